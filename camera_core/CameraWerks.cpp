@@ -32,7 +32,6 @@ constexpr PlugInFamily kPlugInFamilies[3] = {
 // Cameras are listed digital back first, then third and fourth generation.
 constexpr size_t kListingOrder[3] = {2, 0, 1};
 
-constexpr int32_t kSdkAlreadyOpen = 0x4114;
 constexpr int32_t kSdkModelsWithoutCore[2] = {12, 15};
 
 std::unique_ptr<CameraWerks>& Holder() {
@@ -59,7 +58,7 @@ OrxRef<BBPlugIn> BindDriver(const char* module) {
 }
 
 bool SdkOpened(int32_t status) {
-    return status == 0 || status == kSdkAlreadyOpen || status == DC_STATUS_OPENED_WITH_DEFAULTS ||
+    return status == 0 || status == DC_STATUS_SDK_ALREADY_OPEN || status == DC_STATUS_OPENED_WITH_DEFAULTS ||
            status == DC_STATUS_OPENED_WITH_PROFILE;
 }
 

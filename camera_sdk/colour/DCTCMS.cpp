@@ -15,30 +15,30 @@ SdkColorImage* ImageOf(const SdkImageDescriptor* descriptor) {
 }
 
 int32_t Refresh(SdkImageDescriptor* descriptor, SdkColorImage& image) {
-    return SdkColorImageAccess::Current()->RefreshDescriptor(descriptor, image);
+    return ToCode(SdkColorImageAccess::Current()->RefreshDescriptor(descriptor, image));
 }
 
 }  // namespace
 
 int32_t DCTCMSOpen(uint32_t* context, int32_t* libraryStatus) {
-    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
-    return SdkColorManager::Open(context, libraryStatus);
+    if (!SdkOpen()) return ToCode(sdk_status::kSdkNotOpen);
+    return ToCode(SdkColorManager::Open(context, libraryStatus));
 }
 
 int32_t DCTCMSClose(uint32_t context, int32_t* libraryStatus) {
-    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
-    return SdkColorManager::Close(context, libraryStatus);
+    if (!SdkOpen()) return ToCode(sdk_status::kSdkNotOpen);
+    return ToCode(SdkColorManager::Close(context, libraryStatus));
 }
 
 int32_t DCTCMSSetMode(SdkImageDescriptor* image, int32_t mode) {
-    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
-    if (!image) return sdk_status::kNullImageDescriptor;
+    if (!SdkOpen()) return ToCode(sdk_status::kSdkNotOpen);
+    if (!image) return ToCode(sdk_status::kNullImageDescriptor);
     SdkColorImage* object = ImageOf(image);
-    if (!object) return sdk_status::kInvalid;
-    if (mode == 0) return sdk_status::kColorModeZero;
-    if (!SdkColorManager::IsOpen()) return sdk_status::kColorNotOpen;
-    int32_t status = object->SetColorMode(mode);
-    if (status != sdk_status::kOk) return status;
+    if (!object) return ToCode(sdk_status::kInvalid);
+    if (mode == 0) return ToCode(sdk_status::kColorModeZero);
+    if (!SdkColorManager::IsOpen()) return ToCode(sdk_status::kColorNotOpen);
+    SdkStatus status = object->SetColorMode(mode);
+    if (status != sdk_status::kOk) return ToCode(status);
     return Refresh(image, *object);
 }
 
@@ -52,73 +52,73 @@ int32_t DCTCMSGetMode(SdkImageDescriptor* image) {
 
 int32_t DCTCMSSetProfile(SdkImageDescriptor* image, int32_t slot, const char* path, int32_t variant,
                          SdkProfileRecord* record, SdkProfileHeader* header) {
-    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
-    if (slot < 0 || slot > 7) return sdk_status::kColorBadSlot;
-    if (!image) return sdk_status::kNullImageDescriptor;
+    if (!SdkOpen()) return ToCode(sdk_status::kSdkNotOpen);
+    if (slot < 0 || slot > 7) return ToCode(sdk_status::kColorBadSlot);
+    if (!image) return ToCode(sdk_status::kNullImageDescriptor);
     if (record) std::memset(record, 0, sizeof *record);
     if (header) std::memset(header, 0, sizeof *header);
     SdkColorImage* object = ImageOf(image);
-    if (!object) return sdk_status::kInvalid;
-    if (!SdkColorManager::IsOpen()) return sdk_status::kColorNotOpen;
-    int32_t status = object->SetColorProfile(path, slot, variant, record, header);
-    if (status != sdk_status::kOk) return status;
+    if (!object) return ToCode(sdk_status::kInvalid);
+    if (!SdkColorManager::IsOpen()) return ToCode(sdk_status::kColorNotOpen);
+    SdkStatus status = object->SetColorProfile(path, slot, variant, record, header);
+    if (status != sdk_status::kOk) return ToCode(status);
     return Refresh(image, *object);
 }
 
 int32_t DCTCMSGetProfileInfo(SdkImageDescriptor* image, int32_t slot, char* path, SdkProfileRecord* record,
                              SdkProfileHeader* header) {
-    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
-    if (!path) return sdk_status::kInvalid;
+    if (!SdkOpen()) return ToCode(sdk_status::kSdkNotOpen);
+    if (!path) return ToCode(sdk_status::kInvalid);
     std::memset(path, 0, DC_PATH_SIZE);
-    if (!record) return sdk_status::kInvalid;
+    if (!record) return ToCode(sdk_status::kInvalid);
     std::memset(record, 0, sizeof *record);
     if (header) std::memset(header, 0, sizeof *header);
-    if (!SdkColorManager::IsOpen()) return sdk_status::kColorNotOpen;
-    if (slot < 0 || slot > 7) return sdk_status::kColorBadSlot;
-    if (!image) return sdk_status::kNullImageDescriptor;
+    if (!SdkColorManager::IsOpen()) return ToCode(sdk_status::kColorNotOpen);
+    if (slot < 0 || slot > 7) return ToCode(sdk_status::kColorBadSlot);
+    if (!image) return ToCode(sdk_status::kNullImageDescriptor);
     SdkColorImage* object = ImageOf(image);
-    if (!object) return sdk_status::kInvalid;
-    int32_t status = SdkColorManager::Peek()->GetProfileInfo(object->ColorRecord(), slot, path, record, header);
+    if (!object) return ToCode(sdk_status::kInvalid);
+    SdkStatus status = SdkColorManager::Peek()->GetProfileInfo(object->ColorRecord(), slot, path, record, header);
     // The record's first word (always 0) becomes the image's last status.
     object->SetColorStatus(static_cast<int32_t>(record->zero));
-    return status;
+    return ToCode(status);
 }
 
 int32_t DCTCMSGetLastStatus(SdkImageDescriptor* image, int32_t* status) {
-    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
-    if (!image) return sdk_status::kNullImageDescriptor;
+    if (!SdkOpen()) return ToCode(sdk_status::kSdkNotOpen);
+    if (!image) return ToCode(sdk_status::kNullImageDescriptor);
     SdkColorImage* object = ImageOf(image);
-    if (!object) return sdk_status::kInvalid;
-    if (!status) return sdk_status::kNullOutput;
+    if (!object) return ToCode(sdk_status::kInvalid);
+    if (!status) return ToCode(sdk_status::kNullOutput);
     *status = object->GetColorStatus();
-    return sdk_status::kOk;
+    return ToCode(sdk_status::kOk);
 }
 
 int32_t DCTCMSGetErrorText(int32_t code, char* buffer, uint32_t size) {
-    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
-    if (!SdkColorManager::IsOpen()) return sdk_status::kColorNotOpen;
-    return SdkColorManager::Peek()->GetErrorText(code, buffer, size);
+    if (!SdkOpen()) return ToCode(sdk_status::kSdkNotOpen);
+    if (!SdkColorManager::IsOpen()) return ToCode(sdk_status::kColorNotOpen);
+    return ToCode(SdkColorManager::Peek()->GetErrorText(code, buffer, size));
 }
 
 int32_t DCTCMSSetCacheControl(const SdkColorCacheControl* control) {
-    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
-    if (!SdkColorManager::IsOpen()) return sdk_status::kColorNotOpen;
-    if (!control) return sdk_status::kNullOutput;
+    if (!SdkOpen()) return ToCode(sdk_status::kSdkNotOpen);
+    if (!SdkColorManager::IsOpen()) return ToCode(sdk_status::kColorNotOpen);
+    if (!control) return ToCode(sdk_status::kNullOutput);
     SdkColorManager::Peek()->SetCacheControl(*control);
-    return sdk_status::kOk;
+    return ToCode(sdk_status::kOk);
 }
 
 int32_t DCTCMSGetCacheControl(SdkColorCacheControl* control) {
-    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
-    if (!SdkColorManager::IsOpen()) return sdk_status::kColorNotOpen;
-    if (!control) return sdk_status::kNullOutput;
+    if (!SdkOpen()) return ToCode(sdk_status::kSdkNotOpen);
+    if (!SdkColorManager::IsOpen()) return ToCode(sdk_status::kColorNotOpen);
+    if (!control) return ToCode(sdk_status::kNullOutput);
     *control = SdkColorManager::Peek()->CacheControl();
-    return sdk_status::kOk;
+    return ToCode(sdk_status::kOk);
 }
 
 int32_t DCTCMSSenseCache(SdkColorCacheStats* stats) {
-    if (!SdkOpen()) return sdk_status::kSdkNotOpen;
-    if (!SdkColorManager::IsOpen()) return sdk_status::kColorNotOpen;
+    if (!SdkOpen()) return ToCode(sdk_status::kSdkNotOpen);
+    if (!SdkColorManager::IsOpen()) return ToCode(sdk_status::kColorNotOpen);
     if (stats) *stats = SdkColorManager::Peek()->SenseCache();
-    return sdk_status::kOk;
+    return ToCode(sdk_status::kOk);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "sdk_base/colour/SdkColorImage.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tethrix_sdk.h"
 
 class SdkColorImageAccess {
@@ -15,7 +16,7 @@ public:
     // The image registered under the descriptor's handle; null for a handle not positive or unknown.
     virtual SdkColorImage* FindImage(const SdkImageDescriptor* descriptor) = 0;
     // The descriptor refresh after a colour call: copy, colour-space tag, output geometry.
-    virtual int32_t RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage& image) = 0;
+    virtual SdkStatus RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage& image) = 0;
 
     // Installs `access` (null: back to the frame) and answers the one it replaces.
     static SdkColorImageAccess* Install(SdkColorImageAccess* access);

@@ -14,7 +14,7 @@ SdkColorImage* SdkFrameColorAccess::FindImage(const SdkImageDescriptor* descript
 }
 
 // The image's own descriptor, the colour-space tag of the output type, the output geometry.
-int32_t SdkFrameColorAccess::RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage& image) {
+SdkStatus SdkFrameColorAccess::RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage& image) {
     auto* sdkImage = dynamic_cast<SdkImage*>(&image);
     if (!sdkImage) return sdk_status::kInvalid;
     int32_t status = SdkRefreshDescriptor(*sdkImage, descriptor);

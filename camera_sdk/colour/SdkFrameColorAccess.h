@@ -3,10 +3,11 @@
 // descriptor refresh. Images take part in colour management by deriving from SdkColorImage
 // beside SdkImage.
 #include "camera_sdk/colour/SdkColorImageAccess.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkFrameColorAccess : public SdkColorImageAccess {
 public:
     bool DriverOpen() override;
     SdkColorImage* FindImage(const SdkImageDescriptor* descriptor) override;
-    int32_t RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage& image) override;
+    SdkStatus RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage& image) override;
 };

@@ -42,7 +42,7 @@ bool SdkCameraImageFolder::Record(int32_t index, SdkSoundRecord* record) const {
     return files_->FetchItemAt(index + 1, record) == 1;
 }
 
-int32_t SdkCameraImageFolder::GetInfo(int32_t index, SdkSoundInfo* info) const {
+SdkStatus SdkCameraImageFolder::GetInfo(int32_t index, SdkSoundInfo* info) const {
     if (info == nullptr) return sdk_status::kInvalid;
     SdkSoundRecord record{};
     if (!Record(index, &record)) return sdk_status::kNoSuchSound;
@@ -51,10 +51,10 @@ int32_t SdkCameraImageFolder::GetInfo(int32_t index, SdkSoundInfo* info) const {
     info->size = record.size;
     std::memcpy(info->name, record.name, sizeof info->name);
     info->name[sizeof info->name - 1] = '\0';
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkCameraImageFolder::ReadData(const SdkSoundInfo* info, void* buffer) {
+SdkStatus SdkCameraImageFolder::ReadData(const SdkSoundInfo* info, void* buffer) {
     if (buffer == nullptr || info == nullptr) return sdk_status::kInvalid;
     SdkSoundRecord record{};
     if (!Record(info->index, &record)) return sdk_status::kNoSuchSound;
@@ -83,10 +83,10 @@ bool SdkCameraImageFolder::NameMatches(const std::string& soundName, const std::
     return CompareNoCase(soundBase.c_str(), imageBase.c_str()) == 0;
 }
 
-int32_t SdkCameraImageFolder::ReadKeys(Keys* keys) const {
+SdkStatus SdkCameraImageFolder::ReadKeys(Keys* keys) const {
     uint32_t size = 0;
     uint16_t date = 0, time = 0;
-    int32_t status = source_->GetImageInfo(imageIndex_, &size, &date, &time);
+    SdkStatus status = source_->GetImageInfo(imageIndex_, &size, &date, &time);
     if (status != 0) return status;
     keys->current = CreationKey(date, time);
     status = source_->GetImageInfo(imageIndex_ + 1, &size, &date, &time);
@@ -101,7 +101,7 @@ int32_t SdkCameraImageFolder::ReadKeys(Keys* keys) const {
     } else if (!IsMissingImage(status)) {
         return status;
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkCameraImageFolder::Owner SdkCameraImageFolder::DecideByLookBack(const std::string& soundName, int32_t*) const {
@@ -130,15 +130,15 @@ SdkCameraImageFolder::Owner SdkCameraImageFolder::Decide(const SdkImageEntry& so
     return keys.lower == 0 ? Owner::ThisImage : Owner::OtherImage;
 }
 
-int32_t SdkCameraImageFolder::Build() {
+SdkStatus SdkCameraImageFolder::Build() {
     if (!IsValid()) return sdk_status::kNoImageList;
     std::unique_ptr<SdkGlobalArray> sounds = SdkFileSystemSource::NewEntryList();
     if (!sounds) return sdk_status::kNoImageList;
     Keys keys;
-    int32_t status = ReadKeys(&keys);
+    SdkStatus status = ReadKeys(&keys);
     if (status != 0) return status;
     status = source_->ListImages("WAV", SdkImageEntry::kKindWav, sounds.get());
-    if (status == platform::kErrorFileNotFound) return 0;  // a folder without sound files
+    if (status == platform::kErrorFileNotFound) return sdk_status::kOk;  // a folder without sound files
     if (status != 0) return status;
     int32_t position = files_->Count() + 1;
     count_ = 0;
@@ -151,7 +151,7 @@ int32_t SdkCameraImageFolder::Build() {
         Add(sound, &position);
         ++count_;
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
 std::string SdkCameraImageFolder::TargetName(const std::string& picture, int32_t index, const std::string& soundName) {
@@ -162,13 +162,13 @@ std::string SdkCameraImageFolder::TargetName(const std::string& picture, int32_t
     return name + (soundDot != std::string::npos ? soundName.substr(soundDot) : std::string(".WAV"));
 }
 
-int32_t SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& target) {
+SdkStatus SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& target) {
     if (!SdkFileSystemSource::IsPlainName(record.name)) return sdk_status::kBadEntryName;
     SdkFile file;
     SdkStatus status = file.Open(target, SdkFile::kModeCreateNew);
     if (status != 0) return int32_t(status);  // an existing file stays as it is
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[record.size == 0 ? 1 : record.size]);
-    int32_t result = data ? 0 : sdk_status::kListNotMade;
+    SdkStatus result = data ? 0 : sdk_status::kListNotMade;
     if (result == 0) result = source_->ReadFileByName(record.name, record.size, data.get(), position, 0, 0);
     if (result == 0) result = int32_t(file.Write(data.get(), record.size));
     if (result == 0) result = int32_t(file.Flush());
@@ -179,7 +179,7 @@ int32_t SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_t 
     return result;
 }
 
-int32_t SdkCameraImageFolder::DownloadAll(const std::string& folder, const std::string& picture) {
+SdkStatus SdkCameraImageFolder::DownloadAll(const std::string& folder, const std::string& picture) {
     if (!IsValid()) return sdk_status::kNoImageList;
     const bool separated = folder.empty() || folder.back() == SdkFile::kSeparator;
     const std::string prefix = separated ? folder : folder + SdkFile::kSeparator;
@@ -188,12 +188,12 @@ int32_t SdkCameraImageFolder::DownloadAll(const std::string& folder, const std::
         SdkSoundRecord record{};
         Record(index, &record);
         const std::string target = prefix + TargetName(picture, index, record.name);
-        const int32_t status = DownloadOne(record, index + 1, target);
+        const SdkStatus status = DownloadOne(record, index + 1, target);
         if (status != 0) {
             for (const std::string& done : written) SdkFile::DeleteFile(done, "");
             return status;
         }
         written.push_back(target);
     }
-    return 0;
+    return sdk_status::kOk;
 }

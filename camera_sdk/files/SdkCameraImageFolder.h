@@ -9,6 +9,7 @@
 
 #include "camera_sdk/files/SdkSoundRecord.h"
 #include "sdk_base/source/SdkCompanionList.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkGlobalArray;
 class SdkSource;
@@ -21,14 +22,14 @@ public:
 
     bool IsValid() const;
     // Reads the whole sound file of the info's index into `buffer`, which holds info->size bytes.
-    int32_t ReadData(const SdkSoundInfo* info, void* buffer);
-    int32_t GetInfo(int32_t index, SdkSoundInfo* info) const;
+    SdkStatus ReadData(const SdkSoundInfo* info, void* buffer);
+    SdkStatus GetInfo(int32_t index, SdkSoundInfo* info) const;
     uint16_t GetCount() const;
     bool Record(int32_t index, SdkSoundRecord* record) const;
     // Writes every sound file into `folder`, named after `picture` (see TargetName). An
     // existing file stops the walk (80); a walk that stops takes back what it wrote.
-    int32_t DownloadAll(const std::string& folder, const std::string& picture);
-    int32_t Build();
+    SdkStatus DownloadAll(const std::string& folder, const std::string& picture);
+    SdkStatus Build();
     // What the construction's build answered: a list that failed holds only part of the sounds.
     int32_t BuildStatus() const { return buildStatus_; }
     // The name under which the `index`-th sound of `picture` lies beside it: the picture's
@@ -39,8 +40,8 @@ public:
     static bool NameMatches(const std::string& soundName, const std::string& imageName);
 
     uint16_t SoundFlag() const override { return GetCount() != 0 ? 1 : 0; }
-    int32_t GetSoundInfo(int32_t index, SdkSoundInfo* info) override { return GetInfo(index, info); }
-    int32_t GetSound(SdkSoundInfo* info, void* buffer) override { return ReadData(info, buffer); }
+    SdkStatus GetSoundInfo(int32_t index, SdkSoundInfo* info) override { return GetInfo(index, info); }
+    SdkStatus GetSound(SdkSoundInfo* info, void* buffer) override { return ReadData(info, buffer); }
 
 private:
     enum class Owner { ThisImage, OtherImage, Failed };
@@ -50,11 +51,11 @@ private:
         uint32_t lower = 0;
     };
 
-    int32_t ReadKeys(Keys* keys) const;
+    SdkStatus ReadKeys(Keys* keys) const;
     // Decides for one sound file; `status` receives a failure of a name lookup.
     Owner Decide(const SdkImageEntry& sound, const Keys& keys, int32_t* status) const;
     Owner DecideByLookBack(const std::string& soundName, int32_t* status) const;
-    int32_t DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& target);
+    SdkStatus DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& target);
 
     SdkSource* source_;
     int32_t imageIndex_;

@@ -63,8 +63,8 @@ SdkFileSource::SdkFileSource(const std::string& folder, const SdkSourceDescripto
     *Descriptor() = descriptor;
 }
 
-int32_t SdkFileSource::FillEntryFromFile(const std::string& folder, const std::string& name, int32_t kind,
-                                         SdkImageEntry* entry) {
+SdkStatus SdkFileSource::FillEntryFromFile(const std::string& folder, const std::string& name, int32_t kind,
+                                           SdkImageEntry* entry) {
     std::memset(entry, 0, sizeof *entry);
     const std::string path = Joined(folder, name);
     if (name.size() >= sizeof entry->name || path.size() > SdkFile::kMaxPathLength) {
@@ -81,10 +81,10 @@ int32_t SdkFileSource::FillEntryFromFile(const std::string& folder, const std::s
     entry->size = uint32_t(stat->size);
     entry->kind = kind;
     entry->attributes = platform::GetFileAttributes(path);
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
+SdkStatus SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
     if (list == nullptr || extension == nullptr) return sdk_status::kNoImageList;
     const std::string pattern = std::string("*.") + extension;
     if (Joined(Folder(), pattern).size() > kMaxPatternLength) return sdk_status::kNotProvided;
@@ -107,8 +107,8 @@ int32_t SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlobal
     return listed != 0 ? 0 : int32_t(platform::kErrorFileNotFound);
 }
 
-int32_t SdkFileSource::PlanCopy(int32_t number, const char* destination, const char* name, bool withSound,
-                                CopyPlan* plan) {
+SdkStatus SdkFileSource::PlanCopy(int32_t number, const char* destination, const char* name, bool withSound,
+                                  CopyPlan* plan) {
     if (destination == nullptr || List() == nullptr) return sdk_status::kNoImageList;
     if (number == -1) {
         if (name == nullptr) return sdk_status::kNullName;
@@ -142,7 +142,7 @@ int32_t SdkFileSource::PlanCopy(int32_t number, const char* destination, const c
     // A file another writer still holds is not copied half-written.
     if (platform::IsOpenForWriting(plan->source)) return platform::kErrorSharingViolation;
     if (withSound) {
-        const int32_t listed = OpenWholeSoundFolder(position - 1, &plan->sounds);
+        const SdkStatus listed = OpenWholeSoundFolder(position - 1, &plan->sounds);
         if (listed != 0) return listed;
         for (int32_t index = 0; index < plan->sounds->GetCount(); ++index) {
             SdkSoundRecord record{};
@@ -150,11 +150,11 @@ int32_t SdkFileSource::PlanCopy(int32_t number, const char* destination, const c
             plan->soundBytes += record.size;
         }
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgressRecord& progress, uint64_t* bytesDone,
-                                        bool* started) {
+SdkStatus SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgressRecord& progress, uint64_t* bytesDone,
+                                          bool* started) {
     SdkFile in;
     SdkStatus status = in.Open(plan.source, SdkFile::kModeRead);
     if (status != 0) return int32_t(status);
@@ -167,7 +167,7 @@ int32_t SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgressRe
     if (status != 0) return int32_t(status);  // never touches a file that was there before
     const auto chunk = uint32_t(std::min<uint64_t>(size, kHostChunkBytes));
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
-    int32_t result = buffer ? 0 : sdk_status::kNoImageList;
+    SdkStatus result = buffer ? 0 : sdk_status::kNoImageList;
     if (result == 0) {
         progress.callback(DC_PROGRESS_START, 0, 0, progress.user);
         *started = true;
@@ -198,7 +198,7 @@ int32_t SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgressRe
     return result;
 }
 
-int32_t SdkFileSource::CopySounds(const CopyPlan& plan, const DCProgressRecord* progress, uint64_t bytesDone) {
+SdkStatus SdkFileSource::CopySounds(const CopyPlan& plan, const DCProgressRecord* progress, uint64_t bytesDone) {
     const uint64_t total = bytesDone + plan.soundBytes;
     std::vector<std::string> written;
     int32_t status = 0;
@@ -227,11 +227,11 @@ int32_t SdkFileSource::CopySounds(const CopyPlan& plan, const DCProgressRecord* 
     return status;
 }
 
-int32_t SdkFileSource::CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
-                                         const DCProgressRecord* progress) {
+SdkStatus SdkFileSource::CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
+                                           const DCProgressRecord* progress) {
     const bool reporting = progress != nullptr && progress->callback != nullptr;
     CopyPlan plan;
-    int32_t status = PlanCopy(number, destination, name, withSound, &plan);
+    SdkStatus status = PlanCopy(number, destination, name, withSound, &plan);
     if (status != 0) return status;
     SetCopyMode();
     uint64_t done = plan.imageBytes;
@@ -250,6 +250,6 @@ int32_t SdkFileSource::CopyImageToFolder(int32_t number, const char* destination
     return status;
 }
 
-int32_t SdkFileSource::CopyImageFile(int32_t number, const char* destinationPath, const char* name, bool withSound) {
+SdkStatus SdkFileSource::CopyImageFile(int32_t number, const char* destinationPath, const char* name, bool withSound) {
     return CopyImageToFolder(number, destinationPath, name, withSound, nullptr);
 }

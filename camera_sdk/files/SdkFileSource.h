@@ -5,6 +5,7 @@
 #include <string>
 
 #include "camera_sdk/files/SdkFileSystemSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkFileSource : public SdkFileSystemSource {
 public:
@@ -13,20 +14,20 @@ public:
     SdkFileSource(const std::string& folder, const SdkSourceDescriptor& descriptor);
 
     bool IsOpen() override { return !Folder().empty(); }
-    int32_t ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) override;
-    int32_t CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
-                              const DCProgressRecord* progress) override;
-    int32_t CopyImageFile(int32_t number, const char* destinationPath, const char* name, bool withSound) override;
+    SdkStatus ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) override;
+    SdkStatus CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
+                                const DCProgressRecord* progress) override;
+    SdkStatus CopyImageFile(int32_t number, const char* destinationPath, const char* name, bool withSound) override;
 
     // Fills `entry` from the file `name` of `folder`: times, size, attributes; 0 or a Win32 error.
-    static int32_t FillEntryFromFile(const std::string& folder, const std::string& name, int32_t kind,
-                                     SdkImageEntry* entry);
+    static SdkStatus FillEntryFromFile(const std::string& folder, const std::string& name, int32_t kind,
+                                       SdkImageEntry* entry);
 
 private:
     struct CopyPlan;
 
-    int32_t PlanCopy(int32_t number, const char* destination, const char* name, bool withSound, CopyPlan* plan);
-    int32_t CopyWithProgress(const CopyPlan& plan, const DCProgressRecord& progress, uint64_t* bytesDone,
-                             bool* started);
-    int32_t CopySounds(const CopyPlan& plan, const DCProgressRecord* progress, uint64_t bytesDone);
+    SdkStatus PlanCopy(int32_t number, const char* destination, const char* name, bool withSound, CopyPlan* plan);
+    SdkStatus CopyWithProgress(const CopyPlan& plan, const DCProgressRecord& progress, uint64_t* bytesDone,
+                               bool* started);
+    SdkStatus CopySounds(const CopyPlan& plan, const DCProgressRecord* progress, uint64_t bytesDone);
 };

@@ -101,7 +101,7 @@ int32_t SdkFileSystemSource::PositionOf(int32_t number, const char* name) const 
     return equalButForCase;
 }
 
-int32_t SdkFileSystemSource::Open(SdkSourceDescriptor* descriptor) {
+SdkStatus SdkFileSystemSource::Open(SdkSourceDescriptor* descriptor) {
     if (descriptor == nullptr) return sdk_status::kNoImageList;
     folder_ = BoundedText(descriptor->location.path, sizeof descriptor->location.path);
     descriptor->identification[0] = '\0';
@@ -112,9 +112,9 @@ int32_t SdkFileSystemSource::Open(SdkSourceDescriptor* descriptor) {
     return ListImageFiles(list_.get());
 }
 
-int32_t SdkFileSystemSource::ListImageFiles(SdkGlobalArray* list) {
-    const int32_t tif = ListImages("tif", SdkImageEntry::kKindTif, list);
-    const int32_t jpg = ListImages("jpg", SdkImageEntry::kKindJpg, list);
+SdkStatus SdkFileSystemSource::ListImageFiles(SdkGlobalArray* list) {
+    const SdkStatus tif = ListImages("tif", SdkImageEntry::kKindTif, list);
+    const SdkStatus jpg = ListImages("jpg", SdkImageEntry::kKindJpg, list);
     const int32_t status = CombineListResults(tif, jpg);
     if (status != 0) return status;
     return SortImageList(list);
@@ -128,7 +128,7 @@ void SdkFileSystemSource::ReleaseEntry(SdkImageEntry* entry) {
     if (file) file->Close();
 }
 
-int32_t SdkFileSystemSource::Close() {
+SdkStatus SdkFileSystemSource::Close() {
     for (SdkGlobalArray* list : {list_.get(), orphans_.get()}) {
         if (list == nullptr) continue;
         for (int32_t position = list->Count(); position >= 1; --position) {
@@ -141,10 +141,11 @@ int32_t SdkFileSystemSource::Close() {
     list_.reset();
     orphans_.reset();
     copiedSounds_.clear();
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFileSystemSource::FindImage(SdkSourceDescriptor*, int32_t* number, const char* name, SdkImageEntry* entry) {
+SdkStatus SdkFileSystemSource::FindImage(SdkSourceDescriptor*, int32_t* number, const char* name,
+                                         SdkImageEntry* entry) {
     if (number == nullptr) return sdk_status::kNoSuchEntry;
     if (*number == -1 && name == nullptr) return sdk_status::kNoImageSelected;
     if (*number != -1 && name != nullptr) return sdk_status::kAmbiguousImage;
@@ -158,23 +159,23 @@ int32_t SdkFileSystemSource::FindImage(SdkSourceDescriptor*, int32_t* number, co
     }
     list_->FetchItemAt(position, entry);
     *number = position - 1;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFileSystemSource::OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings,
-                                       SdkImage*& image, SdkSourceDescriptor* source,
-                                       SdkImageDescriptor* imageDescriptor) {
+SdkStatus SdkFileSystemSource::OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings,
+                                         SdkImage*& image, SdkSourceDescriptor* source,
+                                         SdkImageDescriptor* imageDescriptor) {
     image = nullptr;
     if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
     int32_t index = number;
-    const int32_t found = FindImage(source, &index, name, &entry);
+    const SdkStatus found = FindImage(source, &index, name, &entry);
     if (found != 0) return found;
     SdkImageFactory* factory = SdkImageFactory::Current();
     if (factory == nullptr) return sdk_status::kNotSupported;
     const uint32_t cameraKind = source != nullptr ? source->kind : 0;
     SdkImage* created = nullptr;
-    const int32_t status =
+    const SdkStatus status =
         factory->CreateForFile(*this, index, entry.kind, imageDescriptor, cameraKind, settings, source, created, entry);
     // The factory may have changed the entry (its kind, a file kept open): read it again.
     FetchEntry(index, &entry);
@@ -196,7 +197,7 @@ int32_t SdkFileSystemSource::OpenImage(int32_t number, const char* name, const S
     return status;
 }
 
-int32_t SdkFileSystemSource::CloseImage(SdkImage* image) {
+SdkStatus SdkFileSystemSource::CloseImage(SdkImage* image) {
     if (image == nullptr) return sdk_status::kNoSuchEntry;
     if (!list_) return sdk_status::kNoImageList;
     int32_t index = -1;
@@ -205,7 +206,7 @@ int32_t SdkFileSystemSource::CloseImage(SdkImage* image) {
     if (FetchEntry(index, &entry) && entry.image == image) {
         ReleaseEntry(&entry);
         StoreEntry(index, entry);
-        return 0;
+        return sdk_status::kOk;
     }
     if (!orphans_) return index >= list_->Count() ? sdk_status::kNoSuchEntry : 0;
     for (int32_t position = 1; position <= orphans_->Count(); ++position) {
@@ -216,7 +217,7 @@ int32_t SdkFileSystemSource::CloseImage(SdkImage* image) {
             break;
         }
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
 void SdkFileSystemSource::AppendOrphan(const SdkImageEntry& entry) {
@@ -258,7 +259,7 @@ void SdkFileSystemSource::ReindexOrphanImages() {
     }
 }
 
-int32_t SdkFileSystemSource::CarryOverOpenImages(SdkGlobalArray* newList) {
+SdkStatus SdkFileSystemSource::CarryOverOpenImages(SdkGlobalArray* newList) {
     if (!list_) return sdk_status::kNoImageList;
     if (newList == nullptr) return sdk_status::kListNotMade;
     std::vector<bool> carried(size_t(list_->Count()), false);
@@ -287,7 +288,7 @@ int32_t SdkFileSystemSource::CarryOverOpenImages(SdkGlobalArray* newList) {
         // Entries that hold nothing have nothing to release later.
         if (HoldsSomething(old)) AppendOrphan(old);
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
 bool SdkFileSystemSource::ListsDiffer(const SdkGlobalArray& oldList, const SdkGlobalArray& newList) const {
@@ -304,7 +305,7 @@ bool SdkFileSystemSource::ListsDiffer(const SdkGlobalArray& oldList, const SdkGl
     return false;
 }
 
-int32_t SdkFileSystemSource::PollImages(SdkPollRecord* record) {
+SdkStatus SdkFileSystemSource::PollImages(SdkPollRecord* record) {
     poll_.words[0] = ImageCount();
     for (int word = 1; word <= 5; ++word) poll_.words[word] = -1;
     for (int word = 6; word <= 9; ++word) poll_.words[word] = 0;
@@ -312,8 +313,8 @@ int32_t SdkFileSystemSource::PollImages(SdkPollRecord* record) {
     if (record != nullptr) *record = poll_;
     std::unique_ptr<SdkGlobalArray> fresh = NewEntryList();
     if (!fresh) return sdk_status::kNoImageList;
-    const int32_t tif = ListImages("tif", SdkImageEntry::kKindTif, fresh.get());
-    const int32_t jpg = ListImages("jpg", SdkImageEntry::kKindJpg, fresh.get());
+    const SdkStatus tif = ListImages("tif", SdkImageEntry::kKindTif, fresh.get());
+    const SdkStatus jpg = ListImages("jpg", SdkImageEntry::kKindJpg, fresh.get());
     const int32_t listed = CombineListResults(tif, jpg);
     if (listed != 0) {
         // Open images keep their entries until they are closed.
@@ -322,17 +323,17 @@ int32_t SdkFileSystemSource::PollImages(SdkPollRecord* record) {
         return listed;
     }
     SortImageList(fresh.get());
-    const int32_t carried = CarryOverOpenImages(fresh.get());
+    const SdkStatus carried = CarryOverOpenImages(fresh.get());
     if (carried != 0) return carried;
     poll_.words[6] = ListsDiffer(*list_, *fresh) ? 1 : 0;
     list_ = std::move(fresh);
     ReindexOrphanImages();
     poll_.words[0] = list_->Count();
     if (record != nullptr) *record = poll_;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFileSystemSource::SortImageList(SdkGlobalArray* list) {
+SdkStatus SdkFileSystemSource::SortImageList(SdkGlobalArray* list) {
     if (list == nullptr) return sdk_status::kNoImageList;
     std::vector<SdkImageEntry> entries(size_t(list->Count()));
     for (int32_t position = 1; position <= list->Count(); ++position) {
@@ -343,7 +344,7 @@ int32_t SdkFileSystemSource::SortImageList(SdkGlobalArray* list) {
     for (int32_t position = 1; position <= list->Count(); ++position) {
         list->PokeItem(position, &entries[size_t(position - 1)], sizeof(SdkImageEntry));
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
 int32_t SdkFileSystemSource::CombineListResults(int32_t tifStatus, int32_t jpgStatus) {
@@ -352,31 +353,31 @@ int32_t SdkFileSystemSource::CombineListResults(int32_t tifStatus, int32_t jpgSt
     return tifStatus;
 }
 
-int32_t SdkFileSystemSource::DeleteNamedFile(const std::string& folder, const std::string& name) {
+SdkStatus SdkFileSystemSource::DeleteNamedFile(const std::string& folder, const std::string& name) {
     const bool separated = !folder.empty() && folder.back() == SdkFile::kSeparator;
     return int32_t(SdkFile::DeleteFile(separated ? folder : folder + SdkFile::kSeparator, name));
 }
 
-int32_t SdkFileSystemSource::DeleteCompanionFile(const std::string& name) { return DeleteNamedFile(folder_, name); }
+SdkStatus SdkFileSystemSource::DeleteCompanionFile(const std::string& name) { return DeleteNamedFile(folder_, name); }
 
 bool SdkFileSystemSource::IsMissingFile(int32_t status) const { return status == kFileNotFound; }
 
-int32_t SdkFileSystemSource::DeleteAskingTwice(const std::function<int32_t()>& remove) const {
+SdkStatus SdkFileSystemSource::DeleteAskingTwice(const std::function<int32_t()>& remove) const {
     const int32_t status = remove();
     if (status == 0 || IsMissingFile(status)) return status;
     const int32_t again = remove();
     return IsMissingFile(again) ? 0 : again;
 }
 
-int32_t SdkFileSystemSource::OpenWholeSoundFolder(int32_t number, std::unique_ptr<SdkCameraImageFolder>* sounds) {
-    int32_t status = sdk_status::kNoImageList;
+SdkStatus SdkFileSystemSource::OpenWholeSoundFolder(int32_t number, std::unique_ptr<SdkCameraImageFolder>* sounds) {
+    SdkStatus status = sdk_status::kNoImageList;
     // One busy or dropped answer of a camera must not cost a picture its sounds: the list is
     // built again, and a list that cannot be built whole is an error.
     for (int32_t attempt = 0; attempt < kSoundListAttempts; ++attempt) {
         *sounds = OpenSoundFolder(kSoundFileExtension, number);
         if (!*sounds) return sdk_status::kNoImageList;
         status = (*sounds)->BuildStatus();
-        if (status == 0) return 0;
+        if (status == 0) return sdk_status::kOk;
     }
     sounds->reset();
     return status;
@@ -392,10 +393,11 @@ void SdkFileSystemSource::RememberCopiedSounds(const std::string& image, const S
     }
 }
 
-int32_t SdkFileSystemSource::SoundsToDelete(int32_t number, const std::string& image, std::vector<std::string>* names) {
+SdkStatus SdkFileSystemSource::SoundsToDelete(int32_t number, const std::string& image,
+                                              std::vector<std::string>* names) {
     names->clear();
     std::unique_ptr<SdkCameraImageFolder> sounds;
-    const int32_t status = OpenWholeSoundFolder(number, &sounds);
+    const SdkStatus status = OpenWholeSoundFolder(number, &sounds);
     if (status != 0) return status;
     const auto copied = copiedSounds_.find(image);
     for (int32_t index = 0; index < sounds->GetCount(); ++index) {
@@ -409,18 +411,18 @@ int32_t SdkFileSystemSource::SoundsToDelete(int32_t number, const std::string& i
         }
         names->push_back(name);
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFileSystemSource::DeleteCompanionFiles(const std::vector<std::string>& names) {
+SdkStatus SdkFileSystemSource::DeleteCompanionFiles(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-        const int32_t status = DeleteAskingTwice([&] { return DeleteCompanionFile(name); });
+        const SdkStatus status = DeleteAskingTwice([&] { return DeleteCompanionFile(name); });
         if (status != 0 && !IsMissingFile(status)) return status;
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFileSystemSource::DeleteOne(int32_t position) {
+SdkStatus SdkFileSystemSource::DeleteOne(int32_t position) {
     SdkImageEntry entry{};
     list_->FetchItemAt(position, &entry);
     if (entry.image != nullptr) return sdk_status::kImageIsOpen;
@@ -429,7 +431,7 @@ int32_t SdkFileSystemSource::DeleteOne(int32_t position) {
     // without its image, to be taken for a note of another image. An image whose sound could
     // not go stays, with that sound.
     std::vector<std::string> sounds;
-    int32_t status = SoundsToDelete(position - 1, name, &sounds);
+    SdkStatus status = SoundsToDelete(position - 1, name, &sounds);
     if (status == 0) status = DeleteCompanionFiles(sounds);
     if (status != 0) return status;
     status = DeleteAskingTwice([&] { return DeleteNamedFile(folder_, name); });
@@ -437,7 +439,7 @@ int32_t SdkFileSystemSource::DeleteOne(int32_t position) {
     return status;
 }
 
-int32_t SdkFileSystemSource::DeleteByName(const char* name) {
+SdkStatus SdkFileSystemSource::DeleteByName(const char* name) {
     // Only a file of this folder may go, never one reached through a path.
     if (!IsPlainName(name)) return sdk_status::kBadEntryName;
     // Names compare without regard to case: a listed image goes under the name it has on disk.
@@ -445,32 +447,32 @@ int32_t SdkFileSystemSource::DeleteByName(const char* name) {
     return position != 0 ? DeleteOne(position) : DeleteNamedFile(folder_, name);
 }
 
-int32_t SdkFileSystemSource::DeleteImage(int32_t number, const char* name) {
+SdkStatus SdkFileSystemSource::DeleteImage(int32_t number, const char* name) {
     if (!list_) return sdk_status::kNoImageList;
     if (number == -1 && name != nullptr) return DeleteByName(name);
     if (number == -1) {
         for (int32_t position = list_->Count(); position >= 1; --position) {
-            const int32_t status = DeleteOne(position);
+            const SdkStatus status = DeleteOne(position);
             if (status != 0) return status;
         }
-        return 0;
+        return sdk_status::kOk;
     }
     if (number < 0 || number >= list_->Count()) return sdk_status::kNoSuchEntry;
     return DeleteOne(number + 1);
 }
 
-int32_t SdkFileSystemSource::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
+SdkStatus SdkFileSystemSource::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
     if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
     if (size != nullptr) *size = entry.size;
     if (dosDate != nullptr) *dosDate = entry.creationDate;
     if (dosTime != nullptr) *dosTime = entry.creationTime;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFileSystemSource::GetImageInfoByName(const char* name, uint32_t* size, uint16_t* dosDate,
-                                                uint16_t* dosTime) {
+SdkStatus SdkFileSystemSource::GetImageInfoByName(const char* name, uint32_t* size, uint16_t* dosDate,
+                                                  uint16_t* dosTime) {
     if (!list_) return sdk_status::kNoImageList;
     if (name == nullptr) return sdk_status::kNullName;
     const int32_t position = PositionOf(-1, name);
@@ -478,13 +480,13 @@ int32_t SdkFileSystemSource::GetImageInfoByName(const char* name, uint32_t* size
     return GetImageInfo(position - 1, size, dosDate, dosTime);
 }
 
-int32_t SdkFileSystemSource::GetImageName(int32_t number, std::string& name) {
+SdkStatus SdkFileSystemSource::GetImageName(int32_t number, std::string& name) {
     if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
     const std::string text = BoundedText(entry.name, sizeof entry.name);
     if (!text.empty()) name = text;
-    return 0;
+    return sdk_status::kOk;
 }
 
 std::unique_ptr<SdkCameraImageFolder> SdkFileSystemSource::OpenSoundFolder(const char* extension, int32_t number) {
@@ -502,8 +504,8 @@ std::unique_ptr<SdkCompanionList> SdkFileSystemSource::OpenCompanionsByName(cons
     return OpenCompanions(extension, position != 0 ? position - 1 : list_->Count());
 }
 
-int32_t SdkFileSystemSource::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t, uint32_t offset,
-                                            int32_t origin) {
+SdkStatus SdkFileSystemSource::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t, uint32_t offset,
+                                              int32_t origin) {
     if (!IsPlainName(name)) return sdk_status::kBadEntryName;
     if (buffer == nullptr && count != 0) return sdk_status::kInvalid;
     SdkFile file;
@@ -517,8 +519,8 @@ int32_t SdkFileSystemSource::ReadFileByName(const char* name, uint32_t count, vo
     return got == count ? sdk_status::kOk : static_cast<int32_t>(platform::kErrorHandleEof);
 }
 
-int32_t SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset,
-                                           int32_t origin) {
+SdkStatus SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset,
+                                             int32_t origin) {
     if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
@@ -541,8 +543,8 @@ int32_t SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, void*
     return int32_t(status);
 }
 
-int32_t SdkFileSystemSource::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
-                                            int32_t origin) {
+SdkStatus SdkFileSystemSource::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
+                                              int32_t origin) {
     if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
@@ -561,8 +563,8 @@ int32_t SdkFileSystemSource::WriteImageData(int32_t number, uint32_t count, cons
     return int32_t(status);
 }
 
-int32_t SdkFileSystemSource::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
-                                             int32_t origin) {
+SdkStatus SdkFileSystemSource::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
+                                               int32_t origin) {
     if (!list_) return sdk_status::kNoImageList;
     if (!IsPlainName(name)) return sdk_status::kBadEntryName;
     // The file keeps its own times (a new file: now); no entry of the list speaks for it.
@@ -577,22 +579,22 @@ int32_t SdkFileSystemSource::WriteFileByName(const char* name, uint32_t count, c
     return int32_t(status);
 }
 
-int32_t SdkFileSystemSource::SetImageSize(int32_t number, uint32_t size) {
+SdkStatus SdkFileSystemSource::SetImageSize(int32_t number, uint32_t size) {
     if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
     entry.size = size;
     StoreEntry(number, entry);
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFileSystemSource::SetImageKind(int32_t number, int32_t kind) {
+SdkStatus SdkFileSystemSource::SetImageKind(int32_t number, int32_t kind) {
     if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
     entry.kind = kind;
     StoreEntry(number, entry);
-    return 0;
+    return sdk_status::kOk;
 }
 
 namespace {
@@ -619,8 +621,8 @@ struct SdkFileSystemSource::ChunkCopy {
     bool started = false;
 };
 
-int32_t SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound,
-                                           ChunkCopy* copy) {
+SdkStatus SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound,
+                                             ChunkCopy* copy) {
     if (!list_ || destination == nullptr) return sdk_status::kNoImageList;
     const int32_t position = PositionOf(number, name);
     if (position == 0) return sdk_status::kNoSuchEntry;
@@ -648,10 +650,10 @@ int32_t SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destinati
     copy->target =
         (separated || copy->targetFolder.empty() ? copy->targetFolder : copy->targetFolder + "/") + targetName;
     if (copy->target.size() > SdkFile::kMaxPathLength) return platform::kErrorFilenameExcedRange;
-    const int32_t info = GetImageInfo(copy->index, &copy->size, &copy->date, &copy->time);
+    const SdkStatus info = GetImageInfo(copy->index, &copy->size, &copy->date, &copy->time);
     if (info != 0) return info;
     if (withSound) {
-        const int32_t listed = OpenWholeSoundFolder(copy->index, &copy->sounds);
+        const SdkStatus listed = OpenWholeSoundFolder(copy->index, &copy->sounds);
         if (listed != 0) return listed;
         for (int32_t index = 0; index < copy->sounds->GetCount(); ++index) {
             SdkSoundRecord record{};
@@ -659,10 +661,10 @@ int32_t SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destinati
             copy->soundBytes += record.size;
         }
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress) {
+SdkStatus SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress) {
     const uint32_t chunkLimit = Descriptor()->kind == DC_CAMERA_KIND_SCSI ? kScsiChunkBytes : kCopyChunkBytes;
     const uint32_t chunk = progress != nullptr ? std::min(chunkLimit, copy.size) : copy.size;
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
@@ -675,7 +677,7 @@ int32_t SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecord*
     uint64_t done = 0;
     while (done < copy.size) {
         const auto count = uint32_t(std::min<uint64_t>(chunk, copy.size - done));
-        int32_t status = ReadImageData(copy.index, count, buffer.get(), 0, uint32_t(done), SdkFile::kFromStart);
+        SdkStatus status = ReadImageData(copy.index, count, buffer.get(), 0, uint32_t(done), SdkFile::kFromStart);
         if (status == 0 && !copy.toNull) status = int32_t(copy.file.Write(buffer.get(), count));
         if (status != 0) return status;
         done += count;
@@ -685,14 +687,14 @@ int32_t SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecord*
             return sdk_status::kStoppedByClient;
         }
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* destination, const char* name,
-                                               bool withSound, const DCProgressRecord* progress) {
+SdkStatus SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* destination, const char* name,
+                                                 bool withSound, const DCProgressRecord* progress) {
     const DCProgressRecord* reporting = progress != nullptr && progress->callback != nullptr ? progress : nullptr;
     ChunkCopy copy;
-    int32_t status = PlanChunkCopy(number, destination, name, withSound, &copy);
+    SdkStatus status = PlanChunkCopy(number, destination, name, withSound, &copy);
     if (status != 0) return status;
     copyMode_ = true;
     noCache_ = !copy.wasOpen;

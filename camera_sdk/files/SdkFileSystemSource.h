@@ -13,6 +13,7 @@
 #include "sdk_base/array/SdkGlobalArray.h"
 #include "sdk_base/source/SdkImageEntry.h"
 #include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkCameraImageFolder;
 class SdkFile;
@@ -24,56 +25,56 @@ public:
 
     bool IsOpen() override { return true; }
     int32_t MemorySize() override;
-    int32_t Open(SdkSourceDescriptor* descriptor) override;
-    int32_t Close() override;
-    int32_t OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings, SdkImage*& image,
-                      SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor) override;
-    int32_t CloseImage(SdkImage* image) override;
-    int32_t PollImages(SdkPollRecord* record) override;
+    SdkStatus Open(SdkSourceDescriptor* descriptor) override;
+    SdkStatus Close() override;
+    SdkStatus OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings, SdkImage*& image,
+                        SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor) override;
+    SdkStatus CloseImage(SdkImage* image) override;
+    SdkStatus PollImages(SdkPollRecord* record) override;
     void InvalidateImageList() override {}
-    int32_t DeleteImage(int32_t number, const char* name) override;
+    SdkStatus DeleteImage(int32_t number, const char* name) override;
     // Copies through ReadImageData in chunks; the destination "NULL" reads without writing.
-    int32_t CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
-                              const DCProgressRecord* progress) override;
-    int32_t GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) override;
-    int32_t GetImageInfoByName(const char* name, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) override;
-    int32_t GetImageName(int32_t number, std::string& name) override;
+    SdkStatus CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
+                                const DCProgressRecord* progress) override;
+    SdkStatus GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) override;
+    SdkStatus GetImageInfoByName(const char* name, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) override;
+    SdkStatus GetImageName(int32_t number, std::string& name) override;
     std::unique_ptr<SdkCompanionList> OpenCompanions(const char* extension, int32_t number) override;
     std::unique_ptr<SdkCompanionList> OpenCompanionsByName(const char* extension, const char* imageName) override;
-    int32_t ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
-                           int32_t origin) override;
-    int32_t ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
-                          int32_t origin) override;
-    int32_t WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
-                           int32_t origin) override;
-    int32_t WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
+    SdkStatus ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
+                             int32_t origin) override;
+    SdkStatus ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
                             int32_t origin) override;
-    int32_t SetImageSize(int32_t number, uint32_t size) override;
-    int32_t SetImageKind(int32_t number, int32_t kind) override;
-    int32_t FindImage(SdkSourceDescriptor* descriptor, int32_t* number, const char* name,
-                      SdkImageEntry* entry) override;
+    SdkStatus WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
+                             int32_t origin) override;
+    SdkStatus WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
+                              int32_t origin) override;
+    SdkStatus SetImageSize(int32_t number, uint32_t size) override;
+    SdkStatus SetImageKind(int32_t number, int32_t kind) override;
+    SdkStatus FindImage(SdkSourceDescriptor* descriptor, int32_t* number, const char* name,
+                        SdkImageEntry* entry) override;
 
-    virtual int32_t DeleteNamedFile(const std::string& folder, const std::string& name);
-    virtual int32_t SortImageList(SdkGlobalArray* list);
+    virtual SdkStatus DeleteNamedFile(const std::string& folder, const std::string& name);
+    virtual SdkStatus SortImageList(SdkGlobalArray* list);
     virtual int32_t CombineListResults(int32_t tifStatus, int32_t jpgStatus);
     // Deletes one sound file of an image.
-    virtual int32_t DeleteCompanionFile(const std::string& name);
+    virtual SdkStatus DeleteCompanionFile(const std::string& name);
     // Whether a deletion's status says that the file is not there.
     virtual bool IsMissingFile(int32_t status) const;
     virtual void ReleaseEntry(SdkImageEntry* entry);
-    virtual int32_t CarryOverOpenImages(SdkGlobalArray* newList);
+    virtual SdkStatus CarryOverOpenImages(SdkGlobalArray* newList);
 
     // The sound-file list of image `number`, with access to its records; null without memory.
     std::unique_ptr<SdkCameraImageFolder> OpenSoundFolder(const char* extension, int32_t number);
     // The sound list of image `number` built whole, its listing tried again after a failure;
     // the status of the last attempt when it never was.
-    int32_t OpenWholeSoundFolder(int32_t number, std::unique_ptr<SdkCameraImageFolder>* sounds);
+    SdkStatus OpenWholeSoundFolder(int32_t number, std::unique_ptr<SdkCameraImageFolder>* sounds);
     // The sounds that go when image `number` (named `image`) is deleted: all of them, or once
     // the image was copied, only those that the copy delivered.
-    int32_t SoundsToDelete(int32_t number, const std::string& image, std::vector<std::string>* names);
+    SdkStatus SoundsToDelete(int32_t number, const std::string& image, std::vector<std::string>* names);
     // Deletes the sounds of an image before the image goes; the first failure stops it (a sound
     // that is not there any more is gone).
-    int32_t DeleteCompanionFiles(const std::vector<std::string>& names);
+    SdkStatus DeleteCompanionFiles(const std::vector<std::string>& names);
     // After a copy of `image`: the sounds it delivered (none without `sounds`).
     void RememberCopiedSounds(const std::string& image, const SdkCameraImageFolder* sounds);
     void ForgetCopiedSounds(const std::string& image) { copiedSounds_.erase(image); }
@@ -92,7 +93,7 @@ protected:
     SdkGlobalArray* List() const { return list_.get(); }
     void SetList(std::unique_ptr<SdkGlobalArray> list) { list_ = std::move(list); }
     // Lists TIF (kind 0) then JPG (kind 1) into `list` and combines the two results.
-    int32_t ListImageFiles(SdkGlobalArray* list);
+    SdkStatus ListImageFiles(SdkGlobalArray* list);
     bool FetchEntry(int32_t number, SdkImageEntry* entry) const;
     void StoreEntry(int32_t number, const SdkImageEntry& entry);
     // The list position of the image named by number (0-based) or by name (number -1): 0 when none.
@@ -104,13 +105,13 @@ protected:
 private:
     struct ChunkCopy;
 
-    int32_t PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound, ChunkCopy* copy);
-    int32_t MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress);
-    int32_t DeleteOne(int32_t position);
+    SdkStatus PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound, ChunkCopy* copy);
+    SdkStatus MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress);
+    SdkStatus DeleteOne(int32_t position);
     // A deletion that failed is asked for once more: a camera may lose its answer after it
     // deleted the file, and then says that the file is not there, which counts as deleted.
-    int32_t DeleteAskingTwice(const std::function<int32_t()>& remove) const;
-    int32_t DeleteByName(const char* name);
+    SdkStatus DeleteAskingTwice(const std::function<int32_t()>& remove) const;
+    SdkStatus DeleteByName(const char* name);
     void OrphanHeldEntries(SdkGlobalArray* list);
     void ReindexOrphanImages();
     void AppendOrphan(const SdkImageEntry& entry);

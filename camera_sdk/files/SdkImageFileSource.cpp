@@ -9,7 +9,7 @@
 
 SdkImageFileSource::SdkImageFileSource() { Descriptor()->type = DC_DESCRIPTOR_IMAGE_FILE; }
 
-int32_t SdkImageFileSource::OpenFile(SdkSourceDescriptor* descriptor, const char* path, SdkImageDescriptor* image) {
+SdkStatus SdkImageFileSource::OpenFile(SdkSourceDescriptor* descriptor, const char* path, SdkImageDescriptor* image) {
     name_.clear();
     if (image != nullptr) image->name = nullptr;
     if (path == nullptr || *path == '\0') return sdk_status::kBadImagePath;
@@ -29,8 +29,8 @@ int32_t SdkImageFileSource::OpenFile(SdkSourceDescriptor* descriptor, const char
     Descriptor()->type = DC_DESCRIPTOR_IMAGE_FILE;
     SetFolder(folder);
     SdkImageEntry entry{};
-    const int32_t filled = name.empty() ? int32_t(platform::kErrorFileNotFound)
-                                        : FillEntryFromFile(folder, name, SdkImageEntry::kKindTif, &entry);
+    const SdkStatus filled = name.empty() ? int32_t(platform::kErrorFileNotFound)
+                                          : FillEntryFromFile(folder, name, SdkImageEntry::kKindTif, &entry);
     entry.found = 1;
     SetList(NewEntryList());
     if (List() == nullptr) return sdk_status::kNoImageList;
@@ -41,5 +41,5 @@ int32_t SdkImageFileSource::OpenFile(SdkSourceDescriptor* descriptor, const char
         image->number = 1;
         image->name = name_.c_str();
     }
-    return 0;
+    return sdk_status::kOk;
 }

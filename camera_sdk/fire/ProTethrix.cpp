@@ -65,38 +65,38 @@ int32_t ProTethrix::CountCameras() { return CameraList().Count(); }
 int32_t ProTethrix::GetCamera(int32_t index, uint32_t* handle) {
     if (handle != nullptr) *handle = 0;
     CindraCamera* camera = CameraList().At(index);
-    if (camera == nullptr) return sdk_status::kNoSuchFireCamera;
+    if (camera == nullptr) return ToCode(sdk_status::kNoSuchFireCamera);
     if (handle != nullptr) *handle = camera->GetDeviceHandle();
     return 0;
 }
 
 int32_t ProTethrix::Inquiry(uint32_t handle, uint8_t* buffer48) {
     CindraCamera* camera = nullptr;
-    if (!ValidateCameraHandle(handle, &camera)) return sdk_status::kNoSuchFireCamera;
+    if (!ValidateCameraHandle(handle, &camera)) return ToCode(sdk_status::kNoSuchFireCamera);
     return Status(camera->Inquiry(buffer48));
 }
 
 int32_t ProTethrix::Open(uint32_t handle, const char* name, const uint16_t& id) {
     CindraCamera* camera = nullptr;
-    if (!ValidateCameraHandle(handle, &camera)) return sdk_status::kNoSuchFireCamera;
+    if (!ValidateCameraHandle(handle, &camera)) return ToCode(sdk_status::kNoSuchFireCamera);
     return Status(camera->Open(name, id));
 }
 
 int32_t ProTethrix::Read(uint32_t handle, uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset) {
     CindraCamera* camera = nullptr;
-    if (!ValidateCameraHandle(handle, &camera)) return sdk_status::kNoSuchFireCamera;
+    if (!ValidateCameraHandle(handle, &camera)) return ToCode(sdk_status::kNoSuchFireCamera);
     return Status(camera->Read(buffer, length, id, offset));
 }
 
 int32_t ProTethrix::Write(uint32_t handle, uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset) {
     CindraCamera* camera = nullptr;
-    if (!ValidateCameraHandle(handle, &camera)) return sdk_status::kNoSuchFireCamera;
+    if (!ValidateCameraHandle(handle, &camera)) return ToCode(sdk_status::kNoSuchFireCamera);
     return Status(camera->Write(buffer, length, id, offset));
 }
 
 int32_t ProTethrix::Close(uint32_t handle, uint16_t id) {
     CindraCamera* camera = nullptr;
-    if (!ValidateCameraHandle(handle, &camera)) return sdk_status::kNoSuchFireCamera;
+    if (!ValidateCameraHandle(handle, &camera)) return ToCode(sdk_status::kNoSuchFireCamera);
     uint32_t rc = camera->Close(id);
     for (int32_t retry = 0; rc != 0 && retry < kCloseRetries; ++retry) {
         Delay(int32_t(kCloseRetryPauseMs));
@@ -107,25 +107,25 @@ int32_t ProTethrix::Close(uint32_t handle, uint16_t id) {
 
 int32_t ProTethrix::Get(uint32_t handle, uint8_t* buffer, uint32_t length, uint16_t id) {
     CindraCamera* camera = nullptr;
-    if (!ValidateCameraHandle(handle, &camera)) return sdk_status::kNoSuchFireCamera;
+    if (!ValidateCameraHandle(handle, &camera)) return ToCode(sdk_status::kNoSuchFireCamera);
     return Status(camera->Get(buffer, length, id));
 }
 
 int32_t ProTethrix::Set(uint32_t handle, uint8_t* buffer, uint32_t length, uint16_t id) {
     CindraCamera* camera = nullptr;
-    if (!ValidateCameraHandle(handle, &camera)) return sdk_status::kNoSuchFireCamera;
+    if (!ValidateCameraHandle(handle, &camera)) return ToCode(sdk_status::kNoSuchFireCamera);
     return Status(camera->Set(buffer, length, id));
 }
 
 int32_t ProTethrix::Execute(uint32_t handle, uint8_t* buffer, uint32_t length, uint16_t id) {
     CindraCamera* camera = nullptr;
-    if (!ValidateCameraHandle(handle, &camera)) return sdk_status::kNoSuchFireCamera;
+    if (!ValidateCameraHandle(handle, &camera)) return ToCode(sdk_status::kNoSuchFireCamera);
     return Status(camera->Execute(buffer, length, id));
 }
 
 int32_t ProTethrix::ExecuteAsync(uint32_t handle, uint8_t* buffer, uint32_t length, uint16_t id) {
     CindraCamera* camera = nullptr;
-    if (!ValidateCameraHandle(handle, &camera)) return sdk_status::kNoSuchFireCamera;
+    if (!ValidateCameraHandle(handle, &camera)) return ToCode(sdk_status::kNoSuchFireCamera);
     return Status(camera->ExecuteAsync(buffer, length, id));
 }
 
@@ -139,9 +139,9 @@ void ProTethrix::Delay(int32_t milliseconds) {
 }
 
 int32_t ProTethrix::CreateCamera(uint32_t driverId) {
-    if (CameraList().FindByDriverId(driverId) != nullptr) return sdk_status::kDriverIdListed;
+    if (CameraList().FindByDriverId(driverId) != nullptr) return ToCode(sdk_status::kDriverIdListed);
     const std::string path = PathOfInstance(driverId);
-    if (path.empty()) return sdk_status::kNoSuchDriverId;
+    if (path.empty()) return ToCode(sdk_status::kNoSuchDriverId);
     platform::fw1394::Handle handle = 0;
     const uint32_t opened = platform::fw1394::Open(path, &handle);
     if (opened != 0) return Status(opened);
@@ -149,7 +149,7 @@ int32_t ProTethrix::CreateCamera(uint32_t driverId) {
 }
 
 int32_t ProTethrix::CreateCamera(uint32_t driverId, uint32_t deviceHandle) {
-    if (CameraList().FindByDriverId(driverId) != nullptr) return sdk_status::kDriverIdListed;
+    if (CameraList().FindByDriverId(driverId) != nullptr) return ToCode(sdk_status::kDriverIdListed);
     CindraCamera* camera = CameraList().Append(std::make_unique<CindraCamera>(driverId));
     const uint32_t rc = camera->Create(deviceHandle);
     // A camera that could not log in is not kept: the next enumeration tries it afresh.
@@ -159,7 +159,7 @@ int32_t ProTethrix::CreateCamera(uint32_t driverId, uint32_t deviceHandle) {
 
 int32_t ProTethrix::RemoveCamera(uint32_t driverId) {
     CindraCamera* camera = CameraList().FindByDriverId(driverId);
-    if (camera == nullptr) return sdk_status::kNoSuchDriverId;
+    if (camera == nullptr) return ToCode(sdk_status::kNoSuchDriverId);
     const std::unique_ptr<CindraCamera> removed = CameraList().Unlink(camera);
     return Status(removed->Remove());
 }

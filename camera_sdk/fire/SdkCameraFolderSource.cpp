@@ -39,7 +39,7 @@ public:
     }
     CameraFile(const CameraFile&) = delete;
     CameraFile& operator=(const CameraFile&) = delete;
-    int32_t Open(const std::string& path) { return camera_.OpenCameraFile(path.c_str(), &record_, &id_); }
+    SdkStatus Open(const std::string& path) { return camera_.OpenCameraFile(path.c_str(), &record_, &id_); }
     uint16_t Id() const { return id_; }
 
 private:
@@ -82,7 +82,7 @@ std::string SdkCameraFolderSource::CameraPathOf(const std::string& name) const {
     return camera_->StoragePrefix() + folderName_ + "\\" + name;
 }
 
-int32_t SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
+SdkStatus SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
     if (descriptor == nullptr || camera_ == nullptr) return sdk_status::kInvalid;
     std::memset(descriptor->identification, 0, sizeof descriptor->identification);
     const std::string& prefix = camera_->StoragePrefix();
@@ -97,13 +97,13 @@ int32_t SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
     SdkFileSystemSource::Close();
     std::unique_ptr<SdkGlobalArray> list = NewEntryList();
     if (!list) return sdk_status::kNoImageList;
-    const int32_t status = ListImageFiles(list.get());
+    const SdkStatus status = ListImageFiles(list.get());
     SetList(std::move(list));
     if (status != 0) return status;
     if (!counted_) camera_->AddOpenFolder();
     counted_ = true;
     camera_->GetDeviceHandle(&device_);
-    return 0;
+    return sdk_status::kOk;
 }
 
 int32_t SdkCameraFolderSource::Close() {
@@ -112,18 +112,18 @@ int32_t SdkCameraFolderSource::Close() {
     return SdkFileSystemSource::Close();
 }
 
-int32_t SdkCameraFolderSource::GetDeviceHandle(uint32_t* device) {
+SdkStatus SdkCameraFolderSource::GetDeviceHandle(uint32_t* device) {
     if (device != nullptr) *device = device_;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkCameraFolderSource::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
+SdkStatus SdkCameraFolderSource::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
     if (extension == nullptr) return sdk_status::kNullName;
     if (list == nullptr) return sdk_status::kNullList;
     if (camera_ == nullptr) return sdk_status::kInvalid;
     std::vector<uint8_t> records;
-    const int32_t status = camera_->ReadDirectory(folderName_, &records);
-    if (status == sdk_status::kEndOfList) return 0;
+    const SdkStatus status = camera_->ReadDirectory(folderName_, &records);
+    if (status == sdk_status::kEndOfList) return sdk_status::kOk;
     if (status != 0) return status;
     const std::string wanted = std::string(extension).substr(0, 3);
     for (size_t at = 0; at + SdkFireDirectory::kRecordBytes <= records.size(); at += SdkFireDirectory::kRecordBytes) {
@@ -141,14 +141,14 @@ int32_t SdkCameraFolderSource::ListImages(const char* extension, int32_t kind, S
         entry.attributes = record.flags & SdkFireDirectory::kAttributeFlag;
         if (!list->InsertItemsAt(1, list->Count() + 1, &entry, sizeof entry)) return sdk_status::kNoImageList;
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkCameraFolderSource::PollImages(SdkPollRecord* record) {
+SdkStatus SdkCameraFolderSource::PollImages(SdkPollRecord* record) {
     if (record == nullptr) return sdk_status::kNullPoll;
     if (camera_ == nullptr) return sdk_status::kInvalid;
     SdkPollRecord cameraRecord{};
-    const int32_t cameraStatus = camera_->PollImages(&cameraRecord);
+    const SdkStatus cameraStatus = camera_->PollImages(&cameraRecord);
     if (!refresh_ && !firstPoll_) {
         *record = cameraRecord;
         record->words[0] = ImageCount();
@@ -157,16 +157,16 @@ int32_t SdkCameraFolderSource::PollImages(SdkPollRecord* record) {
     refresh_ = false;
     firstPoll_ = false;
     std::memset(record, 0, sizeof *record);
-    const int32_t listed = SdkFileSystemSource::PollImages(record);
+    const SdkStatus listed = SdkFileSystemSource::PollImages(record);
     if (listed != 0) refresh_ = true;
     for (const int word : {1, 6, 7, 8, 9}) record->words[word] = cameraRecord.words[word];
     return listed != 0 ? listed : cameraStatus;
 }
 
-int32_t SdkCameraFolderSource::ReadCameraBytes(const std::string& name, uint32_t count, void* buffer, uint32_t offset,
-                                               uint32_t size) {
+SdkStatus SdkCameraFolderSource::ReadCameraBytes(const std::string& name, uint32_t count, void* buffer, uint32_t offset,
+                                                 uint32_t size) {
     CameraFile file(*camera_);
-    const int32_t status = file.Open(CameraPathOf(name));
+    const SdkStatus status = file.Open(CameraPathOf(name));
     if (status != 0) return status;
     // Reads past the end of the file see zeros, as reads of a file on the computer leave
     // what they did not fill: the image layer reads a fixed header size of any file.
@@ -175,28 +175,28 @@ int32_t SdkCameraFolderSource::ReadCameraBytes(const std::string& name, uint32_t
     return available == 0 ? 0 : camera_->ReadCameraFile(buffer, available, file.Id(), offset);
 }
 
-int32_t SdkCameraFolderSource::WriteCameraBytes(const std::string& name, uint32_t count, const void* buffer,
-                                                uint32_t offset) {
+SdkStatus SdkCameraFolderSource::WriteCameraBytes(const std::string& name, uint32_t count, const void* buffer,
+                                                  uint32_t offset) {
     CameraFile file(*camera_);
-    const int32_t status = file.Open(CameraPathOf(name));
+    const SdkStatus status = file.Open(CameraPathOf(name));
     if (status != 0) return status;
     return count == 0 ? 0 : camera_->WriteCameraFile(buffer, count, file.Id(), offset);
 }
 
-int32_t SdkCameraFolderSource::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t, uint32_t offset,
-                                              int32_t) {
+SdkStatus SdkCameraFolderSource::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t,
+                                                uint32_t offset, int32_t) {
     if (name == nullptr) return sdk_status::kNullName;
     if (buffer == nullptr) return sdk_status::kNullBuffer;
     if (!IsPlainName(name)) return sdk_status::kBadEntryName;
     if (camera_ == nullptr) return sdk_status::kInvalid;
     CameraFile file(*camera_);
-    const int32_t status = file.Open(CameraPathOf(name));
+    const SdkStatus status = file.Open(CameraPathOf(name));
     if (status != 0 || count == 0) return status;
     return camera_->ReadCameraFile(buffer, count, file.Id(), offset);
 }
 
-int32_t SdkCameraFolderSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset,
-                                             int32_t) {
+SdkStatus SdkCameraFolderSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset,
+                                               int32_t) {
     if (buffer == nullptr) return sdk_status::kNullBuffer;
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
@@ -205,8 +205,8 @@ int32_t SdkCameraFolderSource::ReadImageData(int32_t number, uint32_t count, voi
                            entry.size);
 }
 
-int32_t SdkCameraFolderSource::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
-                                               int32_t) {
+SdkStatus SdkCameraFolderSource::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
+                                                 int32_t) {
     if (name == nullptr) return sdk_status::kNullName;
     if (buffer == nullptr) return sdk_status::kNullBuffer;
     if (!IsPlainName(name)) return sdk_status::kBadEntryName;
@@ -214,8 +214,8 @@ int32_t SdkCameraFolderSource::WriteFileByName(const char* name, uint32_t count,
     return WriteCameraBytes(name, count, buffer, offset);
 }
 
-int32_t SdkCameraFolderSource::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
-                                              int32_t) {
+SdkStatus SdkCameraFolderSource::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
+                                                int32_t) {
     if (buffer == nullptr) return sdk_status::kNullBuffer;
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
@@ -223,10 +223,10 @@ int32_t SdkCameraFolderSource::WriteImageData(int32_t number, uint32_t count, co
     return WriteCameraBytes(std::string(entry.name, strnlen(entry.name, sizeof entry.name)), count, buffer, offset);
 }
 
-int32_t SdkCameraFolderSource::DeleteNamedFile(const std::string& folder, const std::string& name) {
+SdkStatus SdkCameraFolderSource::DeleteNamedFile(const std::string& folder, const std::string& name) {
     if (camera_ == nullptr) return sdk_status::kInvalid;
     const std::string base = camera_->StoragePrefix() + folder + "\\";
-    const int32_t status = camera_->DeleteCameraFile((base + name).c_str());
+    const SdkStatus status = camera_->DeleteCameraFile((base + name).c_str());
     // The companion in "resource.frk" goes too, also when the file had gone already; an image
     // without one is fine.
     if (status == 0 || IsMissingFile(status)) camera_->DeleteCameraFile((base + "resource.frk\\" + name).c_str());
@@ -235,8 +235,8 @@ int32_t SdkCameraFolderSource::DeleteNamedFile(const std::string& folder, const 
 
 bool SdkCameraFolderSource::IsMissingFile(int32_t status) const { return status == fire_status::kObjectNotFound; }
 
-int32_t SdkCameraFolderSource::RenameImage(int32_t number, const char* oldName, const char* newName,
-                                           const void* reserved) {
+SdkStatus SdkCameraFolderSource::RenameImage(int32_t number, const char* oldName, const char* newName,
+                                             const void* reserved) {
     if (number == -1 && oldName == nullptr) return sdk_status::kNoImageSelected;
     if (number >= 0 && oldName != nullptr) return sdk_status::kAmbiguousImage;
     if (reserved != nullptr) return sdk_status::kBadFlags;
@@ -249,7 +249,7 @@ int32_t SdkCameraFolderSource::RenameImage(int32_t number, const char* oldName, 
     if (oldName != nullptr) {
         old = oldName;
     } else {
-        const int32_t status = GetImageName(number, old);
+        const SdkStatus status = GetImageName(number, old);
         if (status != 0) return status;
         if (old.empty()) return sdk_status::kInvalid;
     }
@@ -265,7 +265,7 @@ int32_t SdkCameraFolderSource::RenameImage(int32_t number, const char* oldName, 
     } else if (oldHas != newHas) {
         return sdk_status::kExtensionChanged;
     }
-    const int32_t status = camera_->ModifyFolder(path.c_str(), newName, kRenameMode, 0, 0, 0);
+    const SdkStatus status = camera_->ModifyFolder(path.c_str(), newName, kRenameMode, 0, 0, 0);
     if (status != 0) return status;
     refresh_ = true;
     SdkPollRecord scratch{};

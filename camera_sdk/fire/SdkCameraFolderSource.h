@@ -10,6 +10,7 @@
 #include <string>
 
 #include "camera_sdk/files/SdkFileSystemSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkFireCamera;
 
@@ -28,24 +29,24 @@ public:
     void BindCamera(SdkFireCamera* camera) { camera_ = camera; }
     const std::string& FolderName() const { return folderName_; }
 
-    int32_t Open(SdkSourceDescriptor* descriptor) override;
+    SdkStatus Open(SdkSourceDescriptor* descriptor) override;
     int32_t Close() override;
-    int32_t ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) override;
-    int32_t PollImages(SdkPollRecord* record) override;
+    SdkStatus ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) override;
+    SdkStatus PollImages(SdkPollRecord* record) override;
     void InvalidateImageList() override { refresh_ = true; }
-    int32_t ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
-                           int32_t origin) override;
-    int32_t ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
-                          int32_t origin) override;
-    int32_t WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
+    SdkStatus ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
+                             int32_t origin) override;
+    SdkStatus ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
                             int32_t origin) override;
-    int32_t WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
-                           int32_t origin) override;
-    int32_t DeleteNamedFile(const std::string& folder, const std::string& name) override;
-    bool IsMissingFile(int32_t status) const override;
+    SdkStatus WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
+                              int32_t origin) override;
+    SdkStatus WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
+                             int32_t origin) override;
+    SdkStatus DeleteNamedFile(const std::string& folder, const std::string& name) override;
+    bool IsMissingFile(SdkStatus status) const override;
     int32_t GetDeviceHandle(uint32_t* device) override;
     void OnStatus(uint32_t) override { refresh_ = true; }
-    int32_t RenameImage(int32_t number, const char* oldName, const char* newName, const void* reserved) override;
+    SdkStatus RenameImage(int32_t number, const char* oldName, const char* newName, const void* reserved) override;
 
     // The DOS date and time of a camera time (seconds since 1970, UTC); times outside the
     // DOS range give 1 January 1990 00:00:00.
@@ -53,8 +54,8 @@ public:
 
 private:
     std::string CameraPathOf(const std::string& name) const;
-    int32_t ReadCameraBytes(const std::string& name, uint32_t count, void* buffer, uint32_t offset, uint32_t size);
-    int32_t WriteCameraBytes(const std::string& name, uint32_t count, const void* buffer, uint32_t offset);
+    SdkStatus ReadCameraBytes(const std::string& name, uint32_t count, void* buffer, uint32_t offset, uint32_t size);
+    SdkStatus WriteCameraBytes(const std::string& name, uint32_t count, const void* buffer, uint32_t offset);
 
     SdkFireCamera* camera_ = nullptr;
     std::string name_;

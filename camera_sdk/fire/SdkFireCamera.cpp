@@ -89,19 +89,19 @@ std::unique_ptr<SdkSource> SdkFireCamera::Create(SdkFireManager& manager, const 
 // close, whatever the camera's lists have grown to in between.
 int32_t SdkFireCamera::MemorySize() { return kFireCameraMemorySize + int32_t(sizeof(SdkFireCamera)); }
 
-int32_t SdkFireCamera::Ready() {
+SdkStatus SdkFireCamera::Ready() {
     if (removed_) return sdk_status::kNoMore;
     const int32_t status = manager_->LookForCameraEvents();
     if (status != 0) return status;
     return removed_ ? sdk_status::kNoMore : 0;
 }
 
-int32_t SdkFireCamera::FindCamera(SdkSourceDescriptor* descriptor) {
+SdkStatus SdkFireCamera::FindCamera(SdkSourceDescriptor* descriptor) {
     if (descriptor == nullptr) return sdk_status::kInvalid;
     descriptor->family = kSdkFamilyUnknown;
     descriptor->modelId = 0;
     for (int round = 0; round < 2; ++round) {
-        const int32_t status = Ready();
+        const SdkStatus status = Ready();
         if (status != 0) return status;
     }
     const int32_t count = manager_->CountCameras();
@@ -110,7 +110,7 @@ int32_t SdkFireCamera::FindCamera(SdkSourceDescriptor* descriptor) {
     return descriptor->location.fire.index <= count ? 0 : sdk_status::kNoMore;
 }
 
-int32_t SdkFireCamera::Open(SdkSourceDescriptor* descriptor) {
+SdkStatus SdkFireCamera::Open(SdkSourceDescriptor* descriptor) {
     if (descriptor == nullptr) return sdk_status::kInvalid;
     SdkSourceDescriptor* own = Descriptor();
     *own = *descriptor;
@@ -118,13 +118,13 @@ int32_t SdkFireCamera::Open(SdkSourceDescriptor* descriptor) {
     own->modelId = 0;
     callback_ = own->eventCallback;
     callbackUser_ = own->eventUser;
-    const int32_t status = Identify(descriptor);
+    const SdkStatus status = Identify(descriptor);
     descriptor->family = own->family;
     descriptor->modelId = own->modelId;
     return status;
 }
 
-int32_t SdkFireCamera::Identify(SdkSourceDescriptor* caller) {
+SdkStatus SdkFireCamera::Identify(SdkSourceDescriptor* caller) {
     SdkSourceDescriptor* own = Descriptor();
     int32_t status = manager_->GetCamera(own->location.fire.index, &device_);
     if (status != 0) return status;
@@ -141,7 +141,7 @@ int32_t SdkFireCamera::Identify(SdkSourceDescriptor* caller) {
     return ScanStorage();
 }
 
-int32_t SdkFireCamera::Inquire() {
+SdkStatus SdkFireCamera::Inquire() {
     uint8_t answer[48] = {};
     const int32_t status = manager_->Inquiry(device_, answer);
     if (status != 0) return status;
@@ -154,22 +154,22 @@ int32_t SdkFireCamera::Inquire() {
     int32_t modelId = 0;
     own->family = LookUpModel(model, &reserved, &modelId);
     own->modelId = modelId;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFireCamera::Close() {
+SdkStatus SdkFireCamera::Close() {
     if (openFolders_ > 0) return sdk_status::kFoldersOpen;
     properties_.Clear();
     propertyCursor_ = 0;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFireCamera::GetDeviceHandle(uint32_t* device) {
+SdkStatus SdkFireCamera::GetDeviceHandle(uint32_t* device) {
     if (device != nullptr) *device = device_;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFireCamera::GetStatus(SdkCameraStatus* status) {
+SdkStatus SdkFireCamera::GetStatus(SdkCameraStatus* status) {
     if (status == nullptr) return sdk_status::kCameraNullStatus;
     std::memset(status, 0, sizeof *status);
     status->thumbnailWidth = 0xFFFF;
@@ -183,23 +183,23 @@ int32_t SdkFireCamera::GetStatus(SdkCameraStatus* status) {
 
 // --- commands ------------------------------------------------------------------------
 
-int32_t SdkFireCamera::ExecuteSimple(uint16_t subCommand) {
-    const int32_t status = Ready();
+SdkStatus SdkFireCamera::ExecuteSimple(uint16_t subCommand) {
+    const SdkStatus status = Ready();
     if (status != 0) return status;
     uint8_t data = 0;
     return manager_->Execute(device_, &data, 1, subCommand);
 }
 
-int32_t SdkFireCamera::TestCamera(int32_t) { return ExecuteSimple(kSubTest); }
+SdkStatus SdkFireCamera::TestCamera(int32_t) { return ExecuteSimple(kSubTest); }
 
-int32_t SdkFireCamera::CaptureImage() { return ExecuteSimple(kSubCapture); }
+SdkStatus SdkFireCamera::CaptureImage() { return ExecuteSimple(kSubCapture); }
 
-int32_t SdkFireCamera::DeleteImage(int32_t number, const char* name) {
+SdkStatus SdkFireCamera::DeleteImage(int32_t number, const char* name) {
     if (number != -1 || name != nullptr) return sdk_status::kNotSupported;
     return ExecuteSimple(kSubDeleteAll);
 }
 
-int32_t SdkFireCamera::ResetCamera() {
+SdkStatus SdkFireCamera::ResetCamera() {
     ExecuteSimple(kSubReset);  // the camera may leave before it answers
     BusyWaitMs(kResetSpinMs);
     manager_->LookForCameraEvents();
@@ -236,9 +236,9 @@ void SdkFireCamera::OnStatus(uint32_t value) {
     if (callback_ != nullptr) callback_(int32_t(value), callbackUser_);
 }
 
-int32_t SdkFireCamera::PollImages(SdkPollRecord* record) {
+SdkStatus SdkFireCamera::PollImages(SdkPollRecord* record) {
     if (record == nullptr) return sdk_status::kCameraNullPoll;
-    int32_t status = Ready();
+    SdkStatus status = Ready();
     if (firstPoll_ || (status == 0 && (poll_.words[8] != 0 || poll_.words[6] != 0))) {
         firstPoll_ = false;
         status = RefreshStorageWords();
@@ -248,16 +248,16 @@ int32_t SdkFireCamera::PollImages(SdkPollRecord* record) {
     return status;
 }
 
-int32_t SdkFireCamera::RefreshStorageWords() {
+SdkStatus SdkFireCamera::RefreshStorageWords() {
     if (storageFullId_ == 0) {
-        const int32_t status = ReadPropertyList();
+        const SdkStatus status = ReadPropertyList();
         if (status != 0) return status;
         const SdkPropertyRecord* full = properties_.FindByKey("storageFull");
         if (full == nullptr) return sdk_status::kNoPropertyOfName;
         storageFullId_ = full->id;
     }
     uint8_t full = 0;
-    int32_t status = GetProperty(storageFullId_, 1, &full);
+    SdkStatus status = GetProperty(storageFullId_, 1, &full);
     if (status != 0) return status;
     poll_.words[9] = full != 0 ? 1 : 0;
     uint32_t images = 0;
@@ -266,7 +266,7 @@ int32_t SdkFireCamera::RefreshStorageWords() {
     return status;
 }
 
-int32_t SdkFireCamera::ImagesThatStillFit(uint32_t* images) {
+SdkStatus SdkFireCamera::ImagesThatStillFit(uint32_t* images) {
     *images = 0;
     if (remainingId_ == 0) {
         const SdkPropertyRecord* record = properties_.FindByKey("storageImagesRemaining");
@@ -276,24 +276,24 @@ int32_t SdkFireCamera::ImagesThatStillFit(uint32_t* images) {
         remainingId_ = record->id;
     }
     uint32_t value = 0;
-    const int32_t status = GetProperty(remainingId_, 4, &value);
+    const SdkStatus status = GetProperty(remainingId_, 4, &value);
     if (status != 0) return status;
     if (remainingIsImageCount_) {
         *images = value;
-        return 0;
+        return sdk_status::kOk;
     }
     const uint32_t typical = TypicalImageBytes(Descriptor()->modelId);
     if (typical == 0) return sdk_status::kNoTypicalImageSize;
     const uint32_t quotient = value / typical;
     *images = quotient >= 2 ? quotient - 2 : 0;
-    return 0;
+    return sdk_status::kOk;
 }
 
 // --- properties ------------------------------------------------------------------------
 
-int32_t SdkFireCamera::ReadPropertyList() {
-    if (properties_.IsHeld()) return 0;
-    int32_t status = ScanStorage();
+SdkStatus SdkFireCamera::ReadPropertyList() {
+    if (properties_.IsHeld()) return sdk_status::kOk;
+    SdkStatus status = ScanStorage();
     if (status != 0) return status;
     if (!topFound_[kProperty]) return sdk_status::kComponentNotFound;
     std::vector<uint8_t> listing;
@@ -310,16 +310,16 @@ int32_t SdkFireCamera::ReadPropertyList() {
     if (status != 0) return status;
     if (!properties_.Take(std::move(bytes))) return sdk_status::kEndOfList;
     propertyCursor_ = 0;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFireCamera::GetPropertyList(uint32_t* byteCount, void** firstRecord) {
-    const int32_t status = ReadPropertyList();
+SdkStatus SdkFireCamera::GetPropertyList(uint32_t* byteCount, void** firstRecord) {
+    const SdkStatus status = ReadPropertyList();
     if (status != 0) return status;
     propertyCursor_ = 0;
     if (byteCount != nullptr) *byteCount = properties_.FileSize();
     if (firstRecord != nullptr) *firstRecord = properties_.FirstRecord();
-    return 0;
+    return sdk_status::kOk;
 }
 
 const SdkPropertyRecord* SdkFireCamera::PropertyByKey(const char* key) {
@@ -327,10 +327,10 @@ const SdkPropertyRecord* SdkFireCamera::PropertyByKey(const char* key) {
     return properties_.FindByKey(key);
 }
 
-int32_t SdkFireCamera::CheckPropertyAccess(int32_t id, uint32_t size, const void* value,
-                                           const SdkPropertyRecord*& record) {
+SdkStatus SdkFireCamera::CheckPropertyAccess(int32_t id, uint32_t size, const void* value,
+                                             const SdkPropertyRecord*& record) {
     if (value == nullptr) return sdk_status::kCameraNullValue;
-    const int32_t status = ReadPropertyList();
+    const SdkStatus status = ReadPropertyList();
     if (status != 0) return status;
     record = properties_.FindById(id);
     if (record == nullptr || record->type < 1 || record->type > 6) return sdk_status::kNoSuchProperty;
@@ -338,16 +338,16 @@ int32_t SdkFireCamera::CheckPropertyAccess(int32_t id, uint32_t size, const void
     return Ready();
 }
 
-int32_t SdkFireCamera::GetProperty(int32_t id, uint32_t size, void* value) {
+SdkStatus SdkFireCamera::GetProperty(int32_t id, uint32_t size, void* value) {
     const SdkPropertyRecord* record = nullptr;
-    int32_t status = CheckPropertyAccess(id, size, value, record);
+    SdkStatus status = CheckPropertyAccess(id, size, value, record);
     if (status != 0) return status;
     status = manager_->Get(device_, static_cast<uint8_t*>(value), size, uint16_t(id));
     if (status == 0 && IsNumberKind(record->type)) BigEndian32InPlace(value);
     return status;
 }
 
-int32_t SdkFireCamera::SetProperty(int32_t id, uint32_t size, const void* value) {
+SdkStatus SdkFireCamera::SetProperty(int32_t id, uint32_t size, const void* value) {
     const SdkPropertyRecord* record = nullptr;
     if (const int32_t status = CheckPropertyAccess(id, size, value, record); status != 0) return status;
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
@@ -357,31 +357,31 @@ int32_t SdkFireCamera::SetProperty(int32_t id, uint32_t size, const void* value)
     return manager_->Set(device_, copy.empty() ? nullptr : copy.data(), size, uint16_t(id));
 }
 
-int32_t SdkFireCamera::FindFirstProperty(SdkPropertyRecord* record) {
+SdkStatus SdkFireCamera::FindFirstProperty(SdkPropertyRecord* record) {
     if (record == nullptr) return sdk_status::kInvalid;
-    const int32_t status = ReadPropertyList();
+    const SdkStatus status = ReadPropertyList();
     if (status != 0) return status;
     propertyCursor_ = 0;
     const SdkPropertyRecord* first = properties_.Record(0);
     if (first == nullptr) return sdk_status::kEndOfList;
     *record = *first;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFireCamera::FindNextProperty(SdkPropertyRecord* record) {
+SdkStatus SdkFireCamera::FindNextProperty(SdkPropertyRecord* record) {
     if (record == nullptr) return sdk_status::kInvalid;
-    const int32_t status = ReadPropertyList();
+    const SdkStatus status = ReadPropertyList();
     if (status != 0) return status;
     const SdkPropertyRecord* next = properties_.Record(propertyCursor_ + 1);
     if (next == nullptr) return sdk_status::kEndOfList;
     ++propertyCursor_;
     *record = *next;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFireCamera::GetPropertyStructByName(SdkPropertyRecord* record) {
+SdkStatus SdkFireCamera::GetPropertyStructByName(SdkPropertyRecord* record) {
     if (record == nullptr) return sdk_status::kInvalid;
-    const int32_t status = ReadPropertyList();
+    const SdkStatus status = ReadPropertyList();
     if (status != 0) return status;
     char key[sizeof record->key + 1] = {};
     std::memcpy(key, record->key, sizeof record->key);
@@ -391,16 +391,16 @@ int32_t SdkFireCamera::GetPropertyStructByName(SdkPropertyRecord* record) {
         return sdk_status::kNoPropertyOfName;
     }
     *record = *found;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFireCamera::ReadNumber(const char* key, uint32_t size, uint32_t* value) {
+SdkStatus SdkFireCamera::ReadNumber(const char* key, uint32_t size, uint32_t* value) {
     const SdkPropertyRecord* record = PropertyByKey(key);
     if (record == nullptr) return sdk_status::kAsyncPropertyMissing;
     *value = 0;
     if (size == 1) {
         uint8_t byte = 0;
-        const int32_t status = GetProperty(record->id, 1, &byte);
+        const SdkStatus status = GetProperty(record->id, 1, &byte);
         *value = byte;
         return status;
     }
@@ -409,8 +409,8 @@ int32_t SdkFireCamera::ReadNumber(const char* key, uint32_t size, uint32_t* valu
 
 // --- format ------------------------------------------------------------------------------
 
-int32_t SdkFireCamera::FormatDisk(const DCProgressRecord* progress) {
-    int32_t status = Ready();
+SdkStatus SdkFireCamera::FormatDisk(const DCProgressRecord* progress) {
+    SdkStatus status = Ready();
     if (status != 0) return status;
     if (openFolders_ > 0) return sdk_status::kFoldersOpen;
     status = ReadPropertyList();
@@ -429,7 +429,7 @@ int32_t SdkFireCamera::FormatDisk(const DCProgressRecord* progress) {
     return status;
 }
 
-int32_t SdkFireCamera::RunFormat(const DCProgressRecord* progress) {
+SdkStatus SdkFireCamera::RunFormat(const DCProgressRecord* progress) {
     for (const char* key : {"asyncCommandBusy", "asyncCommandProgress", "asyncCommandError"}) {
         if (properties_.FindByKey(key) == nullptr) return sdk_status::kAsyncPropertyMissing;
     }

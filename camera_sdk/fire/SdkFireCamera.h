@@ -19,6 +19,7 @@
 #include "camera_sdk/fire/SdkFirePropertyList.h"
 #include "camera_sdk/fire/SdkTransferTable.h"
 #include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class ProTethrix;
 class SdkFireManager;
@@ -39,31 +40,33 @@ public:
 
     bool IsOpen() override { return manager_ != nullptr; }
     int32_t MemorySize() override;
-    int32_t FindCamera(SdkSourceDescriptor* descriptor) override;
-    int32_t Open(SdkSourceDescriptor* descriptor) override;
-    int32_t Close() override;
-    int32_t GetStatus(SdkCameraStatus* status) override;
-    int32_t GetPropertyList(uint32_t* byteCount, void** firstRecord) override;
-    int32_t GetProperty(int32_t id, uint32_t size, void* value) override;
-    int32_t SetProperty(int32_t id, uint32_t size, const void* value) override;
-    int32_t FindFirstProperty(SdkPropertyRecord* record) override;
-    int32_t FindNextProperty(SdkPropertyRecord* record) override;
-    int32_t GetPropertyStructByName(SdkPropertyRecord* record) override;
-    int32_t GetFolderList(const char* path, uint32_t* byteCount, void** list) override;
-    int32_t FindFirstFolder(const char* path, SdkFolderRecord* record) override;
-    int32_t FindNextFolder(SdkFolderRecord* record) override;
-    int32_t ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t value1, int32_t value2,
-                         int32_t value3) override;
-    int32_t TestCamera(int32_t reserved) override;
-    int32_t ResetCamera() override;
-    int32_t PollImages(SdkPollRecord* record) override;
-    int32_t FormatDisk(const DCProgressRecord* progress) override;
-    int32_t CaptureImage() override;
-    int32_t DeleteImage(int32_t number, const char* name) override;
-    int32_t BackUpFileToFolder(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath) override;
-    int32_t LoadFirmware(SdkSourceDescriptor* descriptor, const char* path, const DCProgressRecord* progress) override;
-    int32_t LoadImageFile(SdkSourceDescriptor* descriptor, const char* path, const DCProgressRecord* progress) override;
-    int32_t GetDeviceHandle(uint32_t* device) override;
+    SdkStatus FindCamera(SdkSourceDescriptor* descriptor) override;
+    SdkStatus Open(SdkSourceDescriptor* descriptor) override;
+    SdkStatus Close() override;
+    SdkStatus GetStatus(SdkCameraStatus* status) override;
+    SdkStatus GetPropertyList(uint32_t* byteCount, void** firstRecord) override;
+    SdkStatus GetProperty(int32_t id, uint32_t size, void* value) override;
+    SdkStatus SetProperty(int32_t id, uint32_t size, const void* value) override;
+    SdkStatus FindFirstProperty(SdkPropertyRecord* record) override;
+    SdkStatus FindNextProperty(SdkPropertyRecord* record) override;
+    SdkStatus GetPropertyStructByName(SdkPropertyRecord* record) override;
+    SdkStatus GetFolderList(const char* path, uint32_t* byteCount, void** list) override;
+    SdkStatus FindFirstFolder(const char* path, SdkFolderRecord* record) override;
+    SdkStatus FindNextFolder(SdkFolderRecord* record) override;
+    SdkStatus ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t value1, int32_t value2,
+                           int32_t value3) override;
+    SdkStatus TestCamera(int32_t reserved) override;
+    SdkStatus ResetCamera() override;
+    SdkStatus PollImages(SdkPollRecord* record) override;
+    SdkStatus FormatDisk(const DCProgressRecord* progress) override;
+    SdkStatus CaptureImage() override;
+    SdkStatus DeleteImage(int32_t number, const char* name) override;
+    SdkStatus BackUpFileToFolder(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath) override;
+    SdkStatus LoadFirmware(SdkSourceDescriptor* descriptor, const char* path,
+                           const DCProgressRecord* progress) override;
+    SdkStatus LoadImageFile(SdkSourceDescriptor* descriptor, const char* path,
+                            const DCProgressRecord* progress) override;
+    SdkStatus GetDeviceHandle(uint32_t* device) override;
     void OnStatus(uint32_t value) override;
 
     // --- for the camera-folder sources ------------------------------------------------
@@ -71,14 +74,14 @@ public:
     const std::string& StoragePrefix() const { return prefix_; }
     // The visible records of a folder below the root ("\CARD0\DCIM\100"): 0, 0x5F0C for an
     // empty folder, or the failing step's status.
-    int32_t ReadDirectory(const std::string& folder, std::vector<uint8_t>* records);
+    SdkStatus ReadDirectory(const std::string& folder, std::vector<uint8_t>* records);
     // `path` is a whole camera path (prefix included). The id is 0 when the open failed.
-    int32_t OpenCameraFile(const char* path, const SdkFolderRecord* record, uint16_t* id);
-    int32_t ReadCameraFile(void* buffer, uint32_t length, uint16_t id, uint32_t offset);
-    int32_t WriteCameraFile(const void* buffer, uint32_t length, uint16_t id, uint32_t offset);
-    int32_t CloseCameraFile(uint16_t id);
-    int32_t DeleteCameraFile(const char* path);
-    int32_t GetRootRecord(SdkFolderRecord* record);
+    SdkStatus OpenCameraFile(const char* path, const SdkFolderRecord* record, uint16_t* id);
+    SdkStatus ReadCameraFile(void* buffer, uint32_t length, uint16_t id, uint32_t offset);
+    SdkStatus WriteCameraFile(const void* buffer, uint32_t length, uint16_t id, uint32_t offset);
+    SdkStatus CloseCameraFile(uint16_t id);
+    SdkStatus DeleteCameraFile(const char* path);
+    SdkStatus GetRootRecord(SdkFolderRecord* record);
     void AddOpenFolder() { ++openFolders_; }
     void ReleaseOpenFolder() {
         if (openFolders_ > 0) --openFolders_;
@@ -90,32 +93,32 @@ private:
     struct Transfer;
 
     // The removed and event checks every camera operation makes first.
-    int32_t Ready();
-    int32_t Identify(SdkSourceDescriptor* caller);
-    int32_t Inquire();
-    int32_t ExecuteSimple(uint16_t subCommand);
+    SdkStatus Ready();
+    SdkStatus Identify(SdkSourceDescriptor* caller);
+    SdkStatus Inquire();
+    SdkStatus ExecuteSimple(uint16_t subCommand);
     int32_t ExecuteText(uint16_t subCommand, const std::string& text);
 
     // Properties.
-    int32_t ReadPropertyList();
+    SdkStatus ReadPropertyList();
     const SdkPropertyRecord* PropertyByKey(const char* key);
     // The checks a read or write of property `id` with `size` bytes at `value` makes before it
     // goes to the camera; `record` learns the property's record.
-    int32_t CheckPropertyAccess(int32_t id, uint32_t size, const void* value, const SdkPropertyRecord*& record);
-    int32_t ReadNumber(const char* key, uint32_t size, uint32_t* value);
-    int32_t RefreshStorageWords();
-    int32_t ImagesThatStillFit(uint32_t* images);
-    int32_t RunFormat(const DCProgressRecord* progress);
+    SdkStatus CheckPropertyAccess(int32_t id, uint32_t size, const void* value, const SdkPropertyRecord*& record);
+    SdkStatus ReadNumber(const char* key, uint32_t size, uint32_t* value);
+    SdkStatus RefreshStorageWords();
+    SdkStatus ImagesThatStillFit(uint32_t* images);
+    SdkStatus RunFormat(const DCProgressRecord* progress);
 
     // File system.
-    int32_t ReadRootRecord();
-    int32_t ScanStorage();
-    int32_t ReadListing(const std::string& path, uint32_t size, std::vector<uint8_t>* listing);
-    int32_t ListFolder(const char* path, bool copyOnly, std::vector<uint8_t>* copy);
-    int32_t RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath, bool upload,
-                        const DCProgressRecord* progress);
-    int32_t MoveTransferBytes(Transfer& transfer);
-    int32_t WaitForCameraBack(Transfer& transfer);
+    SdkStatus ReadRootRecord();
+    SdkStatus ScanStorage();
+    SdkStatus ReadListing(const std::string& path, uint32_t size, std::vector<uint8_t>* listing);
+    SdkStatus ListFolder(const char* path, bool copyOnly, std::vector<uint8_t>* copy);
+    SdkStatus RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath, bool upload,
+                          const DCProgressRecord* progress);
+    SdkStatus MoveTransferBytes(Transfer& transfer);
+    SdkStatus WaitForCameraBack(Transfer& transfer);
 
     ProTethrix* manager_;
     uint32_t device_ = 0;

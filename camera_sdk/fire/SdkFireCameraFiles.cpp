@@ -42,16 +42,16 @@ std::vector<std::string> ClientPathParts(const char* path) {
 
 }  // namespace
 
-int32_t SdkFireCamera::GetRootRecord(SdkFolderRecord* record) {
+SdkStatus SdkFireCamera::GetRootRecord(SdkFolderRecord* record) {
     if (record == nullptr) return sdk_status::kCameraNullRecord;
     *record = root_;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFireCamera::ReadRootRecord() {
+SdkStatus SdkFireCamera::ReadRootRecord() {
     SdkFolderRecord scratch{};
     uint16_t id = 0;
-    int32_t status = OpenCameraFile("", &scratch, &id);
+    SdkStatus status = OpenCameraFile("", &scratch, &id);
     if (status != 0) return status;
     uint8_t raw[SdkFireDirectory::kRecordBytes] = {};
     {
@@ -61,10 +61,10 @@ int32_t SdkFireCamera::ReadRootRecord() {
     if (status != 0) return status;
     root_ = SdkFireDirectory::Decode(raw);
     prefix_ = SdkFireDirectory::NameOf(root_);
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFireCamera::ReadListing(const std::string& path, uint32_t size, std::vector<uint8_t>* listing) {
+SdkStatus SdkFireCamera::ReadListing(const std::string& path, uint32_t size, std::vector<uint8_t>* listing) {
     listing->clear();
     // The size comes from the camera: it may not drive an allocation beyond what the
     // commands can address at all.
@@ -72,18 +72,18 @@ int32_t SdkFireCamera::ReadListing(const std::string& path, uint32_t size, std::
     if (path.size() >= kCommandTextBytes) return platform::kErrorFilenameExcedRange;
     SdkFolderRecord record{};
     uint16_t id = 0;
-    int32_t status = OpenCameraFile(path.c_str(), &record, &id);
+    SdkStatus status = OpenCameraFile(path.c_str(), &record, &id);
     if (status != 0) return status;
     OpenedId closing(*this, id);
-    if (size == 0) return 0;
+    if (size == 0) return sdk_status::kOk;
     listing->resize(size);
     status = ReadCameraFile(listing->data(), size, id, 0);
     if (status != 0) listing->clear();
     return status;
 }
 
-int32_t SdkFireCamera::ScanStorage() {
-    int32_t status = ReadRootRecord();
+SdkStatus SdkFireCamera::ScanStorage() {
+    SdkStatus status = ReadRootRecord();
     if (status != 0) return status;
     std::vector<uint8_t> listing;
     status = ReadListing(prefix_, root_.size, &listing);
@@ -103,10 +103,10 @@ int32_t SdkFireCamera::ScanStorage() {
     return storageList_.empty() ? sdk_status::kNoStorage : 0;
 }
 
-int32_t SdkFireCamera::ListFolder(const char* path, bool copyOnly, std::vector<uint8_t>* copy) {
+SdkStatus SdkFireCamera::ListFolder(const char* path, bool copyOnly, std::vector<uint8_t>* copy) {
     if (!copyOnly) {
         folderCursor_ = 0;
-        const int32_t status = ScanStorage();
+        const SdkStatus status = ScanStorage();
         if (status != 0) return status;
     }
     std::vector<uint8_t> listing;
@@ -117,34 +117,34 @@ int32_t SdkFireCamera::ListFolder(const char* path, bool copyOnly, std::vector<u
         SdkFolderRecord current = root_;
         std::string walked = prefix_;
         for (const std::string& part : parts) {
-            const int32_t status = ReadListing(walked, current.size, &listing);
+            const SdkStatus status = ReadListing(walked, current.size, &listing);
             if (status != 0) return status;
             const long index = SdkFireDirectory::Find(listing, part);
             if (index < 0) return sdk_status::kComponentNotFound;
             current = SdkFireDirectory::Decode(listing.data() + index * SdkFireDirectory::kRecordBytes);
             walked += "\\" + SdkFireDirectory::NameOf(current);
         }
-        const int32_t status = ReadListing(walked, current.size, &listing);
+        const SdkStatus status = ReadListing(walked, current.size, &listing);
         if (status != 0) return status;
         listing.resize(SdkFireDirectory::RecordCount(listing) * SdkFireDirectory::kRecordBytes);
     }
     if (copyOnly) {
         if (copy != nullptr) *copy = std::move(listing);
-        return 0;
+        return sdk_status::kOk;
     }
     folderList_ = SdkFireDirectory::VisibleRecords(listing);
     if (copy != nullptr) *copy = folderList_;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFireCamera::ReadDirectory(const std::string& folder, std::vector<uint8_t>* records) {
+SdkStatus SdkFireCamera::ReadDirectory(const std::string& folder, std::vector<uint8_t>* records) {
     if (records == nullptr) return sdk_status::kCameraNullRecord;
     records->clear();
     // A folder source reads its listing while the client may be walking the camera's folders
     // (it opens each folder the walk hands out): the walk goes on where it was.
     const std::vector<uint8_t> walk = folderList_;
     const size_t cursor = folderCursor_;
-    int32_t status = Ready();
+    SdkStatus status = Ready();
     if (status == 0) status = ListFolder(folder.c_str(), false, records);
     folderList_ = walk;
     folderCursor_ = cursor;
@@ -152,44 +152,44 @@ int32_t SdkFireCamera::ReadDirectory(const std::string& folder, std::vector<uint
     return records->empty() ? sdk_status::kEndOfList : 0;
 }
 
-int32_t SdkFireCamera::GetFolderList(const char* path, uint32_t* byteCount, void** list) {
+SdkStatus SdkFireCamera::GetFolderList(const char* path, uint32_t* byteCount, void** list) {
     if (path == nullptr) return sdk_status::kCameraNullPath;
     if (byteCount != nullptr) *byteCount = 0;
     if (list != nullptr) *list = nullptr;
-    const int32_t status = Ready();
+    const SdkStatus status = Ready();
     if (status != 0) return status;
     // Only the storage and its top-level folders are listed here; deeper folders are the
     // camera-folder sources' business.
     if (ClientPathParts(path).size() > 1) {
         folderList_.clear();
         folderCursor_ = 0;
-        return 0;
+        return sdk_status::kOk;
     }
-    const int32_t listed = ListFolder(path, false, nullptr);
+    const SdkStatus listed = ListFolder(path, false, nullptr);
     if (listed != 0) return listed;
     if (byteCount != nullptr) *byteCount = uint32_t(folderList_.size());
     if (list != nullptr) *list = folderList_.empty() ? nullptr : folderList_.data();
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFireCamera::FindFirstFolder(const char* path, SdkFolderRecord* record) {
+SdkStatus SdkFireCamera::FindFirstFolder(const char* path, SdkFolderRecord* record) {
     if (path == nullptr) return sdk_status::kCameraNullPath;
     if (record == nullptr) return sdk_status::kCameraNullRecord;
-    int32_t status = Ready();
+    SdkStatus status = Ready();
     if (status == 0) status = ListFolder(path, false, nullptr);
     if (status != 0) return status;
     if (folderList_.size() < SdkFireDirectory::kRecordBytes) return sdk_status::kEndOfList;
     *record = SdkFireDirectory::Decode(folderList_.data());
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkFireCamera::FindNextFolder(SdkFolderRecord* record) {
+SdkStatus SdkFireCamera::FindNextFolder(SdkFolderRecord* record) {
     if (record == nullptr) return sdk_status::kCameraNullRecord;
     const size_t next = folderCursor_ + SdkFireDirectory::kRecordBytes;
     if (next + SdkFireDirectory::kRecordBytes > folderList_.size()) return sdk_status::kEndOfList;
     folderCursor_ = next;
     *record = SdkFireDirectory::Decode(folderList_.data() + next);
-    return 0;
+    return sdk_status::kOk;
 }
 
 int32_t SdkFireCamera::ExecuteText(uint16_t subCommand, const std::string& text) {
@@ -200,11 +200,11 @@ int32_t SdkFireCamera::ExecuteText(uint16_t subCommand, const std::string& text)
     return manager_->Execute(device_, data.data(), uint32_t(data.size()), subCommand);
 }
 
-int32_t SdkFireCamera::ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t, int32_t, int32_t) {
+SdkStatus SdkFireCamera::ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t, int32_t, int32_t) {
     if (path == nullptr) return sdk_status::kCameraNullPath;
     if (mode < 0 || mode > 2) return sdk_status::kNullOpenDescriptor;
     if (mode == 1 && newName == nullptr) return sdk_status::kCameraNullPath;
-    const int32_t status = Ready();
+    const SdkStatus status = Ready();
     if (status != 0) return status;
     const std::string text = prefix_ + platform::CameraPathFromClient(path);
     switch (mode) {
@@ -220,13 +220,13 @@ int32_t SdkFireCamera::ModifyFolder(const char* path, const char* newName, int32
     }
 }
 
-int32_t SdkFireCamera::OpenCameraFile(const char* path, const SdkFolderRecord* record, uint16_t* id) {
+SdkStatus SdkFireCamera::OpenCameraFile(const char* path, const SdkFolderRecord* record, uint16_t* id) {
     if (path == nullptr) return sdk_status::kCameraNullOpenPath;
     if (record == nullptr) return sdk_status::kCameraNullRecord;
     if (id == nullptr) return sdk_status::kCameraNullId;
     *id = 0;
     if (std::strlen(path) + 1 > kCommandTextBytes) return platform::kErrorFilenameExcedRange;
-    int32_t status = Ready();
+    SdkStatus status = Ready();
     if (status != 0) return status;
     *id = transfers_.Add(record);
     if (*id == 0) return sdk_status::kListNotMade;
@@ -238,16 +238,16 @@ int32_t SdkFireCamera::OpenCameraFile(const char* path, const SdkFolderRecord* r
     return status;
 }
 
-int32_t SdkFireCamera::ReadCameraFile(void* buffer, uint32_t length, uint16_t id, uint32_t offset) {
+SdkStatus SdkFireCamera::ReadCameraFile(void* buffer, uint32_t length, uint16_t id, uint32_t offset) {
     if (buffer == nullptr) return sdk_status::kCameraNullBuffer;
-    const int32_t status = Ready();
+    const SdkStatus status = Ready();
     if (status != 0) return status;
     return manager_->Read(device_, static_cast<uint8_t*>(buffer), length, id, offset);
 }
 
-int32_t SdkFireCamera::WriteCameraFile(const void* buffer, uint32_t length, uint16_t id, uint32_t offset) {
+SdkStatus SdkFireCamera::WriteCameraFile(const void* buffer, uint32_t length, uint16_t id, uint32_t offset) {
     if (buffer == nullptr) return sdk_status::kCameraNullBuffer;
-    int32_t status = Ready();
+    SdkStatus status = Ready();
     if (status != 0) return status;
     // Each write must fit the connection's data buffer.
     std::vector<uint8_t> chunk;
@@ -260,7 +260,7 @@ int32_t SdkFireCamera::WriteCameraFile(const void* buffer, uint32_t length, uint
     return status;
 }
 
-int32_t SdkFireCamera::CloseCameraFile(uint16_t id) {
+SdkStatus SdkFireCamera::CloseCameraFile(uint16_t id) {
     transfers_.Remove(id);
     // A removed camera stays removed until the source closes: closing an id tells nothing
     // of its return.
@@ -268,9 +268,9 @@ int32_t SdkFireCamera::CloseCameraFile(uint16_t id) {
     return manager_->Close(device_, id);
 }
 
-int32_t SdkFireCamera::DeleteCameraFile(const char* path) {
+SdkStatus SdkFireCamera::DeleteCameraFile(const char* path) {
     if (path == nullptr) return sdk_status::kCameraNullOpenPath;
-    const int32_t status = Ready();
+    const SdkStatus status = Ready();
     if (status != 0) return status;
     return ExecuteText(kSubDeleteFile, path);
 }

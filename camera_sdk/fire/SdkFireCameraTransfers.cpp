@@ -50,22 +50,22 @@ struct SdkFireCamera::Transfer {
     }
 };
 
-int32_t SdkFireCamera::BackUpFileToFolder(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath) {
+SdkStatus SdkFireCamera::BackUpFileToFolder(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath) {
     return RunTransfer(descriptor, mode, localPath, false, nullptr);
 }
 
-int32_t SdkFireCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const char* path,
-                                    const DCProgressRecord* progress) {
+SdkStatus SdkFireCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const char* path,
+                                      const DCProgressRecord* progress) {
     return RunTransfer(descriptor, 0, path, true, progress);
 }
 
-int32_t SdkFireCamera::LoadImageFile(SdkSourceDescriptor* descriptor, const char* path,
-                                     const DCProgressRecord* progress) {
+SdkStatus SdkFireCamera::LoadImageFile(SdkSourceDescriptor* descriptor, const char* path,
+                                       const DCProgressRecord* progress) {
     return RunTransfer(descriptor, 1, path, true, progress);
 }
 
-int32_t SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath, bool upload,
-                                   const DCProgressRecord* progress) {
+SdkStatus SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath, bool upload,
+                                     const DCProgressRecord* progress) {
     if (descriptor == nullptr) return sdk_status::kCameraNotRegistered;
     if (mode != 0 && mode != 1) return sdk_status::kBadTransferMode;
     Transfer transfer;
@@ -77,7 +77,7 @@ int32_t SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode
     transfer.subCommand = mode == 0 ? kSubInstallFirmware : kSubTakeImagerFile;
     if (!transfer.Step(true)) return sdk_status::kStoppedByClient;
 
-    int32_t status = Ready();
+    SdkStatus status = Ready();
     if (status == 0) status = ScanStorage();
     if (status == 0 && !topFound_[folder]) status = sdk_status::kComponentNotFound;
     std::vector<uint8_t> listing;
@@ -113,7 +113,7 @@ int32_t SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mode
     return WaitForCameraBack(transfer);
 }
 
-int32_t SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
+SdkStatus SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
     uint32_t status =
         transfer.local.Open(transfer.localPath, transfer.upload ? SdkFile::kModeRead : SdkFile::kModeCreateNew);
     if (status != 0) return int32_t(status);
@@ -131,7 +131,7 @@ int32_t SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
     if (!bytes) return sdk_status::kTransferNoMemory;
     if (!transfer.upload) {
-        int32_t read = size == 0 ? 0 : ReadCameraFile(bytes.get(), size, transfer.id, 0);
+        SdkStatus read = size == 0 ? 0 : ReadCameraFile(bytes.get(), size, transfer.id, 0);
         if (read == 0) read = int32_t(transfer.local.Write(bytes.get(), size));
         transfer.local.Close();
         return read;
@@ -144,16 +144,16 @@ int32_t SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
     transfer.progress.Begin(transfer.caller, size / kUploadChunk + 4, 0, 100);
     for (uint32_t offset = 0; offset < size; offset += kUploadChunk) {
         const uint32_t count = std::min(kUploadChunk, size - offset);
-        const int32_t written = WriteCameraFile(bytes.get() + offset, count, transfer.id, offset);
+        const SdkStatus written = WriteCameraFile(bytes.get() + offset, count, transfer.id, offset);
         if (written != 0) return written;
         // Nothing is committed until the camera takes the file: a cancel stops here.
-        if (!transfer.Step()) return 0;
+        if (!transfer.Step()) return sdk_status::kOk;
     }
     uint8_t data = 0;
     return Ready() == 0 ? manager_->Execute(device_, &data, 1, transfer.subCommand) : sdk_status::kNoMore;
 }
 
-int32_t SdkFireCamera::WaitForCameraBack(Transfer& transfer) {
+SdkStatus SdkFireCamera::WaitForCameraBack(Transfer& transfer) {
     if (!transfer.Step()) return sdk_status::kStoppedByClient;
     int32_t status = 0;
     for (uint32_t round = 0; round < kWaitRounds; ++round) {

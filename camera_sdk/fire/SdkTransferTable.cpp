@@ -19,7 +19,7 @@ uint16_t SdkTransferTable::Add(const SdkFolderRecord* record) {
     return id;
 }
 
-int32_t SdkTransferTable::Put(uint16_t id, const SdkFolderRecord* record) {
+SdkStatus SdkTransferTable::Put(uint16_t id, const SdkFolderRecord* record) {
     if (record == nullptr) {
         return sdk_status::kInvalid;
     }
@@ -29,7 +29,7 @@ int32_t SdkTransferTable::Put(uint16_t id, const SdkFolderRecord* record) {
     }
     RemoveRecord(record);
     entries_[id] = record;
-    return 0;
+    return sdk_status::kOk;
 }
 
 const SdkFolderRecord* SdkTransferTable::Find(uint16_t id) const {
@@ -52,7 +52,7 @@ size_t SdkTransferTable::RemoveRecord(const SdkFolderRecord* record) {
     return entries_.size();
 }
 
-int32_t SdkTransferTable::Clear() {
+SdkStatus SdkTransferTable::Clear() {
     entries_.clear();
-    return 0;
+    return sdk_status::kOk;
 }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkTransferTable {
 public:
@@ -14,12 +15,12 @@ public:
     uint16_t Add(const SdkFolderRecord* record);
     // Registers the record under the given id, leaving any other id that held it.
     // An id that holds another record changes nothing: sdk_status::kInvalid, as for a null record.
-    int32_t Put(uint16_t id, const SdkFolderRecord* record);
+    SdkStatus Put(uint16_t id, const SdkFolderRecord* record);
     const SdkFolderRecord* Find(uint16_t id) const;
     // Both return the number of entries left.
     size_t Remove(uint16_t id);
     size_t RemoveRecord(const SdkFolderRecord* record);
-    int32_t Clear();
+    SdkStatus Clear();
     size_t Count() const { return entries_.size(); }
 
 private:

@@ -24,7 +24,7 @@ std::unique_ptr<SdkSource> CreateFireProbe() {
     return create != nullptr && manager != nullptr ? create(*manager, nullptr) : nullptr;
 }
 
-int32_t FindFirstScsiCamera(SdkSourceDescriptor* camera) {
+SdkStatus FindFirstScsiCamera(SdkSourceDescriptor* camera) {
     const std::unique_ptr<SdkSource> probe = CreateScsiProbe();
     if (!probe) {
         return sdk_status::kBadCameraKind;
@@ -37,7 +37,7 @@ int32_t FindFirstScsiCamera(SdkSourceDescriptor* camera) {
     return probe->FindCamera(camera);
 }
 
-int32_t FindFirstFireCamera(SdkSourceDescriptor* camera) {
+SdkStatus FindFirstFireCamera(SdkSourceDescriptor* camera) {
     if (SdkFrame::EnsureFireManager() != 0) {
         return sdk_status::kNoFireManager;
     }
@@ -53,7 +53,7 @@ int32_t FindFirstFireCamera(SdkSourceDescriptor* camera) {
     return probe->FindCamera(camera);
 }
 
-int32_t FindNextScsiCamera(SdkSourceDescriptor* camera) {
+SdkStatus FindNextScsiCamera(SdkSourceDescriptor* camera) {
     const std::unique_ptr<SdkSource> probe = CreateScsiProbe();
     if (!probe) {
         return sdk_status::kBadCameraKind;
@@ -67,7 +67,7 @@ int32_t FindNextScsiCamera(SdkSourceDescriptor* camera) {
     return probe->FindCamera(camera);
 }
 
-int32_t FindNextFireCamera(SdkSourceDescriptor* camera) {
+SdkStatus FindNextFireCamera(SdkSourceDescriptor* camera) {
     const int32_t status = SdkRequireFireManager();
     if (status != 0) {
         return status;
@@ -84,7 +84,7 @@ int32_t FindNextFireCamera(SdkSourceDescriptor* camera) {
 }  // namespace
 
 int32_t DCFindFirstCamera(SdkSourceDescriptor* camera) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (camera == nullptr) {
             return sdk_status::kInvalid;
         }
@@ -104,7 +104,7 @@ int32_t DCFindFirstCamera(SdkSourceDescriptor* camera) {
 }
 
 int32_t DCFindNextCamera(SdkSourceDescriptor* camera) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (camera == nullptr) {
             return sdk_status::kInvalid;
         }

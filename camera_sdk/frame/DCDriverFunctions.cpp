@@ -19,7 +19,7 @@ int32_t DCCloseDriver(void) {
 
 int32_t DCGetMemoryUsage(int32_t* bytes) {
     if (bytes == nullptr) {
-        return sdk_status::kNullOutput;
+        return ToCode(sdk_status::kNullOutput);
     }
     *bytes = SdkFrame::MemoryCounter();
     return 0;
@@ -42,7 +42,7 @@ int32_t DCPollImages(SdkSourceDescriptor* source, SdkPollRecord* record) {
         }
         const int32_t before = found.source->MemorySize();
         std::memset(record, 0, sizeof *record);
-        const int32_t status = found.source->PollImages(record);
+        const SdkStatus status = found.source->PollImages(record);
         SdkFrame::AddMemory(int64_t{found.source->MemorySize()} - before);
         return status;
     });

@@ -15,7 +15,7 @@ enum class OperationStatus { Tested, Ignored };
 
 template <typename Operation>
 int32_t CallImage(SdkImageDescriptor* descriptor, OperationStatus use, Operation&& operation) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         const SdkImageLookup found = SdkFindImage(descriptor);
         if (found.status != 0) {
             return found.status;
@@ -23,7 +23,7 @@ int32_t CallImage(SdkImageDescriptor* descriptor, OperationStatus use, Operation
         if (!found.image->IsValid()) {
             return sdk_status::kImageNotOpen;
         }
-        const int32_t status = operation(*found.image);
+        const SdkStatus status = operation(*found.image);
         return SdkFinishImageCall(use == OperationStatus::Tested ? status : 0, *found.image, descriptor);
     });
 }
@@ -32,7 +32,7 @@ int32_t CallImage(SdkImageDescriptor* descriptor, OperationStatus use, Operation
 template <typename Output, typename Operation>
 int32_t CallImageGetter(SdkImageDescriptor* descriptor, const Output* output, OperationStatus use,
                         Operation&& operation) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         const SdkImageLookup found = SdkFindImage(descriptor);
         if (found.status != 0) {
             return found.status;
@@ -43,7 +43,7 @@ int32_t CallImageGetter(SdkImageDescriptor* descriptor, const Output* output, Op
         if (!found.image->IsValid()) {
             return sdk_status::kImageNotOpen;
         }
-        const int32_t status = operation(*found.image);
+        const SdkStatus status = operation(*found.image);
         return SdkFinishImageCall(use == OperationStatus::Tested ? status : 0, *found.image, descriptor);
     });
 }
@@ -85,7 +85,7 @@ int32_t DCCleanupCache(SdkImageDescriptor* image) {
 
 int32_t DCSaveProcessParameters(SdkImageDescriptor* image) {
     if (image == nullptr) {
-        return sdk_status::kInvalid;
+        return ToCode(sdk_status::kInvalid);
     }
     return CallImage(image, OperationStatus::Tested, [](SdkImage& i) { return i.SaveProcessParameters(); });
 }
@@ -100,7 +100,7 @@ int32_t DCGetSound(SdkImageDescriptor* image, SdkSoundInfo* info, void* buffer) 
 
 int32_t DCSetImageType(SdkImageDescriptor* image, int32_t type) {
     return CallImage(image, OperationStatus::Tested, [&](SdkImage& i) {
-        const int32_t status = i.SetImageType(type, 0);
+        const SdkStatus status = i.SetImageType(type, 0);
         return status != 0 ? status : i.UpdateColorSpace(type, image->colorSpace, nullptr);
     });
 }
@@ -134,7 +134,7 @@ int32_t DCCalculateWhiteBalance(SdkImageDescriptor* image, const SdkRect16* rect
             return sdk_status::kInvalid;
         }
         SdkRect16 sensor = *rect;
-        const int32_t status = i.MapWindowToSensor(&sensor);
+        const SdkStatus status = i.MapWindowToSensor(&sensor);
         return status != 0 ? status : i.CalculateWhiteBalance(&sensor, values);
     });
 }
@@ -145,7 +145,7 @@ int32_t DCSetOutputWindow(SdkImageDescriptor* image, const SdkRect16* rect) {
             return sdk_status::kInvalid;
         }
         SdkRect16 sensor = *rect;
-        const int32_t status = i.MapWindowToSensor(&sensor);
+        const SdkStatus status = i.MapWindowToSensor(&sensor);
         return status != 0 ? status : i.SetOutputWindow(&sensor);
     });
 }
@@ -178,7 +178,7 @@ int32_t DCGetImagePadBytes(SdkImageDescriptor* image, uint8_t* bytes) {
 int32_t DCSetExtension(SdkImageDescriptor* image, int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3,
                        uintptr_t value4, uintptr_t value5) {
     if (image == nullptr) {
-        return sdk_status::kInvalid;
+        return ToCode(sdk_status::kInvalid);
     }
     return CallImage(image, OperationStatus::Tested,
                      [&](SdkImage& i) { return i.SetExtension(id, value1, value2, value3, value4, value5); });

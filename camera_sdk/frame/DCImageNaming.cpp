@@ -18,7 +18,7 @@ namespace {
 enum class RenameMode { OpenImage, ByNumber, ByName };
 
 struct ModeChoice {
-    int32_t status;
+    SdkStatus status;
     RenameMode mode;
 };
 
@@ -78,7 +78,7 @@ void RenameOpenImage(SdkImageDescriptor* descriptor, const char* newName) {
 }  // namespace
 
 int32_t DCGetImageName(SdkSourceDescriptor* source, int32_t number, char* buffer) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (buffer == nullptr) {
             return sdk_status::kNullOutput;
         }
@@ -88,7 +88,7 @@ int32_t DCGetImageName(SdkSourceDescriptor* source, int32_t number, char* buffer
             return found.status;
         }
         std::string name;
-        const int32_t status = found.source->GetImageName(number, name);
+        const SdkStatus status = found.source->GetImageName(number, name);
         if (status == 0 && !name.empty()) {
             const size_t length = strnlen(name.c_str(), DC_IMAGE_NAME_BUFFER_SIZE - 1);
             std::memcpy(buffer, name.c_str(), length);
@@ -100,7 +100,7 @@ int32_t DCGetImageName(SdkSourceDescriptor* source, int32_t number, char* buffer
 
 int32_t DCRenameImage(SdkSourceDescriptor* folder, SdkImageDescriptor* image, int32_t number, const char* name,
                       const char* newName, const void* reserved) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         const SdkSourceLookup found = FindRenameFolder(folder);
         if (found.status != 0) {
             return found.status;
@@ -136,7 +136,7 @@ int32_t DCRenameImage(SdkSourceDescriptor* folder, SdkImageDescriptor* image, in
                 return sdk_status::kImageIsOpen;
             }
         }
-        const int32_t status = found.source->RenameImage(number, oldName, newName, nullptr);
+        const SdkStatus status = found.source->RenameImage(number, oldName, newName, nullptr);
         if (status == 0 && choice.mode == RenameMode::OpenImage) {
             RenameOpenImage(image, newName);
         }

@@ -18,7 +18,7 @@
 
 namespace {
 
-int32_t CheckImageSelection(int32_t number, const char* name) {
+SdkStatus CheckImageSelection(int32_t number, const char* name) {
     if (number == -1) {
         return name == nullptr ? sdk_status::kNoImageSelected : 0;
     }
@@ -27,12 +27,12 @@ int32_t CheckImageSelection(int32_t number, const char* name) {
 
 // Opens an image of a source and registers it. On failure nothing stays registered and
 // the image is destroyed.
-int32_t OpenAndRegisterImage(SdkSource& source, int32_t number, const char* name, SdkSourceDescriptor* sourceDescriptor,
-                             SdkImageDescriptor* imageDescriptor) {
+SdkStatus OpenAndRegisterImage(SdkSource& source, int32_t number, const char* name,
+                               SdkSourceDescriptor* sourceDescriptor, SdkImageDescriptor* imageDescriptor) {
     SdkImage* opened = nullptr;
     const int32_t sourceBefore = source.MemorySize();
-    const int32_t status = source.OpenImage(number, name, SdkFrame::DriverState()->GetSettings(), opened,
-                                            sourceDescriptor, imageDescriptor);
+    const SdkStatus status = source.OpenImage(number, name, SdkFrame::DriverState()->GetSettings(), opened,
+                                              sourceDescriptor, imageDescriptor);
     // An image opened again leaves its earlier object waiting in the source, which then grows.
     SdkFrame::AddMemory(int64_t{source.MemorySize()} - sourceBefore);
     // A failed open leaves the image with us; a successful one leaves it with its source.
@@ -92,8 +92,8 @@ void DestroySource(int32_t handle) {
 
 // Opens the file through its registered private source, then its image. countedSize
 // receives what the memory counter took for the source.
-int32_t OpenThroughFileSource(SdkSource& fileSource, const char* path, SdkImageDescriptor* image,
-                              int32_t& countedSize) {
+SdkStatus OpenThroughFileSource(SdkSource& fileSource, const char* path, SdkImageDescriptor* image,
+                                int32_t& countedSize) {
     SdkSourceDescriptor* own = fileSource.Descriptor();
     const int32_t openStatus = SdkSourceFactory::Current().openImageFile(fileSource, own, path, image);
     if (openStatus != 0) {
@@ -119,7 +119,7 @@ void DiscardFileSource(SdkSource& fileSource, int32_t sourceHandle, SdkImageDesc
 }  // namespace
 
 int32_t DCOpenImage(SdkSourceDescriptor* source, int32_t number, const char* name, SdkImageDescriptor* image) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (SdkFrame::DriverState() == nullptr || source == nullptr) {
             return sdk_status::kInvalid;
         }
@@ -130,7 +130,7 @@ int32_t DCOpenImage(SdkSourceDescriptor* source, int32_t number, const char* nam
         if (found.status != 0 || SdkFrame::Images() == nullptr) {
             return sdk_status::kInvalid;
         }
-        const int32_t selection = CheckImageSelection(number, name);
+        const SdkStatus selection = CheckImageSelection(number, name);
         if (selection != 0) {
             return selection;
         }
@@ -145,7 +145,7 @@ int32_t DCOpenImage(SdkSourceDescriptor* source, int32_t number, const char* nam
 }
 
 int32_t DCOpenImageFile(const char* path, SdkImageDescriptor* image) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         SdkSourceTable* sources = SdkFrame::Sources();
         if (SdkFrame::DriverState() == nullptr || sources == nullptr || SdkFrame::Images() == nullptr) {
             return sdk_status::kInvalid;
@@ -173,7 +173,7 @@ int32_t DCOpenImageFile(const char* path, SdkImageDescriptor* image) {
         fileSource->Descriptor()->handle = static_cast<uint32_t>(sourceHandle);
         int32_t countedSize = 0;
         try {
-            const int32_t status = OpenThroughFileSource(*fileSource, local.Get(), image, countedSize);
+            const SdkStatus status = OpenThroughFileSource(*fileSource, local.Get(), image, countedSize);
             if (status != 0) {
                 DiscardFileSource(*fileSource, sourceHandle, image, countedSize);
             }
@@ -189,12 +189,12 @@ int32_t DCCloseImage(SdkImageDescriptor* image) {
     return SdkGuarded([&]() -> int32_t {
         const SdkImageLookup found = SdkFindImage(image);
         if (found.status != 0) {
-            return found.status;
+            return ToCode(found.status);
         }
         SdkFrame::Images()->Remove(image->handle);
         const int32_t imageSize = found.image->GetMemorySize();
         SdkSource* source = found.image->GetSource();
-        int32_t status = 0;
+        SdkStatus status = sdk_status::kOk;
         if (source == nullptr) {
             // An image that never found its source has nobody else to destroy it.
             std::unique_ptr<SdkImage> orphan(found.image);
@@ -208,7 +208,7 @@ int32_t DCCloseImage(SdkImageDescriptor* image) {
                 // Any other image opened on it through a forged handle goes first.
                 SdkFrame::CloseImagesOf(*source);
                 const int32_t sourceSize = source->MemorySize();
-                const int32_t closeStatus = source->Close();
+                const SdkStatus closeStatus = source->Close();
                 DestroySource(static_cast<int32_t>(source->Descriptor()->handle));
                 SdkFrame::SubtractMemory(sourceSize, true);
                 if (closeStatus != 0) {
@@ -218,6 +218,6 @@ int32_t DCCloseImage(SdkImageDescriptor* image) {
         }
         SdkFrame::SubtractMemory(imageSize, true);
         std::memset(image, 0, sizeof *image);
-        return status;
+        return ToCode(status);
     });
 }

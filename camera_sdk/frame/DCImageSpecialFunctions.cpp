@@ -29,7 +29,7 @@ SdkImageLookup FindValidImage(SdkImageDescriptor* descriptor) {
 }  // namespace
 
 int32_t DCSetImageDescription(SdkImageDescriptor* image, int32_t length, void* text) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         const SdkImageLookup found = SdkFindImage(image);
         if (found.status != 0) {
             return found.status;
@@ -45,14 +45,14 @@ int32_t DCSetImageDescription(SdkImageDescriptor* image, int32_t length, void* t
 }
 
 int32_t DCGetHidden(SdkImageDescriptor* image, int32_t id, void* value) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (value == nullptr) {
             return sdk_status::kInvalid;
         }
         if (id == kCopyRetryCountId) {
             const uint32_t count = SdkFile::TakeCopyRetryCount();
             std::memcpy(value, &count, sizeof count);
-            return 0;
+            return sdk_status::kOk;
         }
         const SdkImageLookup found = FindValidImage(image);
         if (found.status != 0) {
@@ -63,7 +63,7 @@ int32_t DCGetHidden(SdkImageDescriptor* image, int32_t id, void* value) {
 }
 
 int32_t DCSetHidden(SdkImageDescriptor* image, int32_t id, void* value) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (value == nullptr) {
             return sdk_status::kInvalid;
         }
@@ -76,7 +76,7 @@ int32_t DCSetHidden(SdkImageDescriptor* image, int32_t id, void* value) {
 }
 
 int32_t DCGetExtension(SdkImageDescriptor* image, int32_t id, void* record) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (image == nullptr) {
             return sdk_status::kInvalid;
         }
@@ -92,7 +92,7 @@ int32_t DCGetExtension(SdkImageDescriptor* image, int32_t id, void* record) {
 }
 
 int32_t DCWriteWhiteBalanceFile(SdkImageDescriptor* image, const char* path, const char* description) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (SdkFrame::DriverState() == nullptr || SdkFrame::Sources() == nullptr || SdkFrame::Images() == nullptr) {
             return sdk_status::kInvalid;
         }
@@ -116,7 +116,7 @@ int32_t DCWriteWhiteBalanceFile(SdkImageDescriptor* image, const char* path, con
 
 int32_t DCConvertToJPEG(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
                         const uint32_t* options) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (image == nullptr) {
             return sdk_status::kNullImageDescriptor;
         }

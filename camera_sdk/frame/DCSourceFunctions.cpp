@@ -25,9 +25,9 @@ int32_t CallSource(SdkSourceDescriptor* descriptor, SdkOpenCheck openCheck, Mana
         }
         const SdkSourceLookup found = SdkFindSource(descriptor, openCheck);
         if (found.status != 0) {
-            return found.status;
+            return ToCode(found.status);
         }
-        return operation(*found.source);
+        return ToCode(operation(*found.source));
     });
 }
 

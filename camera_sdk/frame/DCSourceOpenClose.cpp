@@ -18,7 +18,7 @@
 namespace {
 
 struct CreatedSource {
-    int32_t status;
+    SdkStatus status;
     std::unique_ptr<SdkSource> source;
 };
 
@@ -61,7 +61,7 @@ void UnregisterAndDestroy(int32_t handle) {
 }  // namespace
 
 int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (descriptor == nullptr || SdkFrame::Sources() == nullptr) {
             return sdk_status::kInvalid;
         }
@@ -72,7 +72,7 @@ int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
         if (!created.source->IsOpen()) {
             return sdk_status::kSourceNotOpen;
         }
-        const int32_t status = created.source->Open(descriptor);
+        const SdkStatus status = created.source->Open(descriptor);
         if (status != 0 && status != sdk_status::kCardUnmountable) {
             return status;
         }
@@ -92,7 +92,7 @@ int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
 }
 
 int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* folder) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (camera == nullptr) {
             return sdk_status::kInvalid;
         }
@@ -139,7 +139,7 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
         if (creators.bindFolderToCamera != nullptr) {
             creators.bindFolderToCamera(*folderSource, *cameraSource);
         }
-        const int32_t status = folderSource->Open(folder);
+        const SdkStatus status = folderSource->Open(folder);
         SdkFrame::AddMemory(int64_t{folderSource->MemorySize()} - sizeBeforeOpen);
         if (status != 0) {
             return status;
@@ -147,12 +147,12 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
         folder->kind = camera->kind;
         folder->family = camera->family;
         folder->modelId = camera->modelId;
-        return 0;
+        return sdk_status::kOk;
     });
 }
 
 int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         SdkSourceTable* sources = SdkFrame::Sources();
         if (sources == nullptr) {
             return sdk_status::kInvalid;
@@ -172,7 +172,7 @@ int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
         }
         SdkFrame::CloseImagesOf(*source);
         const int32_t size = source->MemorySize();
-        const int32_t status = source->Close();
+        const SdkStatus status = source->Close();
         if (status != 0) {
             return status;
         }
@@ -180,6 +180,6 @@ int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
         UnregisterAndDestroy(handle);
         SdkFrame::SubtractMemory(size, false);
         std::memset(descriptor, 0, sizeof *descriptor);
-        return 0;
+        return sdk_status::kOk;
     });
 }

@@ -6,17 +6,18 @@
 #include <cstdint>
 
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkImage;
 class SdkSource;
 
 struct SdkSourceLookup {
-    int32_t status;
+    SdkStatus status;
     SdkSource* source;
 };
 
 struct SdkImageLookup {
-    int32_t status;
+    SdkStatus status;
     SdkImage* image;
 };
 

@@ -177,7 +177,7 @@ private:
 
 SdkDriverState::SdkDriverState() { std::memset(static_cast<void*>(&settings_), 0, sizeof settings_); }
 
-int32_t SdkDriverState::Open(uint32_t flags) {
+SdkStatus SdkDriverState::Open(uint32_t flags) {
     if (flags & ~1u) return sdk_status::kBadFlags;
     settings_.openFlags = flags;
     std::memset(static_cast<void*>(&settings_), 0, offsetof(SdkDriverSettings, reserved));
@@ -212,13 +212,13 @@ void SdkDriverState::LoadDefaults() {
     SetPairs(s.m6Points, {{25, 13}, {1, 1}, {0, 0}, {1122, 1768}, {8700, 4095}});
 }
 
-int32_t SdkDriverState::ParseProfile() {
+SdkStatus SdkDriverState::ParseProfile() {
     std::string text;
     if (const int32_t status = ReadProfileFile(&text); status != 0) return status;
     return ParseProfileText(text.data(), text.size());
 }
 
-int32_t SdkDriverState::ReadProfileFile(std::string* text) const {
+SdkStatus SdkDriverState::ReadProfileFile(std::string* text) const {
     std::string path = platform::SystemFolder();
     if (path.empty()) return int32_t(platform::kErrorPathNotFound);
     SdkFile file;
@@ -240,10 +240,10 @@ int32_t SdkDriverState::ReadProfileFile(std::string* text) const {
     if (const SdkStatus status = file.Read(text->data(), size, &got); status != 0) return int32_t(status);
     text->resize(got);  // a file that shrank since its size was taken is parsed as it now is
     file.Close();
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkDriverState::ParseProfileText(const char* text, size_t length) {
+SdkStatus SdkDriverState::ParseProfileText(const char* text, size_t length) {
     const ProfileTextScope scope(settings_, text, length);
     const char* const end = text + length;
     const char* p = text;
@@ -261,14 +261,14 @@ int32_t SdkDriverState::ParseProfileText(const char* text, size_t length) {
         const size_t keyLength = size_t(close - keyStart);
         if (keyLength > kMaxKeyLength) continue;  // no key is that long: unknown, skipped
         const size_t valueLength = std::min(size_t(lineEnd - valueStart), kMaxValueLength);
-        const int32_t status = StoreEntry(std::string(keyStart, keyLength), std::string(valueStart, valueLength));
+        const SdkStatus status = StoreEntry(std::string(keyStart, keyLength), std::string(valueStart, valueLength));
         if (status != 0) return status;
     }
     UseHighMatrixWhereNoLowWasGiven();
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkDriverState::StoreEntry(const std::string& key, const std::string& values) {
+SdkStatus SdkDriverState::StoreEntry(const std::string& key, const std::string& values) {
     if (key == "VERSION") {
         settings_.given[0] = 1;
         double version = 0;
@@ -291,10 +291,10 @@ int32_t SdkDriverState::StoreEntry(const std::string& key, const std::string& va
                 std::memcpy(target, read, sizeof(double) * size_t(entry.count));
             }
             settings_.given[GivenFlagIndex(family, k)] = 1;
-            return 0;
+            return sdk_status::kOk;
         }
     }
-    return 0;  // unknown keys are skipped
+    return sdk_status::kOk;  // unknown keys are skipped
 }
 
 void SdkDriverState::UseHighMatrixWhereNoLowWasGiven() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sdk_base/source/SdkDriverSettings.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkDriverState {
 public:
@@ -27,22 +28,22 @@ public:
 
     // Flags 0 or 1: loads the defaults and the profile file; 0x6F03 when the file was used,
     // 0x6F02 when only the defaults are in force. Any other flag bit gives 0x411B.
-    int32_t Open(uint32_t flags);
+    SdkStatus Open(uint32_t flags);
     const SdkDriverSettings* GetSettings() const { return &settings_; }
     static uint32_t MemorySize() { return sizeof(SdkDriverSettings); }
 
     void LoadDefaults();
     // Reads the profile file of the system folder and parses it: 0 or the failure.
-    int32_t ParseProfile();
+    SdkStatus ParseProfile();
     // Parses profile text of `length` bytes (no terminator needed) over the values in force.
-    int32_t ParseProfileText(const char* text, size_t length);
+    SdkStatus ParseProfileText(const char* text, size_t length);
     // The whole profile file, or the failure code. Anything but a regular file (a FIFO, a
     // device, a folder) is refused with 5 before it is opened, so nothing can block the open.
-    int32_t ReadProfileFile(std::string* text) const;
+    SdkStatus ReadProfileFile(std::string* text) const;
 
 private:
     // Stores one key's values; 0, or the failure of a VERSION other than 1 or of an unusable real.
-    int32_t StoreEntry(const std::string& key, const std::string& values);
+    SdkStatus StoreEntry(const std::string& key, const std::string& values);
     void UseHighMatrixWhereNoLowWasGiven();
 
     SdkDriverSettings settings_;

@@ -1,5 +1,6 @@
 #pragma once
-// No exception crosses the C interface: every exported body runs inside this guard.
+// No exception crosses the C interface: every exported body runs inside this guard, which also
+// turns the body's status into the code the C interface returns.
 
 #include <cstdint>
 
@@ -9,8 +10,9 @@
 template <typename Body>
 int32_t SdkGuarded(Body&& body) noexcept {
     try {
-        return body();
+        const SdkStatus status = body();
+        return ToCode(status);
     } catch (...) {
-        return sdk_status::kNoMemory;
+        return ToCode(sdk_status::kNoMemory);
     }
 }

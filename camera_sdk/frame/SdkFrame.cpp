@@ -180,13 +180,13 @@ SdkImage* FrameImageOfHandle(int32_t handle) {
     return images != nullptr ? images->Find(handle) : nullptr;
 }
 
-int32_t OpenFirst(uint32_t flags) {
+SdkStatus OpenFirst(uint32_t flags) {
     FrameState& state = State();
     state.driverState.reset(new (std::nothrow) SdkDriverState());
     if (!state.driverState) {
         return sdk_status::kNoMemory;
     }
-    int32_t result = state.driverState->Open(flags);
+    SdkStatus result = state.driverState->Open(flags);
     if (result != sdk_status::kOpenedWithDefaults && result != sdk_status::kOpenedWithProfile) {
         return result;
     }
@@ -223,9 +223,9 @@ SdkSourceTable* Sources() { return State().sources.get(); }
 SdkImageTable* Images() { return State().images.get(); }
 SdkFireManager* FireManager() { return State().fireManager.get(); }
 
-int32_t EnsureFireManager() {
+SdkStatus EnsureFireManager() {
     if (State().fireManager) {
-        return 0;
+        return sdk_status::kOk;
     }
     int32_t code = 0;
     return CreateFireManager(code) && code == 0 ? 0 : sdk_status::kNoFireManager;
@@ -281,11 +281,11 @@ void SubtractMemory(int64_t bytes, bool floorAtZero) {
     state.memoryCounter = ClampToCounter(value);
 }
 
-int32_t Open(uint32_t flags) {
+SdkStatus Open(uint32_t flags) {
     FrameState& state = State();
     if (state.openCount != 0) {
         ++state.openCount;
-        return 0;
+        return sdk_status::kOk;
     }
     SdkHandleLookup::Install(&FrameSourceOfHandle, &FrameImageOfHandle);
     // A failed open may have left its driver state behind.
@@ -300,11 +300,11 @@ int32_t Open(uint32_t flags) {
     }
 }
 
-int32_t Close() {
+SdkStatus Close() {
     FrameState& state = State();
     if (state.openCount >= 2) {
         --state.openCount;
-        return 0;
+        return sdk_status::kOk;
     }
     state.openCount = 0;
     if (!state.driverState) {
@@ -315,12 +315,12 @@ int32_t Close() {
     ReleaseManager();
     ReleaseTables();
     ReleaseDriverState();
-    return 0;
+    return sdk_status::kOk;
 }
 
 }  // namespace SdkFrame
 
-int32_t SdkRequireFireManager() {
+SdkStatus SdkRequireFireManager() {
     if (SdkFrame::OpenCount() == 0) {
         return sdk_status::kSdkNotOpen;
     }

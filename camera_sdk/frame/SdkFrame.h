@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <vector>
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkDriverState;
 class SdkFireManager;
@@ -22,7 +23,7 @@ SdkImageTable* Images();
 SdkFireManager* FireManager();
 
 // Creates and initialises the manager when there is none: 0, or sdk_status::kNoFireManager.
-int32_t EnsureFireManager();
+SdkStatus EnsureFireManager();
 
 int32_t MemoryCounter();
 void AddMemory(int64_t bytes);
@@ -40,7 +41,7 @@ void ForgetFolder(int32_t folder);
 // The folder handles bound to a camera, in increasing order.
 std::vector<int32_t> FoldersOfCamera(int32_t camera);
 
-int32_t Open(uint32_t flags);
+SdkStatus Open(uint32_t flags);
 int32_t Close();
 
 }  // namespace SdkFrame

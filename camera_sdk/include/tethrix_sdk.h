@@ -51,6 +51,7 @@
 #define DC_STATUS_BAD_CAMERA_KIND_NEXT       0x4111 /* DCFindNextCamera: kind not 3 or 4 */
 #define DC_STATUS_IMAGE_NOT_OPEN             0x4112
 #define DC_STATUS_BAD_OUTPUT_TYPE            0x4113
+#define DC_STATUS_SDK_ALREADY_OPEN           0x4114 /* DCOpenDriver: the SDK is open already */
 #define DC_STATUS_SDK_NOT_OPEN               0x4117
 #define DC_STATUS_NO_HANDLE                  0x4119 /* the descriptor holds no handle */
 #define DC_STATUS_BAD_FLAGS                  0x411B /* invalid flags or a reserved argument not 0 */

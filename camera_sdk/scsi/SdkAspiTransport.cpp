@@ -30,12 +30,12 @@ bool BeginsAha15(const char* identifier) {
 }
 
 // The statuses a request block can end in, before adapter and target are looked at.
-int32_t MapRequestStatus(uint8_t status, bool* final) {
+SdkStatus MapRequestStatus(uint8_t status, bool* final) {
     *final = true;
     switch (status) {
         case aspi::kPending:
         case aspi::kDone:
-            return 0;
+            return sdk_status::kOk;
         case aspi::kAborted:
             return aspi::kAborted;
         case aspi::kNoDevice:
@@ -46,7 +46,7 @@ int32_t MapRequestStatus(uint8_t status, bool* final) {
             return sdk_status::kScsiBufferTooBig;
         default:
             *final = false;
-            return 0;
+            return sdk_status::kOk;
     }
 }
 
@@ -98,7 +98,7 @@ void SdkAspiTransport::Abandon(aspi::ExecuteBlock& block) {
     send_(&abort);
 }
 
-int32_t SdkAspiTransport::ExecuteSrb(aspi::ExecuteBlock& block) {
+SdkStatus SdkAspiTransport::ExecuteSrb(aspi::ExecuteBlock& block) {
     if (send_ == nullptr) return sdk_status::kInvalid;
     std::unique_ptr<platform::Event> event(new (std::nothrow) platform::Event(false, false));
     if (!event) return platform::kErrorNotEnoughMemory;
@@ -113,13 +113,13 @@ int32_t SdkAspiTransport::ExecuteSrb(aspi::ExecuteBlock& block) {
         const uint8_t status = aspi::LoadStatus(block.status);
         if (status == aspi::kPending || status == aspi::kAborted) return sdk_status::kScsiTimedOut;
     }
-    if (aspi::LoadStatus(block.status) == aspi::kDone) return 0;
+    if (aspi::LoadStatus(block.status) == aspi::kDone) return sdk_status::kOk;
     return MapStatus(block);
 }
 
-int32_t SdkAspiTransport::MapStatus(const aspi::ExecuteBlock& block) {
+SdkStatus SdkAspiTransport::MapStatus(const aspi::ExecuteBlock& block) {
     bool final = false;
-    const int32_t request = MapRequestStatus(aspi::LoadStatus(block.status), &final);
+    const SdkStatus request = MapRequestStatus(aspi::LoadStatus(block.status), &final);
     if (final) return request;
     switch (block.adapterStatus) {
         case 0:
@@ -138,7 +138,7 @@ int32_t SdkAspiTransport::MapStatus(const aspi::ExecuteBlock& block) {
     // The upper bits of the key byte are flags (information valid, end of medium ...).
     switch (block.sense[2] & 0x0F) {
         case 0:
-            return 0;
+            return sdk_status::kOk;
         case 2:
             return sdk_status::kScsiNotReady;
         case 3:
@@ -152,7 +152,7 @@ int32_t SdkAspiTransport::MapStatus(const aspi::ExecuteBlock& block) {
     }
 }
 
-int32_t SdkAspiTransport::HostAdapterInquiry(uint8_t adapter) {
+SdkStatus SdkAspiTransport::HostAdapterInquiry(uint8_t adapter) {
     if (send_ == nullptr) return sdk_status::kInvalid;
     aspi::InquiryBlock block;
     std::memset(&block, 0, sizeof block);
@@ -166,12 +166,12 @@ int32_t SdkAspiTransport::HostAdapterInquiry(uint8_t adapter) {
     }
     if (block.status != aspi::kDone) {
         bool final = false;
-        const int32_t status = MapRequestStatus(block.status, &final);
+        const SdkStatus status = MapRequestStatus(block.status, &final);
         return final ? status : sdk_status::kScsiAdapterError;
     }
     SetAdapterId(adapter);
     if (BeginsAha15(block.identifier)) maxTransfer_ = kSmallAdapterMaxTransfer;
-    return 0;
+    return sdk_status::kOk;
 }
 
 int32_t SdkAspiTransport::TestUnitReady() {
@@ -202,9 +202,9 @@ int32_t SdkAspiTransport::SendDiagnostic() {
     return ExecuteSrb(block);
 }
 
-int32_t SdkAspiTransport::BlockTransfer(uint8_t opcode, uint8_t flags, uint32_t first, int32_t count, int16_t size,
-                                        uint8_t* buffer) {
-    if (count <= 0) return 0;
+SdkStatus SdkAspiTransport::BlockTransfer(uint8_t opcode, uint8_t flags, uint32_t first, int32_t count, int16_t size,
+                                          uint8_t* buffer) {
+    if (count <= 0) return sdk_status::kOk;
     if (size <= 0 || buffer == nullptr) return sdk_status::kInvalid;
     const auto blockBytes = uint32_t(size);
     uint32_t perChunk = maxTransfer_ / blockBytes;
@@ -217,13 +217,13 @@ int32_t SdkAspiTransport::BlockTransfer(uint8_t opcode, uint8_t flags, uint32_t 
         block.cdb[0] = opcode;
         platform::StoreBig32(&block.cdb[2], first);
         platform::StoreBig16(&block.cdb[7], uint16_t(chunk));
-        const int32_t status = ExecuteSrb(block);
+        const SdkStatus status = ExecuteSrb(block);
         if (status != 0) return status;
         first += chunk;
         buffer += size_t(chunk) * blockBytes;
         left -= chunk;
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
 int32_t SdkAspiTransport::ReadBlocks(uint32_t first, int32_t count, int16_t size, void* buffer) {
@@ -235,13 +235,13 @@ int32_t SdkAspiTransport::WriteBlocks(uint32_t first, int32_t count, int16_t siz
                          const_cast<uint8_t*>(static_cast<const uint8_t*>(buffer)));
 }
 
-int32_t SdkAspiTransport::VerifyBlocks(uint32_t first, int32_t count, uint32_t* failing) {
+SdkStatus SdkAspiTransport::VerifyBlocks(uint32_t first, int32_t count, uint32_t* failing) {
     if (count < 0 || uint32_t(count) > kMaxBlocksPerCommand) return sdk_status::kInvalid;
     aspi::ExecuteBlock block = NewBlock(aspi::kDataOut, 10, 0, nullptr);
     block.cdb[0] = 0x2F;
     platform::StoreBig32(&block.cdb[2], first);
     platform::StoreBig16(&block.cdb[7], uint16_t(count));
-    const int32_t status = ExecuteSrb(block);
+    const SdkStatus status = ExecuteSrb(block);
     if (failing == nullptr) return status;
     if (status == 0) *failing = 0;
     if (status == sdk_status::kMediumError) {
@@ -250,8 +250,8 @@ int32_t SdkAspiTransport::VerifyBlocks(uint32_t first, int32_t count, uint32_t* 
     return status;
 }
 
-int32_t SdkAspiTransport::MemoryTransfer(uint8_t opcode, uint8_t flags, uint32_t address, uint32_t length,
-                                         uint8_t selector, uint8_t* buffer) {
+SdkStatus SdkAspiTransport::MemoryTransfer(uint8_t opcode, uint8_t flags, uint32_t address, uint32_t length,
+                                           uint8_t selector, uint8_t* buffer) {
     if (length != 0 && buffer == nullptr) return sdk_status::kInvalid;
     while (length != 0) {
         const uint32_t chunk = length < maxTransfer_ ? length : maxTransfer_;
@@ -260,13 +260,13 @@ int32_t SdkAspiTransport::MemoryTransfer(uint8_t opcode, uint8_t flags, uint32_t
         platform::StoreBig32(&block.cdb[1], address);
         platform::StoreBig32(&block.cdb[5], chunk);
         block.cdb[9] = selector;
-        const int32_t status = ExecuteSrb(block);
+        const SdkStatus status = ExecuteSrb(block);
         if (status != 0) return status;
         address += chunk;
         buffer += chunk;
         length -= chunk;
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
 int32_t SdkAspiTransport::VendorRead(uint32_t address, uint32_t length, uint8_t selector, void* buffer) {
@@ -278,8 +278,8 @@ int32_t SdkAspiTransport::VendorWrite(uint32_t address, uint32_t length, uint8_t
                           const_cast<uint8_t*>(static_cast<const uint8_t*>(buffer)));
 }
 
-int32_t SdkAspiTransport::VendorCommand(uint8_t subType, uint32_t length, void* buffer, uint32_t first,
-                                        uint32_t second) {
+SdkStatus SdkAspiTransport::VendorCommand(uint8_t subType, uint32_t length, void* buffer, uint32_t first,
+                                          uint32_t second) {
     const bool toCamera = subType == 5 || subType == 12 || subType == 16;
     if (length != 0 && buffer == nullptr) return sdk_status::kInvalid;
     aspi::ExecuteBlock block = NewBlock(toCamera ? aspi::kDataOut : aspi::kDataIn, 10, length, buffer);
@@ -287,11 +287,11 @@ int32_t SdkAspiTransport::VendorCommand(uint8_t subType, uint32_t length, void* 
     block.cdb[1] = subType;
     platform::StoreBig24(&block.cdb[4], first);
     platform::StoreBig24(&block.cdb[7], second);
-    const int32_t status = ExecuteSrb(block);
+    const SdkStatus status = ExecuteSrb(block);
     return status == sdk_status::kScsiNotReady ? sdk_status::kVendorNotReady : status;
 }
 
-int32_t SdkAspiTransport::VendorTaggedRead(const uint8_t* selector, uint8_t length, void* buffer) {
+SdkStatus SdkAspiTransport::VendorTaggedRead(const uint8_t* selector, uint8_t length, void* buffer) {
     if (selector == nullptr || (length != 0 && buffer == nullptr)) return sdk_status::kInvalid;
     aspi::ExecuteBlock block = NewBlock(aspi::kDataIn, 10, length, buffer);
     block.cdb[0] = 0xEF;

@@ -7,6 +7,7 @@
 
 #include "camera_sdk/scsi/SdkScsiTransport.h"
 #include "platform/Modules.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkAspiTransport : public SdkScsiTransport {
 public:
@@ -23,16 +24,16 @@ public:
     int32_t SendDiagnostic() override;
     int32_t ReadBlocks(uint32_t first, int32_t count, int16_t size, void* buffer) override;
     int32_t WriteBlocks(uint32_t first, int32_t count, int16_t size, const void* buffer) override;
-    int32_t VerifyBlocks(uint32_t first, int32_t count, uint32_t* failing) override;
+    SdkStatus VerifyBlocks(uint32_t first, int32_t count, uint32_t* failing) override;
 
-    int32_t ExecuteSrb(platform::aspi::ExecuteBlock& block) override;
-    int32_t MapStatus(const platform::aspi::ExecuteBlock& block) override;
+    SdkStatus ExecuteSrb(platform::aspi::ExecuteBlock& block) override;
+    SdkStatus MapStatus(const platform::aspi::ExecuteBlock& block) override;
     uint32_t GetSupportInfo() override;
-    int32_t HostAdapterInquiry(uint8_t adapter) override;
+    SdkStatus HostAdapterInquiry(uint8_t adapter) override;
     int32_t VendorRead(uint32_t address, uint32_t length, uint8_t selector, void* buffer) override;
     int32_t VendorWrite(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) override;
-    int32_t VendorCommand(uint8_t subType, uint32_t length, void* buffer, uint32_t first, uint32_t second) override;
-    int32_t VendorTaggedRead(const uint8_t* selector, uint8_t length, void* buffer) override;
+    SdkStatus VendorCommand(uint8_t subType, uint32_t length, void* buffer, uint32_t first, uint32_t second) override;
+    SdkStatus VendorTaggedRead(const uint8_t* selector, uint8_t length, void* buffer) override;
 
     // 1 when ASPI is loaded with both entry points and at least one adapter.
     int32_t IsReady() const;
@@ -42,9 +43,10 @@ private:
     // A zeroed execute block for the current adapter and target.
     platform::aspi::ExecuteBlock NewBlock(uint8_t flags, uint8_t cdbLength, uint32_t dataLength,
                                           const void* data) const;
-    int32_t BlockTransfer(uint8_t opcode, uint8_t flags, uint32_t first, int32_t count, int16_t size, uint8_t* buffer);
-    int32_t MemoryTransfer(uint8_t opcode, uint8_t flags, uint32_t address, uint32_t length, uint8_t selector,
-                           uint8_t* buffer);
+    SdkStatus BlockTransfer(uint8_t opcode, uint8_t flags, uint32_t first, int32_t count, int16_t size,
+                            uint8_t* buffer);
+    SdkStatus MemoryTransfer(uint8_t opcode, uint8_t flags, uint32_t address, uint32_t length, uint8_t selector,
+                             uint8_t* buffer);
     void Abandon(platform::aspi::ExecuteBlock& block);
 
     uint32_t maxTransfer_ = kDefaultMaxTransfer;

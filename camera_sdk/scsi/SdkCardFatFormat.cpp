@@ -55,7 +55,7 @@ void ReportFormatProgress(const DCProgressRecord* progress, int32_t state, int32
 
 }  // namespace
 
-int32_t SdkCardFatVolume::FormatLayout(uint32_t* total, uint32_t* sectorsPerCluster, uint32_t* sectorsPerFat) const {
+SdkStatus SdkCardFatVolume::FormatLayout(uint32_t* total, uint32_t* sectorsPerCluster, uint32_t* sectorsPerFat) const {
     const uint64_t tracks = uint64_t(geometry_.heads) * geometry_.cylinders;
     if (geometry_.sectorsPerTrack == 0 || tracks < 2) return sdk_status::kBadFatSize;
     const uint64_t t = (tracks - 1) * geometry_.sectorsPerTrack;
@@ -73,10 +73,10 @@ int32_t SdkCardFatVolume::FormatLayout(uint32_t* total, uint32_t* sectorsPerClus
     *total = uint32_t(t);
     *sectorsPerCluster = s;
     *sectorsPerFat = spf;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkCardFatVolume::WriteFormatHeaders(uint32_t total, uint32_t sectorsPerCluster, uint32_t sectorsPerFat) {
+SdkStatus SdkCardFatVolume::WriteFormatHeaders(uint32_t total, uint32_t sectorsPerCluster, uint32_t sectorsPerFat) {
     const uint32_t hidden = geometry_.sectorsPerTrack;
     std::vector<uint8_t> mbr = MasterBootTemplate();
     uint8_t* partition = &mbr[446];
@@ -90,7 +90,7 @@ int32_t SdkCardFatVolume::WriteFormatHeaders(uint32_t total, uint32_t sectorsPer
     partition[7] = uint8_t((geometry_.cylinders - 1) & 0xFF);
     platform::StoreLittle32(partition + 8, hidden);
     platform::StoreLittle32(partition + 12, total);
-    int32_t status = WriteSectorsAt(0, 1, mbr.data());
+    SdkStatus status = WriteSectorsAt(0, 1, mbr.data());
     if (status != 0) return status;
 
     std::vector<uint8_t> boot = BootSectorTemplate();
@@ -121,8 +121,8 @@ void SdkCardFatVolume::MarkBad(int64_t cluster) {
     if (cluster >= 2 && cluster < layout_.clusterLimit) fat_[size_t(cluster)] = fat16::kBadCluster;
 }
 
-int32_t SdkCardFatVolume::ScanSurface(uint32_t total, uint32_t sectorsPerCluster, uint32_t sectorsPerFat,
-                                      const DCProgressRecord* progress) {
+SdkStatus SdkCardFatVolume::ScanSurface(uint32_t total, uint32_t sectorsPerCluster, uint32_t sectorsPerFat,
+                                        const DCProgressRecord* progress) {
     const int64_t s = sectorsPerCluster;
     const int64_t dataSectors = int64_t(total) - kMetadataSectors - 2 * int64_t(sectorsPerFat);
     const int64_t dataStart = int64_t(geometry_.sectorsPerTrack) + kMetadataSectors + 2 * int64_t(sectorsPerFat);
@@ -131,7 +131,7 @@ int32_t SdkCardFatVolume::ScanSurface(uint32_t total, uint32_t sectorsPerCluster
         const auto count = uint32_t(std::min<int64_t>(dataSectors - offset, kVerifySectors));
         uint32_t failing = 0;
         if (owner_ == nullptr) return sdk_status::kInvalid;
-        const int32_t status = owner_->VerifySectors(uint32_t(dataStart + offset), int32_t(count), &failing);
+        const SdkStatus status = owner_->VerifySectors(uint32_t(dataStart + offset), int32_t(count), &failing);
         if (status != 0) return status;
         const int64_t relative = int64_t(failing) - dataStart;
         if (failing == 0) {
@@ -148,14 +148,14 @@ int32_t SdkCardFatVolume::ScanSurface(uint32_t total, uint32_t sectorsPerCluster
         ReportFormatProgress(progress, DC_PROGRESS_RUNNING,
                              int32_t(std::min<int64_t>(100, offset * 100 / dataSectors)));
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkCardFatVolume::Format(const DCProgressRecord* progress) {
+SdkStatus SdkCardFatVolume::Format(const DCProgressRecord* progress) {
     uint32_t total = 0;
     uint32_t sectorsPerCluster = 0;
     uint32_t sectorsPerFat = 0;
-    int32_t status = FormatLayout(&total, &sectorsPerCluster, &sectorsPerFat);
+    SdkStatus status = FormatLayout(&total, &sectorsPerCluster, &sectorsPerFat);
     if (status != 0) return status;
     ReportFormatProgress(progress, DC_PROGRESS_START, 0);
     Unmount();

@@ -81,7 +81,7 @@ SdkCardFatVolume::SdkCardFatVolume(const SdkCardGeometry& geometry, SdkScsiCardS
 
 SdkCardFatVolume::~SdkCardFatVolume() = default;
 
-int32_t SdkCardFatVolume::IsValid() {
+SdkStatus SdkCardFatVolume::IsValid() {
     if (owner_ == nullptr) return sdk_status::kInvalid;
     return geometry_.heads != 0 && geometry_.sectorsPerTrack != 0 && geometry_.cylinders != 0 ? 1 : 0;
 }
@@ -103,13 +103,13 @@ void SdkCardFatVolume::Unmount() {
 
 // --- sectors -------------------------------------------------------------------------------
 
-int32_t SdkCardFatVolume::ReadSectorsAt(uint64_t first, uint32_t count, void* buffer) {
+SdkStatus SdkCardFatVolume::ReadSectorsAt(uint64_t first, uint32_t count, void* buffer) {
     if (owner_ == nullptr) return sdk_status::kInvalid;
     if (first + count > 0x100000000ull) return sdk_status::kBadFatSize;
     return owner_->ReadSectors(uint32_t(first), int32_t(count), int16_t(fat16::kSectorBytes), buffer);
 }
 
-int32_t SdkCardFatVolume::WriteSectorsAt(uint64_t first, uint32_t count, const void* buffer) {
+SdkStatus SdkCardFatVolume::WriteSectorsAt(uint64_t first, uint32_t count, const void* buffer) {
     if (owner_ == nullptr) return sdk_status::kInvalid;
     if (first + count > 0x100000000ull) return sdk_status::kBadFatSize;
     return owner_->WriteSectors(uint32_t(first), int32_t(count), int16_t(fat16::kSectorBytes), buffer);
@@ -125,7 +125,7 @@ uint32_t SdkCardFatVolume::FileClusters(uint32_t size) const {
 
 // --- mount ---------------------------------------------------------------------------------
 
-int32_t SdkCardFatVolume::CheckBootSector(const uint8_t* boot) {
+SdkStatus SdkCardFatVolume::CheckBootSector(const uint8_t* boot) {
     if (platform::LoadLittle16(boot + 11) != fat16::kSectorBytes) return sdk_status::kBadSectorSize;
     const uint32_t sectorsPerCluster = boot[13];
     // 0 would divide by zero; other sizes that are no power of two are no FAT at all.
@@ -135,7 +135,7 @@ int32_t SdkCardFatVolume::CheckBootSector(const uint8_t* boot) {
     if (boot[16] != 2) return sdk_status::kBadFatCount;
     if (platform::LoadLittle16(boot + 17) > 2047) return sdk_status::kBadRootEntries;
     if (platform::LoadLittle16(boot + 22) > 256) return sdk_status::kBadFatSize;
-    return 0;
+    return sdk_status::kOk;
 }
 
 void SdkCardFatVolume::ComputeLayout(const uint8_t* boot) {
@@ -159,10 +159,10 @@ void SdkCardFatVolume::ComputeLayout(const uint8_t* boot) {
     l.clusterLimit = std::min<int64_t>(l.clusterLimit, int64_t(l.fatBytes / 2));
 }
 
-int32_t SdkCardFatVolume::Mount() {
+SdkStatus SdkCardFatVolume::Mount() {
     mounted_ = false;
     if (sector_.size() != fat16::kSectorBytes && !Allocate(sector_, fat16::kSectorBytes)) return sdk_status::kInvalid;
-    int32_t status = ReadSectorsAt(0, 1, sector_.data());
+    SdkStatus status = ReadSectorsAt(0, 1, sector_.data());
     if (status == 0) status = ReadSectorsAt(platform::LoadLittle32(sector_.data() + 454), 1, sector_.data());
     if (status != 0) return status;
     uint8_t* boot = sector_.data();
@@ -175,21 +175,21 @@ int32_t SdkCardFatVolume::Mount() {
     if (status == 0) status = ReadFat();
     if (status != 0) return status;
     mounted_ = true;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkCardFatVolume::ReadRoot() {
+SdkStatus SdkCardFatVolume::ReadRoot() {
     if (root_.size() != layout_.rootBytes && !Allocate(root_, layout_.rootBytes)) return sdk_status::kInvalid;
-    const int32_t status = ReadSectorsAt(layout_.rootSector, layout_.rootSectors, root_.data());
+    const SdkStatus status = ReadSectorsAt(layout_.rootSector, layout_.rootSectors, root_.data());
     if (status != 0) return status;
     SortAndCount();
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkCardFatVolume::ReadFat() {
+SdkStatus SdkCardFatVolume::ReadFat() {
     std::vector<uint8_t> bytes;
     if (!Allocate(bytes, layout_.fatBytes)) return sdk_status::kInvalid;
-    const int32_t status = ReadSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
+    const SdkStatus status = ReadSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
     if (status != 0) return status;
     try {
         fat_.assign(bytes.size() / 2, 0);
@@ -197,10 +197,10 @@ int32_t SdkCardFatVolume::ReadFat() {
         return sdk_status::kInvalid;
     }
     for (size_t i = 0; i < fat_.size(); ++i) fat_[i] = platform::LoadLittle16(&bytes[2 * i]);
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkCardFatVolume::Reload() {
+SdkStatus SdkCardFatVolume::Reload() {
     int32_t status = MountIfNeeded();
     if (status != 0) return status;
     status = ReadRoot();
@@ -255,12 +255,12 @@ void SdkCardFatVolume::SortAndCount() {
 
 // --- lookups -------------------------------------------------------------------------------
 
-int32_t SdkCardFatVolume::FindEntry(int32_t index, const char* extension, SdkFatEntryRecord* record) {
+SdkStatus SdkCardFatVolume::FindEntry(int32_t index, const char* extension, SdkFatEntryRecord* record) {
     SdkFatEntryRecord scratch;
     SdkFatEntryRecord& r = record != nullptr ? *record : scratch;
     r.matchCount = 0;
     if (!mounted_) {
-        const int32_t status = Mount();
+        const SdkStatus status = Mount();
         if (status != 0) return index == -1 ? sdk_status::kCardUnmountable : status;
     }
     if (extension == nullptr) return sdk_status::kInvalid;
@@ -282,7 +282,7 @@ int32_t SdkCardFatVolume::FindEntry(int32_t index, const char* extension, SdkFat
         ++r.matchCount;
     }
     if (match == nullptr) {
-        if (index == -1) return 0;
+        if (index == -1) return sdk_status::kOk;
         return index > 0 ? 0 : sdk_status::kNoMatch;
     }
     // An index at or past the number of matches names no entry (not the last one).
@@ -292,10 +292,10 @@ int32_t SdkCardFatVolume::FindEntry(int32_t index, const char* extension, SdkFat
     r.date = platform::LoadLittle16(match + 24);
     r.size = platform::LoadLittle32(match + 28);
     EntryText(match, r.name);
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkCardFatVolume::FindByName(const char* name, NamedEntry* found) {
+SdkStatus SdkCardFatVolume::FindByName(const char* name, NamedEntry* found) {
     uint8_t wanted[11];
     if (!SplitName(name, wanted)) return sdk_status::kBadFileName;
     for (uint32_t offset = 0; offset + kDirEntryBytes <= root_.size(); offset += kDirEntryBytes) {
@@ -305,13 +305,13 @@ int32_t SdkCardFatVolume::FindByName(const char* name, NamedEntry* found) {
         found->offset = offset;
         found->firstCluster = platform::LoadLittle16(entry + 26);
         found->size = platform::LoadLittle32(entry + 28);
-        return 0;
+        return sdk_status::kOk;
     }
     // A full directory without the name: an empty entry, which no operation accepts.
     return sdk_status::kBadFirstCluster;
 }
 
-int32_t SdkCardFatVolume::GetFileInfo(const char* name, uint32_t* size, uint16_t* date, uint16_t* time) {
+SdkStatus SdkCardFatVolume::GetFileInfo(const char* name, uint32_t* size, uint16_t* date, uint16_t* time) {
     int32_t status = MountIfNeeded();
     NamedEntry entry;
     if (status == 0) status = FindByName(name, &entry);
@@ -320,10 +320,10 @@ int32_t SdkCardFatVolume::GetFileInfo(const char* name, uint32_t* size, uint16_t
     if (size != nullptr) *size = entry.size;
     if (date != nullptr) *date = platform::LoadLittle16(raw + 24);
     if (time != nullptr) *time = platform::LoadLittle16(raw + 22);
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkCardFatVolume::Chain(uint16_t first, uint32_t count, std::vector<uint16_t>* chain) const {
+SdkStatus SdkCardFatVolume::Chain(uint16_t first, uint32_t count, std::vector<uint16_t>* chain) const {
     chain->clear();
     if (first < 2 || first > 0xFFF7) return sdk_status::kBadFirstCluster;
     std::vector<bool> seen(size_t(std::max<int64_t>(layout_.clusterLimit, 2)), false);
@@ -340,26 +340,26 @@ int32_t SdkCardFatVolume::Chain(uint16_t first, uint32_t count, std::vector<uint
         if (IsEndOfChain(next)) return sdk_status::kChainIntoFree;
         cluster = next;
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
 // --- reads and writes ----------------------------------------------------------------------
 
-int32_t SdkCardFatVolume::FindSpan(const char* name, uint32_t offset, uint32_t length, FileSpan* span) {
+SdkStatus SdkCardFatVolume::FindSpan(const char* name, uint32_t offset, uint32_t length, FileSpan* span) {
     NamedEntry entry;
-    int32_t status = FindByName(name, &entry);
+    SdkStatus status = FindByName(name, &entry);
     if (status != 0) return status;
     if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return sdk_status::kBadFirstCluster;
     span->offset = offset;
     span->end = std::min<uint64_t>(uint64_t(offset) + length, entry.size);
-    if (span->Empty()) return 0;
+    if (span->Empty()) return sdk_status::kOk;
     span->clusterBytes = ClusterBytes();
     span->firstIndex = uint32_t(offset / span->clusterBytes);
     const auto needed = uint32_t((span->end + span->clusterBytes - 1) / span->clusterBytes);
     return Chain(entry.firstCluster, needed, &span->chain);
 }
 
-int32_t SdkCardFatVolume::ReadRange(const char* name, uint32_t offset, uint32_t length, void* destination) {
+SdkStatus SdkCardFatVolume::ReadRange(const char* name, uint32_t offset, uint32_t length, void* destination) {
     int32_t status = MountIfNeeded();
     if (status != 0) return status;
     if (destination == nullptr) return sdk_status::kInvalid;
@@ -386,10 +386,10 @@ int32_t SdkCardFatVolume::ReadRange(const char* name, uint32_t offset, uint32_t 
         std::memcpy(out + (from - offset), run.data() + (from - runStart), size_t(to - from));
         k += count;
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkCardFatVolume::WriteRange(const char* name, uint32_t offset, uint32_t length, const void* source) {
+SdkStatus SdkCardFatVolume::WriteRange(const char* name, uint32_t offset, uint32_t length, const void* source) {
     int32_t status = MountIfNeeded();
     if (status != 0) return status;
     if (source == nullptr) return sdk_status::kInvalid;
@@ -413,10 +413,10 @@ int32_t SdkCardFatVolume::WriteRange(const char* name, uint32_t offset, uint32_t
         status = WriteSectorsAt(sector, layout_.sectorsPerCluster, cluster.data());
         if (status != 0) return status;
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkCardFatVolume::GetFreeImageCount(uint32_t imageBytes, uint32_t* count) {
+SdkStatus SdkCardFatVolume::GetFreeImageCount(uint32_t imageBytes, uint32_t* count) {
     if (count == nullptr) return sdk_status::kInvalid;
     *count = 0;
     const int32_t status = MountIfNeeded();
@@ -425,31 +425,31 @@ int32_t SdkCardFatVolume::GetFreeImageCount(uint32_t imageBytes, uint32_t* count
     const uint64_t perImage = (uint64_t(imageBytes) + clusterBytes - 1) / clusterBytes;
     const int64_t free = std::max<int64_t>(0, layout_.clusterLimit - layout_.usedClusters);
     if (perImage != 0) *count = uint32_t(uint64_t(free) / perImage);
-    return 0;
+    return sdk_status::kOk;
 }
 
 // --- changes -------------------------------------------------------------------------------
 
 int32_t SdkCardFatVolume::WriteRoot() { return WriteSectorsAt(layout_.rootSector, layout_.rootSectors, root_.data()); }
 
-int32_t SdkCardFatVolume::WriteFats() {
+SdkStatus SdkCardFatVolume::WriteFats() {
     std::vector<uint8_t> bytes;
     if (!Allocate(bytes, layout_.fatBytes)) return sdk_status::kInvalid;
     for (size_t i = 0; i < fat_.size(); ++i) platform::StoreLittle16(&bytes[2 * i], fat_[i]);
-    int32_t status = WriteSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
+    SdkStatus status = WriteSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
     if (status == 0) status = WriteSectorsAt(layout_.secondFatSector, layout_.sectorsPerFat, bytes.data());
     return status;
 }
 
-int32_t SdkCardFatVolume::WriteBack() {
+SdkStatus SdkCardFatVolume::WriteBack() {
     int32_t status = WriteRoot();
     SortAndCount();
     if (status == 0) status = WriteFats();
     return status;
 }
 
-int32_t SdkCardFatVolume::ClaimedClusters(uint16_t first, uint32_t size, std::vector<bool>* claimed,
-                                          std::vector<uint16_t>* chain) const {
+SdkStatus SdkCardFatVolume::ClaimedClusters(uint16_t first, uint32_t size, std::vector<bool>* claimed,
+                                            std::vector<uint16_t>* chain) const {
     std::vector<bool> seen(size_t(std::max<int64_t>(layout_.clusterLimit, 2)), false);
     uint32_t cluster = first;
     for (uint32_t k = 0; k < FileClusters(size); ++k) {
@@ -461,7 +461,7 @@ int32_t SdkCardFatVolume::ClaimedClusters(uint16_t first, uint32_t size, std::ve
         if (chain != nullptr) chain->push_back(uint16_t(cluster));
         cluster = fat_[cluster];
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
 std::vector<bool> SdkCardFatVolume::ClustersOfOtherFiles(uint32_t exceptOffset) const {
@@ -476,11 +476,11 @@ std::vector<bool> SdkCardFatVolume::ClustersOfOtherFiles(uint32_t exceptOffset) 
     return claimed;
 }
 
-int32_t SdkCardFatVolume::Release(const NamedEntry& entry) {
+SdkStatus SdkCardFatVolume::Release(const NamedEntry& entry) {
     if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return sdk_status::kBadFirstCluster;
     // The whole chain is looked at before anything changes, so a broken chain frees nothing.
     std::vector<uint16_t> chain;
-    const int32_t status = ClaimedClusters(entry.firstCluster, entry.size, nullptr, &chain);
+    const SdkStatus status = ClaimedClusters(entry.firstCluster, entry.size, nullptr, &chain);
     if (status != 0) return status;
     // On a cross-linked card another file's clusters stay with that file.
     const std::vector<bool> others = ClustersOfOtherFiles(entry.offset);
@@ -495,10 +495,10 @@ int32_t SdkCardFatVolume::Release(const NamedEntry& entry) {
     for (uint16_t freed : chain) {
         if (!others[freed]) fat_[freed] = 0;
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkCardFatVolume::DeleteFile(const char* name, uint16_t* deleted) {
+SdkStatus SdkCardFatVolume::DeleteFile(const char* name, uint16_t* deleted) {
     if (deleted != nullptr) *deleted = 0;
     int32_t status = MountIfNeeded();
     NamedEntry entry;
@@ -509,7 +509,7 @@ int32_t SdkCardFatVolume::DeleteFile(const char* name, uint16_t* deleted) {
     return WriteBack();
 }
 
-int32_t SdkCardFatVolume::DeleteAll(const char* extension, uint16_t* count) {
+SdkStatus SdkCardFatVolume::DeleteAll(const char* extension, uint16_t* count) {
     if (count != nullptr) *count = 0;
     int32_t status = MountIfNeeded();
     if (status != 0) return status;
@@ -528,7 +528,7 @@ int32_t SdkCardFatVolume::DeleteAll(const char* extension, uint16_t* count) {
     if (count != nullptr) *count = released;
     // What was released reaches the card even when a later entry stopped the walk.
     if (released == 0) return status;
-    const int32_t written = WriteBack();
+    const SdkStatus written = WriteBack();
     return status != 0 ? status : written;
 }
 
@@ -559,7 +559,7 @@ bool SdkCardFatVolume::RestoreErased(uint8_t* entry) {
     return true;
 }
 
-int32_t SdkCardFatVolume::Undelete() {
+SdkStatus SdkCardFatVolume::Undelete() {
     const int32_t status = MountIfNeeded();
     if (status != 0) return status;
     if (root_.empty()) return sdk_status::kInvalid;

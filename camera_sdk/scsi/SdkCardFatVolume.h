@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "camera_sdk/scsi/SdkStorageVolume.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkScsiCardSource;
 
@@ -20,19 +21,19 @@ public:
     SdkCardFatVolume(const SdkCardGeometry& geometry, SdkScsiCardSource* owner);
     ~SdkCardFatVolume() override;
 
-    int32_t IsValid() override;
+    SdkStatus IsValid() override;
     SdkCardGeometry GetGeometry() override { return geometry_; }
     int32_t SetGeometry(const SdkCardGeometry& geometry) override;
-    int32_t FindEntry(int32_t index, const char* extension, SdkFatEntryRecord* record) override;
-    int32_t WriteRange(const char* name, uint32_t offset, uint32_t length, const void* source) override;
-    int32_t ReadRange(const char* name, uint32_t offset, uint32_t length, void* destination) override;
-    int32_t GetFileInfo(const char* name, uint32_t* size, uint16_t* date, uint16_t* time) override;
-    int32_t GetFreeImageCount(uint32_t imageBytes, uint32_t* count) override;
-    int32_t Undelete() override;
-    int32_t DeleteFile(const char* name, uint16_t* deleted) override;
-    int32_t DeleteAll(const char* extension, uint16_t* count) override;
-    int32_t Reload() override;
-    int32_t Format(const DCProgressRecord* progress) override;
+    SdkStatus FindEntry(int32_t index, const char* extension, SdkFatEntryRecord* record) override;
+    SdkStatus WriteRange(const char* name, uint32_t offset, uint32_t length, const void* source) override;
+    SdkStatus ReadRange(const char* name, uint32_t offset, uint32_t length, void* destination) override;
+    SdkStatus GetFileInfo(const char* name, uint32_t* size, uint16_t* date, uint16_t* time) override;
+    SdkStatus GetFreeImageCount(uint32_t imageBytes, uint32_t* count) override;
+    SdkStatus Undelete() override;
+    SdkStatus DeleteFile(const char* name, uint16_t* deleted) override;
+    SdkStatus DeleteAll(const char* extension, uint16_t* count) override;
+    SdkStatus Reload() override;
+    SdkStatus Format(const DCProgressRecord* progress) override;
 
     // Below this many data clusters every other FAT reader takes a volume for FAT12, so the
     // volume formats none. It still mounts one: a camera's own format may have made it.
@@ -77,43 +78,43 @@ private:
         bool Empty() const { return offset >= end; }
     };
 
-    int32_t Mount();
+    SdkStatus Mount();
     int32_t MountIfNeeded() { return mounted_ ? 0 : Mount(); }
-    int32_t CheckBootSector(const uint8_t* boot);
+    SdkStatus CheckBootSector(const uint8_t* boot);
     void ComputeLayout(const uint8_t* boot);
     void Unmount();
-    int32_t ReadRoot();
-    int32_t ReadFat();
+    SdkStatus ReadRoot();
+    SdkStatus ReadFat();
     int32_t WriteRoot();
-    int32_t WriteFats();
+    SdkStatus WriteFats();
     // Writes the root back, sorts it again and writes both FATs.
-    int32_t WriteBack();
+    SdkStatus WriteBack();
     void SortAndCount();
 
-    int32_t ReadSectorsAt(uint64_t first, uint32_t count, void* buffer);
-    int32_t WriteSectorsAt(uint64_t first, uint32_t count, const void* buffer);
+    SdkStatus ReadSectorsAt(uint64_t first, uint32_t count, void* buffer);
+    SdkStatus WriteSectorsAt(uint64_t first, uint32_t count, const void* buffer);
     uint64_t ClusterSector(uint32_t cluster) const;
     uint32_t ClusterBytes() const { return layout_.sectorsPerCluster * 512u; }
     uint32_t FileClusters(uint32_t size) const;
     bool IsFileEntry(const uint8_t* entry) const;
 
-    int32_t FindByName(const char* name, NamedEntry* found);
+    SdkStatus FindByName(const char* name, NamedEntry* found);
     // The first `count` clusters of a chain, each checked against the FAT.
-    int32_t Chain(uint16_t first, uint32_t count, std::vector<uint16_t>* chain) const;
-    int32_t FindSpan(const char* name, uint32_t offset, uint32_t length, FileSpan* span);
+    SdkStatus Chain(uint16_t first, uint32_t count, std::vector<uint16_t>* chain) const;
+    SdkStatus FindSpan(const char* name, uint32_t offset, uint32_t length, FileSpan* span);
     // Marks the clusters of a file's chain in `claimed` and lists them in `chain` (either may
     // be null), bounded by its size, the FAT and any cycle.
-    int32_t ClaimedClusters(uint16_t first, uint32_t size, std::vector<bool>* claimed,
-                            std::vector<uint16_t>* chain) const;
+    SdkStatus ClaimedClusters(uint16_t first, uint32_t size, std::vector<bool>* claimed,
+                              std::vector<uint16_t>* chain) const;
     // The clusters that the live files other than the one at `exceptOffset` hold.
     std::vector<bool> ClustersOfOtherFiles(uint32_t exceptOffset) const;
-    int32_t Release(const NamedEntry& entry);
+    SdkStatus Release(const NamedEntry& entry);
     bool RestoreErased(uint8_t* entry);
 
-    int32_t FormatLayout(uint32_t* total, uint32_t* sectorsPerCluster, uint32_t* sectorsPerFat) const;
-    int32_t WriteFormatHeaders(uint32_t total, uint32_t sectorsPerCluster, uint32_t sectorsPerFat);
-    int32_t ScanSurface(uint32_t total, uint32_t sectorsPerCluster, uint32_t sectorsPerFat,
-                        const DCProgressRecord* progress);
+    SdkStatus FormatLayout(uint32_t* total, uint32_t* sectorsPerCluster, uint32_t* sectorsPerFat) const;
+    SdkStatus WriteFormatHeaders(uint32_t total, uint32_t sectorsPerCluster, uint32_t sectorsPerFat);
+    SdkStatus ScanSurface(uint32_t total, uint32_t sectorsPerCluster, uint32_t sectorsPerFat,
+                          const DCProgressRecord* progress);
     void MarkBad(int64_t cluster);
 
     SdkScsiCardSource* owner_;

@@ -95,8 +95,8 @@ int32_t SdkScsiCamera::WriteSectors(uint32_t first, int32_t count, int16_t size,
     return WriteBlocks(first, count, size, buffer);
 }
 
-int32_t SdkScsiCamera::VerifySectors(uint32_t first, int32_t count, uint32_t* failing) {
-    const int32_t status = VerifyBlocks(first, count, failing);
+SdkStatus SdkScsiCamera::VerifySectors(uint32_t first, int32_t count, uint32_t* failing) {
+    const SdkStatus status = VerifyBlocks(first, count, failing);
     return status == sdk_status::kMediumError ? 0 : status;
 }
 
@@ -117,21 +117,21 @@ void SdkScsiCamera::NoteEvents(const StatusRecord& record) {
     if ((record[3] & kCardChanged) != 0) cardRefreshPending_ = true;
 }
 
-int32_t SdkScsiCamera::Query(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, StatusRecord* record) {
+SdkStatus SdkScsiCamera::Query(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, StatusRecord* record) {
     record->fill(0);
     const uint8_t selector[4] = {b0, b1, b2, b3};
-    const int32_t status = VendorTaggedRead(selector, kStatusBytes, record->data());
+    const SdkStatus status = VendorTaggedRead(selector, kStatusBytes, record->data());
     if (status == 0) NoteEvents(*record);
     return status;
 }
 
-int32_t SdkScsiCamera::WaitReady(uint8_t b0, uint8_t b3, StatusRecord* record) {
+SdkStatus SdkScsiCamera::WaitReady(uint8_t b0, uint8_t b3, StatusRecord* record) {
     const bool wantsAccess = (b0 & 1) != 0;
     int32_t status = 0;
     for (uint32_t attempt = 0; attempt < kAccessTries; ++attempt) {
         if (attempt != 0) BusyWaitMs(kAccessPauseMs);
         status = Query(b0, 0, OptionByte(), b3, record);
-        if (status == 0 && (!wantsAccess || ((*record)[1] & kAccessGranted) != 0)) return 0;
+        if (status == 0 && (!wantsAccess || ((*record)[1] & kAccessGranted) != 0)) return sdk_status::kOk;
         if (SdkScsiTransport::LeftTheBus(status)) return status;
     }
     return status != 0 ? status : sdk_status::kNoHostAccess;
@@ -194,11 +194,11 @@ void SdkScsiCamera::FillDescriptor(SdkSourceDescriptor* descriptor) {
     descriptor->location.path[52] = '\0';
 }
 
-int32_t SdkScsiCamera::FindCamera(SdkSourceDescriptor* descriptor) {
+SdkStatus SdkScsiCamera::FindCamera(SdkSourceDescriptor* descriptor) {
     if (descriptor == nullptr) return sdk_status::kInvalid;
     const uint8_t firstAdapter = descriptor->location.scsi.adapter;
     const uint8_t firstTarget = descriptor->location.scsi.target;
-    const int32_t status = CheckAddress(firstAdapter, firstTarget);
+    const SdkStatus status = CheckAddress(firstAdapter, firstTarget);
     if (status != 0) return status;
     for (uint8_t adapter = firstAdapter; adapter < AdapterCount(); ++adapter) {
         if (HostAdapterInquiry(adapter) != 0) continue;
@@ -210,14 +210,14 @@ int32_t SdkScsiCamera::FindCamera(SdkSourceDescriptor* descriptor) {
             descriptor->modelId = modelId_;
             if (found) {
                 FillDescriptor(descriptor);
-                return 0;
+                return sdk_status::kOk;
             }
         }
     }
     return sdk_status::kNoScsiCamera;
 }
 
-int32_t SdkScsiCamera::Open(SdkSourceDescriptor* descriptor) {
+SdkStatus SdkScsiCamera::Open(SdkSourceDescriptor* descriptor) {
     if (descriptor == nullptr) return sdk_status::kInvalid;
     *Descriptor() = *descriptor;
     family_ = descriptor->family;
@@ -226,15 +226,15 @@ int32_t SdkScsiCamera::Open(SdkSourceDescriptor* descriptor) {
     SetIdentificationText(TextOf(descriptor->identification, 6));
     SetRevision(TextOf(descriptor->firmware, 6));
     SetTargetId(descriptor->location.scsi.target);
-    const int32_t status = HostAdapterInquiry(descriptor->location.scsi.adapter);
+    const SdkStatus status = HostAdapterInquiry(descriptor->location.scsi.adapter);
     if (status != 0) return status;
     Close();
     SetList(NewEntryList());
     if (List() == nullptr) return sdk_status::kListNotMade;
-    const int32_t refreshed = RefreshStatus();
-    const int32_t tif = ListImages("tif", SdkImageEntry::kKindTif, List());
-    const int32_t jpg = ListImages("jpg", SdkImageEntry::kKindJpg, List());
-    const int32_t listed = CombineListResults(tif, jpg);
+    const SdkStatus refreshed = RefreshStatus();
+    const SdkStatus tif = ListImages("tif", SdkImageEntry::kKindTif, List());
+    const SdkStatus jpg = ListImages("jpg", SdkImageEntry::kKindJpg, List());
+    const SdkStatus listed = CombineListResults(tif, jpg);
     return refreshed != 0 ? refreshed : listed;
 }
 
@@ -257,8 +257,8 @@ void SdkScsiCamera::TakeCameraStatus(const StatusRecord& record) {
 bool SdkScsiCamera::CountCardImages(int32_t* count) {
     uint16_t tif = 0;
     uint16_t jpg = 0;
-    const int32_t tifStatus = Volume()->CountEntries("tif", &tif);
-    const int32_t jpgStatus = Volume()->CountEntries("jpg", &jpg);
+    const SdkStatus tifStatus = Volume()->CountEntries("tif", &tif);
+    const SdkStatus jpgStatus = Volume()->CountEntries("jpg", &jpg);
     *count = tifStatus == 0 && jpgStatus == 0 ? int32_t(tif) + jpg : 0;
     return tifStatus == 0 && jpgStatus == 0;
 }
@@ -293,9 +293,9 @@ void SdkScsiCamera::RefreshCard() {
     EndAccess();
 }
 
-int32_t SdkScsiCamera::RefreshStatus() {
+SdkStatus SdkScsiCamera::RefreshStatus() {
     StatusRecord record{};
-    const int32_t status = WaitReady(0, 0, &record);
+    const SdkStatus status = WaitReady(0, 0, &record);
     if (status != 0) return status;
     TakeCameraStatus(record);
     if ((record[3] & kCardPresent) != 0) {
@@ -336,7 +336,7 @@ int32_t SdkScsiCamera::RefreshStatus() {
     if (memory == 0) poll_.words[kFirstMemory] = -1;
     poll_.words[kFirstCard] = poll_.words[kCardFiles] >= 1 ? 0 : -1;
     EndAccess();
-    return 0;
+    return sdk_status::kOk;
 }
 
 bool SdkScsiCamera::ListChanged(const SdkGlobalArray& oldList, const SdkGlobalArray& newList) const {
@@ -352,11 +352,11 @@ bool SdkScsiCamera::ListChanged(const SdkGlobalArray& oldList, const SdkGlobalAr
     return false;
 }
 
-int32_t SdkScsiCamera::PollImages(SdkPollRecord* record) {
+SdkStatus SdkScsiCamera::PollImages(SdkPollRecord* record) {
     poll_.words[kChanged] = 0;
     poll_.words[kExchanged] = 0;
     poll_.words[kFull] = 0;
-    int32_t status = RefreshStatus();
+    SdkStatus status = RefreshStatus();
     if (status != 0) return status;
     const int32_t cardFiles = poll_.words[kCardFiles] == -1 ? 0 : poll_.words[kCardFiles];
     if (poll_.words[kMemoryCount] > 0) {
@@ -366,11 +366,11 @@ int32_t SdkScsiCamera::PollImages(SdkPollRecord* record) {
     poll_.words[kImages] = poll_.words[kMemoryCount] + cardFiles;
     std::unique_ptr<SdkGlobalArray> fresh = NewEntryList();
     if (!fresh || List() == nullptr) return sdk_status::kListNotMade;
-    const int32_t tif = ListImages("tif", SdkImageEntry::kKindTif, fresh.get());
-    const int32_t jpg = ListImages("jpg", SdkImageEntry::kKindJpg, fresh.get());
+    const SdkStatus tif = ListImages("tif", SdkImageEntry::kKindTif, fresh.get());
+    const SdkStatus jpg = ListImages("jpg", SdkImageEntry::kKindJpg, fresh.get());
     status = CombineListResults(tif, jpg);
     // Open images move to the new list, or to the orphans until they are closed.
-    const int32_t carried = CarryOverOpenImages(fresh.get());
+    const SdkStatus carried = CarryOverOpenImages(fresh.get());
     if (status == 0) status = carried;
     if (status == 0) {
         if (ListChanged(*List(), *fresh)) poll_.words[kChanged] = 1;
@@ -388,10 +388,10 @@ int32_t SdkScsiCamera::PollImages(SdkPollRecord* record) {
     return status;
 }
 
-int32_t SdkScsiCamera::GetStatus(SdkCameraStatus* status) {
+SdkStatus SdkScsiCamera::GetStatus(SdkCameraStatus* status) {
     if (status == nullptr) return sdk_status::kInvalid;
     SdkPollRecord scratch{};
-    const int32_t polled = PollImages(&scratch);
+    const SdkStatus polled = PollImages(&scratch);
     std::memset(status, 0xFF, sizeof *status);
     status->thumbnailWidth = cameraStatus_.thumbnailWidth;
     status->thumbnailHeight = cameraStatus_.thumbnailHeight;
@@ -406,9 +406,9 @@ int32_t SdkScsiCamera::GetStatus(SdkCameraStatus* status) {
 
 // --- the image list ----------------------------------------------------------------------
 
-int32_t SdkScsiCamera::ListCardFiles(const char* extension, int32_t kind, SdkGlobalArray* list) {
+SdkStatus SdkScsiCamera::ListCardFiles(const char* extension, int32_t kind, SdkGlobalArray* list) {
     uint16_t count = 0;
-    const int32_t status = Volume()->CountEntries(extension, &count);
+    const SdkStatus status = Volume()->CountEntries(extension, &count);
     if (status != 0) return status;
     for (int32_t index = 0; index < count; ++index) {
         SdkImageEntry entry{};
@@ -423,7 +423,7 @@ int32_t SdkScsiCamera::ListCardFiles(const char* extension, int32_t kind, SdkGlo
         }
         if (!AppendImageEntry(*list, entry)) return sdk_status::kListNotMade;
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
 void SdkScsiCamera::ListMemoryImages(SdkGlobalArray* list) {
@@ -435,13 +435,13 @@ void SdkScsiCamera::ListMemoryImages(SdkGlobalArray* list) {
     }
 }
 
-int32_t SdkScsiCamera::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
+SdkStatus SdkScsiCamera::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
     if (list == nullptr) return sdk_status::kListNotMade;
     // The card's own errors show in the poll record, not here.
     if (Volume() != nullptr && poll_.words[kMounted] == 1) ListCardFiles(extension, kind, list);
     if (kind == SdkImageEntry::kKindTif && BeginsTif(extension) && poll_.words[kMemoryCount] > 0)
         ListMemoryImages(list);
-    return 0;
+    return sdk_status::kOk;
 }
 
 bool SdkScsiCamera::AnyImageOpen() const {
@@ -453,17 +453,17 @@ bool SdkScsiCamera::AnyImageOpen() const {
     return false;
 }
 
-int32_t SdkScsiCamera::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
+SdkStatus SdkScsiCamera::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
     if (entry.found == kCardFileWord) {
         if (size != nullptr) *size = entry.size;
         if (dosDate != nullptr) *dosDate = entry.creationDate;
         if (dosTime != nullptr) *dosTime = entry.creationTime;
-        return 0;
+        return sdk_status::kOk;
     }
     StatusRecord record{};
-    int32_t status = Query(2, 0, OptionByte(), 0, &record);
+    SdkStatus status = Query(2, 0, OptionByte(), 0, &record);
     if (status != 0) return status;
     const uint32_t format = platform::LoadLittle32(&record[6]);
     ScsiRawGeometry geometry;
@@ -472,15 +472,15 @@ int32_t SdkScsiCamera::GetImageInfo(int32_t number, uint32_t* size, uint16_t* do
     if (size != nullptr) *size = geometry.fileSize;
     if (dosDate != nullptr) *dosDate = 0;
     if (dosTime != nullptr) *dosTime = 0;
-    return 0;
+    return sdk_status::kOk;
 }
 
 // --- reads and writes --------------------------------------------------------------------
 
-int32_t SdkScsiCamera::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t, uint32_t offset,
-                                      int32_t) {
+SdkStatus SdkScsiCamera::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t, uint32_t offset,
+                                        int32_t) {
     StatusRecord record{};
-    int32_t status = WaitReady(1, 0, &record);
+    SdkStatus status = WaitReady(1, 0, &record);
     if (status != 0) return status;
     uint32_t size = 0;
     status = Volume() != nullptr ? Volume()->GetFileInfo(name, &size, nullptr, nullptr) : sdk_status::kNoCard;
@@ -491,11 +491,12 @@ int32_t SdkScsiCamera::ReadFileByName(const char* name, uint32_t count, void* bu
     return status;
 }
 
-int32_t SdkScsiCamera::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset, int32_t) {
+SdkStatus SdkScsiCamera::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset,
+                                       int32_t) {
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
     StatusRecord record{};
-    int32_t status = WaitReady(1, 0, &record);
+    SdkStatus status = WaitReady(1, 0, &record);
     if (status != 0) return status;
     if (entry.found == kCardFileWord) {
         status = Volume() != nullptr ? Volume()->ReadRange(entry.name, offset, count, buffer) : sdk_status::kNoCard;
@@ -506,20 +507,21 @@ int32_t SdkScsiCamera::ReadImageData(int32_t number, uint32_t count, void* buffe
     return status;
 }
 
-int32_t SdkScsiCamera::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset, int32_t) {
+SdkStatus SdkScsiCamera::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
+                                         int32_t) {
     StatusRecord record{};
-    int32_t status = WaitReady(1, 0, &record);
+    SdkStatus status = WaitReady(1, 0, &record);
     if (status != 0) return status;
     status = Volume() != nullptr ? Volume()->WriteRange(name, offset, count, buffer) : sdk_status::kNoCard;
     if (!attention_) EndAccess();
     return status;
 }
 
-int32_t SdkScsiCamera::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset, int32_t) {
+SdkStatus SdkScsiCamera::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset, int32_t) {
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
     StatusRecord record{};
-    int32_t status = WaitReady(1, 0, &record);
+    SdkStatus status = WaitReady(1, 0, &record);
     if (status != 0) return status;
     if (entry.found == kCardFileWord) {
         status = Volume() != nullptr ? Volume()->WriteRange(entry.name, offset, count, buffer) : sdk_status::kNoCard;

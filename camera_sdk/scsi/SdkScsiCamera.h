@@ -14,6 +14,7 @@
 
 #include "camera_sdk/scsi/SdkAspiTransport.h"
 #include "camera_sdk/scsi/SdkScsiCardSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkScsiCamera : public SdkScsiCardSource, public SdkAspiTransport {
 public:
@@ -36,38 +37,38 @@ public:
 
     bool IsOpen() override { return IsReady() != 0; }
     int32_t MemorySize() override;
-    int32_t FindCamera(SdkSourceDescriptor* descriptor) override;
-    int32_t Open(SdkSourceDescriptor* descriptor) override;
-    int32_t GetStatus(SdkCameraStatus* status) override;
-    int32_t GetConfig(SdkScsiConfig* config) override;
-    int32_t SetConfig(const SdkScsiConfig* config) override;
-    int32_t TestCamera(int32_t reserved) override;
-    int32_t ResetCamera() override;
-    int32_t PollImages(SdkPollRecord* record) override;
-    int32_t FormatDisk(const DCProgressRecord* progress) override;
-    int32_t RecoverDisk() override;
-    int32_t CaptureImage() override;
-    int32_t DeleteImage(int32_t number, const char* name) override;
-    int32_t ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) override;
-    int32_t GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) override;
-    int32_t ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
-                           int32_t origin) override;
-    int32_t ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
-                          int32_t origin) override;
-    int32_t WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
+    SdkStatus FindCamera(SdkSourceDescriptor* descriptor) override;
+    SdkStatus Open(SdkSourceDescriptor* descriptor) override;
+    SdkStatus GetStatus(SdkCameraStatus* status) override;
+    SdkStatus GetConfig(SdkScsiConfig* config) override;
+    SdkStatus SetConfig(const SdkScsiConfig* config) override;
+    SdkStatus TestCamera(int32_t reserved) override;
+    SdkStatus ResetCamera() override;
+    SdkStatus PollImages(SdkPollRecord* record) override;
+    SdkStatus FormatDisk(const DCProgressRecord* progress) override;
+    SdkStatus RecoverDisk() override;
+    SdkStatus CaptureImage() override;
+    SdkStatus DeleteImage(int32_t number, const char* name) override;
+    SdkStatus ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) override;
+    SdkStatus GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) override;
+    SdkStatus ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
+                             int32_t origin) override;
+    SdkStatus ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
                             int32_t origin) override;
-    int32_t WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
-                           int32_t origin) override;
-    int32_t LoadFirmware(SdkSourceDescriptor* descriptor, const char* folder,
-                         const DCProgressRecord* progress) override;
-    int32_t DeleteCompanionFile(const std::string& name) override;
+    SdkStatus WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
+                              int32_t origin) override;
+    SdkStatus WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
+                             int32_t origin) override;
+    SdkStatus LoadFirmware(SdkSourceDescriptor* descriptor, const char* folder,
+                           const DCProgressRecord* progress) override;
+    SdkStatus DeleteCompanionFile(const std::string& name) override;
 
     int32_t Identify(const uint8_t* inquiry) override;
     int32_t ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) override;
     int32_t ReadMemory(uint32_t address, uint32_t length, uint8_t selector, void* buffer) override;
     int32_t WriteSectors(uint32_t first, int32_t count, int16_t size, const void* buffer) override;
     int32_t WriteMemory(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) override;
-    int32_t VerifySectors(uint32_t first, int32_t count, uint32_t* failing) override;
+    SdkStatus VerifySectors(uint32_t first, int32_t count, uint32_t* failing) override;
 
     bool OptionFlag() const { return optionFlag_; }
     const SdkPollRecord& Poll() const { return poll_; }
@@ -77,27 +78,27 @@ private:
 
     uint8_t OptionByte() const { return optionFlag_ ? 3 : 1; }
     // One status query; the answer's event bits are taken note of.
-    int32_t Query(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, StatusRecord* record);
+    SdkStatus Query(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, StatusRecord* record);
     // The query with wait: with b0 bit 0 set it waits until the camera grants host access.
-    int32_t WaitReady(uint8_t b0, uint8_t b3, StatusRecord* record);
+    SdkStatus WaitReady(uint8_t b0, uint8_t b3, StatusRecord* record);
     void NoteEvents(const StatusRecord& record);
     void EndAccess();
-    int32_t RefreshStatus();
+    SdkStatus RefreshStatus();
     void TakeCameraStatus(const StatusRecord& record);
     void MountCard(StatusRecord* record);
     void RefreshCard();
     bool CountCardImages(int32_t* count);
-    int32_t ListCardFiles(const char* extension, int32_t kind, SdkGlobalArray* list);
+    SdkStatus ListCardFiles(const char* extension, int32_t kind, SdkGlobalArray* list);
     void ListMemoryImages(SdkGlobalArray* list);
-    int32_t TriggerCapture();
-    int32_t EraseMemoryImages();
+    SdkStatus TriggerCapture();
+    SdkStatus EraseMemoryImages();
     void FillDescriptor(SdkSourceDescriptor* descriptor);
     bool AnyImageOpen() const;
     bool ListChanged(const SdkGlobalArray& oldList, const SdkGlobalArray& newList) const;
-    int32_t DeleteEntry(int32_t position, int32_t* volumeStatus, int32_t* eraseStatus);
-    int32_t DeleteEverything(int32_t* volumeStatus, int32_t* eraseStatus);
-    int32_t SendFirmware(const std::vector<uint8_t>& firmware);
-    int32_t WaitForRestart(class SdkStepProgress& steps);
+    SdkStatus DeleteEntry(int32_t position, int32_t* volumeStatus, int32_t* eraseStatus);
+    SdkStatus DeleteEverything(int32_t* volumeStatus, int32_t* eraseStatus);
+    SdkStatus SendFirmware(const std::vector<uint8_t>& firmware);
+    SdkStatus WaitForRestart(class SdkStepProgress& steps);
 
     int32_t family_ = 4;
     int32_t modelId_ = 0;

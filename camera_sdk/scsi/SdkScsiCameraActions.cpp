@@ -33,11 +33,11 @@ constexpr uint32_t kFirmwareSteps = 10;
 
 // --- clock and option --------------------------------------------------------------------
 
-int32_t SdkScsiCamera::GetConfig(SdkScsiConfig* config) {
+SdkStatus SdkScsiCamera::GetConfig(SdkScsiConfig* config) {
     if (config == nullptr) return sdk_status::kInvalid;
     std::memset(config, 0xFF, sizeof *config);
     StatusRecord record{};
-    int32_t status = WaitReady(1, 0, &record);
+    SdkStatus status = WaitReady(1, 0, &record);
     if (status != 0) return status;
     uint8_t clock[6] = {};
     status = VendorCommand(7, sizeof clock, clock, sizeof clock, 0);
@@ -54,43 +54,43 @@ int32_t SdkScsiCamera::GetConfig(SdkScsiConfig* config) {
     return status;
 }
 
-int32_t SdkScsiCamera::SetConfig(const SdkScsiConfig* config) {
+SdkStatus SdkScsiCamera::SetConfig(const SdkScsiConfig* config) {
     if (config == nullptr) return sdk_status::kInvalid;
     StatusRecord record{};
-    const int32_t access = WaitReady(1, 0, &record);
+    const SdkStatus access = WaitReady(1, 0, &record);
     if (access != 0) return access;
     uint8_t clock[6] = {uint8_t(config->year), uint8_t(config->month + 1), uint8_t(config->day),
                         uint8_t(config->hour), uint8_t(config->minute),    uint8_t(config->second)};
-    const int32_t status = VendorCommand(5, sizeof clock, clock, sizeof clock, 0);
+    const SdkStatus status = VendorCommand(5, sizeof clock, clock, sizeof clock, 0);
     optionFlag_ = config->options != 0;
     Query(0, 0, OptionByte(), 0, &record);
     EndAccess();
     return status;
 }
 
-int32_t SdkScsiCamera::TestCamera(int32_t) {
+SdkStatus SdkScsiCamera::TestCamera(int32_t) {
     StatusRecord record{};
-    const int32_t access = WaitReady(1, 0, &record);
+    const SdkStatus access = WaitReady(1, 0, &record);
     if (access != 0) return access;
     const int32_t status = SendDiagnostic();
     EndAccess();
     return status;
 }
 
-int32_t SdkScsiCamera::ResetCamera() {
+SdkStatus SdkScsiCamera::ResetCamera() {
     StatusRecord record{};
-    const int32_t access = WaitReady(1, 0, &record);
+    const SdkStatus access = WaitReady(1, 0, &record);
     if (access != 0) return access;
-    const int32_t status = VendorCommand(2, 0, nullptr, 0, 0);
+    const SdkStatus status = VendorCommand(2, 0, nullptr, 0, 0);
     EndAccess();
     return status;
 }
 
 // --- capture -----------------------------------------------------------------------------
 
-int32_t SdkScsiCamera::TriggerCapture() {
+SdkStatus SdkScsiCamera::TriggerCapture() {
     StatusRecord record{};
-    int32_t status = WaitReady(2, 3, &record);
+    SdkStatus status = WaitReady(2, 3, &record);
     if (status != 0) return status;
     if ((record[7] & kCameraReady) == 0) return sdk_status::kCameraNotReady;
     if ((record[3] & kNoRoom) != 0) return sdk_status::kCaptureRefused;
@@ -101,7 +101,7 @@ int32_t SdkScsiCamera::TriggerCapture() {
         if (status == 0) {
             if ((record[7] & kCameraReady) == 0) return sdk_status::kCameraNotReady;
             if ((record[3] & kNoRoom) != 0) return sdk_status::kCaptureRefused;
-            if ((record[4] & kCaptureDone) != 0) return 0;
+            if ((record[4] & kCaptureDone) != 0) return sdk_status::kOk;
             if ((record[4] & kCaptureBit4) != 0 && !bit4AtTrigger) return sdk_status::kCaptureStateChanged;
         }
         BusyWaitMs(50);
@@ -109,9 +109,9 @@ int32_t SdkScsiCamera::TriggerCapture() {
     return sdk_status::kCaptureNotDone;
 }
 
-int32_t SdkScsiCamera::CaptureImage() {
+SdkStatus SdkScsiCamera::CaptureImage() {
     StatusRecord record{};
-    int32_t status = Query(2, 0, OptionByte(), 0, &record);
+    SdkStatus status = Query(2, 0, OptionByte(), 0, &record);
     if (status != 0) return status;
     if ((record[7] & kCameraReady) == 0) return sdk_status::kCameraNotReady;
     if ((record[3] & kNoRoom) != 0) return sdk_status::kCaptureRefused;
@@ -127,27 +127,27 @@ int32_t SdkScsiCamera::CaptureImage() {
 
 // --- deleting ----------------------------------------------------------------------------
 
-int32_t SdkScsiCamera::DeleteCompanionFile(const std::string& name) {
+SdkStatus SdkScsiCamera::DeleteCompanionFile(const std::string& name) {
     if (Volume() == nullptr) return sdk_status::kNoCard;
     uint16_t deleted = 0;
     return Volume()->DeleteFile(name.c_str(), &deleted);
 }
 
-int32_t SdkScsiCamera::EraseMemoryImages() {
+SdkStatus SdkScsiCamera::EraseMemoryImages() {
     StatusRecord record{};
-    const int32_t status = Query(1, 4, 0, 0, &record);
+    const SdkStatus status = Query(1, 4, 0, 0, &record);
     if (status != 0) return status;
     return record[8] != 0 ? sdk_status::kMemoryImagesLeft : 0;
 }
 
-int32_t SdkScsiCamera::DeleteEntry(int32_t position, int32_t* volumeStatus, int32_t* eraseStatus) {
+SdkStatus SdkScsiCamera::DeleteEntry(int32_t position, int32_t* volumeStatus, int32_t* eraseStatus) {
     SdkImageEntry entry{};
     FetchEntry(position - 1, &entry);
     if (entry.image != nullptr) return sdk_status::kImageIsOpen;
     if (entry.found != kCardFileWord) {
         // Memory images go all at once.
         *eraseStatus = EraseMemoryImages();
-        return 0;
+        return sdk_status::kOk;
     }
     // The sounds are known before anything goes, and go before the image: a sound never stays
     // on the card without its image, to be taken for a note of another one.
@@ -157,26 +157,26 @@ int32_t SdkScsiCamera::DeleteEntry(int32_t position, int32_t* volumeStatus, int3
     if (*volumeStatus == 0) *volumeStatus = DeleteCompanionFile(entry.name);
     if (*volumeStatus == 0) ForgetCopiedSounds(entry.name);
     endAccessWait_ = true;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkScsiCamera::DeleteEverything(int32_t* volumeStatus, int32_t* eraseStatus) {
+SdkStatus SdkScsiCamera::DeleteEverything(int32_t* volumeStatus, int32_t* eraseStatus) {
     if (AnyImageOpen()) return sdk_status::kImageIsOpen;
     if (Volume() != nullptr && Poll().words[7] == 1) {
         for (const char* extension : {"tif", "jpg", "wav"}) {
             uint16_t count = 0;
-            const int32_t status = Volume()->DeleteAll(extension, &count);
+            const SdkStatus status = Volume()->DeleteAll(extension, &count);
             if (*volumeStatus == 0) *volumeStatus = status;
         }
         endAccessWait_ = true;
     }
     *eraseStatus = EraseMemoryImages();
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkScsiCamera::DeleteImage(int32_t number, const char* name) {
+SdkStatus SdkScsiCamera::DeleteImage(int32_t number, const char* name) {
     StatusRecord record{};
-    const int32_t access = WaitReady(1, 0, &record);
+    const SdkStatus access = WaitReady(1, 0, &record);
     if (access != 0) return access;
     int32_t refused = 0;
     int32_t volumeStatus = 0;
@@ -209,13 +209,13 @@ int32_t SdkScsiCamera::DeleteImage(int32_t number, const char* name) {
 
 // --- format and recovery -------------------------------------------------------------------
 
-int32_t SdkScsiCamera::FormatDisk(const DCProgressRecord* progress) {
+SdkStatus SdkScsiCamera::FormatDisk(const DCProgressRecord* progress) {
     if (AnyImageOpen()) return sdk_status::kFormatWhileOpen;
     if (Volume() == nullptr) return sdk_status::kNoCard;
     StatusRecord record{};
-    const int32_t access = WaitReady(1, 0, &record);
+    const SdkStatus access = WaitReady(1, 0, &record);
     if (access != 0) return access;
-    const int32_t status = Volume()->Format(progress);
+    const SdkStatus status = Volume()->Format(progress);
     endAccessWait_ = true;
     RefreshCard();
     EndAccess();
@@ -223,13 +223,13 @@ int32_t SdkScsiCamera::FormatDisk(const DCProgressRecord* progress) {
     return status;
 }
 
-int32_t SdkScsiCamera::RecoverDisk() {
+SdkStatus SdkScsiCamera::RecoverDisk() {
     if (AnyImageOpen()) return sdk_status::kRecoverWhileOpen;
     if (Volume() == nullptr || Poll().words[7] != 1) return sdk_status::kNoCard;
     StatusRecord record{};
-    const int32_t access = WaitReady(1, 0, &record);
+    const SdkStatus access = WaitReady(1, 0, &record);
     if (access != 0) return access;
-    const int32_t status = Volume()->Undelete();
+    const SdkStatus status = Volume()->Undelete();
     if (status == 0) endAccessWait_ = true;
     EndAccess();
     ignoreNextExchange_ = true;
@@ -239,8 +239,8 @@ int32_t SdkScsiCamera::RecoverDisk() {
 
 // --- firmware ----------------------------------------------------------------------------
 
-int32_t SdkScsiCamera::SendFirmware(const std::vector<uint8_t>& firmware) {
-    int32_t status = VendorCommand(13, 0, nullptr, 0, 0);
+SdkStatus SdkScsiCamera::SendFirmware(const std::vector<uint8_t>& firmware) {
+    SdkStatus status = VendorCommand(13, 0, nullptr, 0, 0);
     for (size_t offset = 0; status == 0 && offset < firmware.size();) {
         const auto chunk = uint32_t(std::min<size_t>(firmware.size() - offset, MaxTransfer()));
         status = VendorCommand(12, chunk, const_cast<uint8_t*>(firmware.data() + offset), chunk, uint32_t(offset));
@@ -249,7 +249,7 @@ int32_t SdkScsiCamera::SendFirmware(const std::vector<uint8_t>& firmware) {
     return status;
 }
 
-int32_t SdkScsiCamera::WaitForRestart(SdkStepProgress& steps) {
+SdkStatus SdkScsiCamera::WaitForRestart(SdkStepProgress& steps) {
     int32_t status = 0;
     for (uint32_t attempt = 0; attempt < kRestartTries; ++attempt) {
         BusyWaitMs(1000);
@@ -263,7 +263,7 @@ int32_t SdkScsiCamera::WaitForRestart(SdkStepProgress& steps) {
 namespace {
 
 // The firmware file of the model, read whole.
-int32_t ReadFirmwareFile(const char* folder, const std::string& model, std::vector<uint8_t>* firmware) {
+SdkStatus ReadFirmwareFile(const char* folder, const std::string& model, std::vector<uint8_t>* firmware) {
     std::string path = folder != nullptr ? folder : "";
     std::replace(path.begin(), path.end(), '\\', SdkFile::kSeparator);
     if (!path.empty() && path.back() != SdkFile::kSeparator) path += SdkFile::kSeparator;
@@ -290,13 +290,13 @@ int32_t ReadFirmwareFile(const char* folder, const std::string& model, std::vect
 
 }  // namespace
 
-int32_t SdkScsiCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const char* folder,
-                                    const DCProgressRecord* progress) {
+SdkStatus SdkScsiCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const char* folder,
+                                      const DCProgressRecord* progress) {
     SdkStepProgress steps;
     steps.Begin(progress, kFirmwareSteps, 0, 100);
     if (steps.Step(true) == 0) return sdk_status::kStoppedByClient;
     StatusRecord record{};
-    int32_t status = Query(2, 0, OptionByte(), 0, &record);
+    SdkStatus status = Query(2, 0, OptionByte(), 0, &record);
     if (status != 0) return status;
     if ((record[7] & kCameraReady) == 0) return sdk_status::kCameraNotReady;
     std::vector<uint8_t> firmware;

@@ -9,6 +9,7 @@
 
 #include "camera_sdk/files/SdkFileSystemSource.h"
 #include "camera_sdk/scsi/SdkCardFatVolume.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkScsiCardSource : public SdkFileSystemSource {
 public:
@@ -27,7 +28,7 @@ public:
     virtual int32_t WriteSectors(uint32_t first, int32_t count, int16_t size, const void* buffer) = 0;
     virtual int32_t WriteMemory(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) = 0;
     // A medium error is answered 0 with the failing sector in `failing` (0: none failed).
-    virtual int32_t VerifySectors(uint32_t first, int32_t count, uint32_t* failing) = 0;
+    virtual SdkStatus VerifySectors(uint32_t first, int32_t count, uint32_t* failing) = 0;
 
     const std::string& ModelName() const { return modelName_; }
     const std::string& IdentificationText() const { return identification_; }

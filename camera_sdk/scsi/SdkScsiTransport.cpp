@@ -6,9 +6,9 @@ namespace {
 constexpr uint8_t kTargetsPerAdapter = 7;  // ids 0 to 6; 7 is the adapter's own
 }
 
-int32_t SdkScsiTransport::CheckAddress(uint8_t adapter, uint8_t target) {
+SdkStatus SdkScsiTransport::CheckAddress(uint8_t adapter, uint8_t target) {
     if (adapterCount_ == 0) return sdk_status::kScsiNoAdapters;
     if (adapter >= adapterCount_) return sdk_status::kScsiBadAdapter;
     if (target >= kTargetsPerAdapter) return sdk_status::kScsiBadTarget;
-    return 0;
+    return sdk_status::kOk;
 }

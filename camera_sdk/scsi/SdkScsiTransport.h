@@ -5,6 +5,7 @@
 
 #include "camera_sdk/scsi/SdkTransportBase.h"
 #include "platform/Aspi.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkScsiTransport : public SdkTransportBase {
 public:
@@ -14,16 +15,16 @@ public:
         return status == platform::aspi::kSelectionTimeout || status == platform::aspi::kNoDevice;
     }
 
-    virtual int32_t ExecuteSrb(platform::aspi::ExecuteBlock&) { return 0; }
+    virtual SdkStatus ExecuteSrb(platform::aspi::ExecuteBlock&) { return 0; }
     virtual int32_t MapStatus(const platform::aspi::ExecuteBlock&) { return 0; }
     // Status in the high byte, adapter count in the low byte.
     virtual uint32_t GetSupportInfo() { return 0; }
     // Targets 0 to 6 on adapters below the adapter count.
-    virtual int32_t CheckAddress(uint8_t adapter, uint8_t target);
-    virtual int32_t HostAdapterInquiry(uint8_t) { return 0; }
+    virtual SdkStatus CheckAddress(uint8_t adapter, uint8_t target);
+    virtual SdkStatus HostAdapterInquiry(uint8_t) { return 0; }
     virtual int32_t VendorRead(uint32_t, uint32_t, uint8_t, void*) { return 0; }
-    virtual int32_t VendorWrite(uint32_t, uint32_t, uint8_t, const void*) { return 0; }
-    virtual int32_t VendorCommand(uint8_t, uint32_t, void*, uint32_t, uint32_t) { return 0; }
+    virtual SdkStatus VendorWrite(uint32_t, uint32_t, uint8_t, const void*) { return 0; }
+    virtual SdkStatus VendorCommand(uint8_t, uint32_t, void*, uint32_t, uint32_t) { return 0; }
     virtual int32_t VendorTaggedRead(const uint8_t*, uint8_t, void*) { return 0; }
 
     uint8_t AdapterCount() const { return adapterCount_; }

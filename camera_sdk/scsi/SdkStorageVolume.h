@@ -5,6 +5,7 @@
 
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "camera_sdk/scsi/SdkCardGeometry.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkStorageVolume {
 public:
@@ -13,22 +14,22 @@ public:
     SdkStorageVolume(const SdkStorageVolume&) = delete;
     SdkStorageVolume& operator=(const SdkStorageVolume&) = delete;
 
-    virtual int32_t IsValid() { return 0; }
+    virtual SdkStatus IsValid() { return 0; }
     virtual SdkCardGeometry GetGeometry() { return {}; }
     virtual int32_t SetGeometry(const SdkCardGeometry&) { return 0; }
     // Entry `index` (0-based, -1: count them all and give the last) of the extension ("*": any).
-    virtual int32_t FindEntry(int32_t, const char*, SdkFatEntryRecord*) { return 0; }
+    virtual SdkStatus FindEntry(int32_t, const char*, SdkFatEntryRecord*) { return 0; }
     // date x 65536 + time
-    virtual int32_t GetEntryDateTime(const char* extension, int32_t index, uint32_t* dateTime);
-    virtual int32_t GetEntryName(const char* extension, int32_t index, char name[13]);
-    virtual int32_t WriteRange(const char*, uint32_t, uint32_t, const void*) { return 0; }
-    virtual int32_t ReadRange(const char*, uint32_t, uint32_t, void*) { return 0; }
-    virtual int32_t GetFileInfo(const char*, uint32_t*, uint16_t*, uint16_t*) { return 0; }
-    virtual int32_t CountEntries(const char* extension, uint16_t* count);
-    virtual int32_t GetFreeImageCount(uint32_t, uint32_t*) { return 0; }
-    virtual int32_t Undelete() { return 0; }
-    virtual int32_t DeleteFile(const char*, uint16_t*) { return 0; }
-    virtual int32_t DeleteAll(const char*, uint16_t*) { return 0; }
-    virtual int32_t Reload() { return 0; }
-    virtual int32_t Format(const DCProgressRecord*) { return 0; }
+    virtual SdkStatus GetEntryDateTime(const char* extension, int32_t index, uint32_t* dateTime);
+    virtual SdkStatus GetEntryName(const char* extension, int32_t index, char name[13]);
+    virtual SdkStatus WriteRange(const char*, uint32_t, uint32_t, const void*) { return 0; }
+    virtual SdkStatus ReadRange(const char*, uint32_t, uint32_t, void*) { return 0; }
+    virtual SdkStatus GetFileInfo(const char*, uint32_t*, uint16_t*, uint16_t*) { return 0; }
+    virtual SdkStatus CountEntries(const char* extension, uint16_t* count);
+    virtual SdkStatus GetFreeImageCount(uint32_t, uint32_t*) { return 0; }
+    virtual SdkStatus Undelete() { return 0; }
+    virtual SdkStatus DeleteFile(const char*, uint16_t*) { return 0; }
+    virtual SdkStatus DeleteAll(const char*, uint16_t*) { return 0; }
+    virtual SdkStatus Reload() { return 0; }
+    virtual SdkStatus Format(const DCProgressRecord*) { return 0; }
 };

@@ -2,6 +2,7 @@
 // The root of the device transports: the SCSI operations a camera source asks for. Every
 // operation of this base does nothing and answers 0.
 #include <cstdint>
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkTransportBase {
 public:
@@ -17,5 +18,5 @@ public:
     virtual int32_t ReadBlocks(uint32_t, int32_t, int16_t, void*) { return 0; }
     virtual int32_t WriteBlocks(uint32_t, int32_t, int16_t, const void*) { return 0; }
     // `failing` receives the first failing block of a medium error.
-    virtual int32_t VerifyBlocks(uint32_t, int32_t, uint32_t*) { return 0; }
+    virtual SdkStatus VerifyBlocks(uint32_t, int32_t, uint32_t*) { return 0; }
 };

@@ -235,7 +235,7 @@ SdkStatus SdkTiffReader::HandleMakerEntry(uint64_t entryPosition, SdkTiffHeader&
 SdkStatus SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
 {
     const uint32_t tag = tag_;
-    if (!looks) return 0;
+    if (!looks) return sdk_status::kOk;
     if (tag >= 3610 && tag <= 3619) {
         // The curve must lie in the valid bytes before anything is allocated.
         if (count_ >= 2 && !Fits(value_, 2 * uint64_t{count_})) {
@@ -253,7 +253,7 @@ SdkStatus SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
         if (result != 0) return result;
         if (count_ == 0) curve.clear();
         looks->SetLookData(tag - 3610, std::move(curve));
-        return 0;
+        return sdk_status::kOk;
     }
     if (tag == 3660) {
         // Up to four bytes of names sit in the entry itself, in file order.
@@ -262,19 +262,19 @@ SdkStatus SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
             for (int i = 0; i < 4; ++i)
                 inlineBytes[i] = static_cast<uint8_t>(bigEndian_ ? value_ >> (24 - 8 * i) : value_ >> (8 * i));
             looks->SetLookBlock(inlineBytes, count_);
-            return 0;
+            return sdk_status::kOk;
         }
         if (!Fits(value_, count_)) {
             status_ = sdk_status::kBeyondHeader;
             return status_;
         }
         looks->SetLookBlock(base_ + value_, count_);
-        return 0;
+        return sdk_status::kOk;
     }
     std::unique_ptr<RationalMatrix> transform(new (std::nothrow) RationalMatrix{});
     if (!transform) return sdk_status::kFileNoMemory;
     const SdkStatus result = ReadNineRationals(transform->data());
     if (result != 0) return result;
     looks->SetLookTransform(tag - 3670, std::move(transform));
-    return 0;
+    return sdk_status::kOk;
 }

@@ -90,7 +90,7 @@ SdkStatus SdkWbFileWriter::Begin(uint32_t bufferBytes, uint32_t valuePosition)
     Put32(4, 8);
     writePosition_ = 8;
     valuePosition_ = valuePosition;
-    return 0;
+    return sdk_status::kOk;
 }
 
 void SdkWbFileWriter::Put16(uint32_t at, uint16_t value) { platform::StoreBig16(&buffer_[at], value); }
@@ -130,7 +130,7 @@ SdkStatus SdkWbFileWriter::CopyValue(uint16_t type, uint32_t bytes, uint32_t fro
     std::memcpy(to, source_ + from, bytes);
     const uint32_t width = SwapWidth(type);
     if (!sourceBigEndian_) platform::SwapEachElement(to, bytes, width);
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkWbFileWriter::PutEntry(const SourceTag& source)
@@ -156,7 +156,7 @@ SdkStatus SdkWbFileWriter::PutEntry(const SourceTag& source)
         Put32(writePosition_ + 8, at);
     }
     writePosition_ += kTiffEntryBytes;
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkWbFileWriter::PutTextEntry(const char* description, const SourceTag& source)
@@ -176,7 +176,7 @@ SdkStatus SdkWbFileWriter::PutTextEntry(const char* description, const SourceTag
         Put32(writePosition_ + 8, at);
     }
     writePosition_ += kTiffEntryBytes;
-    return 0;
+    return sdk_status::kOk;
 }
 
 // The pointer keeps the raw file's type and count; as many value bytes as its count are left
@@ -189,7 +189,7 @@ SdkStatus SdkWbFileWriter::PutIfdPointerEntry(const SourceTag& source)
     uint32_t at = 0;
     if (!TakeValueRoom(source.count, at)) return sdk_status::kTagNotFound;
     writePosition_ += kTiffEntryBytes;
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkWbFileWriter::PutBalanceEntry(const uint16_t* values)
@@ -200,7 +200,7 @@ SdkStatus SdkWbFileWriter::PutBalanceEntry(const uint16_t* values)
     for (uint32_t i = 0; i < 3; ++i) Put16(at + 2 * i, values[i]);
     Put32(writePosition_ + 8, at);
     writePosition_ += kTiffEntryBytes;
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkWbFileWriter::WriteFile(const std::string& path)

@@ -146,13 +146,13 @@ SdkStatus SdkImageBase::StoreText(const char* text, uint32_t length, std::vector
 
 // ---- simple operations ------------------------------------------------------------------------
 
-int32_t SdkImageBase::GetEntryIndex(int32_t* index)
+SdkStatus SdkImageBase::GetEntryIndex(int32_t* index)
 {
     if (index != nullptr) *index = entryIndex_;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkImageBase::SetImageName(const char* name)
+SdkStatus SdkImageBase::SetImageName(const char* name)
 {
     if (name == nullptr) return sdk_status::kInvalid;
     try {
@@ -161,7 +161,7 @@ int32_t SdkImageBase::SetImageName(const char* name)
         return sdk_status::kNoMemory;
     }
     info_.name = name_.c_str();
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkImageDescriptor* SdkImageBase::GetImageInfo(SdkImageDescriptor* buffer)
@@ -182,35 +182,35 @@ void SdkImageBase::CopyTextsTo(SdkImageDescriptor* descriptor) const
                 sizeof info_ - kTexts);
 }
 
-int32_t SdkImageBase::GetSoundInfo(int32_t index, SdkSoundInfo* info)
+SdkStatus SdkImageBase::GetSoundInfo(int32_t index, SdkSoundInfo* info)
 {
     return sound_ ? sound_->GetSoundInfo(index, info) : sdk_status::kInvalid;
 }
 
-int32_t SdkImageBase::GetSound(SdkSoundInfo* info, void* buffer)
+SdkStatus SdkImageBase::GetSound(SdkSoundInfo* info, void* buffer)
 {
     return sound_ ? sound_->GetSound(info, buffer) : sdk_status::kInvalid;
 }
 
-int32_t SdkImageBase::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
+SdkStatus SdkImageBase::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
 {
     if (!pipeline_) return sdk_status::kInvalid;
     return pipeline_->LoadRawData(buffer, chunkCount, done, 1);
 }
 
-int32_t SdkImageBase::CleanupCache()
+SdkStatus SdkImageBase::CleanupCache()
 {
     if (pipeline_) pipeline_->ReleaseRaster();
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkImageBase::ResetCache() { return pipeline_ ? pipeline_->ResetDecodedRaster() : sdk_status::kOk; }
 
 int32_t SdkImageBase::DecompressCache(int32_t value) { return pipeline_ ? pipeline_->DecodeRaster(value, 1, 1, 0) : 0; }
 
-int32_t SdkImageBase::WriteWhiteBalanceFile(const char*, const char*) { return sdk_status::kNoWhiteBalanceFile; }
+SdkStatus SdkImageBase::WriteWhiteBalanceFile(const char*, const char*) { return sdk_status::kNoWhiteBalanceFile; }
 
-int32_t SdkImageBase::ReservedOperation(int32_t) { return 0; }
+int32_t SdkImageBase::ReservedOperation(int32_t) { return sdk_status::kOk; }
 SdkStatus SdkImageBase::OnImageTypeChanged(int32_t) { return sdk_status::kOk; }
 SdkStatus SdkImageBase::PrepareRender() { return sdk_status::kOk; }
 SdkStatus SdkImageBase::CheckFileVersion(uint32_t) { return sdk_status::kOk; }

@@ -60,46 +60,46 @@ public:
 
     // ---- operations of the C interface --------------------------------------------------
     int32_t GetMemorySize() override { return kMemorySize; }
-    int32_t GetExtension(int32_t id, void* record) override;
-    int32_t SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
-                         uintptr_t value5) override;
-    int32_t GetHidden(int32_t id, void* value) override;
-    int32_t SetHidden(int32_t id, void* value) override;
-    int32_t SetProcessingDirectory(const char* folder) override;
-    int32_t GetProcessingDirectory(char* buffer) override;
-    int32_t SetImageType(int32_t type, int32_t flag) override;
-    int32_t GetImageType(int32_t* type) override;
-    int32_t SetRotateType(float degrees) override;
-    int32_t GetRotateType(float* degrees) override;
-    int32_t SetWhiteBalance(int32_t type, const uint16_t* values) override;
-    int32_t GetWhiteBalance(int32_t* type, uint16_t* values) override;
-    int32_t CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values) override;
-    int32_t SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text) override;
-    int32_t SetSubSample(uint16_t factor) override;
-    int32_t GetSubSample(uint16_t* factor) override;
-    int32_t SetImagePadBytes(uint8_t bytes) override;
-    int32_t GetImagePadBytes(uint8_t* bytes) override;
-    int32_t MapWindowToSensor(SdkRect16* rect) override;
-    int32_t MapWindowFromSensor(SdkRect16* rect) override;
-    int32_t UpdateDescriptorGeometry(SdkOutputGeometry* geometry) override;
-    int32_t SetOutputWindow(const SdkRect16* sensorRect) override;
-    int32_t GetOutputWindow(SdkRect16* sensorRect) override;
-    int32_t GetThumbnail(void* buffer) override;
+    SdkStatus GetExtension(int32_t id, void* record) override;
+    SdkStatus SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
+                           uintptr_t value5) override;
+    SdkStatus GetHidden(int32_t id, void* value) override;
+    SdkStatus SetHidden(int32_t id, void* value) override;
+    SdkStatus SetProcessingDirectory(const char* folder) override;
+    SdkStatus GetProcessingDirectory(char* buffer) override;
+    SdkStatus SetImageType(int32_t type, int32_t flag) override;
+    SdkStatus GetImageType(int32_t* type) override;
+    SdkStatus SetRotateType(float degrees) override;
+    SdkStatus GetRotateType(float* degrees) override;
+    SdkStatus SetWhiteBalance(int32_t type, const uint16_t* values) override;
+    SdkStatus GetWhiteBalance(int32_t* type, uint16_t* values) override;
+    SdkStatus CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values) override;
+    SdkStatus SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text) override;
+    SdkStatus SetSubSample(uint16_t factor) override;
+    SdkStatus GetSubSample(uint16_t* factor) override;
+    SdkStatus SetImagePadBytes(uint8_t bytes) override;
+    SdkStatus GetImagePadBytes(uint8_t* bytes) override;
+    SdkStatus MapWindowToSensor(SdkRect16* rect) override;
+    SdkStatus MapWindowFromSensor(SdkRect16* rect) override;
+    SdkStatus UpdateDescriptorGeometry(SdkOutputGeometry* geometry) override;
+    SdkStatus SetOutputWindow(const SdkRect16* sensorRect) override;
+    SdkStatus GetOutputWindow(SdkRect16* sensorRect) override;
+    SdkStatus GetThumbnail(void* buffer) override;
     // progress: the caller's progress record of the render, or null.
-    int32_t GetImage(SdkImageBuffer* buffer, void* progress) override;
-    int32_t SaveProcessParameters() override;
-    int32_t GetSoundInfo(int32_t index, SdkSoundInfo* info) override;
-    int32_t GetSound(SdkSoundInfo* info, void* buffer) override;
+    SdkStatus GetImage(SdkImageBuffer* buffer, void* progress) override;
+    SdkStatus SaveProcessParameters() override;
+    SdkStatus GetSoundInfo(int32_t index, SdkSoundInfo* info) override;
+    SdkStatus GetSound(SdkSoundInfo* info, void* buffer) override;
     void SetEntryIndex(int32_t index) override { entryIndex_ = index; }
-    int32_t GetEntryIndex(int32_t* index) override;
-    int32_t LoadCache(void* buffer, int32_t chunkCount, int32_t* done) override;
-    int32_t CleanupCache() override;
+    SdkStatus GetEntryIndex(int32_t* index) override;
+    SdkStatus LoadCache(void* buffer, int32_t chunkCount, int32_t* done) override;
+    SdkStatus CleanupCache() override;
     int32_t DecompressCache(int32_t value) override;
-    int32_t UpdateColorSpace(int32_t type, char* tag, int32_t* channels) override;
-    int32_t SetImageName(const char* name) override;
+    SdkStatus UpdateColorSpace(int32_t type, char* tag, int32_t* channels) override;
+    SdkStatus SetImageName(const char* name) override;
     SdkImageDescriptor* GetImageInfo(SdkImageDescriptor* buffer) override;
     void SetHandle(int32_t handle) override { info_.handle = handle; }
-    int32_t WriteWhiteBalanceFile(const char* path, const char* description) override;
+    SdkStatus WriteWhiteBalanceFile(const char* path, const char* description) override;
 
     // ---- colour front ---------------------------------------------------------------------
     SdkImageColorRecord& ColorRecord() override { return colour_.front; }

@@ -30,7 +30,7 @@ int32_t OutputSlotOfMode(int32_t mode) { return mode == 2 ? 4 : mode == 3 ? 5 : 
 
 }  // namespace
 
-int32_t SdkImageBase::UpdateColorSpace(int32_t type, char* tag, int32_t* channels)
+SdkStatus SdkImageBase::UpdateColorSpace(int32_t type, char* tag, int32_t* channels)
 {
     const int32_t mode = colour_.front.mode;
     uint32_t code = 0;
@@ -49,10 +49,10 @@ int32_t SdkImageBase::UpdateColorSpace(int32_t type, char* tag, int32_t* channel
         }
     } else {
         if (tag != nullptr) std::memset(tag, 0, 4);
-        return 0;
+        return sdk_status::kOk;
     }
     PutCode(info_.colorSpace, code);
     colour_.targetSpace = code;
     if (tag != nullptr) PutCode(tag, code);
-    return 0;
+    return sdk_status::kOk;
 }

@@ -33,28 +33,28 @@ void SwapBytes(uint8_t* bytes, size_t length, size_t width)
 
 }  // namespace
 
-int32_t SdkImageBase::GetExtension(int32_t id, void* record)
+SdkStatus SdkImageBase::GetExtension(int32_t id, void* record)
 {
     if (record == nullptr) return sdk_status::kInvalid;
     switch (id) {
     case 19:
     case 21:
         *static_cast<int32_t*>(record) = saturationMode_;
-        return 0;
+        return sdk_status::kOk;
     case 20:
         return GetWhiteBalanceMode(static_cast<SdkWhiteBalanceModeExtension*>(record));
     case 22:
         return GetSharpening(static_cast<SdkSharpeningExtension*>(record));
     case 23:
         *static_cast<SdkFeatureExtension*>(record) = {feature23Value_, feature23Level_ != 0 ? 1 : 0, 0};
-        return 0;
+        return sdk_status::kOk;
     case 25:
         return GetExposure(static_cast<SdkExposureExtension*>(record));
     case 26:
         return GetIptcBlock(static_cast<SdkIptcExtension*>(record));
     case 27:
         *static_cast<int32_t*>(record) = lookTable_.CountLooks(false, info_.colorFlag != 0);
-        return 0;
+        return sdk_status::kOk;
     case 28: {
         auto* out = static_cast<SdkLookNameExtension*>(record);
         SdkLookName name;
@@ -67,21 +67,21 @@ int32_t SdkImageBase::GetExtension(int32_t id, void* record)
         return GetResolution(static_cast<SdkResolutionExtension*>(record));
     case 30:
         *static_cast<int32_t*>(record) = wbPresets_[0];
-        return 0;
+        return sdk_status::kOk;
     case 32:
         return GetFileDateTime(static_cast<int64_t*>(record));
     case 37: {
         static constexpr uint16_t kVersionValues[5] = {2, 1, 2, 0, 28};
         std::memcpy(record, kVersionValues, sizeof kVersionValues);
-        return 0;
+        return sdk_status::kOk;
     }
     default:
         return sdk_status::kNoSuchExtension;
     }
 }
 
-int32_t SdkImageBase::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
-                                   uintptr_t value5)
+SdkStatus SdkImageBase::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
+                                     uintptr_t value5)
 {
     switch (id) {
     case 19:
@@ -123,13 +123,13 @@ int32_t SdkImageBase::SetExtension(int32_t id, uintptr_t value1, uintptr_t value
     }
 }
 
-int32_t SdkImageBase::GetHidden(int32_t id, void* value)
+SdkStatus SdkImageBase::GetHidden(int32_t id, void* value)
 {
     if (value == nullptr) return sdk_status::kInvalid;
     switch (id) {
     case 4:
         if (!tagValues_.empty()) std::memcpy(value, tagValues_.data(), tagValues_.size() * sizeof(uint16_t));
-        return 0;
+        return sdk_status::kOk;
     case 10: {
         auto* lookup = static_cast<SdkTagLookupHidden*>(value);
         std::vector<uint8_t> head;
@@ -150,7 +150,7 @@ int32_t SdkImageBase::GetHidden(int32_t id, void* value)
         *lookup = {entry.tag,   entry.type,
                    entry.count, bytes > 4 ? entry.value + jpegOffset_ : entry.value,
                    typeSize,    static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX))};
-        return 0;
+        return sdk_status::kOk;
     }
     case 11:
     case 14: {
@@ -163,7 +163,7 @@ int32_t SdkImageBase::GetHidden(int32_t id, void* value)
             const size_t width = type == 3 || type == 8 ? 2 : TiffTypeSize(type) >= 4 ? 4 : 1;
             SwapBytes(static_cast<uint8_t*>(value), words[1], width);
         }
-        return 0;
+        return sdk_status::kOk;
     }
     case 16: {
         SdkRawDataHidden record{};
@@ -178,22 +178,22 @@ int32_t SdkImageBase::GetHidden(int32_t id, void* value)
         record.raster = renderRecord_.raster;
         record.thumbnail = thumbnail_.empty() ? nullptr : thumbnail_.data();
         std::memcpy(value, &record, sizeof record);
-        return 0;
+        return sdk_status::kOk;
     }
     case 17:
         *static_cast<int32_t*>(value) = 1;
-        return 0;
+        return sdk_status::kOk;
     case 19:
         *static_cast<int32_t*>(value) = versionFlags_[0];
-        return 0;
+        return sdk_status::kOk;
     default:
         return sdk_status::kUnknownHidden;
     }
 }
 
-int32_t SdkImageBase::SetHidden(int32_t id, void*)
+SdkStatus SdkImageBase::SetHidden(int32_t id, void*)
 {
-    if (id == 0 || id == 17) return 0;
+    if (id == 0 || id == 17) return sdk_status::kOk;
     if (id >= 1 && id < kFirstUnknownHidden) return sdk_status::kHiddenReadOnly;
     return sdk_status::kUnknownHidden;
 }

@@ -52,24 +52,24 @@ int32_t PresetOfType(int32_t type) { return type >= 1 && type <= 4 ? type - 1 : 
 
 // ---- processing folder -------------------------------------------------------------------------
 
-int32_t SdkImageBase::SetProcessingDirectory(const char* folder)
+SdkStatus SdkImageBase::SetProcessingDirectory(const char* folder)
 {
     if (folder == nullptr) return sdk_status::kInvalid;
     std::memcpy(processingFolder_.data(), folder, processingFolder_.size());
     processingFolder_.back() = '\0';
     if (cameraLine_ == 2 && pipeline_) pipeline_->Set<PipelineParam::CalibrationFolder>(processingFolder_);
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkImageBase::GetProcessingDirectory(char* buffer)
+SdkStatus SdkImageBase::GetProcessingDirectory(char* buffer)
 {
     if (buffer != nullptr) std::memcpy(buffer, processingFolder_.data(), processingFolder_.size());
-    return 0;
+    return sdk_status::kOk;
 }
 
 // ---- output type ---------------------------------------------------------------------------------
 
-int32_t SdkImageBase::SetImageType(int32_t type, int32_t flag)
+SdkStatus SdkImageBase::SetImageType(int32_t type, int32_t flag)
 {
     const bool colour = info_.colorFlag != 0;
     const bool accepted = colour ? type >= 0 && type != 1 && type != 15 && type != 16 && type <= 16
@@ -93,13 +93,13 @@ int32_t SdkImageBase::SetImageType(int32_t type, int32_t flag)
     int32_t channels = static_cast<int32_t>(info_.geometry.channels);
     UpdateColorSpace(type, code, &channels);
     info_.geometry.channels = static_cast<uint32_t>(channels);
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkImageBase::GetImageType(int32_t* type)
+SdkStatus SdkImageBase::GetImageType(int32_t* type)
 {
     if (type != nullptr) *type = info_.outputType;
-    return 0;
+    return sdk_status::kOk;
 }
 
 bool SdkImageBase::WhiteBalancePresetFiveActive() const { return false; }
@@ -121,7 +121,7 @@ SdkStatus SdkImageBase::UpdateOutputMatrix(int32_t colourFlag, int32_t type)
 
 // ---- rotation, sub-sampling, pad bytes -------------------------------------------------------------
 
-int32_t SdkImageBase::SetRotateType(float degrees)
+SdkStatus SdkImageBase::SetRotateType(float degrees)
 {
     const int32_t whole = TruncatedDegrees(degrees);
     if (!IsAcceptedRotation(whole)) return sdk_status::kBadRotation;
@@ -130,10 +130,10 @@ int32_t SdkImageBase::SetRotateType(float degrees)
     return static_cast<int32_t>(pipeline_->Set<PipelineParam::Rotation>(degrees));
 }
 
-int32_t SdkImageBase::GetRotateType(float* degrees)
+SdkStatus SdkImageBase::GetRotateType(float* degrees)
 {
     if (degrees != nullptr) *degrees = pipeline_ ? pipeline_->Get<PipelineParam::Rotation>() : 0.0f;
-    return 0;
+    return sdk_status::kOk;
 }
 
 int32_t SdkImageBase::RotationDegrees() const
@@ -141,7 +141,7 @@ int32_t SdkImageBase::RotationDegrees() const
     return pipeline_ ? TruncatedDegrees(pipeline_->Get<PipelineParam::Rotation>()) : 0;
 }
 
-int32_t SdkImageBase::SetSubSample(uint16_t factor)
+SdkStatus SdkImageBase::SetSubSample(uint16_t factor)
 {
     if (factor < 1 || factor > kMaxSubSample) return sdk_status::kSubSampleRange;
     if (factor != 1 && factor % 2 != 0) return sdk_status::kSubSampleOdd;
@@ -149,22 +149,22 @@ int32_t SdkImageBase::SetSubSample(uint16_t factor)
     return static_cast<int32_t>(pipeline_->Set<PipelineParam::SubSample>(factor));
 }
 
-int32_t SdkImageBase::GetSubSample(uint16_t* factor)
+SdkStatus SdkImageBase::GetSubSample(uint16_t* factor)
 {
     if (factor != nullptr) *factor = pipeline_ ? pipeline_->Get<PipelineParam::SubSample>() : 1;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkImageBase::SetImagePadBytes(uint8_t bytes)
+SdkStatus SdkImageBase::SetImagePadBytes(uint8_t bytes)
 {
     if (!pipeline_) return sdk_status::kInvalid;
     return static_cast<int32_t>(pipeline_->Set<PipelineParam::PadBytes>(bytes));
 }
 
-int32_t SdkImageBase::GetImagePadBytes(uint8_t* bytes)
+SdkStatus SdkImageBase::GetImagePadBytes(uint8_t* bytes)
 {
     if (bytes != nullptr) *bytes = pipeline_ ? pipeline_->Get<PipelineParam::PadBytes>() : 0;
-    return 0;
+    return sdk_status::kOk;
 }
 
 // ---- window ------------------------------------------------------------------------------------------
@@ -195,16 +195,16 @@ bool SdkImageBase::StoredWindowFits(const SdkRect16& window)
     return CheckWindow(net, width, height) == sdk_status::kOk;
 }
 
-int32_t SdkImageBase::SetOutputWindow(const SdkRect16* sensorRect)
+SdkStatus SdkImageBase::SetOutputWindow(const SdkRect16* sensorRect)
 {
     if (sensorRect != nullptr) outputWindow_ = *sensorRect;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkImageBase::GetOutputWindow(SdkRect16* sensorRect)
+SdkStatus SdkImageBase::GetOutputWindow(SdkRect16* sensorRect)
 {
     if (sensorRect != nullptr) *sensorRect = outputWindow_;
-    return 0;
+    return sdk_status::kOk;
 }
 
 // The window's four values are signed 16-bit numbers.
@@ -220,7 +220,7 @@ SdkStatus SdkImageBase::CheckWindow(const SdkRect16& window, int32_t width, int3
     return sdk_status::kOk;
 }
 
-int32_t SdkImageBase::MapWindowToSensor(SdkRect16* rect)
+SdkStatus SdkImageBase::MapWindowToSensor(SdkRect16* rect)
 {
     if (rect == nullptr) return sdk_status::kInvalid;
     const int32_t r = RotationDegrees();
@@ -234,10 +234,10 @@ int32_t SdkImageBase::MapWindowToSensor(SdkRect16* rect)
     window.x = static_cast<uint16_t>(window.x + rawGeometry_.left);
     window.y = static_cast<uint16_t>(window.y + rawGeometry_.top);
     *rect = window;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkImageBase::MapWindowFromSensor(SdkRect16* rect)
+SdkStatus SdkImageBase::MapWindowFromSensor(SdkRect16* rect)
 {
     if (rect == nullptr) return sdk_status::kInvalid;
     const int32_t r = RotationDegrees();
@@ -249,7 +249,7 @@ int32_t SdkImageBase::MapWindowFromSensor(SdkRect16* rect)
     window.y = static_cast<uint16_t>(window.y - rawGeometry_.top);
     RotateRect(window, width, height, static_cast<float>(r));
     *rect = window;
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkImageBase::ComputeNetWindow(int32_t width, int32_t height, int32_t top, int32_t left, int32_t bottom,
@@ -265,7 +265,7 @@ SdkStatus SdkImageBase::ComputeNetWindow(int32_t width, int32_t height, int32_t 
 
 // ---- descriptor geometry -------------------------------------------------------------------------
 
-int32_t SdkImageBase::UpdateDescriptorGeometry(SdkOutputGeometry* d)
+SdkStatus SdkImageBase::UpdateDescriptorGeometry(SdkOutputGeometry* d)
 {
     if (d == nullptr || !pipeline_) return sdk_status::kInvalid;
     const int32_t r = RotationDegrees();
@@ -322,7 +322,7 @@ int32_t SdkImageBase::UpdateDescriptorGeometry(SdkOutputGeometry* d)
 
 // ---- white balance ---------------------------------------------------------------------------------
 
-int32_t SdkImageBase::SetWhiteBalance(int32_t type, const uint16_t* values)
+SdkStatus SdkImageBase::SetWhiteBalance(int32_t type, const uint16_t* values)
 {
     static constexpr Illuminant kIlluminantOfType[] = {Illuminant::Day,         Illuminant::Day,   Illuminant::Tungsten,
                                                        Illuminant::Fluorescent, Illuminant::Flash, Illuminant::Day,
@@ -345,11 +345,11 @@ int32_t SdkImageBase::SetWhiteBalance(int32_t type, const uint16_t* values)
     return status;
 }
 
-int32_t SdkImageBase::GetWhiteBalance(int32_t* type, uint16_t* values)
+SdkStatus SdkImageBase::GetWhiteBalance(int32_t* type, uint16_t* values)
 {
     if (type != nullptr) *type = wbType_;
     if (values != nullptr) std::copy(wbNeutral_.begin(), wbNeutral_.end(), values);
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkImageBase::SetWhiteBalanceMode(int32_t presetFlag, int32_t presetIndex, int32_t customFlag,
@@ -384,7 +384,7 @@ SdkStatus SdkImageBase::GetWhiteBalanceMode(SdkWhiteBalanceModeExtension* record
     return sdk_status::kOk;
 }
 
-int32_t SdkImageBase::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values)
+SdkStatus SdkImageBase::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values)
 {
     if (sensorRect == nullptr || values == nullptr || !pipeline_) return sdk_status::kInvalid;
     platform::ScopedLock lock(renderLock_);
@@ -521,7 +521,7 @@ SdkStatus SdkImageBase::PushRenderSettings()
     return sdk_status::kOk;
 }
 
-int32_t SdkImageBase::GetThumbnail(void* buffer)
+SdkStatus SdkImageBase::GetThumbnail(void* buffer)
 {
     platform::ScopedLock lock(renderLock_);
     if (const SdkStatus status = PushRenderSettings(); status != 0) return status;
@@ -535,7 +535,7 @@ int32_t SdkImageBase::GetThumbnail(void* buffer)
     return pipeline_->RenderThumbnail(buffer);
 }
 
-int32_t SdkImageBase::GetImage(SdkImageBuffer* buffer, void* progress)
+SdkStatus SdkImageBase::GetImage(SdkImageBuffer* buffer, void* progress)
 {
     platform::ScopedLock lock(renderLock_);
     if (const SdkStatus status = PushRenderSettings(); status != 0) return status;
@@ -544,9 +544,9 @@ int32_t SdkImageBase::GetImage(SdkImageBuffer* buffer, void* progress)
 
 // ---- header rewrites -------------------------------------------------------------------------------------
 
-int32_t SdkImageBase::SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text)
+SdkStatus SdkImageBase::SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text)
 {
-    if (length == 0) return 0;
+    if (length == 0) return sdk_status::kOk;
     if (length < 0 || static_cast<uint32_t>(length) > info_.descriptionLength) return sdk_status::kDescriptionTooLong;
     if (text == nullptr) return sdk_status::kInvalid;
     std::vector<uint8_t> head;
@@ -572,10 +572,10 @@ int32_t SdkImageBase::SetImageDescription(SdkImageDescriptor* descriptor, int32_
     info_.descriptionLength = static_cast<uint32_t>(length);
     info_.description = description_.data();
     CopyTextsTo(descriptor);
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t SdkImageBase::SaveProcessParameters()
+SdkStatus SdkImageBase::SaveProcessParameters()
 {
     ProcessParameters current;
     current.outputType = info_.outputType;

@@ -10,9 +10,9 @@ namespace {
 // The library's own factory: SdkImageBase::CreateForFile and the image classes it knows.
 class BuiltInImageFactory : public SdkImageFactory {
 public:
-    int32_t CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* imageDescriptor, uint32_t,
-                          const SdkDriverSettings* settings, SdkSourceDescriptor* sourceDescriptor, SdkImage*& image,
-                          const SdkImageEntry& entry) override
+    SdkStatus CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* imageDescriptor,
+                            uint32_t, const SdkDriverSettings* settings, SdkSourceDescriptor* sourceDescriptor,
+                            SdkImage*& image, const SdkImageEntry& entry) override
     {
         std::unique_ptr<SdkImageBase> created;
         const SdkStatus status = SdkImageBase::CreateForFile(source, index, kind, imageDescriptor, settings,

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include <tethrix_sdk.h>
+#include "sdk_base/status/SdkStatus.h"
 
 struct SdkDriverSettings;
 struct SdkImageEntry;
@@ -21,10 +22,10 @@ public:
     // On success `image` receives the new image, which the source's entry owns from then on.
     // On failure the status is returned, and an image created before the failure is handed
     // back in `image` for the caller to destroy.
-    virtual int32_t CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* imageDescriptor,
-                                  uint32_t sourceKind, const SdkDriverSettings* settings,
-                                  SdkSourceDescriptor* sourceDescriptor, SdkImage*& image,
-                                  const SdkImageEntry& entry) = 0;
+    virtual SdkStatus CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* imageDescriptor,
+                                    uint32_t sourceKind, const SdkDriverSettings* settings,
+                                    SdkSourceDescriptor* sourceDescriptor, SdkImage*& image,
+                                    const SdkImageEntry& entry) = 0;
 
     // The installed factory (the library's own unless replaced), or null.
     static SdkImageFactory* Current();

@@ -376,7 +376,7 @@ void* SdkJpegConverter::TakeStrip(uint32_t bytes)
 
 SdkStatus SdkJpegConverter::WriteRows(int32_t count)
 {
-    if (count <= 0) return 0;
+    if (count <= 0) return sdk_status::kOk;
     const int32_t rows = std::min(count, static_cast<int32_t>(rowPointers_.size()));
     const JDIMENSION written = jpeg_write_scanlines(&compress_, rowPointers_.data(), static_cast<JDIMENSION>(rows));
     rowsWritten_ += static_cast<int32_t>(written);
@@ -560,8 +560,8 @@ void SdkJpegConverter::RestoreImageSettings()
     if (savedSubSample_ != 1) DCSetSubSample(descriptor_, savedSubSample_);
 }
 
-int32_t ConvertImageToJpeg(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
-                           const uint32_t* options)
+SdkStatus ConvertImageToJpeg(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
+                             const uint32_t* options)
 {
     std::unique_ptr<SdkJpegConverter> converter(new (std::nothrow) SdkJpegConverter);
     if (!converter) return sdk_status::kInvalid;

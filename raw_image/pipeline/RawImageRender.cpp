@@ -147,7 +147,7 @@ SdkStatus RawImageRender::PlanParts(int32_t outputTop, int32_t outputLeft, int32
         pipeline_.GetStripBufferSizes(sizes_, columns, rows, subSample_, sampleBytes);
         SizeFourthPlane();
         bandRows_ = 0;
-        return 0;
+        return sdk_status::kOk;
     }
     // A part ends at the rectangle's end when it comes within two mosaic edges of it.
     if (Upright())
@@ -159,19 +159,19 @@ SdkStatus RawImageRender::PlanParts(int32_t outputTop, int32_t outputLeft, int32
 
     bandRows_ = 0;
     // Sampled-down planes and mosaic rows of odd phase keep the strip whole.
-    if (!cutIntoBands || subSample_ != 1 || mosaicTop % 2 != 0 || outputTop < mosaicTop) return 0;
+    if (!cutIntoBands || subSample_ != 1 || mosaicTop % 2 != 0 || outputTop < mosaicTop) return sdk_status::kOk;
     const int64_t outputRows = Upright() ? largest.stripRows : whole_.height - 2 * outputTop;
-    if (columns <= 0 || outputRows <= 0) return 0;
+    if (columns <= 0 || outputRows <= 0) return sdk_status::kOk;
     const int32_t halo = seamRows_;
     const int64_t band = BandOutputRows(pipeline_.Execution(), columns, halo);
     // A strip no taller than about two bands renders whole.
-    if (outputRows <= 2 * band) return 0;
+    if (outputRows <= 2 * band) return sdk_status::kOk;
     bandRows_ = static_cast<int32_t>(band);
     // The first and last bands read the strip's own margins, however far those are.
     const int64_t bufferRows = band + 2 * std::max(halo, outputTop) + 4 * kBandAlignment;
     pipeline_.GetStripBufferSizes(sizes_, columns, static_cast<int32_t>(bufferRows), subSample_, sampleBytes);
     SizeFourthPlane();
-    return 0;
+    return sdk_status::kOk;
 }
 
 StripBufferCache* RawImageRender::BufferCache() const { return &pipeline_.BufferCache(); }

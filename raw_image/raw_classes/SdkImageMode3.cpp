@@ -31,9 +31,9 @@ SdkStatus SdkImageMode3::ResetJpegState()
     return sdk_status::kOk;
 }
 
-int32_t SdkImageMode3::SaveProcessParameters() { return sdk_status::kNotForThisImage; }
+SdkStatus SdkImageMode3::SaveProcessParameters() { return sdk_status::kNotForThisImage; }
 
-int32_t SdkImageMode3::WriteWhiteBalanceFile(const char*, const char*)
+SdkStatus SdkImageMode3::WriteWhiteBalanceFile(const char*, const char*)
 {
     info_.whiteBalanceFileStatus = sdk_status::kWideWhiteBalanceFile;
     return info_.whiteBalanceFileStatus;

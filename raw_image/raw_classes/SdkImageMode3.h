@@ -11,8 +11,8 @@ class SdkImageMode3 : public SdkJpegImage {
 public:
     SdkImageMode3(const SdkSourceDescriptor* source, const SdkDriverSettings* settings);
 
-    int32_t SaveProcessParameters() override;
-    int32_t WriteWhiteBalanceFile(const char* path, const char* description) override;
+    SdkStatus SaveProcessParameters() override;
+    SdkStatus WriteWhiteBalanceFile(const char* path, const char* description) override;
     SdkStatus StoreIptcBlock(uint32_t newLength) override;
     SdkStatus LoadIptcBlock(const SdkTiffHeader& header) override;
     SdkStatus WriteResolution() override;

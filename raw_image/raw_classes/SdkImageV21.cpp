@@ -51,27 +51,27 @@ SdkStatus SdkImageV21::CheckFileVersion(uint32_t fileVersion)
     return (fileVersion >> 24) < 3 ? sdk_status::kOk : sdk_status::kNewerClassVersion;
 }
 
-int32_t SdkImageV21::SetWhiteBalance(int32_t, const uint16_t*) { return sdk_status::kNotForThisImage; }
+SdkStatus SdkImageV21::SetWhiteBalance(int32_t, const uint16_t*) { return sdk_status::kNotForThisImage; }
 
-int32_t SdkImageV21::GetWhiteBalance(int32_t*, uint16_t*) { return sdk_status::kNotForThisImage; }
+SdkStatus SdkImageV21::GetWhiteBalance(int32_t*, uint16_t*) { return sdk_status::kNotForThisImage; }
 
 // The last clicked neutral values are what preset 4 classifies; they are kept under the same
 // lock as the click itself, so clicks from several threads leave one click's values.
-int32_t SdkImageV21::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values)
+SdkStatus SdkImageV21::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values)
 {
     platform::ScopedLock lock(renderLock_);
-    const int32_t status = SdkImageBase::CalculateWhiteBalance(sensorRect, values);
+    const SdkStatus status = SdkImageBase::CalculateWhiteBalance(sensorRect, values);
     if (status == 0) lastClick_ = {values[0], values[1], values[2]};
     return status;
 }
 
-int32_t SdkImageV21::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
+SdkStatus SdkImageV21::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
 {
     if (!pipeline_) return sdk_status::kInvalid;
     return pipeline_->LoadRawData(buffer, chunkCount, done, 2);
 }
 
-int32_t SdkImageV21::WriteWhiteBalanceFile(const char*, const char*)
+SdkStatus SdkImageV21::WriteWhiteBalanceFile(const char*, const char*)
 {
     info_.whiteBalanceFileStatus = sdk_status::kRawWhiteBalanceFile;
     return sdk_status::kRawWhiteBalanceFile;

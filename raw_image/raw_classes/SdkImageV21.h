@@ -33,22 +33,22 @@ public:
     ~SdkImageV21() override;
 
     // ---- operations of SdkImageBase it replaces ---------------------------------------------
-    int32_t GetExtension(int32_t id, void* record) override;
-    int32_t SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
-                         uintptr_t value5) override;
-    int32_t GetHidden(int32_t id, void* value) override;
-    int32_t SetHidden(int32_t id, void* value) override;
+    SdkStatus GetExtension(int32_t id, void* record) override;
+    SdkStatus SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
+                           uintptr_t value5) override;
+    SdkStatus GetHidden(int32_t id, void* value) override;
+    SdkStatus SetHidden(int32_t id, void* value) override;
     SdkStatus ReadHeader(const uint8_t* header, uint32_t headerLength) override;
-    int32_t SetWhiteBalance(int32_t type, const uint16_t* values) override;
-    int32_t GetWhiteBalance(int32_t* type, uint16_t* values) override;
-    int32_t CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values) override;
-    int32_t SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text) override;
-    int32_t SaveProcessParameters() override;
-    int32_t LoadCache(void* buffer, int32_t chunkCount, int32_t* done) override;
+    SdkStatus SetWhiteBalance(int32_t type, const uint16_t* values) override;
+    SdkStatus GetWhiteBalance(int32_t* type, uint16_t* values) override;
+    SdkStatus CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values) override;
+    SdkStatus SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text) override;
+    SdkStatus SaveProcessParameters() override;
+    SdkStatus LoadCache(void* buffer, int32_t chunkCount, int32_t* done) override;
     SdkStatus ReadHeaderBytes(uint8_t* out, uint32_t offset, uint32_t length) override;
     SdkStatus OnImageTypeChanged(int32_t type) override;
     SdkStatus PrepareRender() override;
-    int32_t WriteWhiteBalanceFile(const char* path, const char* description) override;
+    SdkStatus WriteWhiteBalanceFile(const char* path, const char* description) override;
     SdkStatus AddIptcTag(uint32_t dataPosition, uint32_t length) override;
     SdkStatus CheckIptcTagRoom() override;
     SdkStatus MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry) override;

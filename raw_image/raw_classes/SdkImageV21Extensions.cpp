@@ -13,29 +13,29 @@ constexpr float kMissingFloat = -9999.0f;
 constexpr int32_t kLastHidden = 19;
 constexpr int32_t kDefectsHidden = 15;
 
-int32_t PutInt(void* record, int32_t value)
+SdkStatus PutInt(void* record, int32_t value)
 {
     if (value == kTiffFieldMissing) return sdk_status::kTagNotFound;
     std::memcpy(record, &value, sizeof value);
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t PutFloat(void* record, float value)
+SdkStatus PutFloat(void* record, float value)
 {
     if (value == kMissingFloat) return sdk_status::kTagNotFound;
     std::memcpy(record, &value, sizeof value);
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t PutTriple(void* record, const std::array<int32_t, 3>& triple)
+SdkStatus PutTriple(void* record, const std::array<int32_t, 3>& triple)
 {
     std::memcpy(record, triple.data(), sizeof(int32_t) * 3);
-    return 0;
+    return sdk_status::kOk;
 }
 
 }  // namespace
 
-int32_t SdkImageV21::GetExtension(int32_t id, void* record)
+SdkStatus SdkImageV21::GetExtension(int32_t id, void* record)
 {
     if (record == nullptr) return sdk_status::kInvalid;
     const SdkTiffHeader& exif = mainIfd_;
@@ -55,7 +55,7 @@ int32_t SdkImageV21::GetExtension(int32_t id, void* record)
         if (exif.ExposureTimeNum == kTiffFieldMissing) return sdk_status::kTagNotFound;
         const int32_t time[2] = {exif.ExposureTimeNum, exif.ExposureTimeDen};
         std::memcpy(record, time, sizeof time);
-        return 0;
+        return sdk_status::kOk;
     }
     case 7:
         return PutFloat(record, exif.ExposureBiasValue);
@@ -83,12 +83,12 @@ int32_t SdkImageV21::GetExtension(int32_t id, void* record)
     case 18:
         if (text1009_.empty()) return sdk_status::kTagNotFound;
         std::memcpy(record, text1009_.data(), text1009_.size());
-        return 0;
+        return sdk_status::kOk;
     case 20: {
         WhiteBalanceRecord current;
         GetWhiteBalanceEx(current, true);
         std::memcpy(record, &current, sizeof current);
-        return 0;
+        return sdk_status::kOk;
     }
     case 24:
         return PutInt(record, pipeline_ ? pipeline_->Get<PipelineParam::DevelopOption>() : 0);
@@ -98,7 +98,7 @@ int32_t SdkImageV21::GetExtension(int32_t id, void* record)
             values[2] == 0)
             return sdk_status::kNoSuchExtension;
         std::memcpy(record, values, sizeof values);
-        return 0;
+        return sdk_status::kOk;
     }
     case 38:
         return PutTriple(record, userTriple_);
@@ -130,8 +130,8 @@ int32_t SdkImageV21::GetExtension(int32_t id, void* record)
     }
 }
 
-int32_t SdkImageV21::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
-                                  uintptr_t value5)
+SdkStatus SdkImageV21::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
+                                    uintptr_t value5)
 {
     switch (id) {
     case 3:
@@ -147,10 +147,10 @@ int32_t SdkImageV21::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2
         return static_cast<int32_t>(pipeline_->Set<PipelineParam::DevelopOption>(static_cast<int32_t>(value1)));
     case 38:
         userTriple_ = {static_cast<int32_t>(value1), static_cast<int32_t>(value2), static_cast<int32_t>(value3)};
-        return 0;
+        return sdk_status::kOk;
     case 44:
         resolutionWord_ = static_cast<int32_t>(value1);
-        return 0;
+        return sdk_status::kOk;
     case 22:
     case 23:
     case 25:
@@ -162,36 +162,36 @@ int32_t SdkImageV21::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2
     }
 }
 
-int32_t SdkImageV21::GetHidden(int32_t id, void* value)
+SdkStatus SdkImageV21::GetHidden(int32_t id, void* value)
 {
     if (value == nullptr) return sdk_status::kInvalid;
     if (id < 0 || id > kLastHidden) return sdk_status::kUnknownHidden;
-    const int32_t base = SdkImageBase::GetHidden(id, value);
+    const SdkStatus base = SdkImageBase::GetHidden(id, value);
     if (base != sdk_status::kUnknownHidden) return base;
     if (id == kDefectsHidden) {
         std::memcpy(value, &defects_.enabled, sizeof defects_.enabled);
-        return 0;
+        return sdk_status::kOk;
     }
     if (id <= 9 || id == 18) {
         const HiddenSlot slot = HiddenEntry(id);
         if (slot.member == nullptr || slot.size == 0) return sdk_status::kUnknownHidden;
         std::memcpy(value, slot.member, slot.size);
-        return 0;
+        return sdk_status::kOk;
     }
     return sdk_status::kUnknownHidden;
 }
 
-int32_t SdkImageV21::SetHidden(int32_t id, void* value)
+SdkStatus SdkImageV21::SetHidden(int32_t id, void* value)
 {
     if (value == nullptr) return sdk_status::kInvalid;
     if (id == kDefectsHidden) {
         std::memcpy(&defects_.enabled, value, sizeof defects_.enabled);
-        return 0;
+        return sdk_status::kOk;
     }
     if (id == 9 || id == 18) {
         const HiddenSlot slot = HiddenEntry(id);
         std::memcpy(slot.member, value, slot.size);
-        return 0;
+        return sdk_status::kOk;
     }
     return SdkImageBase::SetHidden(id, value);
 }

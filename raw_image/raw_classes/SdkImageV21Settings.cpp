@@ -144,7 +144,7 @@ SavedSettings SdkImageV21::CurrentSettingsBlock() const
     return s;
 }
 
-int32_t SdkImageV21::SaveProcessParameters()
+SdkStatus SdkImageV21::SaveProcessParameters()
 {
     SavedSettingsBytes record{};
     EncodeSavedSettings(CurrentSettingsBlock(), record.data());
@@ -164,7 +164,7 @@ int32_t SdkImageV21::SaveProcessParameters()
 
 // The text goes into the file's description field, never past it: at most its count (and 512)
 // bytes, in the entry itself when the count is four or less.
-int32_t SdkImageV21::SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text)
+SdkStatus SdkImageV21::SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text)
 {
     const uint32_t field = std::min(descriptionCount_, kDescriptionBytes);
     if (length < 0 || static_cast<uint32_t>(length) > field) return sdk_status::kDescriptionTooLong;
@@ -173,7 +173,7 @@ int32_t SdkImageV21::SetImageDescription(SdkImageDescriptor* descriptor, int32_t
     if (descriptor != nullptr && descriptor->descriptionLength == static_cast<uint32_t>(length) &&
         (length == 0 ||
          (descriptor->description != nullptr && std::memcmp(descriptor->description, bytes, length) == 0)))
-        return 0;
+        return sdk_status::kOk;
     std::vector<char> block;
     try {
         block.assign(field, '\0');

@@ -59,7 +59,7 @@ SdkStatus SdkImageV23::CreatePipeline()
 // The stored codes are used as they are: no byte swap and no shift.
 int32_t SdkImageV23::DecompressCache(int32_t value) { return pipeline_ ? pipeline_->DecodeRaster(value, 0, 0, 0) : 0; }
 
-int32_t SdkImageV23::WriteWhiteBalanceFile(const char*, const char*)
+SdkStatus SdkImageV23::WriteWhiteBalanceFile(const char*, const char*)
 {
     const SdkStatus status =
         info_.modelId == kMaxGainModel ? sdk_status::kRawWhiteBalanceFile : sdk_status::kNoWhiteBalanceFile;

@@ -31,7 +31,7 @@ public:
 
     // ---- operations of SdkImageBase and SdkImageV21 it replaces ----------------------------------
     int32_t DecompressCache(int32_t value) override;
-    int32_t WriteWhiteBalanceFile(const char* path, const char* description) override;
+    SdkStatus WriteWhiteBalanceFile(const char* path, const char* description) override;
     SdkStatus PrepareAdjustmentBlock(const SdkTiffHeader& ifd, const RationalMatrix& presetTriple) override;
     SdkStatus SetWhiteBalancePreset(int32_t preset) override;
     SdkStatus SetCapabilities(int32_t colourFlag) override;

@@ -70,20 +70,20 @@ int32_t SdkImageV30::DecompressCache(int32_t value)
     return pipeline_ ? pipeline_->DecodeRaster(value, flags, flags, 0) : 0;
 }
 
-int32_t SdkImageV30::SetImageType(int32_t type, int32_t)
+SdkStatus SdkImageV30::SetImageType(int32_t type, int32_t)
 {
     if (const int32_t status = SdkImageBase::SetImageType(type, 1)) return status;
     return PrepareRender();
 }
 
 // The looks come from the file: only those with a curve (and, in colour, a usable transform).
-int32_t SdkImageV30::GetExtension(int32_t id, void* record)
+SdkStatus SdkImageV30::GetExtension(int32_t id, void* record)
 {
     if (record == nullptr || (id != 27 && id != 28)) return SdkImageV21::GetExtension(id, record);
     const bool colour = info_.colorFlag != 0;
     if (id == 27) {
         *static_cast<int32_t*>(record) = lookTable_.CountLooks(true, colour);
-        return 0;
+        return sdk_status::kOk;
     }
     auto* out = static_cast<SdkLookNameExtension*>(record);
     SdkLookName name;
@@ -94,10 +94,10 @@ int32_t SdkImageV30::GetExtension(int32_t id, void* record)
 }
 
 // The chroma filter's strength follows the noise level.
-int32_t SdkImageV30::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
-                                  uintptr_t value5)
+SdkStatus SdkImageV30::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
+                                    uintptr_t value5)
 {
-    const int32_t status = SdkImageV21::SetExtension(id, value1, value2, value3, value4, value5);
+    const SdkStatus status = SdkImageV21::SetExtension(id, value1, value2, value3, value4, value5);
     if (id == 23 && status == 0 && chroma_.SettingsSource != 0) chroma_.FilterStrength = feature23Value_;
     return status;
 }

@@ -28,12 +28,12 @@ public:
     SdkImageV30(const SdkSourceDescriptor* source, const SdkDriverSettings* settings);
     ~SdkImageV30() override;
 
-    int32_t GetExtension(int32_t id, void* record) override;
-    int32_t SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
-                         uintptr_t value5) override;
-    int32_t SetImageType(int32_t type, int32_t flag) override;
+    SdkStatus GetExtension(int32_t id, void* record) override;
+    SdkStatus SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
+                           uintptr_t value5) override;
+    SdkStatus SetImageType(int32_t type, int32_t flag) override;
     int32_t DecompressCache(int32_t value) override;
-    int32_t WriteWhiteBalanceFile(const char* path, const char* description) override;
+    SdkStatus WriteWhiteBalanceFile(const char* path, const char* description) override;
     SdkStatus CheckFileVersion(uint32_t fileVersion) override;
     SdkStatus SetCapabilities(int32_t colourFlag) override;
 

@@ -32,7 +32,7 @@ bool LookUp(const std::vector<uint8_t>& bytes, uint16_t tag, int32_t lastIfd, Sd
 
 }  // namespace
 
-int32_t SdkImageV30::WriteWhiteBalanceFile(const char* path, const char* description)
+SdkStatus SdkImageV30::WriteWhiteBalanceFile(const char* path, const char* description)
 {
     const SdkStatus fileStatus = WhiteBalanceFileStatus();
     info_.whiteBalanceFileStatus = fileStatus;

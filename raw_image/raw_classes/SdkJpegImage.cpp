@@ -24,10 +24,10 @@ constexpr int32_t kUnknownFamily = 4;
 bool IsAbsent(float value) { return value == static_cast<float>(kAbsent); }
 
 template <typename T>
-int32_t Report(void* record, T value)
+SdkStatus Report(void* record, T value)
 {
     std::memcpy(record, &value, sizeof value);
-    return 0;
+    return sdk_status::kOk;
 }
 
 }  // namespace
@@ -397,7 +397,7 @@ bool SdkJpegImage::AcceptSavedWindow(SavedWindow& window, int32_t savedWidth, in
 
 // ---- output types -----------------------------------------------------------------------------
 
-int32_t SdkJpegImage::SetImageType(int32_t type, int32_t)
+SdkStatus SdkJpegImage::SetImageType(int32_t type, int32_t)
 {
     const bool accepted = IsColour() ? type == 2 || type == 4 || type == 5 || type == 8 || type == 9 : type == 2;
     if (!accepted) return sdk_status::kBadOutputType;
@@ -407,14 +407,14 @@ int32_t SdkJpegImage::SetImageType(int32_t type, int32_t)
     if (pipeline_) pipeline_->Set<PipelineParam::OutputType>(type);
     int32_t channels = static_cast<int32_t>(info_.geometry.channels);
     UpdateColorSpace(type, nullptr, &channels);
-    return 0;
+    return sdk_status::kOk;
 }
 
 // ---- white balance ------------------------------------------------------------------------------
 
-int32_t SdkJpegImage::SetWhiteBalance(int32_t, const uint16_t*) { return NotSupported(); }
-int32_t SdkJpegImage::GetWhiteBalance(int32_t*, uint16_t*) { return NotSupported(); }
-int32_t SdkJpegImage::CalculateWhiteBalance(const SdkRect16*, uint16_t*) { return NotSupported(); }
+SdkStatus SdkJpegImage::SetWhiteBalance(int32_t, const uint16_t*) { return NotSupported(); }
+SdkStatus SdkJpegImage::GetWhiteBalance(int32_t*, uint16_t*) { return NotSupported(); }
+SdkStatus SdkJpegImage::CalculateWhiteBalance(const SdkRect16*, uint16_t*) { return NotSupported(); }
 
 // A developed image takes explicit values and keeps them; it has no preset values to compute.
 SdkStatus SdkJpegImage::SetBalanceRequest(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values12,
@@ -433,13 +433,13 @@ SdkStatus SdkJpegImage::SetBalanceRequest(int32_t illuminant, int32_t preset, in
     return sdk_status::kOk;
 }
 
-int32_t SdkJpegImage::WriteWhiteBalanceFile(const char*, const char*)
+SdkStatus SdkJpegImage::WriteWhiteBalanceFile(const char*, const char*)
 {
     info_.whiteBalanceFileStatus = sdk_status::kJpegWhiteBalanceFile;
     return info_.whiteBalanceFileStatus;
 }
 
-int32_t SdkJpegImage::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
+SdkStatus SdkJpegImage::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
 {
     if (!pipeline_) return sdk_status::kInvalid;
     return pipeline_->LoadRawData(buffer, chunkCount, done, 3);
@@ -447,7 +447,7 @@ int32_t SdkJpegImage::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
 
 // ---- extension and hidden values ------------------------------------------------------------------
 
-int32_t SdkJpegImage::GetExtension(int32_t id, void* record)
+SdkStatus SdkJpegImage::GetExtension(int32_t id, void* record)
 {
     if (record == nullptr) return sdk_status::kInvalid;
     const CaptureValues& c = capture_;
@@ -511,8 +511,8 @@ int32_t SdkJpegImage::GetExtension(int32_t id, void* record)
     }
 }
 
-int32_t SdkJpegImage::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
-                                   uintptr_t value5)
+SdkStatus SdkJpegImage::SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
+                                     uintptr_t value5)
 {
     switch (id) {
     case 3:
@@ -529,7 +529,7 @@ int32_t SdkJpegImage::SetExtension(int32_t id, uintptr_t value1, uintptr_t value
     }
 }
 
-int32_t SdkJpegImage::GetHidden(int32_t id, void* value)
+SdkStatus SdkJpegImage::GetHidden(int32_t id, void* value)
 {
     if (value == nullptr) return sdk_status::kInvalid;
     switch (id) {
@@ -544,12 +544,12 @@ int32_t SdkJpegImage::GetHidden(int32_t id, void* value)
     }
 }
 
-int32_t SdkJpegImage::SetHidden(int32_t id, void* value)
+SdkStatus SdkJpegImage::SetHidden(int32_t id, void* value)
 {
     if (id != 17) return NotSupported();
     if (value == nullptr) return sdk_status::kInvalid;
     int32_t on = 0;
     std::memcpy(&on, value, sizeof on);
     SetCapabilityBits(kConversionCapability, on != 0);
-    return 0;
+    return sdk_status::kOk;
 }

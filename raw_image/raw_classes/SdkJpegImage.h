@@ -34,18 +34,18 @@ public:
     ~SdkJpegImage() override;
 
     // ---- operations of the C interface ------------------------------------------------------
-    int32_t GetExtension(int32_t id, void* record) override;
-    int32_t SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
-                         uintptr_t value5) override;
-    int32_t GetHidden(int32_t id, void* value) override;
-    int32_t SetHidden(int32_t id, void* value) override;
-    int32_t SetImageType(int32_t type, int32_t flag) override;
-    int32_t SetWhiteBalance(int32_t type, const uint16_t* values) override;
-    int32_t GetWhiteBalance(int32_t* type, uint16_t* values) override;
-    int32_t CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values) override;
-    int32_t SaveProcessParameters() override;
-    int32_t LoadCache(void* buffer, int32_t chunkCount, int32_t* done) override;
-    int32_t WriteWhiteBalanceFile(const char* path, const char* description) override;
+    SdkStatus GetExtension(int32_t id, void* record) override;
+    SdkStatus SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
+                           uintptr_t value5) override;
+    SdkStatus GetHidden(int32_t id, void* value) override;
+    SdkStatus SetHidden(int32_t id, void* value) override;
+    SdkStatus SetImageType(int32_t type, int32_t flag) override;
+    SdkStatus SetWhiteBalance(int32_t type, const uint16_t* values) override;
+    SdkStatus GetWhiteBalance(int32_t* type, uint16_t* values) override;
+    SdkStatus CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values) override;
+    SdkStatus SaveProcessParameters() override;
+    SdkStatus LoadCache(void* buffer, int32_t chunkCount, int32_t* done) override;
+    SdkStatus WriteWhiteBalanceFile(const char* path, const char* description) override;
 
     // ---- header reading ---------------------------------------------------------------------------
     SdkStatus ReadHeader(const uint8_t* header, uint32_t headerLength) override;

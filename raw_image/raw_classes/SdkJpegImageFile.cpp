@@ -229,7 +229,7 @@ SdkStatus SdkJpegImage::WriteTag1002(int32_t value)
 
 // The settings as the camera's record holds them; the file's block is rewritten only when they
 // changed, the resolution entries follow.
-int32_t SdkJpegImage::SaveProcessParameters()
+SdkStatus SdkJpegImage::SaveProcessParameters()
 {
     std::array<uint8_t, kSettingsBlockBytes> block{};
     block[1] = 3;

@@ -62,7 +62,7 @@ SdkStatus SdkColorConvertStage::Prepare()
         if (settings_.colorRecord != nullptr) settings_.colorRecord->front.lastStatus = 0;
         SdkColorManager* manager = SdkColorManager::Peek();
         if (manager == nullptr) return sdk_status::kColorNotOpen;
-        const int32_t status =
+        const SdkStatus status =
             manager->PrepareImageTransform(settings_.colorRecord ? &settings_.colorRecord->front : nullptr);
         if (status != 0) return status;
         return PrepareProfile(settings_.firstMatrixLimit, false);

@@ -11,5 +11,5 @@ SdkStatus SdkColorMatrixDelta::TransformPixel(int32_t a, int32_t b, int32_t c, i
         const int64_t rounded = t >= 0 ? (t + half_) >> shift_ : -((half_ - t) >> shift_);
         *outputs[row] = ClipToRange(rounded + b);
     }
-    return 0;
+    return sdk_status::kOk;
 }

@@ -11,5 +11,5 @@ SdkStatus SdkColorMatrixShift::TransformPixel(int32_t a, int32_t b, int32_t c, i
                             int64_t{numerators_[3 * row + 2]} * c + half_;
         *outputs[row] = ClipToRange(sum >> shift_);
     }
-    return 0;
+    return sdk_status::kOk;
 }

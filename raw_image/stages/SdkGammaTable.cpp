@@ -15,5 +15,5 @@ SdkStatus SdkGammaTable::Build()
         const double value = std::floor(maximum_ * std::pow(i / last, exponent) + 0.5);
         table_[i] = ClampToUint16(ClampDouble(value, 0.0, maximum_));
     }
-    return 0;
+    return sdk_status::kOk;
 }

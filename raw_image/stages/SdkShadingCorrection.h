@@ -14,11 +14,14 @@ public:
     // 0x6501 for an odd row length.
     SdkStatus SetShading(const ShadingCoefficients& colour2, const ShadingCoefficients& colour3, int32_t rowLength,
                          int32_t maximum) override;
-    SdkStatus CheckCalibration() const override { return 0; }
-    SdkStatus CorrectPlane(int32_t, int32_t, const int16_t*, int16_t*, int32_t) override { return 0; }
+    SdkStatus CheckCalibration() const override { return sdk_status::kOk; }
+    SdkStatus CorrectPlane(int32_t, int32_t, const int16_t*, int16_t*, int32_t) override { return sdk_status::kOk; }
     // 0x6501 odd rows, 0x6502 odd first row, 0x6503 a null buffer.
     SdkStatus CorrectMosaic(int32_t x, int32_t y, const int16_t* source, int16_t* destination, int32_t rows) override;
-    SdkStatus CorrectThumbnailPlane(const int16_t*, int16_t*, int32_t, int32_t, int32_t, int32_t) override { return 0; }
+    SdkStatus CorrectThumbnailPlane(const int16_t*, int16_t*, int32_t, int32_t, int32_t, int32_t) override
+    {
+        return sdk_status::kOk;
+    }
     SdkStatus CorrectThumbnail(const int16_t* in2, const int16_t* inG, const int16_t* in3, int16_t* out2, int16_t* outG,
                                int16_t* out3, int32_t x, int32_t y, int32_t rows, int32_t step) override;
 

@@ -9,5 +9,5 @@ SdkStatus SdkTableObject::SetTable(uint16_t* table, int32_t length, int32_t maxi
     length_ = length;
     maximum_ = maximum;
     tableSet_ = true;
-    return 0;
+    return sdk_status::kOk;
 }

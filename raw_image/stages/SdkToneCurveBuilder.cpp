@@ -64,7 +64,7 @@ SdkStatus SdkToneCurveBuilder::BuildFilm()
     }
     const uint16_t top = ClampToUint16(int64_t{maximum_});
     for (int32_t i = std::max(end, 0); i < length_; ++i) table_[i] = top;
-    return 0;
+    return sdk_status::kOk;
 }
 
 namespace {
@@ -104,7 +104,7 @@ SdkStatus SdkToneCurveBuilder::BuildGamma(int32_t mode, uint16_t* table, int32_t
         table[i] = static_cast<uint16_t>(std::trunc(value + 0.4999));
     }
     for (int32_t i = computed; i < length; ++i) table[i] = 4095;
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkToneCurveBuilder::SetPoints(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e)
@@ -114,7 +114,7 @@ SdkStatus SdkToneCurveBuilder::SetPoints(uint32_t a, uint32_t b, uint32_t c, uin
     centre_ = c;
     linearEnd_ = MakePoint(d);
     shoulderEnd_ = MakePoint(e);
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkToneCurveBuilder::SetTableAndPoints(uint16_t* table, uint32_t a, uint32_t b, uint32_t c, uint32_t d,

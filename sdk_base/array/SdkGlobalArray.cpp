@@ -131,10 +131,10 @@ void* SdkGlobalArray::GetItemAddress(int32_t index) const {
     return InRange(index) ? Slot(index) : nullptr;
 }
 
-int32_t SdkGlobalArray::Reserve(int32_t extraCount) {
+SdkStatus SdkGlobalArray::Reserve(int32_t extraCount) {
     if (extraCount < 0) return platform::kErrorNotEnoughMemory;
     const uint64_t bytes = uint64_t(recordSize_) * (uint64_t(count_) + uint64_t(extraCount));
-    if (bytes <= bytesAllocated_) return 0;
+    if (bytes <= bytesAllocated_) return sdk_status::kOk;
     return SetStorage(bytes);
 }
 
@@ -191,12 +191,12 @@ void* SdkGlobalArray::PokeItem(int32_t index, const void* record, uint32_t size)
     return slot;
 }
 
-int32_t SdkGlobalArray::SetStorage(uint64_t bytes) {
+SdkStatus SdkGlobalArray::SetStorage(uint64_t bytes) {
     if (bytes > kMaxStorageBytes || bytes < bytesUsed_) return platform::kErrorNotEnoughMemory;
     if (bytes == 0) {
         storage_.reset();
         bytesAllocated_ = 0;
-        return 0;
+        return sdk_status::kOk;
     }
     auto* grown = static_cast<uint8_t*>(std::realloc(storage_.get(), size_t(bytes)));
     if (!grown) return platform::kErrorNotEnoughMemory;
@@ -204,7 +204,7 @@ int32_t SdkGlobalArray::SetStorage(uint64_t bytes) {
     storage_.reset(grown);
     if (bytes > bytesAllocated_) std::memset(grown + bytesAllocated_, 0, size_t(bytes - bytesAllocated_));
     bytesAllocated_ = bytes;
-    return 0;
+    return sdk_status::kOk;
 }
 
 bool SdkGlobalArray::AdjustAllocation(int64_t countChange) {

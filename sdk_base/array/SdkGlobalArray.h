@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "sdk_base/array/SdkComparator.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkArrayCursor;
 
@@ -42,7 +43,7 @@ public:
     virtual void Remove(const void* record, uint32_t size);
     // Valid until the next operation that can resize the storage; null outside 1..count.
     virtual void* GetItemAddress(int32_t index) const;
-    virtual int32_t Reserve(int32_t extraCount);
+    virtual SdkStatus Reserve(int32_t extraCount);
     virtual void Sort();
     virtual int32_t FetchIndexOfKey(const void* key) const;
     // Where the record belongs in sorted order; kLastIndex when the array is not sorted.
@@ -51,7 +52,7 @@ public:
     virtual void PeekItem(int32_t index, void* buffer) const;
     virtual void* PokeItem(int32_t index, const void* record, uint32_t size);
     // Resizes the storage to `bytes`, zero-filling what is new; 0 or a failure code.
-    virtual int32_t SetStorage(uint64_t bytes);
+    virtual SdkStatus SetStorage(uint64_t bytes);
     virtual bool AdjustAllocation(int64_t countChange);
     virtual uint64_t ShiftItems(int32_t first, int32_t last, int32_t countChange);
     virtual void StoreNewItems(int32_t count, int32_t start, const void* record, uint32_t size);

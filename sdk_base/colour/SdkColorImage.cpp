@@ -5,7 +5,7 @@
 
 // Checks in the image layer's order; a mode outside 2..4 other than 1 is stored unchecked
 // (preparing its transform then refuses it with 0x6220, applying it with 0x6251).
-int32_t SdkColorImage::SetColorMode(int32_t mode) {
+SdkStatus SdkColorImage::SetColorMode(int32_t mode) {
     SdkImageColorRecord& record = ColorRecord();
     record.lastStatus = 0;
     if (mode != 1 && !HasColorData()) return sdk_status::kColorImageWithoutColour;
@@ -24,8 +24,8 @@ int32_t SdkColorImage::GetColorMode() {
     return record.mode;
 }
 
-int32_t SdkColorImage::SetColorProfile(const char* path, int32_t slot, int32_t variant, SdkProfileRecord* record,
-                                       SdkProfileHeader* header) {
+SdkStatus SdkColorImage::SetColorProfile(const char* path, int32_t slot, int32_t variant, SdkProfileRecord* record,
+                                         SdkProfileHeader* header) {
     SdkImageColorRecord& colour = ColorRecord();
     colour.lastStatus = 0;
     if (!HasColorData()) return sdk_status::kColorImageWithoutColour;
@@ -33,7 +33,7 @@ int32_t SdkColorImage::SetColorProfile(const char* path, int32_t slot, int32_t v
     if (!manager) return sdk_status::kColorNotOpen;
     uint32_t id = 0;
     int32_t libraryStatus = 0;
-    int32_t status = manager->LoadProfile(path, slot, variant, record, header, &id, &libraryStatus);
+    SdkStatus status = manager->LoadProfile(path, slot, variant, record, header, &id, &libraryStatus);
     colour.lastStatus = libraryStatus;
     if (status != sdk_status::kOk) return status;
     colour.ids[slot] = id;

@@ -5,6 +5,7 @@
 
 #include <tethrix_sdk.h>
 #include "sdk_base/colour/SdkImageColorRecord.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkColorImage {
 public:
@@ -15,14 +16,14 @@ public:
     virtual int32_t ColorOutputType() const = 0;
 
     // Clears the last status, then checks the mode against the image and its slots.
-    virtual int32_t SetColorMode(int32_t mode);
+    virtual SdkStatus SetColorMode(int32_t mode);
     // The mode; clears the last status.
     virtual int32_t GetColorMode();
     // Clears the last status, then loads the profile into the slot through the colour manager
     // and keeps the library's status as the last status; a changed profile
     // forgets the combined transforms built from the slot.
-    virtual int32_t SetColorProfile(const char* path, int32_t slot, int32_t variant, SdkProfileRecord* record,
-                                    SdkProfileHeader* header);
+    virtual SdkStatus SetColorProfile(const char* path, int32_t slot, int32_t variant, SdkProfileRecord* record,
+                                      SdkProfileHeader* header);
     virtual uint32_t GetColorProfile(int32_t slot);
     virtual int32_t GetColorStatus();
     virtual void SetColorStatus(int32_t status);

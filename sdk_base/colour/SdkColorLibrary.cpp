@@ -20,7 +20,7 @@ int32_t LastSystemError(int32_t fallback) {
 
 SdkColorLibrary::~SdkColorLibrary() { Unload(); }
 
-int32_t SdkColorLibrary::Load(const char* fileName) {
+SdkStatus SdkColorLibrary::Load(const char* fileName) {
     Unload();
     if (!fileName) return sdk_status::kColorLoadWithoutName;
     module_ = platform::LoadLibrary(fileName);
@@ -40,7 +40,7 @@ int32_t SdkColorLibrary::Load(const char* fileName) {
     return status;
 }
 
-int32_t SdkColorLibrary::Unload() {
+SdkStatus SdkColorLibrary::Unload() {
     procs_ = SdkColorLibraryProcs{};
     if (!module_) return sdk_status::kOk;
     platform::ModuleHandle module = module_;

@@ -4,6 +4,7 @@
 
 #include "platform/Modules.h"
 #include "platform/colour/talvocmsc.h"
+#include "sdk_base/status/SdkStatus.h"
 
 struct SdkColorLibraryProcs {
     SpInitializeProc SpInitialize = nullptr;
@@ -29,9 +30,9 @@ public:
     SdkColorLibrary& operator=(const SdkColorLibrary&) = delete;
 
     // 0, or the system's error code (module or entry point not found).
-    int32_t Load(const char* fileName);
+    SdkStatus Load(const char* fileName);
     // 0, or the system's error code of a failed unload; the table is cleared either way.
-    int32_t Unload();
+    SdkStatus Unload();
     bool Loaded() const { return module_ != 0; }
     const SdkColorLibraryProcs& Procs() const { return procs_; }
 

@@ -47,11 +47,11 @@ SdkColorManager* SdkColorManager::Instance() {
 
 SdkColorManager* SdkColorManager::Peek() { return s_manager; }
 
-int32_t SdkColorManager::Open(uint32_t* context, int32_t* libraryStatus) {
+SdkStatus SdkColorManager::Open(uint32_t* context, int32_t* libraryStatus) {
     if (IsOpen()) return sdk_status::kColorAlreadyOpen;
     SdkColorManager* manager = Instance();
     if (!manager) return sdk_status::kColorInitFailed;
-    int32_t status = manager->library_.Load(SdkColorLibrary::kFileName);
+    SdkStatus status = manager->library_.Load(SdkColorLibrary::kFileName);
     uint32_t created = 0;
     if (status == sdk_status::kOk) {
         int32_t library = manager->library_.Procs().SpInitialize(&created, nullptr, nullptr);
@@ -69,9 +69,9 @@ int32_t SdkColorManager::Open(uint32_t* context, int32_t* libraryStatus) {
     return sdk_status::kOk;
 }
 
-int32_t SdkColorManager::Close(uint32_t context, int32_t* libraryStatus) {
+SdkStatus SdkColorManager::Close(uint32_t context, int32_t* libraryStatus) {
     if (!IsOpen()) return sdk_status::kColorNotOpen;
-    int32_t result = context == s_context ? sdk_status::kOk : sdk_status::kColorWrongContext;
+    SdkStatus result = context == s_context ? sdk_status::kOk : sdk_status::kColorWrongContext;
     SdkColorManager* manager = s_manager;
     if (!manager) {
         s_context = 0;
@@ -81,7 +81,7 @@ int32_t SdkColorManager::Close(uint32_t context, int32_t* libraryStatus) {
     int32_t library = manager->library_.Procs().SpTerminate(&s_context);
     if (libraryStatus) *libraryStatus = library;
     s_context = 0;
-    int32_t unload = manager->library_.Unload();
+    SdkStatus unload = manager->library_.Unload();
     delete manager;
     s_manager = nullptr;
     return result != sdk_status::kOk ? result : unload;
@@ -104,7 +104,7 @@ void SdkColorManager::DestroyAll() {
 
 // --- profiles -------------------------------------------------------------------
 
-int32_t SdkColorManager::LoadTransform(SdkColorTransform& object, int32_t* libraryStatus) {
+SdkStatus SdkColorManager::LoadTransform(SdkColorTransform& object, int32_t* libraryStatus) {
     const SdkColorLibraryProcs& lib = library_.Procs();
     if (object.transform) return sdk_status::kColorAlreadyLoaded;
     uint32_t profile = 0;
@@ -114,7 +114,7 @@ int32_t SdkColorManager::LoadTransform(SdkColorTransform& object, int32_t* libra
         return sdk_status::kColorLoadProfileFailed;
     }
     int32_t direction = object.kind == 3 ? 1 : 2;
-    int32_t result = sdk_status::kOk;
+    SdkStatus result = sdk_status::kOk;
     status = lib.SpXformGet(profile, object.variant, direction, &object.transform);
     if (status != 0) {
         *libraryStatus = status;
@@ -133,8 +133,8 @@ int32_t SdkColorManager::LoadTransform(SdkColorTransform& object, int32_t* libra
     return sdk_status::kOk;
 }
 
-int32_t SdkColorManager::LoadNewProfile(SdkColorTransform& object, const char* path, int32_t variant,
-                                        int32_t* libraryStatus) {
+SdkStatus SdkColorManager::LoadNewProfile(SdkColorTransform& object, const char* path, int32_t variant,
+                                          int32_t* libraryStatus) {
     if (variant < 0 || variant > 4) return sdk_status::kColorBadVariant;
     std::memset(&object.header, 0, sizeof object.header);
     if (object.kind == 1 || object.kind == 2) return sdk_status::kColorProfileIntoTransform;
@@ -150,8 +150,8 @@ int32_t SdkColorManager::LoadNewProfile(SdkColorTransform& object, const char* p
     return LoadTransform(object, libraryStatus);
 }
 
-int32_t SdkColorManager::LoadProfile(const char* path, int32_t kind, int32_t variant, SdkProfileRecord* record,
-                                     SdkProfileHeader* header, uint32_t* id, int32_t* libraryStatus) {
+SdkStatus SdkColorManager::LoadProfile(const char* path, int32_t kind, int32_t variant, SdkProfileRecord* record,
+                                       SdkProfileHeader* header, uint32_t* id, int32_t* libraryStatus) {
     int32_t ignored = 0;
     if (!libraryStatus) libraryStatus = &ignored;
     *libraryStatus = 0;
@@ -172,7 +172,7 @@ int32_t SdkColorManager::LoadProfile(const char* path, int32_t kind, int32_t var
     if (!found) {
         std::unique_ptr<SdkColorTransform> object(new (std::nothrow) SdkColorTransform(this, s_context, kind));
         if (!object) return sdk_status::kColorNoMemory;
-        int32_t status = LoadNewProfile(*object, path, variant, libraryStatus);
+        SdkStatus status = LoadNewProfile(*object, path, variant, libraryStatus);
         if (status != sdk_status::kOk) {
             FreeTransform(*object);
             return status;
@@ -189,8 +189,8 @@ int32_t SdkColorManager::LoadProfile(const char* path, int32_t kind, int32_t var
     return sdk_status::kOk;
 }
 
-int32_t SdkColorManager::GetProfileInfo(const SdkImageColorRecord& image, int32_t kind, char* path,
-                                        SdkProfileRecord* record, SdkProfileHeader* header) {
+SdkStatus SdkColorManager::GetProfileInfo(const SdkImageColorRecord& image, int32_t kind, char* path,
+                                          SdkProfileRecord* record, SdkProfileHeader* header) {
     if (kind < 3 || kind > 7) return sdk_status::kNullImageDescriptor;
     SdkColorTransform* object = Find(image.ids[kind]);
     if (!object) {
@@ -206,14 +206,14 @@ int32_t SdkColorManager::GetProfileInfo(const SdkImageColorRecord& image, int32_
 
 // --- image transforms -----------------------------------------------------------
 
-int32_t SdkColorManager::EnsureLoaded(SdkColorTransform* object, int32_t* libraryStatus) {
+SdkStatus SdkColorManager::EnsureLoaded(SdkColorTransform* object, int32_t* libraryStatus) {
     if (!object || !object->IsProfile()) return sdk_status::kColorNoTransform;
     if (object->Loaded()) return sdk_status::kOk;
     return LoadTransform(*object, libraryStatus);
 }
 
-int32_t SdkColorManager::Combine(SdkImageColorRecord* image, int32_t slot, SdkColorTransform& input,
-                                 SdkColorTransform* intermediate, SdkColorTransform& output) {
+SdkStatus SdkColorManager::Combine(SdkImageColorRecord* image, int32_t slot, SdkColorTransform& input,
+                                   SdkColorTransform* intermediate, SdkColorTransform& output) {
     const int32_t kind = slot;  // slot 1 holds kind 1, slot 2 kind 2
     SdkColorTransform* target = Find(image->ids[slot]);
     bool reuse = target && target->kind == kind && target->inputId == input.id && target->outputId == output.id &&
@@ -265,7 +265,7 @@ bool SdkColorManager::BuiltFromCurrentSlots(const SdkImageColorRecord& image, co
            combined.outputId == image.ids[outputSlot];
 }
 
-int32_t SdkColorManager::PrepareImageTransform(SdkImageColorRecord* image) {
+SdkStatus SdkColorManager::PrepareImageTransform(SdkImageColorRecord* image) {
     if (!image) return sdk_status::kColorNullRecord;
     const int32_t slot = ModeToSlot(image->mode);
     if (slot == 0) return sdk_status::kColorInputProfileMissing;  // no transform can be built for the mode
@@ -276,7 +276,7 @@ int32_t SdkColorManager::PrepareImageTransform(SdkImageColorRecord* image) {
     }
     int32_t libraryStatus = 0;
     SdkColorTransform* input = Find(image->ids[3]);
-    int32_t status = EnsureLoaded(input, &libraryStatus);
+    SdkStatus status = EnsureLoaded(input, &libraryStatus);
     if (libraryStatus) image->lastStatus = libraryStatus;
     if (status != sdk_status::kOk) return sdk_status::kColorInputProfileMissing;
     if (image->mode == 4) {
@@ -301,9 +301,9 @@ int32_t SdkColorManager::PrepareImageTransform(SdkImageColorRecord* image) {
     return image->lastStatus != 0 ? sdk_status::kColorLibraryReported : sdk_status::kOk;
 }
 
-int32_t SdkColorManager::ApplyImageTransform(SdkImageColorRecord* image, uint8_t* plane1, uint8_t* plane2,
-                                             uint8_t* plane3, uint8_t* plane4, uint32_t pixels1, uint32_t rows,
-                                             uint32_t pixels2, uint32_t pixels3) {
+SdkStatus SdkColorManager::ApplyImageTransform(SdkImageColorRecord* image, uint8_t* plane1, uint8_t* plane2,
+                                               uint8_t* plane3, uint8_t* plane4, uint32_t pixels1, uint32_t rows,
+                                               uint32_t pixels2, uint32_t pixels3) {
     if (!image) return sdk_status::kColorNullRecord;
     const int32_t slot = ModeToSlot(image->mode);
     if (slot == 0) return sdk_status::kColorBadMode;
@@ -347,7 +347,7 @@ int32_t SdkColorManager::ApplyImageTransform(SdkImageColorRecord* image, uint8_t
     return sdk_status::kOk;
 }
 
-int32_t SdkColorManager::ReleaseImageTransform(SdkImageColorRecord* image) {
+SdkStatus SdkColorManager::ReleaseImageTransform(SdkImageColorRecord* image) {
     if (!image) return sdk_status::kColorNullRecord;
     if (ModeToSlot(image->mode) == 0) return sdk_status::kColorBadMode;
     Trim();
@@ -416,7 +416,7 @@ void SdkColorManager::SetCacheControl(const SdkColorCacheControl& control) {
     }
 }
 
-int32_t SdkColorManager::GetErrorText(int32_t code, char* buffer, uint32_t size) {
+SdkStatus SdkColorManager::GetErrorText(int32_t code, char* buffer, uint32_t size) {
     if (!buffer || size == 0) return sdk_status::kOk;
     int32_t length = size > uint32_t(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(size);
     return library_.Procs().SpGetErrorText(code, buffer, length) == 0 ? sdk_status::kOk : sdk_status::kColorNoErrorText;

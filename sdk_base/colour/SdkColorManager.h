@@ -9,6 +9,7 @@
 #include "sdk_base/colour/SdkColorLibrary.h"
 #include "sdk_base/colour/SdkColorTransform.h"
 #include "sdk_base/colour/SdkImageColorRecord.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkColorManager {
 public:
@@ -19,23 +20,23 @@ public:
     static uint32_t Context() { return s_context; }
 
     // DCTCMSOpen and DCTCMSClose; Close destroys the manager.
-    static int32_t Open(uint32_t* context, int32_t* libraryStatus);
-    static int32_t Close(uint32_t context, int32_t* libraryStatus);
+    static SdkStatus Open(uint32_t* context, int32_t* libraryStatus);
+    static SdkStatus Close(uint32_t context, int32_t* libraryStatus);
 
-    int32_t LoadProfile(const char* path, int32_t kind, int32_t variant, SdkProfileRecord* record,
-                        SdkProfileHeader* header, uint32_t* id, int32_t* libraryStatus);
-    int32_t GetProfileInfo(const SdkImageColorRecord& image, int32_t kind, char* path, SdkProfileRecord* record,
-                           SdkProfileHeader* header);
-    int32_t PrepareImageTransform(SdkImageColorRecord* image);
+    SdkStatus LoadProfile(const char* path, int32_t kind, int32_t variant, SdkProfileRecord* record,
+                          SdkProfileHeader* header, uint32_t* id, int32_t* libraryStatus);
+    SdkStatus GetProfileInfo(const SdkImageColorRecord& image, int32_t kind, char* path, SdkProfileRecord* record,
+                             SdkProfileHeader* header);
+    SdkStatus PrepareImageTransform(SdkImageColorRecord* image);
     // Converts three (or four) separate 16-bit planes in place.
-    int32_t ApplyImageTransform(SdkImageColorRecord* image, uint8_t* plane1, uint8_t* plane2, uint8_t* plane3,
-                                uint8_t* plane4, uint32_t pixels1, uint32_t rows, uint32_t pixels2, uint32_t pixels3);
-    int32_t ReleaseImageTransform(SdkImageColorRecord* image);
+    SdkStatus ApplyImageTransform(SdkImageColorRecord* image, uint8_t* plane1, uint8_t* plane2, uint8_t* plane3,
+                                  uint8_t* plane4, uint32_t pixels1, uint32_t rows, uint32_t pixels2, uint32_t pixels3);
+    SdkStatus ReleaseImageTransform(SdkImageColorRecord* image);
 
     void SetCacheControl(const SdkColorCacheControl& control);
     SdkColorCacheControl CacheControl() const { return control_; }
     SdkColorCacheStats SenseCache();
-    int32_t GetErrorText(int32_t code, char* buffer, uint32_t size);
+    SdkStatus GetErrorText(int32_t code, char* buffer, uint32_t size);
 
     // The object under an id of this manager, or null.
     SdkColorTransform* Find(uint32_t id);
@@ -45,11 +46,11 @@ private:
     SdkColorManager();
     ~SdkColorManager();
 
-    int32_t LoadNewProfile(SdkColorTransform& object, const char* path, int32_t variant, int32_t* libraryStatus);
-    int32_t LoadTransform(SdkColorTransform& object, int32_t* libraryStatus);
-    int32_t EnsureLoaded(SdkColorTransform* object, int32_t* libraryStatus);
-    int32_t Combine(SdkImageColorRecord* image, int32_t slot, SdkColorTransform& input, SdkColorTransform* intermediate,
-                    SdkColorTransform& output);
+    SdkStatus LoadNewProfile(SdkColorTransform& object, const char* path, int32_t variant, int32_t* libraryStatus);
+    SdkStatus LoadTransform(SdkColorTransform& object, int32_t* libraryStatus);
+    SdkStatus EnsureLoaded(SdkColorTransform* object, int32_t* libraryStatus);
+    SdkStatus Combine(SdkImageColorRecord* image, int32_t slot, SdkColorTransform& input,
+                      SdkColorTransform* intermediate, SdkColorTransform& output);
     static bool BuiltFromCurrentSlots(const SdkImageColorRecord& image, const SdkColorTransform& combined);
     void Stamp(SdkColorTransform& object) { object.stamp = useCounter_++; }
     void FreeTransform(SdkColorTransform& object);

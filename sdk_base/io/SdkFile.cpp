@@ -56,7 +56,7 @@ SdkStatus SdkFile::AssignFolder(const std::string& folder) {
     if (length > kMaxPathLength) return platform::kErrorFilenameExcedRange;
     path_ = folder;
     if (!EndsWithSeparator(path_)) path_ += kSeparator;
-    return 0;
+    return sdk_status::kOk;
 }
 
 platform::FileHandle& SdkFile::Handle() {
@@ -81,7 +81,7 @@ SdkStatus SdkFile::InitWithFolder(const std::string& folder) {
     const SdkStatus status = AssignFolder(folder);
     if (status != 0) return status;
     LetGo();
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::SetFolder(const std::string& folder) { return AssignFolder(folder); }
@@ -93,7 +93,7 @@ SdkStatus SdkFile::MakePath(std::string* destination, const std::string& name) c
     joined += name;
     if (PathTooLong(joined)) return platform::kErrorFilenameExcedRange;
     *destination = std::move(joined);
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::Open(const std::string& path, int32_t mode) {
@@ -110,13 +110,13 @@ SdkStatus SdkFile::Open(const std::string& path, int32_t mode) {
         return code;
     }
     handle_ = std::make_shared<platform::FileHandle>(std::move(opened));
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::Read(void* buffer, uint32_t count, uint32_t* bytesRead) {
     if (bytesRead) *bytesRead = 0;
     if (!platform::ReadFile(Handle(), buffer, count, bytesRead)) return LastErrorOr(platform::kErrorGenFailure);
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::Write(const void* buffer, uint32_t count) {
@@ -126,7 +126,7 @@ SdkStatus SdkFile::Write(const void* buffer, uint32_t count) {
         return code;
     }
     position_ += count;
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::Seek(int32_t distance, int32_t origin) {
@@ -140,7 +140,7 @@ SdkStatus SdkFile::Seek(int32_t distance, int32_t origin) {
         return platform::kErrorInvalidParameter;
     }
     position_ = uint32_t(target);
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::GetSize(uint32_t* size) {
@@ -148,24 +148,24 @@ SdkStatus SdkFile::GetSize(uint32_t* size) {
     uint64_t bytes = 0;
     if (!platform::FileSize(Handle(), &bytes)) return LastErrorOr(platform::kErrorGenFailure);
     *size = uint32_t(bytes);
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::GetFullSize(uint64_t* size) {
     *size = 0;
     if (!platform::FileSize(Handle(), size)) return LastErrorOr(platform::kErrorGenFailure);
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::Flush() {
     if (!platform::FlushFile(Handle())) return LastErrorOr(platform::kErrorGenFailure);
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::Close() {
     if (IsOpen()) platform::CloseHandle(*handle_);  // closed for every object that shares it
     LetGo();
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::SetDosTime(uint16_t dosDate, uint16_t dosTime) {
@@ -174,7 +174,7 @@ SdkStatus SdkFile::SetDosTime(uint16_t dosDate, uint16_t dosTime) {
     // The zone's rules for that date (daylight saving included), not those of today.
     if (!platform::LocalDosToUtc(dosDate, dosTime, &fileTime)) return LastErrorOr(platform::kErrorInvalidParameter);
     if (!platform::SetFileTimes(Handle(), &fileTime, &fileTime)) return LastErrorOr(platform::kErrorGenFailure);
-    return 0;
+    return sdk_status::kOk;
 }
 
 void SdkFile::Adopt(platform::FileHandle handle) {
@@ -186,7 +186,7 @@ SdkStatus SdkFile::DeleteFile(const std::string& folder, const std::string& name
     const std::string path = folder + name;
     if (PathTooLong(path)) return platform::kErrorFilenameExcedRange;
     if (!platform::DeleteFile(path)) return LastErrorOr(platform::kErrorGenFailure);
-    return 0;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::CopyFileWithRetry(const std::string& source, const std::string& destination) {
@@ -195,7 +195,7 @@ SdkStatus SdkFile::CopyFileWithRetry(const std::string& source, const std::strin
     for (uint32_t attempt = 0; attempt < kCopyAttempts; ++attempt) {
         if (platform::CopyFile(source, destination, true)) {
             CopyFileTimes(source, destination);
-            return 0;
+            return sdk_status::kOk;
         }
         code = LastErrorOr(platform::kErrorGenFailure);
         if (code != platform::kErrorPathNotFound) return code;
@@ -209,18 +209,18 @@ SdkStatus SdkFile::CopyFileTimes(const std::string& source, const std::string& d
     {
         platform::FileHandle in =
             platform::CreateFile(source, platform::FileAccess::kRead, platform::FileDisposition::kOpenExisting);
-        if (!in.IsValid() || !platform::GetFileTimes(in, &times)) return 0;
+        if (!in.IsValid() || !platform::GetFileTimes(in, &times)) return sdk_status::kOk;
     }
     uint16_t createdDate = 0, createdTime = 0, writtenDate = 0, writtenTime = 0;
     if (!platform::FileTimeToDos(times.creation, &createdDate, &createdTime)) createdDate = createdTime = 0;
     if (!platform::FileTimeToDos(times.lastWrite, &writtenDate, &writtenTime)) writtenDate = writtenTime = 0;
     NormalizeDosTimes(&createdDate, &createdTime, &writtenDate, &writtenTime);
     uint64_t stamp = 0;
-    if (!platform::DosToFileTime(createdDate, createdTime, &stamp)) return 0;
+    if (!platform::DosToFileTime(createdDate, createdTime, &stamp)) return sdk_status::kOk;
     platform::FileHandle out =
         platform::CreateFile(destination, platform::FileAccess::kWrite, platform::FileDisposition::kOpenExisting);
     if (out.IsValid()) platform::SetFileTimes(out, &times.lastAccess, &stamp);
-    return 0;
+    return sdk_status::kOk;
 }
 
 void SdkFile::FileTimeToDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime) {
@@ -246,11 +246,12 @@ SdkStatus SdkFile::NameWithExtension(const std::string& path, const std::string&
     if (!destination) return sdk_status::kInvalid;
     destination->clear();
     const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || CompareNoCase(path.c_str() + dot + 1, extension.c_str()) != 0) return 0;
+    if (dot == std::string::npos || CompareNoCase(path.c_str() + dot + 1, extension.c_str()) != 0)
+        return sdk_status::kOk;
     std::string name = NameOf(path);
     if (name.size() > kMaxNameLength) return platform::kErrorFilenameExcedRange;
     *destination = std::move(name);
-    return 0;
+    return sdk_status::kOk;
 }
 
 void SdkFile::TrimToFolder(std::string& path) {
@@ -264,7 +265,7 @@ SdkStatus SdkFile::IsDirectory(const std::string& path, int32_t* isDirectory) {
     const uint32_t attributes = platform::GetFileAttributes(path);
     if (attributes == platform::kInvalidFileAttributes) return LastErrorOr(platform::kErrorFileNotFound);
     *isDirectory = (attributes & platform::kFileAttributeDirectory) ? 1 : 0;
-    return 0;
+    return sdk_status::kOk;
 }
 
 uint32_t SdkFile::TakeCopyRetryCount() { return g_copyRetryCount.exchange(0, std::memory_order_relaxed); }

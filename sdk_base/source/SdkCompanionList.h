@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <tethrix_sdk.h>
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkCompanionList {
 public:
@@ -11,6 +12,6 @@ public:
 
     // 0 when the image has no sound.
     virtual uint16_t SoundFlag() const = 0;
-    virtual int32_t GetSoundInfo(int32_t index, SdkSoundInfo* info) = 0;
-    virtual int32_t GetSound(SdkSoundInfo* info, void* buffer) = 0;
+    virtual SdkStatus GetSoundInfo(int32_t index, SdkSoundInfo* info) = 0;
+    virtual SdkStatus GetSound(SdkSoundInfo* info, void* buffer) = 0;
 };

@@ -4,15 +4,68 @@
 // type unchanged: Win32 error codes of the file layer, ASPI statuses, a source's own answers (such
 // as the busy answer 0x1F0000) and the IEEE-1394 layer's 32-bit codes (FireStatus.h).
 #include <cstdint>
+#include <string_view>
+#ifdef TETHRIX_STRICT_SDK_STATUS
+#include <ostream>
+#endif
 
-// The C interface returns it as int32_t.
+// The C interface returns a status as int32_t: ToCode and FromCode convert at that boundary, and a
+// code of another numbering known only at run time becomes a status through FromCode.
+//
+// With TETHRIX_STRICT_SDK_STATUS a status is a type of its own, so that it is neither mistaken for
+// a count nor dropped unread: it is made from a constant code (the table's names, or a literal code
+// such as 0) or through FromCode, and in a condition it is true when it is a failure (not 0). The
+// default stays the integer until every user compiles with the type of its own.
+#ifdef TETHRIX_STRICT_SDK_STATUS
+class [[nodiscard]] SdkStatus {
+public:
+    constexpr SdkStatus() = default;
+    consteval SdkStatus(int32_t code) : code_(code) {}
+
+    constexpr explicit operator bool() const { return code_ != 0; }
+    constexpr int32_t Code() const { return code_; }
+
+    friend constexpr bool operator==(SdkStatus, SdkStatus) = default;
+    friend constexpr bool operator==(SdkStatus status, int32_t code) { return status.code_ == code; }
+
+    static constexpr SdkStatus FromRuntimeCode(int32_t code) {
+        SdkStatus status;
+        status.code_ = code;
+        return status;
+    }
+
+private:
+    int32_t code_ = 0;
+};
+
+constexpr int32_t ToCode(SdkStatus status) { return status.Code(); }
+
+constexpr SdkStatus FromCode(int32_t code) { return SdkStatus::FromRuntimeCode(code); }
+#else
 using SdkStatus = int32_t;
+
+constexpr int32_t ToCode(SdkStatus status) { return status; }
+
+constexpr SdkStatus FromCode(int32_t code) { return code; }
+#endif
 
 namespace sdk_status {
 
-#define SDK_STATUS(name, value, meaning) inline constexpr SdkStatus name = value;
+#define SDK_STATUS(name, value, meaning) inline constexpr SdkStatus name{value};
 #include "sdk_base/status/SdkStatus.def"
 #undef SDK_STATUS
+
+// The meaning of a status in the table, or "an unknown status" for a code the table does not list.
+constexpr std::string_view Text(SdkStatus status) {
+    switch (ToCode(status)) {
+#define SDK_STATUS(name, value, meaning) \
+    case value:                          \
+        return meaning;
+#include "sdk_base/status/SdkStatus.def"
+#undef SDK_STATUS
+    }
+    return "an unknown status";
+}
 
 // A JPEG decode that finished with warnings: its data is usable.
 inline bool IsJpegWarning(SdkStatus status) {
@@ -20,3 +73,12 @@ inline bool IsJpegWarning(SdkStatus status) {
 }
 
 }  // namespace sdk_status
+
+#ifdef TETHRIX_STRICT_SDK_STATUS
+// How a test failure shows a status: its code in hexadecimal and its meaning.
+inline void PrintTo(SdkStatus status, std::ostream* out) {
+    const std::ios_base::fmtflags flags = out->flags();
+    *out << "0x" << std::hex << std::uppercase << ToCode(status) << " (" << sdk_status::Text(status) << ")";
+    out->flags(flags);
+}
+#endif

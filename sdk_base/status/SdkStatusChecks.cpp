@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr SdkStatus kSdkStatusValues[] = {
+constexpr int32_t kSdkStatusValues[] = {
 #define SDK_STATUS(name, value, meaning) value,
 #include "sdk_base/status/SdkStatus.def"
 #undef SDK_STATUS
@@ -32,7 +32,7 @@ constexpr bool AllDistinct(const T (&values)[N]) {
 }
 
 constexpr bool AllSixteenBit() {
-    for (const SdkStatus value : kSdkStatusValues) {
+    for (const int32_t value : kSdkStatusValues) {
         if (value < 0 || value > 0xFFFF) return false;
     }
     return true;
@@ -62,6 +62,7 @@ static_assert(DC_STATUS_SOURCE_NOT_OPEN == sdk_status::kSourceNotOpen);
 static_assert(DC_STATUS_BAD_CAMERA_KIND_NEXT == sdk_status::kBadCameraKindNext);
 static_assert(DC_STATUS_IMAGE_NOT_OPEN == sdk_status::kImageNotOpen);
 static_assert(DC_STATUS_BAD_OUTPUT_TYPE == sdk_status::kBadOutputType);
+static_assert(DC_STATUS_SDK_ALREADY_OPEN == sdk_status::kSdkAlreadyOpen);
 static_assert(DC_STATUS_SDK_NOT_OPEN == sdk_status::kSdkNotOpen);
 static_assert(DC_STATUS_NO_HANDLE == sdk_status::kNoHandle);
 static_assert(DC_STATUS_BAD_FLAGS == sdk_status::kBadFlags);
