@@ -16,14 +16,19 @@ TSAN_LABELS ?= foundation|plugins|colour|export|camimg|rawio|core|sdk|fire|scsi|
 # LibRaw's runs interleave, three repetitions each, and the table gives their medians.
 DEVELOP_THREADS ?= 1 8
 
-.PHONY: deps test format format-check check fuzz test-only warnings test-tsan check-standalone release run bench clean
+.PHONY: deps test format format-check layers check fuzz test-only warnings test-tsan check-standalone release run bench clean
 
 deps:
 	@scripts/install-deps
 
-# Everything CI checks: the layout of the sources, the fuzz smoke, the optimised build without
-# warnings, then every test under the sanitizers, whose summary is the last thing printed.
-test: deps format-check fuzz warnings test-only
+# Everything CI checks: the layout of the sources, the layer order of the includes, the fuzz
+# smoke, the optimised build without warnings, then every test under the sanitizers, whose
+# summary is the last thing printed.
+test: deps format-check layers fuzz warnings test-only
+
+# Every include of the product runs down the layer order written in docs/ARCHITECTURE.md.
+layers:
+	python3 scripts/check-layers
 
 # The C and C++ sources in the house layout (.clang-format). The raw image layer and the folders
 # that belong to it keep their own-line function braces and flush case labels: that style is
