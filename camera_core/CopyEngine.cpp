@@ -143,10 +143,10 @@ void CopyEngine::ReportFailure(OrxErrp& error) {
     if (progress_ != nullptr) progress_->Progress(100);
     switch (error->GetCode()) {
         case kErrDriveFull:
-            NotifyDriveFull();
+            NotifyDriveFull(error->GetSubject());
             break;
         case kErrDeleteFailed:
-            NotifyDeleteFailed();
+            NotifyDeleteFailed(error->GetSubject());
             break;
         default:
             NotifyCopyError(error);
@@ -159,12 +159,12 @@ void CopyEngine::RemoveCopyEngineEventCB(CopyEngineEventCB* listener) {
     if (!listeners_.Remove(listener)) ThrowCoreError("CopyEngine::RemoveCopyEngineEventCB", kErrListenerNotRegistered);
 }
 
-void CopyEngine::NotifyDriveFull() {
-    listeners_.Raise([](CopyEngineEventCB* listener) { listener->OnDriveFull(); });
+void CopyEngine::NotifyDriveFull(const std::string& picture) {
+    listeners_.Raise([&](CopyEngineEventCB* listener) { listener->OnDriveFull(picture); });
 }
 
-void CopyEngine::NotifyDeleteFailed() {
-    listeners_.Raise([](CopyEngineEventCB* listener) { listener->OnDeleteFailed(); });
+void CopyEngine::NotifyDeleteFailed(const std::string& picture) {
+    listeners_.Raise([&](CopyEngineEventCB* listener) { listener->OnDeleteFailed(picture); });
 }
 
 void CopyEngine::NotifyCopyError(OrxErrp& error) {

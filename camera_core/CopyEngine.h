@@ -87,8 +87,8 @@ private:
     void EmptyQueue();
     void StopWatching();
 
-    void NotifyDriveFull();
-    void NotifyDeleteFailed();
+    void NotifyDriveFull(const std::string& picture);
+    void NotifyDeleteFailed(const std::string& picture);
     void NotifyCopyError(OrxErrp& error);
     void NotifyNumberChanged();
     void NotifyCopyDone(const PictavelCore::FilePathSpec& destination);

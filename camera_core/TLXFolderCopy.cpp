@@ -103,6 +103,11 @@ bool PlaceSoundsOf(const FilePathSpec& temporary, const FilePathSpec& final, Sav
     return allPlaced;
 }
 
+// The error names the picture it befell, unless a deeper step named one already.
+void NamePicture(const OrxErrp& error, const std::string& cameraName) {
+    if (error && error->GetSubject().empty()) error->SetSubject(cameraName);
+}
+
 }  // namespace
 
 // The temporary folders of one copy, one in each folder its files go to: each is made when
@@ -152,73 +157,81 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
     std::optional<OrxErrp> deleteFailure;
     for (int32_t index = 0; index < count; ++index) {
         const std::string& cameraName = names[static_cast<size_t>(index)];
-        // The count is up to date after every picture: whatever ends the copy later, no later
-        // copy takes a picture passed now for one not looked at yet.
-        const auto pass = [&] { *examinedCount = index + 1; };
-        if (Lists(deletedNames_, cameraName)) {
-            pass();
-            continue;
-        }
-        if (keepOnCamera == 0) {
-            SavedPictureBook::Fingerprints delivered;
-            const SavedCheck saved = CheckSavedBefore(temporaryFolder, book, cameraName, delivered);
-            if (saved == SavedCheck::kStoppedByProgress) return kErrStopped;
-            if (saved != SavedCheck::kNotSaved) {
-                if (saved == SavedCheck::kSame) DeleteSavedImageAgain(book, cameraName, delivered);
+        // Whatever ends the copy at this picture names it: the photographer is told which picture
+        // is still on the camera.
+        try {
+            // The count is up to date after every picture: whatever ends the copy later, no later
+            // copy takes a picture passed now for one not looked at yet.
+            const auto pass = [&] { *examinedCount = index + 1; };
+            if (Lists(deletedNames_, cameraName)) {
                 pass();
                 continue;
             }
-        }
-        // The number is read when the picture is named, so that a number the caller sets during
-        // the copy (a Start From chosen meanwhile) is the next picture's; the caller's number
-        // moves past every name given, also when the copy ends in a failure later.
-        std::string newName = cameraName;
-        int32_t number = 0;
-        if (!baseName.empty()) {
-            number = RunningNumber(*nextNumber, 0, "TLXFolder::CopyContents");
-            newName = BuildFileName(cameraName, number, baseName, digits);
-        }
-        FilePathSpec finalPath = Joined(destination, newName);
-        FilePathSpec temporaryPath = temporaryFolder.PathOf(newName);
-        const ImageStep step = CopyImageThrough(run, cameraName, standingAnswer, finalPath, temporaryPath);
-        if (step == ImageStep::kStoppedByAnswer) return 0;
-        if (step == ImageStep::kStoppedByProgress) return kErrStopped;
-        pass();
-        // A name skipped because its file exists is used up all the same; a number the caller
-        // chose while the picture was copied stays as chosen.
-        if (!baseName.empty() && *nextNumber == number) *nextNumber = number + 1;
-        if (step == ImageStep::kSkipped) continue;
-        // The sounds join their picture at once: whatever ends the copy later, none is left in
-        // the temporary folder. A note saved before, whose own picture left the camera without
-        // it, is not saved again beside this one: it leaves the camera with it.
-        SavedPictureBook::Fingerprints delivered;
-        SavedPictureBook::Fingerprints placed;
-        const bool soundsPlaced = PlaceSoundsOf(
-            temporaryPath, finalPath,
-            [&](const SavedPictureBook::Fingerprint& sound) {
-                return keepOnCamera == 0 && book.HasSound(cameraName_, path_, sound);
-            },
-            delivered, placed);
-        if (keepOnCamera != 0 && soundsPlaced) copiedNames_.push_back(cameraName);
-        if (keepOnCamera == 0) {
-            book.NoteSounds(cameraName_, path_, placed);
-            // A picture whose sound could not be placed stays on the camera, saved: the next
-            // copy places the sound and deletes it.
-            if (!soundsPlaced) NoteSavedButKept(book, cameraName, finalPath);
-        }
-        if (keepOnCamera == 0 && soundsPlaced) {
-            try {
-                GetImageCount();
-                DeleteImage(cameraName);
-                book.ForgetSounds(cameraName_, path_, delivered);
-            } catch (const OrxErrp& error) {
-                NoteSavedButKept(book, cameraName, finalPath);
-                if (!deleteFailure) deleteFailure = error;
+            if (keepOnCamera == 0) {
+                SavedPictureBook::Fingerprints delivered;
+                const SavedCheck saved = CheckSavedBefore(temporaryFolder, book, cameraName, delivered);
+                if (saved == SavedCheck::kStoppedByProgress) return kErrStopped;
+                if (saved != SavedCheck::kNotSaved) {
+                    if (saved == SavedCheck::kSame) DeleteSavedImageAgain(book, cameraName, delivered);
+                    pass();
+                    continue;
+                }
             }
+            // The number is read when the picture is named, so that a number the caller sets during
+            // the copy (a Start From chosen meanwhile) is the next picture's; the caller's number
+            // moves past every name given, also when the copy ends in a failure later.
+            std::string newName = cameraName;
+            int32_t number = 0;
+            if (!baseName.empty()) {
+                number = RunningNumber(*nextNumber, 0, "TLXFolder::CopyContents");
+                newName = BuildFileName(cameraName, number, baseName, digits);
+            }
+            FilePathSpec finalPath = Joined(destination, newName);
+            FilePathSpec temporaryPath = temporaryFolder.PathOf(newName);
+            const ImageStep step = CopyImageThrough(run, cameraName, standingAnswer, finalPath, temporaryPath);
+            if (step == ImageStep::kStoppedByAnswer) return 0;
+            if (step == ImageStep::kStoppedByProgress) return kErrStopped;
+            pass();
+            // A name skipped because its file exists is used up all the same; a number the caller
+            // chose while the picture was copied stays as chosen.
+            if (!baseName.empty() && *nextNumber == number) *nextNumber = number + 1;
+            if (step == ImageStep::kSkipped) continue;
+            // The sounds join their picture at once: whatever ends the copy later, none is left in
+            // the temporary folder. A note saved before, whose own picture left the camera without
+            // it, is not saved again beside this one: it leaves the camera with it.
+            SavedPictureBook::Fingerprints delivered;
+            SavedPictureBook::Fingerprints placed;
+            const bool soundsPlaced = PlaceSoundsOf(
+                temporaryPath, finalPath,
+                [&](const SavedPictureBook::Fingerprint& sound) {
+                    return keepOnCamera == 0 && book.HasSound(cameraName_, path_, sound);
+                },
+                delivered, placed);
+            if (keepOnCamera != 0 && soundsPlaced) copiedNames_.push_back(cameraName);
+            if (keepOnCamera == 0) {
+                book.NoteSounds(cameraName_, path_, placed);
+                // A picture whose sound could not be placed stays on the camera, saved: the next
+                // copy places the sound and deletes it.
+                if (!soundsPlaced) NoteSavedButKept(book, cameraName, finalPath);
+            }
+            if (keepOnCamera == 0 && soundsPlaced) {
+                try {
+                    GetImageCount();
+                    DeleteImage(cameraName);
+                    book.ForgetSounds(cameraName_, path_, delivered);
+                } catch (const OrxErrp& error) {
+                    NoteSavedButKept(book, cameraName, finalPath);
+                    NamePicture(error, cameraName);
+                    if (!deleteFailure) deleteFailure = error;
+                }
+            }
+            progressBase_ = (index + 1) * progressRange_;
+            NotifyCopyDone(finalPath);
+            if (!soundsPlaced) ThrowCoreError("TLXFolder::CopyContents", kErrTemporaryFolder);
+        } catch (const OrxErrp& error) {
+            NamePicture(error, cameraName);
+            throw;
         }
-        progressBase_ = (index + 1) * progressRange_;
-        NotifyCopyDone(finalPath);
-        if (!soundsPlaced) ThrowCoreError("TLXFolder::CopyContents", kErrTemporaryFolder);
     }
 
     KeepDeletedNamesStillReported(book, names);

@@ -49,7 +49,8 @@ OrxError::OrxError(const OrxError& other)
       file_(other.file_),
       created_(other.created_),
       text_(other.text_),
-      textGiven_(other.textGiven_) {}
+      textGiven_(other.textGiven_),
+      subject_(other.subject_) {}
 
 OrxError& OrxError::operator=(const OrxError& other) {
     if (this != &other) {
@@ -60,6 +61,7 @@ OrxError& OrxError::operator=(const OrxError& other) {
         created_ = other.created_;
         text_ = other.text_;
         textGiven_ = other.textGiven_;
+        subject_ = other.subject_;
     }
     return *this;
 }

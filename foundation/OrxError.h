@@ -26,6 +26,10 @@ public:
     // True while a text given with SetText stands in place of the built one: the thrower's
     // own words on what went wrong, worth showing beside the code.
     bool HasGivenText() const { return textGiven_; }
+    // The name of what the error befell (a picture on the camera), empty when it befell nothing
+    // of its own: the photographer's message names it.
+    const std::string& GetSubject() const { return subject_; }
+    void SetSubject(const std::string& subject) { subject_ = subject; }
 
     // Handle count, changed only by OrxErrp (an error belongs to one thread at a time).
     int32_t GetCount() const { return count_; }
@@ -43,5 +47,6 @@ private:
     int64_t created_;
     mutable std::string text_;
     bool textGiven_ = false;
+    std::string subject_;
     int32_t count_ = 0;
 };

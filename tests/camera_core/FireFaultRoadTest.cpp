@@ -12,8 +12,9 @@
 // After the step every earlier file keeps its bytes (but the one the photographer replaced, which
 // holds its own bytes or the picture's), no folder came or went, and each file of the camera (a
 // picture or a note) is saved once or still lies on the camera: none left the camera unsaved, and
-// a note lies beside its own picture. With the fault gone (and the camera back), the road goes on
-// and every file of the camera is saved and leaves it.
+// a note lies beside its own picture. Each picture the step began to read and did not save is
+// named in what the photographer was told (a note through its picture). With the fault gone (and the camera back), the
+// road goes on and every file of the camera is saved and leaves it.
 //
 // TETHRIX_FAULT_LOG=1 prints a road's transactions; TETHRIX_FAULT_CASE="<the case's trace text>"
 // runs that case alone.
@@ -92,6 +93,24 @@ struct Transaction {
     }
 };
 
+// A command line of the camera's transcript.
+struct OrbLine {
+    unsigned opcode = 0, id = 0, offset = 0, length = 0, size = 0;
+    bool fromCamera = false;
+};
+std::optional<OrbLine> ParseOrb(const std::string& line) {
+    const size_t at = line.find(" ORB ");
+    if (at == std::string::npos) return std::nullopt;
+    OrbLine orb;
+    char direction[8] = {};
+    if (std::sscanf(line.c_str() + at, " ORB %x id %u offset %u length %u size %u %7s", &orb.opcode, &orb.id,
+                    &orb.offset, &orb.length, &orb.size, direction) != 6) {
+        return std::nullopt;
+    }
+    orb.fromCamera = std::string(direction) == "in";
+    return orb;
+}
+
 // The step's transactions. A request the SDK repeats unchanged while nothing changed on the
 // camera or in the destination (it reads the same listing again for each question it asks) is one
 // transaction, met where it comes first: the contents change at each transfer of a file of the
@@ -103,19 +122,14 @@ std::vector<Transaction> TransactionsOf(const std::vector<std::string>& transcri
     std::set<std::vector<uint32_t>> met;
     uint32_t changes = 0;
     for (const std::string& line : transcript) {
-        const size_t at = line.find(" ORB ");
-        if (at == std::string::npos) continue;
-        unsigned opcode = 0, id = 0, offset = 0, length = 0, size = 0;
-        char direction[8] = {};
-        if (std::sscanf(line.c_str() + at, " ORB %x id %u offset %u length %u size %u %7s", &opcode, &id, &offset,
-                        &length, &size, direction) != 6) {
-            continue;
-        }
+        const std::optional<OrbLine> orb = ParseOrb(line);
+        if (!orb) continue;
+        const auto [opcode, id, offset, length, size, fromCamera] = *orb;
         Transaction transaction;
         transaction.opcode = uint8_t(opcode);
         transaction.id = uint16_t(id);
         transaction.size = size;
-        transaction.fromCamera = std::string(direction) == "in";
+        transaction.fromCamera = fromCamera;
         transaction.occurrence = ++seen[{opcode, transaction.IsExecute() ? int(id) : -1}];
         const uint32_t kind = transaction.IsExecute() ? id : 0;
         transaction.movesAFile = transaction.IsExecute() || (transaction.fromCamera && fileSizes.count(length) != 0);
@@ -330,6 +344,7 @@ protected:
     void Begin() {
         told_ = false;
         left_ = false;
+        named_.clear();
         later_.clear();
         log_.Clear();
         fs::remove_all(destination_);
@@ -346,6 +361,7 @@ protected:
         Attach();
         onCamera_ = CameraFiles();
         before_ = testsupport::TreeSnapshotOf(destination_);
+        world_->fire.Bus().ClearTranscript();
     }
 
     bool OnTheBus() { return !world_->fire.Bus().Cameras().empty(); }
@@ -423,14 +439,38 @@ protected:
         return answer_.choice == kSkipFile && name.substr(0, name.rfind('.')) == stem;
     }
 
+    // Whether the step read, or began to read, the bytes of `picture` or of a note of it from the
+    // camera: the camera's transcript holds a read of one of their whole lengths.
+    bool Reached(const std::string& picture) {
+        std::set<uint32_t> lengths;
+        for (const auto& [name, digest] : onCamera_) {
+            if (testsupport::PictureOf(name, onCamera_) == picture) lengths.insert(uint32_t(std::stoul(digest)));
+        }
+        for (const std::string& line : world_->fire.Bus().Transcript()) {
+            const std::optional<OrbLine> orb = ParseOrb(line);
+            if (orb && orb->fromCamera && lengths.count(orb->length) != 0) return true;
+        }
+        return false;
+    }
+
     void ExpectAfterStep() {
         const FolderSnapshot added = Added();
         for (const auto& [name, digest] : onCamera_) {
             const int copies = testsupport::Copies(added, digest);
             EXPECT_LE(copies, 1) << name << " is saved once";
+            if (copies != 0 || SkippedByTheAnswer(name)) continue;
             // A camera that left the bus is seen to go.
-            if (copies == 0 && !SkippedByTheAnswer(name) && !left_) {
-                EXPECT_TRUE(told_) << name << " was neither saved nor told";
+            if (!left_) EXPECT_TRUE(told_) << name << " was neither saved nor told";
+            // Per picture: the one the step was reading when the fault came (also when the camera
+            // left the bus in the middle of it) is named. A picture the step never reached needs no
+            // name: the copy ended before it, it lies whole on the camera (checked below, and once
+            // the camera is back), and the road saves it once the fault is gone (the recovery
+            // checks that), so it is neither lost nor silently given up.
+            const std::string picture = testsupport::PictureOf(name, onCamera_);
+            if (Reached(picture)) {
+                EXPECT_EQ(named_.count(picture), 1u)
+                    << name << " was read and not saved, and the photographer was not told " << picture
+                    << " by name; named: " << ::testing::PrintToString(named_);
             }
         }
         if (!left_) ExpectNothingLeftUnsaved();
@@ -506,6 +546,8 @@ protected:
     Files later_;
     FolderSnapshot before_;
     bool told_ = false;
+    // The camera's names of the pictures what the photographer was told names.
+    std::set<std::string> named_;
     // The camera left the bus in the step.
     bool left_ = false;
 
@@ -574,9 +616,13 @@ protected:
     }
 
     // The capture page hears what the engine tells.
-    void OnDriveFull() override { told_ = true; }
-    void OnDeleteFailed() override { told_ = true; }
-    void OnCopyError(OrxErrp&) override { told_ = true; }
+    void OnDriveFull(const std::string& picture) override { Told(picture); }
+    void OnDeleteFailed(const std::string& picture) override { Told(picture); }
+    void OnCopyError(OrxErrp& error) override { Told(error->GetSubject()); }
+    void Told(const std::string& picture) {
+        told_ = true;
+        if (!picture.empty()) named_.insert(picture);
+    }
     void OnNumberChanged(int32_t&) override {}
     void OnCopyDone(const FilePathSpec&) override {}
     void OnStopped() override {}
@@ -632,7 +678,9 @@ protected:
     }
 
     void CopyAndDelete() {
-        if (!coretest::CopyAndDeleteAsThePage(*folder_, destination_, &progress_, "Card_*", &number_, 3)) told_ = true;
+        if (!coretest::CopyAndDeleteAsThePage(*folder_, destination_, &progress_, "Card_*", &number_, 3, &named_)) {
+            told_ = true;
+        }
     }
 
     OrxRef<TLXFolder> folder_;

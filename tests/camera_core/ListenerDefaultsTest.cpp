@@ -18,8 +18,8 @@ struct SessionListener : CaptureMgrEventCB {
 };
 
 struct EngineListener : CopyEngineEventCB {
-    void OnDriveFull() override {}
-    void OnDeleteFailed() override {}
+    void OnDriveFull(const std::string&) override {}
+    void OnDeleteFailed(const std::string&) override {}
     void OnCopyError(OrxErrp&) override {}
     void OnCopyDone(const PictavelCore::FilePathSpec&) override {}
     void OnStopped() override {}

@@ -47,6 +47,7 @@ constexpr int kNoCommunication = 60021;
 constexpr int kCannotCapture = 59509;
 constexpr int kCardMissing = 60036;
 constexpr int kCopyInterrupted = 60124;
+constexpr int kPictureCopyInterrupted = 60120;
 constexpr int kCopyReadRefused = 60125;
 // The SDK's statuses of a copy: the camera refused the command; the camera left the bus during
 // the transfer; the camera was gone already.
@@ -85,6 +86,15 @@ int CopyErrorMessage(int32_t code) {
         default:
             return kCannotCapture;
     }
+}
+
+std::string CopyErrorText(const OrxErrp& error) {
+    const int message = CopyErrorMessage(error ? error->GetCode() : 0);
+    const std::string picture = error ? error->GetSubject() : std::string();
+    if (message == kCopyInterrupted && !picture.empty()) {
+        return FormatText(LoadUIString(kPictureCopyInterrupted).c_str(), picture.c_str());
+    }
+    return LoadUIString(message);
 }
 
 bool CCopyEngineProgress::Progress(int percent) {
@@ -501,12 +511,12 @@ LRESULT CCapturePage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) 
 LRESULT CCapturePage::OnFileExistsQuery(const std::string& fileName) { return fileExists_.Answer(this, fileName); }
 
 // A copy that fails gives up its pass: what it did not copy waits on the camera for the next.
-void CCapturePage::OnDriveFull() {
+void CCapturePage::OnDriveFull(const std::string&) {
     dialog_.OnCaptureEnded(true);
     ShowMessage(kDriveFullText);
 }
 
-void CCapturePage::OnDeleteFailed() {
+void CCapturePage::OnDeleteFailed(const std::string&) {
     dialog_.OnCaptureEnded(true);
     ShowMessage(kCannotDeleteImage);
 }
@@ -519,7 +529,7 @@ void CCapturePage::PlayErrorSound() {
 void CCapturePage::OnCopyError(OrxErrp& error) {
     dialog_.OnCaptureEnded(true);
     PlayErrorSound();
-    ShowMessage(CopyErrorMessage(error ? error->GetCode() : 0));
+    AfxMessageBox(CopyErrorText(error));
 }
 
 void CCapturePage::OnNumberChanged(int32_t& startNumber) {

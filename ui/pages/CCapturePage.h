@@ -95,8 +95,8 @@ public:
     void OnFolderChanged(std::string) override {}
     void OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) override;
     // CopyEngineEventCB
-    void OnDriveFull() override;
-    void OnDeleteFailed() override;
+    void OnDriveFull(const std::string& picture) override;
+    void OnDeleteFailed(const std::string& picture) override;
     void OnCopyError(OrxErrp& error) override;
     void OnNumberChanged(int32_t& startNumber) override;
     void OnStopped() override;
@@ -159,5 +159,7 @@ private:
 
 // The message of a copy error the engine reports.
 int CopyErrorMessage(int32_t code);
+// Its text: a transfer the camera broke off names the picture the error befell, when it names one.
+std::string CopyErrorText(const OrxErrp& error);
 
 }  // namespace tethrix::ui

@@ -14,8 +14,8 @@ class CopyEngineRecorder : public TethrixCore::CopyEngineEventCB {
 public:
     explicit CopyEngineRecorder(CallLog& log) : log_(log) {}
 
-    void OnDriveFull() override { Note("OnDriveFull"); }
-    void OnDeleteFailed() override { Note("OnDeleteFailed"); }
+    void OnDriveFull(const std::string&) override { Note("OnDriveFull"); }
+    void OnDeleteFailed(const std::string&) override { Note("OnDeleteFailed"); }
     void OnCopyError(OrxErrp& error) override { Note("OnCopyError " + std::to_string(error->GetCode())); }
     void OnNumberChanged(int32_t& startNumber) override {
         Note("OnNumberChanged " + std::to_string(startNumber));

@@ -80,6 +80,14 @@ inline int Copies(const FolderSnapshot& added, const std::string& digest) {
     return copies;
 }
 
+// The picture a camera file belongs to: a note belongs to the picture of its stem, when `files`
+// hold one (its name ends as `picture`'s); any other file to itself.
+template <class Files>
+std::string PictureOf(const std::string& file, const Files& files, const std::string& pictureEnding = ".TIF") {
+    const std::string picture = file.substr(0, file.rfind('.')) + pictureEnding;
+    return files.count(picture) != 0 ? picture : file;
+}
+
 // A path without its last extension.
 inline std::string Stem(const std::string& path) {
     const std::string name = path.substr(path.rfind('/') + 1);
