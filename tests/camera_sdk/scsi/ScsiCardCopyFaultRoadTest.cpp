@@ -220,6 +220,8 @@ protected:
     void Begin() {
         told_ = false;
         left_ = false;
+        reached_.clear();
+        named_.clear();
         ++caseNumber_;
         Bus().ClearFaults();
         if (camera_) Bus().RemoveTarget(0, 2);
@@ -262,10 +264,11 @@ protected:
             if (taken && answer == Answer::kSaveAs) path = destination_ + "/Saved_as.TIF";
             // Replace: the picture is copied whole beside the file, which it then takes the place of.
             const std::string copyTo = taken && answer == Answer::kReplace ? destination_ + "/Replacing.TIF" : path;
+            reached_.insert(name);
             const int32_t status =
                 DCCopyImageToFolderWithProgressCB(source_, -1, copyTo.c_str(), name.c_str(), 1, nullptr);
             if (status != 0) {
-                told_ = true;
+                Told(name);
                 return;
             }
             if (copyTo != path) {
@@ -273,7 +276,7 @@ protected:
                 fs::rename(copyTo, path, error);
                 if (error) {
                     fs::remove(copyTo);
-                    told_ = true;
+                    Told(name);
                     return;
                 }
             }
@@ -281,8 +284,13 @@ protected:
             ++number_;
         }
         for (const std::string& name : saved) {
-            if (DCDeleteImage(source_, -1, name.c_str()) != 0) told_ = true;
+            if (DCDeleteImage(source_, -1, name.c_str()) != 0) Told(name);
         }
+    }
+    // The client tells the photographer of the picture whose call failed, by its name.
+    void Told(const std::string& picture) {
+        told_ = true;
+        named_.insert(picture);
     }
 
     // With the fault gone: the camera back and opened anew, a copy numbered past every name the
@@ -328,6 +336,15 @@ protected:
             }
             if (copies == 0 && !Skipped(name)) {
                 EXPECT_TRUE(told_) << name << " was neither saved nor told";
+                // Per picture: one the copy was given and did not save is named (a note through
+                // its picture); one the copy never reached lies whole on the card (checked above)
+                // and the copy once the fault is gone saves it.
+                const std::string picture = testsupport::PictureOf(name, onCard_);
+                if (reached_.count(picture) != 0) {
+                    EXPECT_EQ(named_.count(picture), 1u)
+                        << name << " was not saved and " << picture
+                        << " was not named; named: " << ::testing::PrintToString(named_);
+                }
             }
         }
         ExpectNoteBesideItsPicture(added);
@@ -364,6 +381,9 @@ protected:
     uint32_t caseNumber_ = 0;
     bool told_ = false;
     bool left_ = false;
+    // The pictures the copy was given, and those named in what the photographer was told.
+    std::set<std::string> reached_;
+    std::set<std::string> named_;
 };
 
 TEST_F(ScsiCardCopyFaultRoad, EveryCardFileIsSavedOnceOrStaysOnTheCardAndNoEarlierFileChanges) { RunEveryFault(); }

@@ -245,6 +245,20 @@ TEST_F(CapturePage, EachEngineErrorHasItsMessageAndTheErrorSoundComesFirst) {
             EXPECT_EQ(sandbox.sound.calls, sounds) << code;
             EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
         }
+        // An error that names the picture it befell: an interrupted transfer names it, a
+        // refused read keeps its own text.
+        const auto interrupted = [](const char* picture) { return FormatText(LoadUIString(60120).c_str(), picture); };
+        const std::pair<int32_t, std::string> named[] = {{1167, interrupted("IMG_0003.TIF")},
+                                                         {0x5E0F, interrupted("IMG_0003.TIF")},
+                                                         {0x220000, LoadUIString(60125)}};
+        memory->copyErrorPicture = "IMG_0003.TIF";
+        for (const auto& [code, text] : named) {
+            sandbox.boxes.shown.clear();
+            memory->copyError = code;
+            NewPictures({});
+            Tick();
+            EXPECT_EQ(Messages(), Texts{text}) << code << " naming IMG_0003.TIF";
+        }
     });
 }
 

@@ -315,10 +315,13 @@ TEST_F(Road, ACameraUnpluggedDuringACopyLeavesNothingPartialAndTheTickGoesOn) {
     RunProgram([&](CTethrixDlg& dialog) {
         StartAutomaticSave(dialog);
         TakePictures(dialog, 2);
-        const Bytes first = CameraFile(std::string(kMemory) + "\\IMG_0001.TIF");
+        // The camera's first new picture (its counter stands at 8), the one in flight.
+        const Bytes first = CameraFile(std::string(kMemory) + "\\IMG_0008.TIF");
+        ASSERT_FALSE(first.empty());
         FaultAtTheCopysFirstProgress(dialog, UnplugDuringARead());
         Tick();
-        ASSERT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60124)}) << "one message: the transfer was interrupted";
+        ASSERT_EQ(sandbox.boxes.Texts(), Names{InterruptedText("IMG_0008.TIF")})
+            << "one message: the transfer of the picture named was interrupted";
         const Names copied = FilesBelow(destination);
         EXPECT_LE(copied.size(), 1u);
         for (const std::string& name : copied) EXPECT_EQ(ReadFile(destination + "/" + name), first) << name;

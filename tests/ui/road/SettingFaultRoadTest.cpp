@@ -154,8 +154,8 @@ TEST_F(SettingFaultRoad, AfterAnUnplugMidTransferTheTickSetsUpTheOtherCameraWhol
         TakePictures(dialog, 2);
         FaultAtTheCopysFirstProgress(dialog, UnplugDuringARead());
         Tick();
-        EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60124)}) << "the transfer was interrupted";
-        EXPECT_TRUE(GrabMessage(LoadUIString(60124), "unplug-mid-transfer-message"));
+        EXPECT_EQ(sandbox.boxes.Texts(), Names{InterruptedText("IMG_0001.TIF")}) << "the transfer was interrupted";
+        EXPECT_TRUE(GrabMessage(InterruptedText("IMG_0001.TIF"), "unplug-mid-transfer-message"));
         sandbox.boxes.shown.clear();
         ASSERT_EQ(gen4.Fault(kRefuseOneWrite), QLNX_OK);
         Tick();

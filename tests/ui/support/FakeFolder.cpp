@@ -41,7 +41,11 @@ int32_t FakeFolder::CopyContents(const PictavelCore::FilePathSpec& destination, 
     *copiedCount = copiedImages;
     saved_ = savedNames;
     if (!baseName.empty()) *nextNumber += copiedImages;
-    if (copyError != 0) ThrowOrxError("FakeFolder::CopyContents", copyError);
+    if (copyError != 0) {
+        OrxErrp error(new OrxError("FakeFolder::CopyContents", copyError, __FILE__, __LINE__));
+        error->SetSubject(copyErrorPicture);
+        throw error;
+    }
     return 0;
 }
 

@@ -56,6 +56,8 @@ public:
     // Progress reports made; a false answer stops the copy with 10803.
     std::vector<int> progressSteps{0, 50, 100};
     int32_t copyError = 0;
+    // The picture the copy error names (its subject), when not empty.
+    std::string copyErrorPicture;
     int32_t copiedImages = 0;
     // Files the copy reports as copied (each to its listeners' OnCopyDone) before it ends.
     std::vector<std::string> copiedNames;
