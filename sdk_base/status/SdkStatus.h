@@ -4,23 +4,18 @@
 // type unchanged: Win32 error codes of the file layer, ASPI statuses, a source's own answers (such
 // as the busy answer 0x1F0000) and the IEEE-1394 layer's 32-bit codes (FireStatus.h).
 #include <cstdint>
-#include <string_view>
-#ifdef TETHRIX_STRICT_SDK_STATUS
 #include <ostream>
-#endif
+#include <string_view>
 
-// The C interface returns a status as int32_t: ToCode and FromCode convert at that boundary, and a
-// code of another numbering known only at run time becomes a status through FromCode.
-//
-// With TETHRIX_STRICT_SDK_STATUS a status is a type of its own, so that it is neither mistaken for
-// a count nor dropped unread: it is made from a constant code (the table's names, or a literal code
-// such as 0) or through FromCode, and in a condition it is true when it is a failure (not 0). The
-// default stays the integer until every user compiles with the type of its own.
-#ifdef TETHRIX_STRICT_SDK_STATUS
+// A status is a type of its own, so that it is neither mistaken for a count nor dropped unread. It
+// is made from a constant code (the table's names below, or SdkStatus{code} for a code of another
+// numbering known when compiling), or through FromCode from a code known only at run time. In a
+// condition it is true when it is a failure (not 0). The C interface returns a status as int32_t:
+// ToCode and FromCode convert at that boundary.
 class [[nodiscard]] SdkStatus {
 public:
     constexpr SdkStatus() = default;
-    consteval SdkStatus(int32_t code) : code_(code) {}
+    explicit consteval SdkStatus(int32_t code) : code_(code) {}
 
     constexpr explicit operator bool() const { return code_ != 0; }
     constexpr int32_t Code() const { return code_; }
@@ -41,13 +36,6 @@ private:
 constexpr int32_t ToCode(SdkStatus status) { return status.Code(); }
 
 constexpr SdkStatus FromCode(int32_t code) { return SdkStatus::FromRuntimeCode(code); }
-#else
-using SdkStatus = int32_t;
-
-constexpr int32_t ToCode(SdkStatus status) { return status; }
-
-constexpr SdkStatus FromCode(int32_t code) { return code; }
-#endif
 
 namespace sdk_status {
 
@@ -72,13 +60,16 @@ inline bool IsJpegWarning(SdkStatus status) {
     return status == kJpegOneWarning || status == kJpegSomeWarnings || status == kJpegManyWarnings;
 }
 
+// A status the caller has no use for. The reason is written at the call, so that a reader sees why
+// the failure changes nothing: a clean-up after an earlier failure that is already being reported,
+// the close of a file that was only read.
+constexpr void Ignore(SdkStatus, std::string_view /*why*/) {}
+
 }  // namespace sdk_status
 
-#ifdef TETHRIX_STRICT_SDK_STATUS
 // How a test failure shows a status: its code in hexadecimal and its meaning.
 inline void PrintTo(SdkStatus status, std::ostream* out) {
     const std::ios_base::fmtflags flags = out->flags();
     *out << "0x" << std::hex << std::uppercase << ToCode(status) << " (" << sdk_status::Text(status) << ")";
     out->flags(flags);
 }
-#endif
