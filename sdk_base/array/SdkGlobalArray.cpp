@@ -132,7 +132,7 @@ void* SdkGlobalArray::GetItemAddress(int32_t index) const {
 }
 
 SdkStatus SdkGlobalArray::Reserve(int32_t extraCount) {
-    if (extraCount < 0) return platform::kErrorNotEnoughMemory;
+    if (extraCount < 0) return SdkStatus{platform::kErrorNotEnoughMemory};
     const uint64_t bytes = uint64_t(recordSize_) * (uint64_t(count_) + uint64_t(extraCount));
     if (bytes <= bytesAllocated_) return sdk_status::kOk;
     return SetStorage(bytes);
@@ -192,14 +192,14 @@ void* SdkGlobalArray::PokeItem(int32_t index, const void* record, uint32_t size)
 }
 
 SdkStatus SdkGlobalArray::SetStorage(uint64_t bytes) {
-    if (bytes > kMaxStorageBytes || bytes < bytesUsed_) return platform::kErrorNotEnoughMemory;
+    if (bytes > kMaxStorageBytes || bytes < bytesUsed_) return SdkStatus{platform::kErrorNotEnoughMemory};
     if (bytes == 0) {
         storage_.reset();
         bytesAllocated_ = 0;
         return sdk_status::kOk;
     }
     auto* grown = static_cast<uint8_t*>(std::realloc(storage_.get(), size_t(bytes)));
-    if (!grown) return platform::kErrorNotEnoughMemory;
+    if (!grown) return SdkStatus{platform::kErrorNotEnoughMemory};
     (void)storage_.release();
     storage_.reset(grown);
     if (bytes > bytesAllocated_) std::memset(grown + bytesAllocated_, 0, size_t(bytes - bytesAllocated_));
@@ -216,7 +216,8 @@ bool SdkGlobalArray::AdjustAllocation(int64_t countChange) {
     bytesUsed_ = need;
     count_ = uint32_t(newCount);
     if (countChange < 0) {
-        SetStorage(bytesAllocated_ - uint64_t(-countChange) * recordSize_);  // a failed shrink keeps the block
+        sdk_status::Ignore(SetStorage(bytesAllocated_ - uint64_t(-countChange) * recordSize_),
+                           "a failed shrink keeps the larger block, which still holds every item");
     }
     return true;
 }

@@ -11,17 +11,20 @@ bool Find(platform::ModuleHandle module, const char* name, Proc* proc) {
     return *proc != nullptr;
 }
 
-int32_t LastSystemError(int32_t fallback) {
-    uint32_t code = platform::GetLastError();
-    return code ? static_cast<int32_t>(code) : fallback;
+// The system's Win32 code travels in the status unchanged.
+SdkStatus LastSystemError(uint32_t fallback) {
+    const uint32_t code = platform::GetLastError();
+    return FromCode(static_cast<int32_t>(code ? code : fallback));
 }
 
 }  // namespace
 
-SdkColorLibrary::~SdkColorLibrary() { Unload(); }
+SdkColorLibrary::~SdkColorLibrary() {
+    sdk_status::Ignore(Unload(), "a library that cannot be freed at the end is only left loaded");
+}
 
 SdkStatus SdkColorLibrary::Load(const char* fileName) {
-    Unload();
+    sdk_status::Ignore(Unload(), "a library that cannot be freed does not keep another from loading");
     if (!fileName) return sdk_status::kColorLoadWithoutName;
     module_ = platform::LoadLibrary(fileName);
     if (!module_) return LastSystemError(platform::kErrorModNotFound);
@@ -35,8 +38,8 @@ SdkStatus SdkColorLibrary::Load(const char* fileName) {
                  Find(module_, "SpCombineXforms", &p.SpCombineXforms) && Find(module_, "SpTerminate", &p.SpTerminate) &&
                  Find(module_, "SpGetErrorText", &p.SpGetErrorText);
     if (found) return sdk_status::kOk;
-    int32_t status = LastSystemError(platform::kErrorProcNotFound);
-    Unload();
+    const SdkStatus status = LastSystemError(platform::kErrorProcNotFound);
+    sdk_status::Ignore(Unload(), "clean-up after a failure that is already returned");
     return status;
 }
 

@@ -233,7 +233,9 @@ SdkStatus SdkColorManager::Combine(SdkImageColorRecord* image, int32_t slot, Sdk
     if (status != 0) {
         image->lastStatus = status;
         target->transform = 0;
-        if (failIndex >= 1 && failIndex <= 3) return sdk_status::kColorCombineFirst + (failIndex - 1);
+        constexpr SdkStatus kCombineFailures[] = {sdk_status::kColorCombineFirst, sdk_status::kColorCombineSecond,
+                                                  sdk_status::kColorCombineThird};
+        if (failIndex >= 1 && failIndex <= 3) return kCombineFailures[failIndex - 1];
         return sdk_status::kColorCombineOther;
     }
     target->spaceA = input.Record().spaceA;

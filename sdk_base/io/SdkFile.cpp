@@ -12,13 +12,17 @@ namespace {
 
 std::atomic<uint32_t> g_copyRetryCount{0};
 
+// A Win32 code travels in the status unchanged.
+SdkStatus FromWin32(uint32_t code) { return FromCode(static_cast<int32_t>(code)); }
+
 SdkStatus LastErrorOr(uint32_t fallback) {
     const uint32_t code = platform::GetLastError();
-    return code != 0 ? code : fallback;
+    return FromWin32(code != 0 ? code : fallback);
 }
 
-void ReportFailure(const char* what, uint32_t code) {
-    platform::OutputDebugString(std::string("File ") + what + " failed with error " + std::to_string(code) + "\n");
+void ReportFailure(const char* what, SdkStatus status) {
+    platform::OutputDebugString(std::string("File ") + what + " failed with error " +
+                                std::to_string(static_cast<uint32_t>(ToCode(status))) + "\n");
 }
 
 bool EndsWithSeparator(const std::string& text) { return !text.empty() && text.back() == SdkFile::kSeparator; }
@@ -53,7 +57,7 @@ bool PathTooLong(const std::string& path) { return path.size() > SdkFile::kMaxPa
 
 SdkStatus SdkFile::AssignFolder(const std::string& folder) {
     const size_t length = folder.size() + (EndsWithSeparator(folder) ? 0 : 1);
-    if (length > kMaxPathLength) return platform::kErrorFilenameExcedRange;
+    if (length > kMaxPathLength) return SdkStatus{platform::kErrorFilenameExcedRange};
     path_ = folder;
     if (!EndsWithSeparator(path_)) path_ += kSeparator;
     return sdk_status::kOk;
@@ -91,7 +95,7 @@ SdkStatus SdkFile::MakePath(std::string* destination, const std::string& name) c
     std::string joined = path_;
     if (!EndsWithSeparator(joined)) joined += kSeparator;
     joined += name;
-    if (PathTooLong(joined)) return platform::kErrorFilenameExcedRange;
+    if (PathTooLong(joined)) return SdkStatus{platform::kErrorFilenameExcedRange};
     *destination = std::move(joined);
     return sdk_status::kOk;
 }
@@ -99,15 +103,15 @@ SdkStatus SdkFile::MakePath(std::string* destination, const std::string& name) c
 SdkStatus SdkFile::Open(const std::string& path, int32_t mode) {
     LetGo();
     if (PathTooLong(path)) {
-        ReportFailure("open", platform::kErrorFilenameExcedRange);
-        return platform::kErrorFilenameExcedRange;
+        ReportFailure("open", SdkStatus{platform::kErrorFilenameExcedRange});
+        return SdkStatus{platform::kErrorFilenameExcedRange};
     }
     const auto access = mode == kModeRead ? platform::FileAccess::kRead : platform::FileAccess::kWrite;
     platform::FileHandle opened = platform::CreateFile(path, access, DispositionOf(mode));
     if (!opened.IsValid()) {
-        const uint32_t code = LastErrorOr(platform::kErrorGenFailure);
-        ReportFailure("open", code);
-        return code;
+        const SdkStatus status = LastErrorOr(platform::kErrorGenFailure);
+        ReportFailure("open", status);
+        return status;
     }
     handle_ = std::make_shared<platform::FileHandle>(std::move(opened));
     return sdk_status::kOk;
@@ -121,9 +125,9 @@ SdkStatus SdkFile::Read(void* buffer, uint32_t count, uint32_t* bytesRead) {
 
 SdkStatus SdkFile::Write(const void* buffer, uint32_t count) {
     if (!platform::WriteFile(Handle(), buffer, count)) {
-        const uint32_t code = LastErrorOr(platform::kErrorGenFailure);
-        ReportFailure("write", code);
-        return code;
+        const SdkStatus status = LastErrorOr(platform::kErrorGenFailure);
+        ReportFailure("write", status);
+        return status;
     }
     position_ += count;
     return sdk_status::kOk;
@@ -137,7 +141,7 @@ SdkStatus SdkFile::Seek(int32_t distance, int32_t origin) {
     }
     if (target >= kInvalidPosition) {  // beyond what the 32-bit position can name
         position_ = kInvalidPosition;
-        return platform::kErrorInvalidParameter;
+        return SdkStatus{platform::kErrorInvalidParameter};
     }
     position_ = uint32_t(target);
     return sdk_status::kOk;
@@ -184,24 +188,25 @@ void SdkFile::Adopt(platform::FileHandle handle) {
 
 SdkStatus SdkFile::DeleteFile(const std::string& folder, const std::string& name) {
     const std::string path = folder + name;
-    if (PathTooLong(path)) return platform::kErrorFilenameExcedRange;
+    if (PathTooLong(path)) return SdkStatus{platform::kErrorFilenameExcedRange};
     if (!platform::DeleteFile(path)) return LastErrorOr(platform::kErrorGenFailure);
     return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::CopyFileWithRetry(const std::string& source, const std::string& destination) {
-    if (PathTooLong(source) || PathTooLong(destination)) return platform::kErrorFilenameExcedRange;
-    uint32_t code = platform::kErrorPathNotFound;
+    if (PathTooLong(source) || PathTooLong(destination)) return SdkStatus{platform::kErrorFilenameExcedRange};
+    SdkStatus status{platform::kErrorPathNotFound};
     for (uint32_t attempt = 0; attempt < kCopyAttempts; ++attempt) {
         if (platform::CopyFile(source, destination, true)) {
-            CopyFileTimes(source, destination);
+            sdk_status::Ignore(CopyFileTimes(source, destination),
+                               "the copy is made; its times are carried over as best effort");
             return sdk_status::kOk;
         }
-        code = LastErrorOr(platform::kErrorGenFailure);
-        if (code != platform::kErrorPathNotFound) return code;
+        status = LastErrorOr(platform::kErrorGenFailure);
+        if (status != SdkStatus{platform::kErrorPathNotFound}) return status;
         g_copyRetryCount.fetch_add(1, std::memory_order_relaxed);
     }
-    return code;
+    return status;
 }
 
 SdkStatus SdkFile::CopyFileTimes(const std::string& source, const std::string& destination) {
@@ -249,7 +254,7 @@ SdkStatus SdkFile::NameWithExtension(const std::string& path, const std::string&
     if (dot == std::string::npos || CompareNoCase(path.c_str() + dot + 1, extension.c_str()) != 0)
         return sdk_status::kOk;
     std::string name = NameOf(path);
-    if (name.size() > kMaxNameLength) return platform::kErrorFilenameExcedRange;
+    if (name.size() > kMaxNameLength) return SdkStatus{platform::kErrorFilenameExcedRange};
     *destination = std::move(name);
     return sdk_status::kOk;
 }
