@@ -14,8 +14,8 @@ SdkColorImage* ImageOf(const SdkImageDescriptor* descriptor) {
     return SdkColorImageAccess::Current()->FindImage(descriptor);
 }
 
-int32_t Refresh(SdkImageDescriptor* descriptor, SdkColorImage& image) {
-    return ToCode(SdkColorImageAccess::Current()->RefreshDescriptor(descriptor, image));
+SdkStatus Refresh(SdkImageDescriptor* descriptor, SdkColorImage& image) {
+    return SdkColorImageAccess::Current()->RefreshDescriptor(descriptor, image);
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ int32_t DCTCMSSetMode(SdkImageDescriptor* image, int32_t mode) {
     if (!SdkColorManager::IsOpen()) return ToCode(sdk_status::kColorNotOpen);
     SdkStatus status = object->SetColorMode(mode);
     if (status != sdk_status::kOk) return ToCode(status);
-    return Refresh(image, *object);
+    return ToCode(Refresh(image, *object));
 }
 
 int32_t DCTCMSGetMode(SdkImageDescriptor* image) {
@@ -62,7 +62,7 @@ int32_t DCTCMSSetProfile(SdkImageDescriptor* image, int32_t slot, const char* pa
     if (!SdkColorManager::IsOpen()) return ToCode(sdk_status::kColorNotOpen);
     SdkStatus status = object->SetColorProfile(path, slot, variant, record, header);
     if (status != sdk_status::kOk) return ToCode(status);
-    return Refresh(image, *object);
+    return ToCode(Refresh(image, *object));
 }
 
 int32_t DCTCMSGetProfileInfo(SdkImageDescriptor* image, int32_t slot, char* path, SdkProfileRecord* record,

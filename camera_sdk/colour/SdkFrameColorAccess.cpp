@@ -17,8 +17,8 @@ SdkColorImage* SdkFrameColorAccess::FindImage(const SdkImageDescriptor* descript
 SdkStatus SdkFrameColorAccess::RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage& image) {
     auto* sdkImage = dynamic_cast<SdkImage*>(&image);
     if (!sdkImage) return sdk_status::kInvalid;
-    int32_t status = SdkRefreshDescriptor(*sdkImage, descriptor);
+    const SdkStatus status = SdkRefreshDescriptor(*sdkImage, descriptor);
     int32_t channels = 0;
-    sdkImage->UpdateColorSpace(descriptor->outputType, descriptor->colorSpace, &channels);
-    return status;
+    const SdkStatus tagged = sdkImage->UpdateColorSpace(descriptor->outputType, descriptor->colorSpace, &channels);
+    return status ? status : tagged;
 }

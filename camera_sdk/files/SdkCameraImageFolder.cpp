@@ -21,7 +21,9 @@ constexpr int32_t kLookBackLimit = 19;
 
 uint32_t CreationKey(uint16_t date, uint16_t time) { return uint32_t(date) << 16 | time; }
 
-bool IsMissingImage(int32_t status) { return status == sdk_status::kNoSuchImage || status == sdk_status::kNoSuchEntry; }
+bool IsMissingImage(SdkStatus status) {
+    return status == sdk_status::kNoSuchImage || status == sdk_status::kNoSuchEntry;
+}
 
 }  // namespace
 
@@ -104,7 +106,7 @@ SdkStatus SdkCameraImageFolder::ReadKeys(Keys* keys) const {
     return sdk_status::kOk;
 }
 
-SdkCameraImageFolder::Owner SdkCameraImageFolder::DecideByLookBack(const std::string& soundName, int32_t*) const {
+SdkCameraImageFolder::Owner SdkCameraImageFolder::DecideByLookBack(const std::string& soundName, SdkStatus*) const {
     for (int32_t step = 1; step <= kLookBackLimit; ++step) {
         std::string earlier;
         if (imageIndex_ - step < 0 || source_->GetImageName(imageIndex_ - step, earlier) != 0) break;
@@ -114,7 +116,7 @@ SdkCameraImageFolder::Owner SdkCameraImageFolder::DecideByLookBack(const std::st
 }
 
 SdkCameraImageFolder::Owner SdkCameraImageFolder::Decide(const SdkImageEntry& sound, const Keys& keys,
-                                                         int32_t* status) const {
+                                                         SdkStatus* status) const {
     const uint32_t key = CreationKey(sound.creationDate, sound.creationTime);
     if (keys.current < key && key < keys.upper) return Owner::ThisImage;
     if (keys.current == keys.upper || (key == keys.current && keys.current == keys.lower)) {
@@ -166,16 +168,17 @@ SdkStatus SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_
     if (!SdkFileSystemSource::IsPlainName(record.name)) return sdk_status::kBadEntryName;
     SdkFile file;
     SdkStatus status = file.Open(target, SdkFile::kModeCreateNew);
-    if (status != 0) return int32_t(status);  // an existing file stays as it is
+    if (status != 0) return status;  // an existing file stays as it is
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[record.size == 0 ? 1 : record.size]);
-    SdkStatus result = data ? 0 : sdk_status::kListNotMade;
+    SdkStatus result = data ? sdk_status::kOk : sdk_status::kListNotMade;
     if (result == 0) result = source_->ReadFileByName(record.name, record.size, data.get(), position, 0, 0);
-    if (result == 0) result = int32_t(file.Write(data.get(), record.size));
-    if (result == 0) result = int32_t(file.Flush());
-    if (result == 0) result = int32_t(file.SetDosTime(record.date, record.time));
-    file.Close();
+    if (result == 0) result = file.Write(data.get(), record.size);
+    if (result == 0) result = file.Flush();
+    if (result == 0) result = file.SetDosTime(record.date, record.time);
+    const SdkStatus closed = file.Close();
+    if (result == 0) result = closed;
     // A failed download leaves no empty or partial file that a retry would run into.
-    if (result != 0) SdkFile::DeleteFile(target, "");
+    if (result != 0) sdk_status::Ignore(SdkFile::DeleteFile(target, ""), "clean-up after a failure that is returned");
     return result;
 }
 
@@ -190,7 +193,8 @@ SdkStatus SdkCameraImageFolder::DownloadAll(const std::string& folder, const std
         const std::string target = prefix + TargetName(picture, index, record.name);
         const SdkStatus status = DownloadOne(record, index + 1, target);
         if (status != 0) {
-            for (const std::string& done : written) SdkFile::DeleteFile(done, "");
+            for (const std::string& done : written)
+                sdk_status::Ignore(SdkFile::DeleteFile(done, ""), "clean-up after a failure that is returned");
             return status;
         }
         written.push_back(target);

@@ -31,7 +31,7 @@ public:
     SdkStatus DownloadAll(const std::string& folder, const std::string& picture);
     SdkStatus Build();
     // What the construction's build answered: a list that failed holds only part of the sounds.
-    int32_t BuildStatus() const { return buildStatus_; }
+    SdkStatus BuildStatus() const { return buildStatus_; }
     // The name under which the `index`-th sound of `picture` lies beside it: the picture's
     // name with the sound's extension, then "_2", "_3" ... for further sounds.
     static std::string TargetName(const std::string& picture, int32_t index, const std::string& soundName);
@@ -53,8 +53,8 @@ private:
 
     SdkStatus ReadKeys(Keys* keys) const;
     // Decides for one sound file; `status` receives a failure of a name lookup.
-    Owner Decide(const SdkImageEntry& sound, const Keys& keys, int32_t* status) const;
-    Owner DecideByLookBack(const std::string& soundName, int32_t* status) const;
+    Owner Decide(const SdkImageEntry& sound, const Keys& keys, SdkStatus* status) const;
+    Owner DecideByLookBack(const std::string& soundName, SdkStatus* status) const;
     SdkStatus DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& target);
 
     SdkSource* source_;
@@ -62,5 +62,5 @@ private:
     std::string extension_;
     std::unique_ptr<SdkGlobalArray> files_;
     uint16_t count_ = 0;
-    int32_t buildStatus_ = 0;
+    SdkStatus buildStatus_ = sdk_status::kOk;
 };

@@ -21,9 +21,10 @@ namespace {
 constexpr size_t kMaxPatternLength = 260;
 constexpr uint32_t kHostChunkBytes = 0xA0000;
 
-int32_t LastErrorStatusOr(uint32_t fallback) {
+// The Win32 code travels in the status unchanged.
+SdkStatus LastErrorStatusOr(uint32_t fallback) {
     const uint32_t code = platform::GetLastError();
-    return int32_t(code != 0 ? code : fallback);
+    return FromCode(static_cast<int32_t>(code != 0 ? code : fallback));
 }
 
 std::string Joined(const std::string& folder, const std::string& name) {
@@ -68,11 +69,11 @@ SdkStatus SdkFileSource::FillEntryFromFile(const std::string& folder, const std:
     std::memset(entry, 0, sizeof *entry);
     const std::string path = Joined(folder, name);
     if (name.size() >= sizeof entry->name || path.size() > SdkFile::kMaxPathLength) {
-        return platform::kErrorFilenameExcedRange;
+        return SdkStatus{platform::kErrorFilenameExcedRange};
     }
     const std::optional<platform::PathStat> stat = platform::StatPath(path);
     if (!stat) return LastErrorStatusOr(platform::kErrorFileNotFound);
-    if (stat->isFolder) return platform::kErrorFileNotFound;  // not an image file
+    if (stat->isFolder) return SdkStatus{platform::kErrorFileNotFound};  // not an image file
     std::memcpy(entry->name, name.data(), name.size());
     DosTimeOf(platform::BirthTime(path).value_or(stat->mtimeSeconds), &entry->creationDate, &entry->creationTime);
     DosTimeOf(stat->mtimeSeconds, &entry->modificationDate, &entry->modificationTime);
@@ -93,7 +94,7 @@ SdkStatus SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlob
     if (!names) {
         // A folder that is not there is a path not found, whatever its parent.
         const std::optional<platform::PathStat> folder = platform::StatPath(Folder());
-        if (!folder || !folder->isFolder) return platform::kErrorPathNotFound;
+        if (!folder || !folder->isFolder) return SdkStatus{platform::kErrorPathNotFound};
         return LastErrorStatusOr(platform::kErrorPathNotFound);
     }
     int32_t listed = 0;
@@ -104,7 +105,7 @@ SdkStatus SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlob
         if (!list->InsertItemsAt(1, list->Count() + 1, &entry, sizeof entry)) return sdk_status::kNoImageList;
         ++listed;
     }
-    return listed != 0 ? 0 : int32_t(platform::kErrorFileNotFound);
+    return listed != 0 ? sdk_status::kOk : SdkStatus{platform::kErrorFileNotFound};
 }
 
 SdkStatus SdkFileSource::PlanCopy(int32_t number, const char* destination, const char* name, bool withSound,
@@ -124,8 +125,8 @@ SdkStatus SdkFileSource::PlanCopy(int32_t number, const char* destination, const
     plan->source = PathOf(entry.name);
     plan->imageBytes = entry.size;
     std::string targetName;
-    const uint32_t named = SdkFile::NameWithExtension(destination, extension, &targetName);
-    if (named != 0) return int32_t(named);
+    const SdkStatus named = SdkFile::NameWithExtension(destination, extension, &targetName);
+    if (named != 0) return named;
     if (!targetName.empty()) {
         plan->target = destination;
         std::string folder = destination;
@@ -138,9 +139,9 @@ SdkStatus SdkFileSource::PlanCopy(int32_t number, const char* destination, const
         plan->targetName = entry.name;
     }
     plan->imageName = entry.name;
-    if (plan->target.size() > SdkFile::kMaxPathLength) return platform::kErrorFilenameExcedRange;
+    if (plan->target.size() > SdkFile::kMaxPathLength) return SdkStatus{platform::kErrorFilenameExcedRange};
     // A file another writer still holds is not copied half-written.
-    if (platform::IsOpenForWriting(plan->source)) return platform::kErrorSharingViolation;
+    if (platform::IsOpenForWriting(plan->source)) return SdkStatus{platform::kErrorSharingViolation};
     if (withSound) {
         const SdkStatus listed = OpenWholeSoundFolder(position - 1, &plan->sounds);
         if (listed != 0) return listed;
@@ -157,17 +158,17 @@ SdkStatus SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgress
                                           bool* started) {
     SdkFile in;
     SdkStatus status = in.Open(plan.source, SdkFile::kModeRead);
-    if (status != 0) return int32_t(status);
+    if (status != 0) return status;
     // The whole size, not its low 32 bits: a file of 4 GiB or more must not be copied cut short.
     uint64_t size = 0;
     status = in.GetFullSize(&size);
-    if (status != 0) return int32_t(status);
+    if (status != 0) return status;
     SdkFile out;
     status = out.Open(plan.target, SdkFile::kModeCreateNew);
-    if (status != 0) return int32_t(status);  // never touches a file that was there before
+    if (status != 0) return status;  // never touches a file that was there before
     const auto chunk = uint32_t(std::min<uint64_t>(size, kHostChunkBytes));
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
-    SdkStatus result = buffer ? 0 : sdk_status::kNoImageList;
+    SdkStatus result = buffer ? sdk_status::kOk : sdk_status::kNoImageList;
     if (result == 0) {
         progress.callback(DC_PROGRESS_START, 0, 0, progress.user);
         *started = true;
@@ -177,9 +178,9 @@ SdkStatus SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgress
     while (result == 0 && done < size) {
         const auto count = uint32_t(std::min<uint64_t>(chunk, size - done));
         uint32_t got = 0;
-        result = int32_t(in.Read(buffer.get(), count, &got));
-        if (result == 0 && got != count) result = platform::kErrorHandleEof;  // the file shrank under us
-        if (result == 0) result = int32_t(out.Write(buffer.get(), count));
+        result = in.Read(buffer.get(), count, &got);
+        if (result == 0 && got != count) result = SdkStatus{platform::kErrorHandleEof};  // the file shrank under us
+        if (result == 0) result = out.Write(buffer.get(), count);
         if (result != 0) break;
         done += count;
         const int32_t percent = Percent(done, total);
@@ -187,12 +188,14 @@ SdkStatus SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgress
             result = sdk_status::kStoppedByClient;
         }
     }
-    in.Close();
-    out.Close();
+    sdk_status::Ignore(in.Close(), "the file was only read");
+    const SdkStatus closed = out.Close();
+    if (result == 0) result = closed;
     if (result == 0) {
-        SdkFile::CopyFileTimes(plan.source, plan.target);
+        sdk_status::Ignore(SdkFile::CopyFileTimes(plan.source, plan.target),
+                           "the copy is whole; its times are carried over as best effort");
     } else {
-        SdkFile::DeleteFile(plan.target, "");
+        sdk_status::Ignore(SdkFile::DeleteFile(plan.target, ""), "clean-up after a failure that is returned");
     }
     *bytesDone = done;
     return result;
@@ -201,7 +204,7 @@ SdkStatus SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgress
 SdkStatus SdkFileSource::CopySounds(const CopyPlan& plan, const DCProgressRecord* progress, uint64_t bytesDone) {
     const uint64_t total = bytesDone + plan.soundBytes;
     std::vector<std::string> written;
-    int32_t status = 0;
+    SdkStatus status = sdk_status::kOk;
     for (int32_t index = 0; status == 0 && index < plan.sounds->GetCount(); ++index) {
         SdkSoundRecord record{};
         plan.sounds->Record(index, &record);
@@ -212,7 +215,7 @@ SdkStatus SdkFileSource::CopySounds(const CopyPlan& plan, const DCProgressRecord
         // Beside the picture and named after it, whatever the picture is called there.
         const std::string target =
             Joined(plan.targetFolder, SdkCameraImageFolder::TargetName(plan.targetName, index, record.name));
-        status = int32_t(SdkFile::CopyFileWithRetry(PathOf(record.name), target));
+        status = SdkFile::CopyFileWithRetry(PathOf(record.name), target);
         if (status != 0) break;
         written.push_back(target);
         bytesDone += record.size;
@@ -222,7 +225,8 @@ SdkStatus SdkFileSource::CopySounds(const CopyPlan& plan, const DCProgressRecord
     }
     // A copy is whole or nothing of it stays.
     if (status != 0) {
-        for (const std::string& done : written) SdkFile::DeleteFile(done, "");
+        for (const std::string& done : written)
+            sdk_status::Ignore(SdkFile::DeleteFile(done, ""), "clean-up after a failure that is returned");
     }
     return status;
 }
@@ -239,11 +243,12 @@ SdkStatus SdkFileSource::CopyImageToFolder(int32_t number, const char* destinati
     if (reporting) {
         status = CopyWithProgress(plan, *progress, &done, &started);
     } else {
-        status = int32_t(SdkFile::CopyFileWithRetry(plan.source, plan.target));
+        status = SdkFile::CopyFileWithRetry(plan.source, plan.target);
     }
     if (status == 0 && plan.sounds) {
         status = CopySounds(plan, reporting ? progress : nullptr, done);
-        if (status != 0) SdkFile::DeleteFile(plan.target, "");
+        if (status != 0)
+            sdk_status::Ignore(SdkFile::DeleteFile(plan.target, ""), "clean-up after a failure that is returned");
     }
     if (status == 0) RememberCopiedSounds(plan.imageName, plan.sounds.get());
     if (started) progress->callback(DC_PROGRESS_DONE, 100, 0, progress->user);

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int32_t kFileSystemSourceMemorySize = 808;
 constexpr const char* kSoundFileExtension = "wav";
-constexpr int32_t kFileNotFound = platform::kErrorFileNotFound;
+constexpr SdkStatus kFileNotFound{platform::kErrorFileNotFound};
 constexpr int32_t kSoundListAttempts = 3;
 
 uint32_t ModificationKey(const SdkImageEntry& entry) {
@@ -56,7 +56,9 @@ void RestoreWriteTime(const std::string& path, int64_t unixSeconds) {
 SdkFileSystemSource::SdkFileSystemSource() { std::fill(std::begin(poll_.words), std::end(poll_.words), 0); }
 
 // Whatever the entries still hold (files kept open, images) goes with the source.
-SdkFileSystemSource::~SdkFileSystemSource() { Close(); }
+SdkFileSystemSource::~SdkFileSystemSource() {
+    sdk_status::Ignore(Close(), "the source ends whatever its close answers");
+}
 
 std::unique_ptr<SdkGlobalArray> SdkFileSystemSource::NewEntryList() {
     return std::unique_ptr<SdkGlobalArray>(new (std::nothrow) SdkGlobalArray(sizeof(SdkImageEntry), nullptr, false));
@@ -106,7 +108,7 @@ SdkStatus SdkFileSystemSource::Open(SdkSourceDescriptor* descriptor) {
     folder_ = BoundedText(descriptor->location.path, sizeof descriptor->location.path);
     descriptor->identification[0] = '\0';
     *Descriptor() = *descriptor;
-    Close();
+    sdk_status::Ignore(Close(), "what an earlier open left is let go; a fresh list follows");
     list_ = NewEntryList();
     if (!list_) return sdk_status::kNoImageList;
     return ListImageFiles(list_.get());
@@ -115,7 +117,7 @@ SdkStatus SdkFileSystemSource::Open(SdkSourceDescriptor* descriptor) {
 SdkStatus SdkFileSystemSource::ListImageFiles(SdkGlobalArray* list) {
     const SdkStatus tif = ListImages("tif", SdkImageEntry::kKindTif, list);
     const SdkStatus jpg = ListImages("jpg", SdkImageEntry::kKindJpg, list);
-    const int32_t status = CombineListResults(tif, jpg);
+    const SdkStatus status = CombineListResults(tif, jpg);
     if (status != 0) return status;
     return SortImageList(list);
 }
@@ -125,7 +127,7 @@ void SdkFileSystemSource::ReleaseEntry(SdkImageEntry* entry) {
     std::unique_ptr<SdkFile> file(entry->openFile);
     entry->image = nullptr;
     entry->openFile = nullptr;
-    if (file) file->Close();
+    if (file) sdk_status::Ignore(file->Close(), "a file kept open is only read");
 }
 
 SdkStatus SdkFileSystemSource::Close() {
@@ -182,7 +184,7 @@ SdkStatus SdkFileSystemSource::OpenImage(int32_t number, const char* name, const
     if (status != 0) {
         std::unique_ptr<SdkFile> file(entry.openFile);
         entry.openFile = nullptr;
-        if (file) file->Close();
+        if (file) sdk_status::Ignore(file->Close(), "a file kept open is only read");
     } else {
         if (entry.image != nullptr) {
             // The image was open already: the earlier object waits among the orphans for its close.
@@ -201,14 +203,14 @@ SdkStatus SdkFileSystemSource::CloseImage(SdkImage* image) {
     if (image == nullptr) return sdk_status::kNoSuchEntry;
     if (!list_) return sdk_status::kNoImageList;
     int32_t index = -1;
-    image->GetEntryIndex(&index);
+    sdk_status::Ignore(image->GetEntryIndex(&index), "an image without an entry is looked for among the orphans");
     SdkImageEntry entry{};
     if (FetchEntry(index, &entry) && entry.image == image) {
         ReleaseEntry(&entry);
         StoreEntry(index, entry);
         return sdk_status::kOk;
     }
-    if (!orphans_) return index >= list_->Count() ? sdk_status::kNoSuchEntry : 0;
+    if (!orphans_) return index >= list_->Count() ? sdk_status::kNoSuchEntry : sdk_status::kOk;
     for (int32_t position = 1; position <= orphans_->Count(); ++position) {
         orphans_->FetchItemAt(position, &entry);
         if (entry.image == image) {
@@ -226,7 +228,7 @@ void SdkFileSystemSource::AppendOrphan(const SdkImageEntry& entry) {
     // No memory to keep the entry. The caller still holds its image, so the image must stay
     // alive (it is lost to the source, a leak under memory shortage) but select no file.
     std::unique_ptr<SdkFile> file(entry.openFile);
-    if (file) file->Close();
+    if (file) sdk_status::Ignore(file->Close(), "a file kept open is only read");
     if (entry.image != nullptr) entry.image->SetEntryIndex(-1);
 }
 
@@ -315,14 +317,14 @@ SdkStatus SdkFileSystemSource::PollImages(SdkPollRecord* record) {
     if (!fresh) return sdk_status::kNoImageList;
     const SdkStatus tif = ListImages("tif", SdkImageEntry::kKindTif, fresh.get());
     const SdkStatus jpg = ListImages("jpg", SdkImageEntry::kKindJpg, fresh.get());
-    const int32_t listed = CombineListResults(tif, jpg);
+    const SdkStatus listed = CombineListResults(tif, jpg);
     if (listed != 0) {
         // Open images keep their entries until they are closed.
         OrphanHeldEntries(list_.get());
         ReindexOrphanImages();
         return listed;
     }
-    SortImageList(fresh.get());
+    sdk_status::Ignore(SortImageList(fresh.get()), "sorting a list that exists cannot fail");
     const SdkStatus carried = CarryOverOpenImages(fresh.get());
     if (carried != 0) return carried;
     poll_.words[6] = ListsDiffer(*list_, *fresh) ? 1 : 0;
@@ -347,26 +349,26 @@ SdkStatus SdkFileSystemSource::SortImageList(SdkGlobalArray* list) {
     return sdk_status::kOk;
 }
 
-int32_t SdkFileSystemSource::CombineListResults(int32_t tifStatus, int32_t jpgStatus) {
-    if (tifStatus == 0) return jpgStatus == kFileNotFound ? 0 : jpgStatus;
+SdkStatus SdkFileSystemSource::CombineListResults(SdkStatus tifStatus, SdkStatus jpgStatus) {
+    if (tifStatus == 0) return jpgStatus == kFileNotFound ? sdk_status::kOk : jpgStatus;
     if (tifStatus == kFileNotFound) return jpgStatus;
     return tifStatus;
 }
 
 SdkStatus SdkFileSystemSource::DeleteNamedFile(const std::string& folder, const std::string& name) {
     const bool separated = !folder.empty() && folder.back() == SdkFile::kSeparator;
-    return int32_t(SdkFile::DeleteFile(separated ? folder : folder + SdkFile::kSeparator, name));
+    return SdkFile::DeleteFile(separated ? folder : folder + SdkFile::kSeparator, name);
 }
 
 SdkStatus SdkFileSystemSource::DeleteCompanionFile(const std::string& name) { return DeleteNamedFile(folder_, name); }
 
-bool SdkFileSystemSource::IsMissingFile(int32_t status) const { return status == kFileNotFound; }
+bool SdkFileSystemSource::IsMissingFile(SdkStatus status) const { return status == kFileNotFound; }
 
-SdkStatus SdkFileSystemSource::DeleteAskingTwice(const std::function<int32_t()>& remove) const {
-    const int32_t status = remove();
+SdkStatus SdkFileSystemSource::DeleteAskingTwice(const std::function<SdkStatus()>& remove) const {
+    const SdkStatus status = remove();
     if (status == 0 || IsMissingFile(status)) return status;
-    const int32_t again = remove();
-    return IsMissingFile(again) ? 0 : again;
+    const SdkStatus again = remove();
+    return IsMissingFile(again) ? sdk_status::kOk : again;
 }
 
 SdkStatus SdkFileSystemSource::OpenWholeSoundFolder(int32_t number, std::unique_ptr<SdkCameraImageFolder>* sounds) {
@@ -513,10 +515,10 @@ SdkStatus SdkFileSystemSource::ReadFileByName(const char* name, uint32_t count, 
     if (status == 0 && offset != 0) status = file.Seek(int32_t(offset), origin);
     uint32_t got = 0;
     if (status == 0) status = file.Read(buffer, count, &got);
-    file.Close();
-    if (status != 0) return int32_t(status);
+    sdk_status::Ignore(file.Close(), "the file was only read");
+    if (status != 0) return status;
     // A file that shrank since it was listed must not pass for whole.
-    return got == count ? sdk_status::kOk : static_cast<int32_t>(platform::kErrorHandleEof);
+    return got == count ? sdk_status::kOk : SdkStatus{platform::kErrorHandleEof};
 }
 
 SdkStatus SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset,
@@ -527,8 +529,8 @@ SdkStatus SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, voi
     if (entry.openFile == nullptr) {
         auto file = std::unique_ptr<SdkFile>(new (std::nothrow) SdkFile);
         if (!file) return sdk_status::kNoImageList;
-        const uint32_t opened = file->Open(PathOf(entry.name), SdkFile::kModeRead);
-        if (opened != 0) return int32_t(opened);
+        const SdkStatus opened = file->Open(PathOf(entry.name), SdkFile::kModeRead);
+        if (opened != 0) return opened;
         entry.openFile = file.release();
     }
     SdkStatus status = entry.openFile->Seek(int32_t(offset), origin);
@@ -537,10 +539,10 @@ SdkStatus SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, voi
     if (status != 0 || noCache_) {
         std::unique_ptr<SdkFile> file(entry.openFile);
         entry.openFile = nullptr;
-        file->Close();
+        sdk_status::Ignore(file->Close(), "the file was only read");
     }
     StoreEntry(number, entry);
-    return int32_t(status);
+    return status;
 }
 
 SdkStatus SdkFileSystemSource::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
@@ -551,16 +553,17 @@ SdkStatus SdkFileSystemSource::WriteImageData(int32_t number, uint32_t count, co
     if (entry.openFile != nullptr) {
         std::unique_ptr<SdkFile> kept(entry.openFile);
         entry.openFile = nullptr;
-        kept->Close();
+        sdk_status::Ignore(kept->Close(), "a file kept open is only read");
     }
     SdkFile file;
     SdkStatus status = file.Open(PathOf(entry.name), SdkFile::kModeOpenAlways);
     if (status == 0 && offset != 0) status = file.Seek(int32_t(offset), origin);
     if (status == 0) status = file.Write(buffer, count);
     if (status == 0) status = file.SetDosTime(entry.creationDate, entry.creationTime);
-    file.Close();
+    const SdkStatus closed = file.Close();
+    if (status == 0) status = closed;
     StoreEntry(number, entry);
-    return int32_t(status);
+    return status;
 }
 
 SdkStatus SdkFileSystemSource::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
@@ -574,9 +577,10 @@ SdkStatus SdkFileSystemSource::WriteFileByName(const char* name, uint32_t count,
     SdkStatus status = file.Open(path, SdkFile::kModeOpenAlways);
     if (status == 0 && offset != 0) status = file.Seek(int32_t(offset), origin);
     if (status == 0) status = file.Write(buffer, count);
-    file.Close();
+    const SdkStatus closed = file.Close();
+    if (status == 0) status = closed;
     if (status == 0 && before) RestoreWriteTime(path, before->mtimeSeconds);
-    return int32_t(status);
+    return status;
 }
 
 SdkStatus SdkFileSystemSource::SetImageSize(int32_t number, uint32_t size) {
@@ -633,7 +637,8 @@ SdkStatus SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destina
     copy->wasOpen = entry.image != nullptr;
     copy->toNull = CompareNoCase(destination, "NULL") == 0;
     int32_t isFolder = 0;
-    SdkFile::IsDirectory(destination, &isFolder);
+    sdk_status::Ignore(SdkFile::IsDirectory(destination, &isFolder),
+                       "a destination that is not a folder is taken as the path of a file");
     std::string& targetName = copy->targetName;
     if (isFolder != 0) {
         copy->targetFolder = destination;
@@ -641,7 +646,7 @@ SdkStatus SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destina
     } else {
         copy->targetFolder = destination;
         const std::optional<std::string> split = SdkFile::ExtractFileName(copy->targetFolder, nullptr);
-        if (!split) return platform::kErrorFilenameExcedRange;
+        if (!split) return SdkStatus{platform::kErrorFilenameExcedRange};
         targetName = *split;
     }
     // Names from a device become names on this computer: only plain names are written.
@@ -649,7 +654,7 @@ SdkStatus SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destina
     const bool separated = !copy->targetFolder.empty() && copy->targetFolder.back() == SdkFile::kSeparator;
     copy->target =
         (separated || copy->targetFolder.empty() ? copy->targetFolder : copy->targetFolder + "/") + targetName;
-    if (copy->target.size() > SdkFile::kMaxPathLength) return platform::kErrorFilenameExcedRange;
+    if (copy->target.size() > SdkFile::kMaxPathLength) return SdkStatus{platform::kErrorFilenameExcedRange};
     const SdkStatus info = GetImageInfo(copy->index, &copy->size, &copy->date, &copy->time);
     if (info != 0) return info;
     if (withSound) {
@@ -678,7 +683,7 @@ SdkStatus SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecor
     while (done < copy.size) {
         const auto count = uint32_t(std::min<uint64_t>(chunk, copy.size - done));
         SdkStatus status = ReadImageData(copy.index, count, buffer.get(), 0, uint32_t(done), SdkFile::kFromStart);
-        if (status == 0 && !copy.toNull) status = int32_t(copy.file.Write(buffer.get(), count));
+        if (status == 0 && !copy.toNull) status = copy.file.Write(buffer.get(), count);
         if (status != 0) return status;
         done += count;
         const int32_t percent = int32_t(done * 100 / (total == 0 ? 1 : total));
@@ -698,16 +703,18 @@ SdkStatus SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* des
     if (status != 0) return status;
     copyMode_ = true;
     noCache_ = !copy.wasOpen;
-    if (!copy.toNull) status = int32_t(copy.file.Open(copy.target, SdkFile::kModeCreateNew));
+    if (!copy.toNull) status = copy.file.Open(copy.target, SdkFile::kModeCreateNew);
     const bool created = !copy.toNull && status == 0;
     if (status == 0) status = MoveChunks(copy, reporting);
-    if (status == 0 && created && copy.date != 0) status = int32_t(copy.file.SetDosTime(copy.date, copy.time));
-    copy.file.Close();
+    if (status == 0 && created && copy.date != 0) status = copy.file.SetDosTime(copy.date, copy.time);
+    const SdkStatus closed = copy.file.Close();
+    if (status == 0) status = closed;
     if (status == 0 && copy.sounds && !copy.toNull) {
         status = copy.sounds->DownloadAll(copy.targetFolder, copy.targetName);
     }
     // A failed copy leaves no partial file; a file that was there before is never touched.
-    if (status != 0 && created) SdkFile::DeleteFile(copy.target, "");
+    if (status != 0 && created)
+        sdk_status::Ignore(SdkFile::DeleteFile(copy.target, ""), "clean-up after a failure that is returned");
     if (status == 0 && !copy.toNull) RememberCopiedSounds(copy.imageName, copy.sounds.get());
     noCache_ = false;
     if (copy.started) reporting->callback(DC_PROGRESS_DONE, 100, 0, reporting->user);

@@ -56,11 +56,11 @@ public:
 
     virtual SdkStatus DeleteNamedFile(const std::string& folder, const std::string& name);
     virtual SdkStatus SortImageList(SdkGlobalArray* list);
-    virtual int32_t CombineListResults(int32_t tifStatus, int32_t jpgStatus);
+    virtual SdkStatus CombineListResults(SdkStatus tifStatus, SdkStatus jpgStatus);
     // Deletes one sound file of an image.
     virtual SdkStatus DeleteCompanionFile(const std::string& name);
     // Whether a deletion's status says that the file is not there.
-    virtual bool IsMissingFile(int32_t status) const;
+    virtual bool IsMissingFile(SdkStatus status) const;
     virtual void ReleaseEntry(SdkImageEntry* entry);
     virtual SdkStatus CarryOverOpenImages(SdkGlobalArray* newList);
 
@@ -110,7 +110,7 @@ private:
     SdkStatus DeleteOne(int32_t position);
     // A deletion that failed is asked for once more: a camera may lose its answer after it
     // deleted the file, and then says that the file is not there, which counts as deleted.
-    SdkStatus DeleteAskingTwice(const std::function<int32_t()>& remove) const;
+    SdkStatus DeleteAskingTwice(const std::function<SdkStatus()>& remove) const;
     SdkStatus DeleteByName(const char* name);
     void OrphanHeldEntries(SdkGlobalArray* list);
     void ReindexOrphanImages();

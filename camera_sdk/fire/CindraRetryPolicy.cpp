@@ -8,7 +8,7 @@ namespace {
 
 bool IsRetryable(uint32_t result) {
     switch (result) {
-        case sdk_status::kDataCheckFailed:
+        case fire_status::kDataCheckFailed:
         case fire_status::kCameraBusy:
         case fire_status::kCameraNotReady:
         case fire_status::kBusReset:

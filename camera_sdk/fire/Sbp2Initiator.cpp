@@ -500,7 +500,7 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
 
 uint32_t Sbp2Initiator::FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status) {
     if (block.direction != kFromCamera || block.data == nullptr || block.length == 0) return 0;
-    if (status.q[3] != 0 && XorOfQuadlets(data_.get(), wireLength) != status.q[2]) return sdk_status::kDataCheckFailed;
+    if (status.q[3] != 0 && XorOfQuadlets(data_.get(), wireLength) != status.q[2]) return fire_status::kDataCheckFailed;
     std::memcpy(block.data, data_.get(), block.length);
     return 0;
 }

@@ -90,7 +90,7 @@ SdkStatus SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
                 std::min(prefix.size(), sizeof descriptor->identification - 1));
     std::string folder = platform::CameraPathFromClient(name_);
     if (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
-    if (folder.size() > kMaxFolderName) return platform::kErrorFilenameExcedRange;
+    if (folder.size() > kMaxFolderName) return SdkStatus{platform::kErrorFilenameExcedRange};
     folderName_ = folder;
     SetFolder(folderName_);
     *Descriptor() = *descriptor;
@@ -233,7 +233,7 @@ SdkStatus SdkCameraFolderSource::DeleteNamedFile(const std::string& folder, cons
     return status;
 }
 
-bool SdkCameraFolderSource::IsMissingFile(int32_t status) const { return status == fire_status::kObjectNotFound; }
+bool SdkCameraFolderSource::IsMissingFile(SdkStatus status) const { return status == fire_status::kObjectNotFound; }
 
 SdkStatus SdkCameraFolderSource::RenameImage(int32_t number, const char* oldName, const char* newName,
                                              const void* reserved) {

@@ -30,7 +30,7 @@ public:
     const std::string& FolderName() const { return folderName_; }
 
     SdkStatus Open(SdkSourceDescriptor* descriptor) override;
-    int32_t Close() override;
+    SdkStatus Close() override;
     SdkStatus ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) override;
     SdkStatus PollImages(SdkPollRecord* record) override;
     void InvalidateImageList() override { refresh_ = true; }
@@ -44,7 +44,7 @@ public:
                              int32_t origin) override;
     SdkStatus DeleteNamedFile(const std::string& folder, const std::string& name) override;
     bool IsMissingFile(SdkStatus status) const override;
-    int32_t GetDeviceHandle(uint32_t* device) override;
+    SdkStatus GetDeviceHandle(uint32_t* device) override;
     void OnStatus(uint32_t) override { refresh_ = true; }
     SdkStatus RenameImage(int32_t number, const char* oldName, const char* newName, const void* reserved) override;
 

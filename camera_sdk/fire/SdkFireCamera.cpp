@@ -107,7 +107,7 @@ SdkStatus SdkFireCamera::FindCamera(SdkSourceDescriptor* descriptor) {
     const int32_t count = manager_->CountCameras();
     if (count <= 0) return sdk_status::kNoMore;
     descriptor->location.fire.count = uint16_t(count);
-    return descriptor->location.fire.index <= count ? 0 : sdk_status::kNoMore;
+    return descriptor->location.fire.index <= count ? sdk_status::kOk : sdk_status::kNoMore;
 }
 
 SdkStatus SdkFireCamera::Open(SdkSourceDescriptor* descriptor) {
@@ -303,7 +303,7 @@ SdkStatus SdkFireCamera::ReadPropertyList() {
     if (listing.empty()) return sdk_status::kEndOfList;
     SdkFolderRecord file = SdkFireDirectory::Decode(listing.data());
     if (file.size == 0) return sdk_status::kEndOfList;
-    if (file.size > (1u << 24)) return platform::kErrorFileTooLarge;
+    if (file.size > (1u << 24)) return SdkStatus{platform::kErrorFileTooLarge};
     const std::string path = prefix_ + topPaths_[kProperty] + "\\" + SdkFireDirectory::NameOf(file);
     std::vector<uint8_t> bytes;
     status = ReadListing(path, file.size, &bytes);
@@ -447,7 +447,7 @@ SdkStatus SdkFireCamera::RunFormat(const DCProgressRecord* progress) {
         if (busy == 0) break;
         ReportProgress(progress, DC_PROGRESS_RUNNING, int32_t(std::min<uint32_t>(percent, 100)));
         // A camera that stays busy must not hold the caller for ever.
-        if (platform::NowMs() >= deadline) return platform::kErrorWaitTimeout;
+        if (platform::NowMs() >= deadline) return SdkStatus{platform::kErrorWaitTimeout};
         BusyWaitMs(kFormatPollMs);
     }
     uint32_t error = 0;

@@ -68,8 +68,8 @@ SdkStatus SdkFireCamera::ReadListing(const std::string& path, uint32_t size, std
     listing->clear();
     // The size comes from the camera: it may not drive an allocation beyond what the
     // commands can address at all.
-    if (size > kCommandRange) return platform::kErrorFileTooLarge;
-    if (path.size() >= kCommandTextBytes) return platform::kErrorFilenameExcedRange;
+    if (size > kCommandRange) return SdkStatus{platform::kErrorFileTooLarge};
+    if (path.size() >= kCommandTextBytes) return SdkStatus{platform::kErrorFilenameExcedRange};
     SdkFolderRecord record{};
     uint16_t id = 0;
     SdkStatus status = OpenCameraFile(path.c_str(), &record, &id);
@@ -194,7 +194,7 @@ SdkStatus SdkFireCamera::FindNextFolder(SdkFolderRecord* record) {
 
 int32_t SdkFireCamera::ExecuteText(uint16_t subCommand, const std::string& text) {
     // The texts travel NUL-separated; the whole must fit the command's buffer.
-    if (text.size() + 1 > kCommandTextBytes) return platform::kErrorFilenameExcedRange;
+    if (text.size() + 1 > kCommandTextBytes) return SdkStatus{platform::kErrorFilenameExcedRange};
     std::vector<uint8_t> data(text.begin(), text.end());
     data.push_back(0);
     return manager_->Execute(device_, data.data(), uint32_t(data.size()), subCommand);
@@ -225,7 +225,7 @@ SdkStatus SdkFireCamera::OpenCameraFile(const char* path, const SdkFolderRecord*
     if (record == nullptr) return sdk_status::kCameraNullRecord;
     if (id == nullptr) return sdk_status::kCameraNullId;
     *id = 0;
-    if (std::strlen(path) + 1 > kCommandTextBytes) return platform::kErrorFilenameExcedRange;
+    if (std::strlen(path) + 1 > kCommandTextBytes) return SdkStatus{platform::kErrorFilenameExcedRange};
     SdkStatus status = Ready();
     if (status != 0) return status;
     *id = transfers_.Add(record);

@@ -97,7 +97,7 @@ SdkStatus SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mo
         if (!SdkFileSystemSource::IsPlainName(cameraName.c_str())) return sdk_status::kBadEntryName;
         transfer.localPath = given.back() == SdkFile::kSeparator ? given + cameraName : given + "/" + cameraName;
     }
-    if (transfer.localPath.size() > SdkFile::kMaxPathLength) return platform::kErrorFilenameExcedRange;
+    if (transfer.localPath.size() > SdkFile::kMaxPathLength) return SdkStatus{platform::kErrorFilenameExcedRange};
     transfer.cameraPath = prefix_ + topPaths_[folder] + "\\" + cameraName;
 
     status = OpenCameraFile(transfer.cameraPath.c_str(), &transfer.record, &transfer.id);
@@ -116,17 +116,17 @@ SdkStatus SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mo
 SdkStatus SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
     uint32_t status =
         transfer.local.Open(transfer.localPath, transfer.upload ? SdkFile::kModeRead : SdkFile::kModeCreateNew);
-    if (status != 0) return int32_t(status);
+    if (status != 0) return status;
     transfer.localCreated = !transfer.upload;
     uint32_t size = transfer.record.size;
     if (transfer.upload) {
         uint64_t full = 0;
         status = transfer.local.GetFullSize(&full);
-        if (status != 0) return int32_t(status);
-        if (full > (1u << 24)) return platform::kErrorFileTooLarge;
+        if (status != 0) return status;
+        if (full > (1u << 24)) return SdkStatus{platform::kErrorFileTooLarge};
         size = uint32_t(full);
     } else if (size > (1u << 24)) {
-        return platform::kErrorFileTooLarge;
+        return SdkStatus{platform::kErrorFileTooLarge};
     }
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
     if (!bytes) return sdk_status::kTransferNoMemory;
@@ -139,7 +139,7 @@ SdkStatus SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
     uint32_t got = 0;
     status = transfer.local.Read(bytes.get(), size, &got);
     transfer.local.Close();
-    if (status != 0) return int32_t(status);
+    if (status != 0) return status;
     if (got != size) return 38;
     transfer.progress.Begin(transfer.caller, size / kUploadChunk + 4, 0, 100);
     for (uint32_t offset = 0; offset < size; offset += kUploadChunk) {

@@ -25,7 +25,7 @@ SdkStatus SdkTransferTable::Put(uint16_t id, const SdkFolderRecord* record) {
     }
     const auto holder = entries_.find(id);
     if (holder != entries_.end()) {
-        return holder->second == record ? 0 : sdk_status::kInvalid;
+        return holder->second == record ? sdk_status::kOk : sdk_status::kInvalid;
     }
     RemoveRecord(record);
     entries_[id] = record;

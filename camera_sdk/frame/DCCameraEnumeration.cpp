@@ -68,7 +68,7 @@ SdkStatus FindNextScsiCamera(SdkSourceDescriptor* camera) {
 }
 
 SdkStatus FindNextFireCamera(SdkSourceDescriptor* camera) {
-    const int32_t status = SdkRequireFireManager();
+    const SdkStatus status = SdkRequireFireManager();
     if (status != 0) {
         return status;
     }

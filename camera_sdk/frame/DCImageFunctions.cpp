@@ -24,7 +24,7 @@ int32_t CallImage(SdkImageDescriptor* descriptor, OperationStatus use, Operation
             return sdk_status::kImageNotOpen;
         }
         const SdkStatus status = operation(*found.image);
-        return SdkFinishImageCall(use == OperationStatus::Tested ? status : 0, *found.image, descriptor);
+        return SdkFinishImageCall(use == OperationStatus::Tested ? status : sdk_status::kOk, *found.image, descriptor);
     });
 }
 
@@ -44,7 +44,7 @@ int32_t CallImageGetter(SdkImageDescriptor* descriptor, const Output* output, Op
             return sdk_status::kImageNotOpen;
         }
         const SdkStatus status = operation(*found.image);
-        return SdkFinishImageCall(use == OperationStatus::Tested ? status : 0, *found.image, descriptor);
+        return SdkFinishImageCall(use == OperationStatus::Tested ? status : sdk_status::kOk, *found.image, descriptor);
     });
 }
 
@@ -76,7 +76,8 @@ int32_t DCLoadCache(SdkImageDescriptor* image, void* buffer, int32_t chunkCount,
 }
 
 int32_t DCDecompressCache(SdkImageDescriptor* image, int32_t value) {
-    return CallImage(image, OperationStatus::Tested, [&](SdkImage& i) { return i.DecompressCache(value); });
+    // The image answers this one with a status code.
+    return CallImage(image, OperationStatus::Tested, [&](SdkImage& i) { return FromCode(i.DecompressCache(value)); });
 }
 
 int32_t DCCleanupCache(SdkImageDescriptor* image) {
@@ -125,7 +126,8 @@ int32_t DCSetWhiteBalance(SdkImageDescriptor* image, int32_t type, const uint16_
 int32_t DCGetWhiteBalance(SdkImageDescriptor* image, int32_t* type, uint16_t* values) {
     const void* both = type != nullptr && values != nullptr ? type : nullptr;
     return CallImageGetter(image, both, OperationStatus::Tested,
-                           [&](SdkImage& i) { return i.GetWhiteBalance(type, values); });
+                           // The image answers this one with a status code.
+                           [&](SdkImage& i) { return FromCode(i.GetWhiteBalance(type, values)); });
 }
 
 int32_t DCCalculateWhiteBalance(SdkImageDescriptor* image, const SdkRect16* rect, uint16_t* values) {
@@ -152,7 +154,7 @@ int32_t DCSetOutputWindow(SdkImageDescriptor* image, const SdkRect16* rect) {
 
 int32_t DCGetOutputWindow(SdkImageDescriptor* image, SdkRect16* rect) {
     return CallImageGetter(image, rect, OperationStatus::Tested, [&](SdkImage& i) {
-        i.GetOutputWindow(rect);
+        if (const SdkStatus status = i.GetOutputWindow(rect)) return status;
         return i.MapWindowFromSensor(rect);
     });
 }

@@ -27,14 +27,14 @@ ModeChoice ChooseRenameMode(const SdkImageDescriptor* image, int32_t number, con
         if (number != -1 || name != nullptr) {
             return {sdk_status::kAmbiguousImage, RenameMode::OpenImage};
         }
-        return {0, RenameMode::OpenImage};
+        return {sdk_status::kOk, RenameMode::OpenImage};
     }
     if (number == -1) {
         return name == nullptr ? ModeChoice{sdk_status::kNoImageSelected, RenameMode::ByName}
-                               : ModeChoice{0, RenameMode::ByName};
+                               : ModeChoice{sdk_status::kOk, RenameMode::ByName};
     }
     if (number >= 0 && name == nullptr) {
-        return {0, RenameMode::ByNumber};
+        return {sdk_status::kOk, RenameMode::ByNumber};
     }
     return {sdk_status::kAmbiguousImage, RenameMode::ByNumber};
 }
@@ -52,7 +52,7 @@ SdkSourceLookup FindRenameFolder(const SdkSourceDescriptor* folder) {
     if (!source->IsOpen() || folder->type != DC_DESCRIPTOR_CAMERA_FOLDER || folder->kind != DC_CAMERA_KIND_FIRE) {
         return {sdk_status::kSourceNotOpen, nullptr};
     }
-    return {0, source};
+    return {sdk_status::kOk, source};
 }
 
 // The name of an open image, taken from the image object itself, never from the
@@ -71,7 +71,8 @@ void RenameOpenImage(SdkImageDescriptor* descriptor, const char* newName) {
         return;
     }
     if (found.image->SetImageName(newName) == 0) {
-        SdkRefreshDescriptor(*found.image, descriptor);
+        sdk_status::Ignore(SdkRefreshDescriptor(*found.image, descriptor),
+                           "the image is renamed; its descriptor keeps the geometry it had");
     }
 }
 
@@ -112,7 +113,7 @@ int32_t DCRenameImage(SdkSourceDescriptor* folder, SdkImageDescriptor* image, in
         if (choice.status != 0) {
             return choice.status;
         }
-        const int32_t managerStatus = SdkRequireFireManager();
+        const SdkStatus managerStatus = SdkRequireFireManager();
         if (managerStatus != 0) {
             return managerStatus;
         }

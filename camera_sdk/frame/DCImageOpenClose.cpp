@@ -20,9 +20,9 @@ namespace {
 
 SdkStatus CheckImageSelection(int32_t number, const char* name) {
     if (number == -1) {
-        return name == nullptr ? sdk_status::kNoImageSelected : 0;
+        return name == nullptr ? sdk_status::kNoImageSelected : sdk_status::kOk;
     }
-    return number < -1 || name != nullptr ? sdk_status::kAmbiguousImage : 0;
+    return number < -1 || name != nullptr ? sdk_status::kAmbiguousImage : sdk_status::kOk;
 }
 
 // Opens an image of a source and registers it. On failure nothing stays registered and
@@ -64,7 +64,7 @@ SdkStatus OpenAndRegisterImage(SdkSource& source, int32_t number, const char* na
             if (counted != 0) {
                 SdkFrame::SubtractMemory(counted, true);
             }
-            source.CloseImage(opened);
+            sdk_status::Ignore(source.CloseImage(opened), "clean-up after a failure that is already thrown");
         }
         throw;
     }
@@ -80,7 +80,7 @@ void CloseRegisteredImage(SdkSource& source, int32_t handle) {
     }
     images->Remove(handle);
     const int32_t size = image->GetMemorySize();
-    source.CloseImage(image);  // the source destroys the image
+    sdk_status::Ignore(source.CloseImage(image), "the source destroys the image whatever its close answers");
     SdkFrame::SubtractMemory(size, true);
 }
 
@@ -95,7 +95,7 @@ void DestroySource(int32_t handle) {
 SdkStatus OpenThroughFileSource(SdkSource& fileSource, const char* path, SdkImageDescriptor* image,
                                 int32_t& countedSize) {
     SdkSourceDescriptor* own = fileSource.Descriptor();
-    const int32_t openStatus = SdkSourceFactory::Current().openImageFile(fileSource, own, path, image);
+    const SdkStatus openStatus = SdkSourceFactory::Current().openImageFile(fileSource, own, path, image);
     if (openStatus != 0) {
         return openStatus == sdk_status::kBadImagePath ? sdk_status::kBadImagePath : sdk_status::kSourceNotOpen;
     }
@@ -186,10 +186,10 @@ int32_t DCOpenImageFile(const char* path, SdkImageDescriptor* image) {
 }
 
 int32_t DCCloseImage(SdkImageDescriptor* image) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         const SdkImageLookup found = SdkFindImage(image);
         if (found.status != 0) {
-            return ToCode(found.status);
+            return found.status;
         }
         SdkFrame::Images()->Remove(image->handle);
         const int32_t imageSize = found.image->GetMemorySize();
@@ -218,6 +218,6 @@ int32_t DCCloseImage(SdkImageDescriptor* image) {
         }
         SdkFrame::SubtractMemory(imageSize, true);
         std::memset(image, 0, sizeof *image);
-        return ToCode(status);
+        return status;
     });
 }

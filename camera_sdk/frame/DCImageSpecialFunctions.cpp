@@ -134,6 +134,7 @@ int32_t DCConvertToJPEG(SdkImageDescriptor* image, const char* outputPath, SdkIm
         if (convert == nullptr) {
             return sdk_status::kInvalid;  // no converter could be created
         }
-        return convert(image, local.Get(), buffer, userData, options);
+        // The converter of the raw image layer answers a status code.
+        return FromCode(convert(image, local.Get(), buffer, userData, options));
     });
 }

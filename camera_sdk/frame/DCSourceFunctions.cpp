@@ -16,18 +16,18 @@ enum class ManagerCheck { None, Required };
 template <typename Operation>
 int32_t CallSource(SdkSourceDescriptor* descriptor, SdkOpenCheck openCheck, ManagerCheck managerCheck,
                    Operation&& operation) {
-    return SdkGuarded([&]() -> int32_t {
+    return SdkGuarded([&]() -> SdkStatus {
         if (managerCheck == ManagerCheck::Required) {
-            const int32_t status = SdkRequireFireManager();
+            const SdkStatus status = SdkRequireFireManager();
             if (status != 0) {
                 return status;
             }
         }
         const SdkSourceLookup found = SdkFindSource(descriptor, openCheck);
         if (found.status != 0) {
-            return ToCode(found.status);
+            return found.status;
         }
-        return ToCode(operation(*found.source));
+        return operation(*found.source);
     });
 }
 
@@ -35,7 +35,7 @@ int32_t CallSource(SdkSourceDescriptor* descriptor, SdkOpenCheck openCheck, Mana
 // source is open.
 int32_t ReportSourceOpen(SdkSourceDescriptor* descriptor) {
     return CallSource(descriptor, SdkOpenCheck::None, ManagerCheck::None,
-                      [](SdkSource& source) { return source.IsOpen() ? 0 : sdk_status::kSourceNotOpen; });
+                      [](SdkSource& source) { return source.IsOpen() ? sdk_status::kOk : sdk_status::kSourceNotOpen; });
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ CreatedSource CreateSourceFor(const SdkSourceDescriptor& descriptor) {
     } else if (descriptor.type == DC_DESCRIPTOR_CAMERA && descriptor.kind == DC_CAMERA_KIND_SCSI) {
         source = creators.scsiCamera != nullptr ? creators.scsiCamera(&descriptor) : nullptr;
     } else if (descriptor.type == DC_DESCRIPTOR_CAMERA && descriptor.kind == DC_CAMERA_KIND_FIRE) {
-        const int32_t status = SdkRequireFireManager();
+        const SdkStatus status = SdkRequireFireManager();
         if (status != 0) {
             return {status, nullptr};
         }
@@ -41,7 +41,7 @@ CreatedSource CreateSourceFor(const SdkSourceDescriptor& descriptor) {
     } else {
         return {sdk_status::kWrongDescriptor, nullptr};
     }
-    return {source ? 0 : sdk_status::kInvalid, std::move(source)};
+    return {source ? sdk_status::kOk : sdk_status::kInvalid, std::move(source)};
 }
 
 // A folder binds to its camera by pointer: the handle of the caller's camera descriptor
@@ -81,7 +81,8 @@ int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
         try {
             handle = SdkFrame::Sources()->Add(source);
         } catch (...) {
-            source->Close();  // opened but never registered
+            sdk_status::Ignore(source->Close(),
+                               "clean-up of a source never registered, after a failure that is thrown");
             throw;
         }
         created.source.release();  // the table's entry now holds it
@@ -106,7 +107,7 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
         if (folder->type != DC_DESCRIPTOR_CAMERA_FOLDER || camera->kind != DC_CAMERA_KIND_FIRE) {
             return sdk_status::kWrongDescriptor;
         }
-        const int32_t managerStatus = SdkRequireFireManager();
+        const SdkStatus managerStatus = SdkRequireFireManager();
         if (managerStatus != 0) {
             return managerStatus;
         }

@@ -22,7 +22,7 @@ SdkSourceLookup SdkFindSource(const SdkSourceDescriptor* descriptor, SdkOpenChec
     if (check == SdkOpenCheck::Required && !source->IsOpen()) {
         return {sdk_status::kSourceNotOpen, nullptr};
     }
-    return {0, source};
+    return {sdk_status::kOk, source};
 }
 
 SdkImageLookup SdkFindImageByHandle(int32_t handle) {
@@ -31,7 +31,7 @@ SdkImageLookup SdkFindImageByHandle(int32_t handle) {
     if (image == nullptr) {
         return {sdk_status::kInvalid, nullptr};
     }
-    return {0, image};
+    return {sdk_status::kOk, image};
 }
 
 SdkImageLookup SdkFindImage(const SdkImageDescriptor* descriptor) {
@@ -41,12 +41,12 @@ SdkImageLookup SdkFindImage(const SdkImageDescriptor* descriptor) {
     return SdkFindImageByHandle(descriptor->handle);
 }
 
-int32_t SdkRefreshDescriptor(SdkImage& image, SdkImageDescriptor* descriptor) {
+SdkStatus SdkRefreshDescriptor(SdkImage& image, SdkImageDescriptor* descriptor) {
     image.GetImageInfo(descriptor);
     return image.UpdateDescriptorGeometry(&descriptor->geometry);
 }
 
-int32_t SdkFinishImageCall(int32_t operationStatus, SdkImage& image, SdkImageDescriptor* descriptor) {
+SdkStatus SdkFinishImageCall(SdkStatus operationStatus, SdkImage& image, SdkImageDescriptor* descriptor) {
     if (operationStatus != 0) {
         return operationStatus;
     }

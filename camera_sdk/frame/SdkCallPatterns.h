@@ -36,8 +36,8 @@ SdkImageLookup SdkFindImage(const SdkImageDescriptor* descriptor);
 
 // Copies the image's own descriptor over the caller's and refills its output geometry;
 // the status of the geometry.
-int32_t SdkRefreshDescriptor(SdkImage& image, SdkImageDescriptor* descriptor);
+SdkStatus SdkRefreshDescriptor(SdkImage& image, SdkImageDescriptor* descriptor);
 
 // The tail of the image-call pattern: a failing operation is answered at once, else the
 // refresh follows.
-int32_t SdkFinishImageCall(int32_t operationStatus, SdkImage& image, SdkImageDescriptor* descriptor);
+SdkStatus SdkFinishImageCall(SdkStatus operationStatus, SdkImage& image, SdkImageDescriptor* descriptor);

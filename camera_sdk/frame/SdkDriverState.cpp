@@ -214,20 +214,21 @@ void SdkDriverState::LoadDefaults() {
 
 SdkStatus SdkDriverState::ParseProfile() {
     std::string text;
-    if (const int32_t status = ReadProfileFile(&text); status != 0) return status;
+    if (const SdkStatus status = ReadProfileFile(&text); status != 0) return status;
     return ParseProfileText(text.data(), text.size());
 }
 
 SdkStatus SdkDriverState::ReadProfileFile(std::string* text) const {
     std::string path = platform::SystemFolder();
-    if (path.empty()) return int32_t(platform::kErrorPathNotFound);
+    if (path.empty()) return SdkStatus{platform::kErrorPathNotFound};
     SdkFile file;
-    if (const SdkStatus status = file.InitWithFolder(path); status != 0) return int32_t(status);
-    if (const SdkStatus status = file.MakePath(&path, kProfileName); status != 0) return int32_t(status);
+    if (const SdkStatus status = file.InitWithFolder(path); status != 0) return status;
+    if (const SdkStatus status = file.MakePath(&path, kProfileName); status != 0) return status;
     const auto found = platform::StatPath(path);
-    if (!found) return int32_t(platform::kErrorFileNotFound);
-    if (!S_ISREG(found->mode)) return int32_t(platform::kErrorAccessDenied);  // opening a FIFO would wait for a writer
-    if (const SdkStatus status = file.Open(path, SdkFile::kModeRead); status != 0) return int32_t(status);
+    if (!found) return SdkStatus{platform::kErrorFileNotFound};
+    if (!S_ISREG(found->mode))
+        return SdkStatus{platform::kErrorAccessDenied};  // opening a FIFO would wait for a writer
+    if (const SdkStatus status = file.Open(path, SdkFile::kModeRead); status != 0) return status;
     uint32_t size = 0;
     if (file.GetSize(&size) != 0 || size == 0) return sdk_status::kProfileEmpty;
     if (size > kMaxProfileBytes) return sdk_status::kNoMemory;
@@ -237,9 +238,9 @@ SdkStatus SdkDriverState::ReadProfileFile(std::string* text) const {
         return sdk_status::kNoMemory;
     }
     uint32_t got = 0;
-    if (const SdkStatus status = file.Read(text->data(), size, &got); status != 0) return int32_t(status);
+    if (const SdkStatus status = file.Read(text->data(), size, &got); status != 0) return status;
     text->resize(got);  // a file that shrank since its size was taken is parsed as it now is
-    file.Close();
+    sdk_status::Ignore(file.Close(), "the file was only read");
     return sdk_status::kOk;
 }
 
@@ -273,7 +274,7 @@ SdkStatus SdkDriverState::StoreEntry(const std::string& key, const std::string& 
         settings_.given[0] = 1;
         double version = 0;
         if (!ReadReals(values, 1, &version)) return kUnusableReal;
-        return version == 1.0 ? 0 : kUnsupportedVersion;
+        return version == 1.0 ? sdk_status::kOk : kUnsupportedVersion;
     }
     for (int family = 0; family < SdkDriverSettings::kFamilies; ++family) {
         if (key.compare(0, 2, kFamilyPrefixes[family]) != 0) continue;

@@ -11,11 +11,11 @@
 class SdkDriverState {
 public:
     // Parse results.
-    static constexpr int32_t kTruncatedValueLine = 1;
-    static constexpr int32_t kUnsupportedVersion = 2;
+    static constexpr SdkStatus kTruncatedValueLine{1};
+    static constexpr SdkStatus kUnsupportedVersion{2};
     // A real that is not a plain finite decimal (an infinity, NaN, a hexadecimal float), or a
     // negative one, which as a tone-table exponent would overflow the table's samples.
-    static constexpr int32_t kUnusableReal = 3;
+    static constexpr SdkStatus kUnusableReal{3};
 
     static constexpr const char* kProfileName = "ZOZOD.prf";
     // Keys and value lines are looked at through 255-character windows.

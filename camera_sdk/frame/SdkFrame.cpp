@@ -89,7 +89,7 @@ void ReleaseImage(int32_t handle) {
     images->Remove(handle);
     const int32_t size = image->GetMemorySize();
     if (SdkSource* source = image->GetSource()) {
-        source->CloseImage(image);
+        sdk_status::Ignore(source->CloseImage(image), "the source destroys the image whatever its close answers");
     } else {
         std::unique_ptr<SdkImage> orphan(image);
     }
@@ -106,7 +106,7 @@ void ReleaseSource(int32_t handle) {
     const int32_t size = source->MemorySize();
     std::unique_ptr<SdkSource> owned(source);
     sources->Remove(handle);
-    owned->Close();
+    sdk_status::Ignore(owned->Close(), "the source is destroyed whatever its close answers");
     SdkFrame::SubtractMemory(size, true);
 }
 
@@ -201,11 +201,11 @@ SdkStatus OpenFirst(uint32_t flags) {
         int32_t code = 0;
         CreateFireManager(code);  // without a manager the SDK opens all the same
         if (IsManagerCodeThatKeepsTheSdkOpen(code)) {
-            result = code;
+            result = FromCode(code);  // the manager's own code
         } else if (code != 0) {
             ReleaseTables();
             CountDriverState();
-            return code;
+            return FromCode(code);
         }
     }
     ++state.openCount;
@@ -228,7 +228,7 @@ SdkStatus EnsureFireManager() {
         return sdk_status::kOk;
     }
     int32_t code = 0;
-    return CreateFireManager(code) && code == 0 ? 0 : sdk_status::kNoFireManager;
+    return CreateFireManager(code) && code == 0 ? sdk_status::kOk : sdk_status::kNoFireManager;
 }
 
 void CloseImagesOf(SdkSource& source) {
@@ -246,7 +246,7 @@ void CloseImagesOf(SdkSource& source) {
         SdkImage* image = images->Find(handle);
         images->Remove(handle);
         const int32_t size = image->GetMemorySize();
-        source.CloseImage(image);  // the source destroys the image
+        sdk_status::Ignore(source.CloseImage(image), "the source destroys the image whatever its close answers");
         SubtractMemory(size, true);
     }
 }
@@ -324,7 +324,7 @@ SdkStatus SdkRequireFireManager() {
     if (SdkFrame::OpenCount() == 0) {
         return sdk_status::kSdkNotOpen;
     }
-    return SdkFrame::FireManager() != nullptr ? 0 : sdk_status::kNoFireManager;
+    return SdkFrame::FireManager() != nullptr ? sdk_status::kOk : sdk_status::kNoFireManager;
 }
 
 void OnCindraStatus(uint32_t device, const uint8_t* bytes) {
@@ -345,7 +345,8 @@ void OnCindraStatus(uint32_t device, const uint8_t* bytes) {
             continue;
         }
         uint32_t sourceDevice = 0;
-        source->GetDeviceHandle(&sourceDevice);
+        sdk_status::Ignore(source->GetDeviceHandle(&sourceDevice),
+                           "a source without a device keeps 0, which no device has");
         if (sourceDevice == device) {
             source->OnStatus(value);
         }

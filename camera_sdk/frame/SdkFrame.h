@@ -42,13 +42,13 @@ void ForgetFolder(int32_t folder);
 std::vector<int32_t> FoldersOfCamera(int32_t camera);
 
 SdkStatus Open(uint32_t flags);
-int32_t Close();
+SdkStatus Close();
 
 }  // namespace SdkFrame
 
 // sdk_status::kSdkNotOpen when the SDK is closed, sdk_status::kNoFireManager without a
 // manager, else 0.
-int32_t SdkRequireFireManager();
+SdkStatus SdkRequireFireManager();
 
 // The status callback of the IEEE-1394 manager: hands the big-endian value of the four
 // bytes to every registered source on that device, in increasing handle order.

@@ -18,7 +18,7 @@ std::unique_ptr<SdkSource> CreateFileSource(const SdkSourceDescriptor& descripto
 
 std::unique_ptr<SdkSource> CreateImageFileSource() { return std::make_unique<SdkImageFileSource>(); }
 
-int32_t OpenImageFile(SdkSource& source, SdkSourceDescriptor* own, const char* path, SdkImageDescriptor* image) {
+SdkStatus OpenImageFile(SdkSource& source, SdkSourceDescriptor* own, const char* path, SdkImageDescriptor* image) {
     // Only the creator above makes the sources that reach here.
     return static_cast<SdkImageFileSource&>(source).OpenFile(own, path, image);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "sdk_base/status/SdkStatus.h"
 
 class SdkFireManager;
 class SdkSource;
@@ -25,8 +26,8 @@ struct Creators {
     void (*bindFolderToCamera)(SdkSource& folder, SdkSource& camera) = nullptr;
     // The private source of one image file and its open-by-path operation.
     std::unique_ptr<SdkSource> (*imageFileSource)() = nullptr;
-    int32_t (*openImageFile)(SdkSource& source, SdkSourceDescriptor* own, const char* path,
-                             SdkImageDescriptor* image) = nullptr;
+    SdkStatus (*openImageFile)(SdkSource& source, SdkSourceDescriptor* own, const char* path,
+                               SdkImageDescriptor* image) = nullptr;
 };
 
 const Creators& Current();

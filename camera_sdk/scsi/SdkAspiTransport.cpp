@@ -37,11 +37,11 @@ SdkStatus MapRequestStatus(uint8_t status, bool* final) {
         case aspi::kDone:
             return sdk_status::kOk;
         case aspi::kAborted:
-            return aspi::kAborted;
+            return SdkStatus{aspi::kAborted};
         case aspi::kNoDevice:
-            return aspi::kNoDevice;
+            return SdkStatus{aspi::kNoDevice};
         case aspi::kInvalidBlock:
-            return aspi::kInvalidBlock;
+            return SdkStatus{aspi::kInvalidBlock};
         case aspi::kBufferTooBig:
             return sdk_status::kScsiBufferTooBig;
         default:
@@ -101,7 +101,7 @@ void SdkAspiTransport::Abandon(aspi::ExecuteBlock& block) {
 SdkStatus SdkAspiTransport::ExecuteSrb(aspi::ExecuteBlock& block) {
     if (send_ == nullptr) return sdk_status::kInvalid;
     std::unique_ptr<platform::Event> event(new (std::nothrow) platform::Event(false, false));
-    if (!event) return platform::kErrorNotEnoughMemory;
+    if (!event) return SdkStatus{platform::kErrorNotEnoughMemory};
     block.event = event.get();
     block.flags |= aspi::kEventNotify;
     send_(&block);
@@ -128,7 +128,7 @@ SdkStatus SdkAspiTransport::MapStatus(const aspi::ExecuteBlock& block) {
         case aspi::kDataOverrunUnderrun:
         case aspi::kUnexpectedBusFree:
         case aspi::kPhaseSequenceFailure:
-            return block.adapterStatus;
+            return FromCode(block.adapterStatus);  // the adapter's own status
         default:
             return sdk_status::kScsiAdapterError;
     }
@@ -174,13 +174,13 @@ SdkStatus SdkAspiTransport::HostAdapterInquiry(uint8_t adapter) {
     return sdk_status::kOk;
 }
 
-int32_t SdkAspiTransport::TestUnitReady() {
+SdkStatus SdkAspiTransport::TestUnitReady() {
     aspi::ExecuteBlock block = NewBlock(aspi::kDataIn, 6, 0, nullptr);
     block.cdb[0] = 0x00;
     return ExecuteSrb(block);
 }
 
-int32_t SdkAspiTransport::RequestSense(void* buffer, uint32_t length) {
+SdkStatus SdkAspiTransport::RequestSense(void* buffer, uint32_t length) {
     const uint8_t allocation = uint8_t(length);
     aspi::ExecuteBlock block = NewBlock(aspi::kDataIn, 6, allocation, buffer);
     block.cdb[0] = 0x03;
@@ -188,7 +188,7 @@ int32_t SdkAspiTransport::RequestSense(void* buffer, uint32_t length) {
     return ExecuteSrb(block);
 }
 
-int32_t SdkAspiTransport::Inquiry(void* buffer, uint32_t length) {
+SdkStatus SdkAspiTransport::Inquiry(void* buffer, uint32_t length) {
     const uint8_t allocation = uint8_t(length);
     aspi::ExecuteBlock block = NewBlock(aspi::kDataIn, 6, allocation, buffer);
     block.cdb[0] = 0x12;
@@ -196,7 +196,7 @@ int32_t SdkAspiTransport::Inquiry(void* buffer, uint32_t length) {
     return ExecuteSrb(block);
 }
 
-int32_t SdkAspiTransport::SendDiagnostic() {
+SdkStatus SdkAspiTransport::SendDiagnostic() {
     aspi::ExecuteBlock block = NewBlock(aspi::kDataIn, 6, 0, nullptr);
     block.cdb[0] = 0x1D;
     return ExecuteSrb(block);
@@ -226,11 +226,11 @@ SdkStatus SdkAspiTransport::BlockTransfer(uint8_t opcode, uint8_t flags, uint32_
     return sdk_status::kOk;
 }
 
-int32_t SdkAspiTransport::ReadBlocks(uint32_t first, int32_t count, int16_t size, void* buffer) {
+SdkStatus SdkAspiTransport::ReadBlocks(uint32_t first, int32_t count, int16_t size, void* buffer) {
     return BlockTransfer(0x28, aspi::kDataIn, first, count, size, static_cast<uint8_t*>(buffer));
 }
 
-int32_t SdkAspiTransport::WriteBlocks(uint32_t first, int32_t count, int16_t size, const void* buffer) {
+SdkStatus SdkAspiTransport::WriteBlocks(uint32_t first, int32_t count, int16_t size, const void* buffer) {
     return BlockTransfer(0x2A, aspi::kDataOut, first, count, size,
                          const_cast<uint8_t*>(static_cast<const uint8_t*>(buffer)));
 }
@@ -269,11 +269,11 @@ SdkStatus SdkAspiTransport::MemoryTransfer(uint8_t opcode, uint8_t flags, uint32
     return sdk_status::kOk;
 }
 
-int32_t SdkAspiTransport::VendorRead(uint32_t address, uint32_t length, uint8_t selector, void* buffer) {
+SdkStatus SdkAspiTransport::VendorRead(uint32_t address, uint32_t length, uint8_t selector, void* buffer) {
     return MemoryTransfer(0xED, aspi::kDataIn, address, length, selector, static_cast<uint8_t*>(buffer));
 }
 
-int32_t SdkAspiTransport::VendorWrite(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) {
+SdkStatus SdkAspiTransport::VendorWrite(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) {
     return MemoryTransfer(0xEC, aspi::kDataOut, address, length, selector,
                           const_cast<uint8_t*>(static_cast<const uint8_t*>(buffer)));
 }

@@ -18,20 +18,20 @@ public:
     SdkAspiTransport();
     ~SdkAspiTransport() override;
 
-    int32_t TestUnitReady() override;
-    int32_t RequestSense(void* buffer, uint32_t length) override;
-    int32_t Inquiry(void* buffer, uint32_t length) override;
-    int32_t SendDiagnostic() override;
-    int32_t ReadBlocks(uint32_t first, int32_t count, int16_t size, void* buffer) override;
-    int32_t WriteBlocks(uint32_t first, int32_t count, int16_t size, const void* buffer) override;
+    SdkStatus TestUnitReady() override;
+    SdkStatus RequestSense(void* buffer, uint32_t length) override;
+    SdkStatus Inquiry(void* buffer, uint32_t length) override;
+    SdkStatus SendDiagnostic() override;
+    SdkStatus ReadBlocks(uint32_t first, int32_t count, int16_t size, void* buffer) override;
+    SdkStatus WriteBlocks(uint32_t first, int32_t count, int16_t size, const void* buffer) override;
     SdkStatus VerifyBlocks(uint32_t first, int32_t count, uint32_t* failing) override;
 
     SdkStatus ExecuteSrb(platform::aspi::ExecuteBlock& block) override;
     SdkStatus MapStatus(const platform::aspi::ExecuteBlock& block) override;
     uint32_t GetSupportInfo() override;
     SdkStatus HostAdapterInquiry(uint8_t adapter) override;
-    int32_t VendorRead(uint32_t address, uint32_t length, uint8_t selector, void* buffer) override;
-    int32_t VendorWrite(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) override;
+    SdkStatus VendorRead(uint32_t address, uint32_t length, uint8_t selector, void* buffer) override;
+    SdkStatus VendorWrite(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) override;
     SdkStatus VendorCommand(uint8_t subType, uint32_t length, void* buffer, uint32_t first, uint32_t second) override;
     SdkStatus VendorTaggedRead(const uint8_t* selector, uint8_t length, void* buffer) override;
 

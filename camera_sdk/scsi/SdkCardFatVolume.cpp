@@ -81,12 +81,12 @@ SdkCardFatVolume::SdkCardFatVolume(const SdkCardGeometry& geometry, SdkScsiCardS
 
 SdkCardFatVolume::~SdkCardFatVolume() = default;
 
-SdkStatus SdkCardFatVolume::IsValid() {
-    if (owner_ == nullptr) return sdk_status::kInvalid;
-    return geometry_.heads != 0 && geometry_.sectorsPerTrack != 0 && geometry_.cylinders != 0 ? 1 : 0;
+bool SdkCardFatVolume::IsValid() {
+    if (owner_ == nullptr) return false;
+    return geometry_.heads != 0 && geometry_.sectorsPerTrack != 0 && geometry_.cylinders != 0;
 }
 
-int32_t SdkCardFatVolume::SetGeometry(const SdkCardGeometry& geometry) {
+SdkStatus SdkCardFatVolume::SetGeometry(const SdkCardGeometry& geometry) {
     geometry_ = geometry;
     Unmount();
     return Mount();
@@ -201,7 +201,7 @@ SdkStatus SdkCardFatVolume::ReadFat() {
 }
 
 SdkStatus SdkCardFatVolume::Reload() {
-    int32_t status = MountIfNeeded();
+    SdkStatus status = MountIfNeeded();
     if (status != 0) return status;
     status = ReadRoot();
     if (status == 0) status = ReadFat();
@@ -283,7 +283,7 @@ SdkStatus SdkCardFatVolume::FindEntry(int32_t index, const char* extension, SdkF
     }
     if (match == nullptr) {
         if (index == -1) return sdk_status::kOk;
-        return index > 0 ? 0 : sdk_status::kNoMatch;
+        return index > 0 ? sdk_status::kOk : sdk_status::kNoMatch;
     }
     // An index at or past the number of matches names no entry (not the last one).
     if (index != -1 && !atIndex) return sdk_status::kIndexBeyondMatches;
@@ -312,7 +312,7 @@ SdkStatus SdkCardFatVolume::FindByName(const char* name, NamedEntry* found) {
 }
 
 SdkStatus SdkCardFatVolume::GetFileInfo(const char* name, uint32_t* size, uint16_t* date, uint16_t* time) {
-    int32_t status = MountIfNeeded();
+    SdkStatus status = MountIfNeeded();
     NamedEntry entry;
     if (status == 0) status = FindByName(name, &entry);
     if (status != 0) return status;
@@ -360,7 +360,7 @@ SdkStatus SdkCardFatVolume::FindSpan(const char* name, uint32_t offset, uint32_t
 }
 
 SdkStatus SdkCardFatVolume::ReadRange(const char* name, uint32_t offset, uint32_t length, void* destination) {
-    int32_t status = MountIfNeeded();
+    SdkStatus status = MountIfNeeded();
     if (status != 0) return status;
     if (destination == nullptr) return sdk_status::kInvalid;
     FileSpan span;
@@ -390,7 +390,7 @@ SdkStatus SdkCardFatVolume::ReadRange(const char* name, uint32_t offset, uint32_
 }
 
 SdkStatus SdkCardFatVolume::WriteRange(const char* name, uint32_t offset, uint32_t length, const void* source) {
-    int32_t status = MountIfNeeded();
+    SdkStatus status = MountIfNeeded();
     if (status != 0) return status;
     if (source == nullptr) return sdk_status::kInvalid;
     FileSpan span;
@@ -419,7 +419,7 @@ SdkStatus SdkCardFatVolume::WriteRange(const char* name, uint32_t offset, uint32
 SdkStatus SdkCardFatVolume::GetFreeImageCount(uint32_t imageBytes, uint32_t* count) {
     if (count == nullptr) return sdk_status::kInvalid;
     *count = 0;
-    const int32_t status = MountIfNeeded();
+    const SdkStatus status = MountIfNeeded();
     if (status != 0) return status;
     const uint64_t clusterBytes = ClusterBytes();
     const uint64_t perImage = (uint64_t(imageBytes) + clusterBytes - 1) / clusterBytes;
@@ -430,7 +430,9 @@ SdkStatus SdkCardFatVolume::GetFreeImageCount(uint32_t imageBytes, uint32_t* cou
 
 // --- changes -------------------------------------------------------------------------------
 
-int32_t SdkCardFatVolume::WriteRoot() { return WriteSectorsAt(layout_.rootSector, layout_.rootSectors, root_.data()); }
+SdkStatus SdkCardFatVolume::WriteRoot() {
+    return WriteSectorsAt(layout_.rootSector, layout_.rootSectors, root_.data());
+}
 
 SdkStatus SdkCardFatVolume::WriteFats() {
     std::vector<uint8_t> bytes;
@@ -442,7 +444,7 @@ SdkStatus SdkCardFatVolume::WriteFats() {
 }
 
 SdkStatus SdkCardFatVolume::WriteBack() {
-    int32_t status = WriteRoot();
+    SdkStatus status = WriteRoot();
     SortAndCount();
     if (status == 0) status = WriteFats();
     return status;
@@ -471,7 +473,9 @@ std::vector<bool> SdkCardFatVolume::ClustersOfOtherFiles(uint32_t exceptOffset) 
         if (other[0] == 0) break;
         if (offset == exceptOffset || !IsFileEntry(other)) continue;
         // A chain that leaves the FAT claims what it holds up to there.
-        ClaimedClusters(platform::LoadLittle16(other + 26), platform::LoadLittle32(other + 28), &claimed, nullptr);
+        sdk_status::Ignore(
+            ClaimedClusters(platform::LoadLittle16(other + 26), platform::LoadLittle32(other + 28), &claimed, nullptr),
+            "a broken chain still claims the clusters it holds");
     }
     return claimed;
 }
@@ -500,7 +504,7 @@ SdkStatus SdkCardFatVolume::Release(const NamedEntry& entry) {
 
 SdkStatus SdkCardFatVolume::DeleteFile(const char* name, uint16_t* deleted) {
     if (deleted != nullptr) *deleted = 0;
-    int32_t status = MountIfNeeded();
+    SdkStatus status = MountIfNeeded();
     NamedEntry entry;
     if (status == 0) status = FindByName(name, &entry);
     if (status == 0) status = Release(entry);
@@ -511,7 +515,7 @@ SdkStatus SdkCardFatVolume::DeleteFile(const char* name, uint16_t* deleted) {
 
 SdkStatus SdkCardFatVolume::DeleteAll(const char* extension, uint16_t* count) {
     if (count != nullptr) *count = 0;
-    int32_t status = MountIfNeeded();
+    SdkStatus status = MountIfNeeded();
     if (status != 0) return status;
     uint16_t entries = 0;
     status = CountEntries(extension, &entries);
@@ -560,7 +564,7 @@ bool SdkCardFatVolume::RestoreErased(uint8_t* entry) {
 }
 
 SdkStatus SdkCardFatVolume::Undelete() {
-    const int32_t status = MountIfNeeded();
+    const SdkStatus status = MountIfNeeded();
     if (status != 0) return status;
     if (root_.empty()) return sdk_status::kInvalid;
     static const char* const kRestorable[] = {"TIF", "tif", "WAV", "wav"};

@@ -21,9 +21,9 @@ public:
     SdkCardFatVolume(const SdkCardGeometry& geometry, SdkScsiCardSource* owner);
     ~SdkCardFatVolume() override;
 
-    SdkStatus IsValid() override;
+    bool IsValid() override;
     SdkCardGeometry GetGeometry() override { return geometry_; }
-    int32_t SetGeometry(const SdkCardGeometry& geometry) override;
+    SdkStatus SetGeometry(const SdkCardGeometry& geometry) override;
     SdkStatus FindEntry(int32_t index, const char* extension, SdkFatEntryRecord* record) override;
     SdkStatus WriteRange(const char* name, uint32_t offset, uint32_t length, const void* source) override;
     SdkStatus ReadRange(const char* name, uint32_t offset, uint32_t length, void* destination) override;
@@ -39,7 +39,7 @@ public:
     // volume formats none. It still mounts one: a camera's own format may have made it.
     static constexpr int64_t kMinFat16Clusters = 4085;
 
-    int32_t MountStatus() const { return mountStatus_; }
+    SdkStatus MountStatus() const { return mountStatus_; }
     bool IsMounted() const { return mounted_; }
     int32_t SectorsPerCluster() const { return int32_t(layout_.sectorsPerCluster); }
     int64_t ClusterLimit() const { return layout_.clusterLimit; }
@@ -79,13 +79,13 @@ private:
     };
 
     SdkStatus Mount();
-    int32_t MountIfNeeded() { return mounted_ ? 0 : Mount(); }
+    SdkStatus MountIfNeeded() { return mounted_ ? sdk_status::kOk : Mount(); }
     SdkStatus CheckBootSector(const uint8_t* boot);
     void ComputeLayout(const uint8_t* boot);
     void Unmount();
     SdkStatus ReadRoot();
     SdkStatus ReadFat();
-    int32_t WriteRoot();
+    SdkStatus WriteRoot();
     SdkStatus WriteFats();
     // Writes the root back, sorts it again and writes both FATs.
     SdkStatus WriteBack();
@@ -121,7 +121,7 @@ private:
     SdkCardGeometry geometry_;
     Layout layout_;
     bool mounted_ = false;
-    int32_t mountStatus_ = 0;
+    SdkStatus mountStatus_ = sdk_status::kOk;
     std::vector<uint8_t> sector_;
     std::vector<uint8_t> root_;
     std::vector<uint16_t> fat_;

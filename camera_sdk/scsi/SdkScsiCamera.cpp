@@ -77,7 +77,7 @@ SdkScsiCamera::SdkScsiCamera(const SdkSourceDescriptor& descriptor) : SdkScsiCam
 
 // The card volume reaches the camera through this object: it goes first.
 SdkScsiCamera::~SdkScsiCamera() {
-    Close();
+    sdk_status::Ignore(Close(), "the camera object ends whatever its close answers");
     SetVolume(nullptr);
 }
 
@@ -87,24 +87,24 @@ int32_t SdkScsiCamera::MemorySize() {
 
 // --- sectors and memory ----------------------------------------------------------------
 
-int32_t SdkScsiCamera::ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) {
+SdkStatus SdkScsiCamera::ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) {
     return ReadBlocks(first, count, size, buffer);
 }
 
-int32_t SdkScsiCamera::WriteSectors(uint32_t first, int32_t count, int16_t size, const void* buffer) {
+SdkStatus SdkScsiCamera::WriteSectors(uint32_t first, int32_t count, int16_t size, const void* buffer) {
     return WriteBlocks(first, count, size, buffer);
 }
 
 SdkStatus SdkScsiCamera::VerifySectors(uint32_t first, int32_t count, uint32_t* failing) {
     const SdkStatus status = VerifyBlocks(first, count, failing);
-    return status == sdk_status::kMediumError ? 0 : status;
+    return status == sdk_status::kMediumError ? sdk_status::kOk : status;
 }
 
-int32_t SdkScsiCamera::ReadMemory(uint32_t address, uint32_t length, uint8_t selector, void* buffer) {
+SdkStatus SdkScsiCamera::ReadMemory(uint32_t address, uint32_t length, uint8_t selector, void* buffer) {
     return VendorRead(address, length, selector, buffer);
 }
 
-int32_t SdkScsiCamera::WriteMemory(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) {
+SdkStatus SdkScsiCamera::WriteMemory(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) {
     return VendorWrite(address, length, selector, buffer);
 }
 
@@ -127,7 +127,7 @@ SdkStatus SdkScsiCamera::Query(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, S
 
 SdkStatus SdkScsiCamera::WaitReady(uint8_t b0, uint8_t b3, StatusRecord* record) {
     const bool wantsAccess = (b0 & 1) != 0;
-    int32_t status = 0;
+    SdkStatus status = sdk_status::kOk;
     for (uint32_t attempt = 0; attempt < kAccessTries; ++attempt) {
         if (attempt != 0) BusyWaitMs(kAccessPauseMs);
         status = Query(b0, 0, OptionByte(), b3, record);
@@ -141,13 +141,14 @@ void SdkScsiCamera::EndAccess() {
     if (attention_) return;
     StatusRecord answer{};
     const uint8_t selector[4] = {0, 0, uint8_t(endAccessWait_ ? 4 : 0), 0};
-    VendorTaggedRead(selector, kStatusBytes, answer.data());
+    sdk_status::Ignore(VendorTaggedRead(selector, kStatusBytes, answer.data()),
+                       "ending host access is best effort: the next access asks for it again");
     if (!endAccessWait_) return;
     endAccessWait_ = false;
     // The camera reads its card again: wait until it answers.
     for (uint32_t attempt = 0; attempt < kEndAccessTurs; ++attempt) {
         BusyWaitMs(kAccessPauseMs);
-        const int32_t ready = TestUnitReady();
+        const SdkStatus ready = TestUnitReady();
         if (ready == 0 || SdkScsiTransport::LeftTheBus(ready)) break;
     }
 }
@@ -228,7 +229,7 @@ SdkStatus SdkScsiCamera::Open(SdkSourceDescriptor* descriptor) {
     SetTargetId(descriptor->location.scsi.target);
     const SdkStatus status = HostAdapterInquiry(descriptor->location.scsi.adapter);
     if (status != 0) return status;
-    Close();
+    sdk_status::Ignore(Close(), "what an earlier open left is let go; a fresh list follows");
     SetList(NewEntryList());
     if (List() == nullptr) return sdk_status::kListNotMade;
     const SdkStatus refreshed = RefreshStatus();
@@ -272,7 +273,7 @@ void SdkScsiCamera::MountCard(StatusRecord* record) {
     const SdkCardGeometry geometry{r[9], r[10], platform::LoadBig16(&r[11])};
     SetVolume(std::make_unique<SdkCardFatVolume>(geometry, this));
     int32_t count = 0;
-    if (Volume()->IsValid() == 1 && CountCardImages(&count)) {
+    if (Volume()->IsValid() && CountCardImages(&count)) {
         poll_.words[kMounted] = 1;
         poll_.words[kCardFiles] = count;
     }
@@ -314,7 +315,8 @@ SdkStatus SdkScsiCamera::RefreshStatus() {
             poll_.words[kFreeImages] = 0;
         } else if (poll_.words[kMounted] == 1) {
             uint32_t free = 0;
-            Volume()->GetFreeImageCount(rawFileSize_, &free);
+            sdk_status::Ignore(Volume()->GetFreeImageCount(rawFileSize_, &free),
+                               "the card is mounted: counting its free room reads nothing and cannot fail");
             poll_.words[kFreeImages] = int32_t(std::min<uint32_t>(free, INT32_MAX));
             poll_.words[kFull] = free == 0 ? 1 : 0;
         } else {
@@ -376,7 +378,8 @@ SdkStatus SdkScsiCamera::PollImages(SdkPollRecord* record) {
         if (ListChanged(*List(), *fresh)) poll_.words[kChanged] = 1;
         if (attention_) {
             StatusRecord answer{};
-            WaitReady(1, 0, &answer);
+            sdk_status::Ignore(WaitReady(1, 0, &answer),
+                               "taking note of the camera's attention is best effort; the list is read");
             EndAccess();
             poll_.words[kChanged] = 1;
             attention_ = false;
@@ -438,7 +441,8 @@ void SdkScsiCamera::ListMemoryImages(SdkGlobalArray* list) {
 SdkStatus SdkScsiCamera::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
     if (list == nullptr) return sdk_status::kListNotMade;
     // The card's own errors show in the poll record, not here.
-    if (Volume() != nullptr && poll_.words[kMounted] == 1) ListCardFiles(extension, kind, list);
+    if (Volume() != nullptr && poll_.words[kMounted] == 1)
+        sdk_status::Ignore(ListCardFiles(extension, kind, list), "the card's own errors show in the poll record");
     if (kind == SdkImageEntry::kKindTif && BeginsTif(extension) && poll_.words[kMemoryCount] > 0)
         ListMemoryImages(list);
     return sdk_status::kOk;
@@ -467,7 +471,7 @@ SdkStatus SdkScsiCamera::GetImageInfo(int32_t number, uint32_t* size, uint16_t* 
     if (status != 0) return status;
     const uint32_t format = platform::LoadLittle32(&record[6]);
     ScsiRawGeometry geometry;
-    status = int32_t(GetScsiRawGeometry(format, geometry));
+    status = GetScsiRawGeometry(format, geometry);
     if (status != 0) return status;
     if (size != nullptr) *size = geometry.fileSize;
     if (dosDate != nullptr) *dosDate = 0;
@@ -485,7 +489,7 @@ SdkStatus SdkScsiCamera::ReadFileByName(const char* name, uint32_t count, void* 
     uint32_t size = 0;
     status = Volume() != nullptr ? Volume()->GetFileInfo(name, &size, nullptr, nullptr) : sdk_status::kNoCard;
     // A file that shrank since it was listed must not pass for whole.
-    if (status == 0 && uint64_t(offset) + count > size) status = platform::kErrorHandleEof;
+    if (status == 0 && uint64_t(offset) + count > size) status = SdkStatus{platform::kErrorHandleEof};
     if (status == 0) status = Volume()->ReadRange(name, offset, count, buffer);
     if (!CopyModeSet() && !attention_) EndAccess();
     return status;

@@ -64,10 +64,10 @@ public:
     SdkStatus DeleteCompanionFile(const std::string& name) override;
 
     int32_t Identify(const uint8_t* inquiry) override;
-    int32_t ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) override;
-    int32_t ReadMemory(uint32_t address, uint32_t length, uint8_t selector, void* buffer) override;
-    int32_t WriteSectors(uint32_t first, int32_t count, int16_t size, const void* buffer) override;
-    int32_t WriteMemory(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) override;
+    SdkStatus ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) override;
+    SdkStatus ReadMemory(uint32_t address, uint32_t length, uint8_t selector, void* buffer) override;
+    SdkStatus WriteSectors(uint32_t first, int32_t count, int16_t size, const void* buffer) override;
+    SdkStatus WriteMemory(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) override;
     SdkStatus VerifySectors(uint32_t first, int32_t count, uint32_t* failing) override;
 
     bool OptionFlag() const { return optionFlag_; }
@@ -95,8 +95,8 @@ private:
     void FillDescriptor(SdkSourceDescriptor* descriptor);
     bool AnyImageOpen() const;
     bool ListChanged(const SdkGlobalArray& oldList, const SdkGlobalArray& newList) const;
-    SdkStatus DeleteEntry(int32_t position, int32_t* volumeStatus, int32_t* eraseStatus);
-    SdkStatus DeleteEverything(int32_t* volumeStatus, int32_t* eraseStatus);
+    SdkStatus DeleteEntry(int32_t position, SdkStatus* volumeStatus, SdkStatus* eraseStatus);
+    SdkStatus DeleteEverything(SdkStatus* volumeStatus, SdkStatus* eraseStatus);
     SdkStatus SendFirmware(const std::vector<uint8_t>& firmware);
     SdkStatus WaitForRestart(class SdkStepProgress& steps);
 

@@ -63,7 +63,8 @@ SdkStatus SdkScsiCamera::SetConfig(const SdkScsiConfig* config) {
                         uint8_t(config->hour), uint8_t(config->minute),    uint8_t(config->second)};
     const SdkStatus status = VendorCommand(5, sizeof clock, clock, sizeof clock, 0);
     optionFlag_ = config->options != 0;
-    Query(0, 0, OptionByte(), 0, &record);
+    sdk_status::Ignore(Query(0, 0, OptionByte(), 0, &record),
+                       "the status is read again only to take note of events; the clock is sent");
     EndAccess();
     return status;
 }
@@ -72,7 +73,7 @@ SdkStatus SdkScsiCamera::TestCamera(int32_t) {
     StatusRecord record{};
     const SdkStatus access = WaitReady(1, 0, &record);
     if (access != 0) return access;
-    const int32_t status = SendDiagnostic();
+    const SdkStatus status = SendDiagnostic();
     EndAccess();
     return status;
 }
@@ -137,10 +138,10 @@ SdkStatus SdkScsiCamera::EraseMemoryImages() {
     StatusRecord record{};
     const SdkStatus status = Query(1, 4, 0, 0, &record);
     if (status != 0) return status;
-    return record[8] != 0 ? sdk_status::kMemoryImagesLeft : 0;
+    return record[8] != 0 ? sdk_status::kMemoryImagesLeft : sdk_status::kOk;
 }
 
-SdkStatus SdkScsiCamera::DeleteEntry(int32_t position, int32_t* volumeStatus, int32_t* eraseStatus) {
+SdkStatus SdkScsiCamera::DeleteEntry(int32_t position, SdkStatus* volumeStatus, SdkStatus* eraseStatus) {
     SdkImageEntry entry{};
     FetchEntry(position - 1, &entry);
     if (entry.image != nullptr) return sdk_status::kImageIsOpen;
@@ -160,7 +161,7 @@ SdkStatus SdkScsiCamera::DeleteEntry(int32_t position, int32_t* volumeStatus, in
     return sdk_status::kOk;
 }
 
-SdkStatus SdkScsiCamera::DeleteEverything(int32_t* volumeStatus, int32_t* eraseStatus) {
+SdkStatus SdkScsiCamera::DeleteEverything(SdkStatus* volumeStatus, SdkStatus* eraseStatus) {
     if (AnyImageOpen()) return sdk_status::kImageIsOpen;
     if (Volume() != nullptr && Poll().words[7] == 1) {
         for (const char* extension : {"tif", "jpg", "wav"}) {
@@ -178,9 +179,9 @@ SdkStatus SdkScsiCamera::DeleteImage(int32_t number, const char* name) {
     StatusRecord record{};
     const SdkStatus access = WaitReady(1, 0, &record);
     if (access != 0) return access;
-    int32_t refused = 0;
-    int32_t volumeStatus = 0;
-    int32_t eraseStatus = 0;
+    SdkStatus refused = sdk_status::kOk;
+    SdkStatus volumeStatus = sdk_status::kOk;
+    SdkStatus eraseStatus = sdk_status::kOk;
     if (number == -1 && name != nullptr) {
         const int32_t position = PositionOf(-1, name);
         SdkImageEntry entry{};
@@ -250,7 +251,7 @@ SdkStatus SdkScsiCamera::SendFirmware(const std::vector<uint8_t>& firmware) {
 }
 
 SdkStatus SdkScsiCamera::WaitForRestart(SdkStepProgress& steps) {
-    int32_t status = 0;
+    SdkStatus status = sdk_status::kOk;
     for (uint32_t attempt = 0; attempt < kRestartTries; ++attempt) {
         BusyWaitMs(1000);
         status = TestUnitReady();
@@ -273,7 +274,7 @@ SdkStatus ReadFirmwareFile(const char* folder, const std::string& model, std::ve
     uint64_t size = 0;
     if (status == 0) status = file.GetFullSize(&size);
     // Offsets go to the camera as 24-bit values: a larger file would wrap onto its start.
-    if (status == 0 && size >= kFirmwareLimit) status = platform::kErrorFileTooLarge;
+    if (status == 0 && size >= kFirmwareLimit) status = SdkStatus{platform::kErrorFileTooLarge};
     if (status == 0) {
         try {
             firmware->assign(size_t(size), 0);
@@ -282,10 +283,10 @@ SdkStatus ReadFirmwareFile(const char* folder, const std::string& model, std::ve
         }
         uint32_t got = 0;
         status = file.Read(firmware->data(), uint32_t(size), &got);
-        if (status == 0 && got != size) status = platform::kErrorHandleEof;
+        if (status == 0 && got != size) status = SdkStatus{platform::kErrorHandleEof};
     }
-    file.Close();
-    return int32_t(status);
+    sdk_status::Ignore(file.Close(), "the file was only read");
+    return status;
 }
 
 }  // namespace
@@ -313,7 +314,12 @@ SdkStatus SdkScsiCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const cha
         EndAccess();
         return status;
     }
-    VendorCommand(14, 0, nullptr, 0, 0);
+    // Without the commit the camera keeps its old firmware and answers at once: that is no load.
+    status = VendorCommand(14, 0, nullptr, 0, 0);
+    if (status != 0) {
+        EndAccess();
+        return status;
+    }
     status = WaitForRestart(steps);
     if (steps.Step(false) == 0 || status != 0) return status;
     uint8_t inquiry[kInquiryBytes] = {};

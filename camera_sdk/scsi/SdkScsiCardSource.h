@@ -23,10 +23,10 @@ public:
 
     // 1 for INQUIRY data (48 bytes) of a supported camera, else 0.
     virtual int32_t Identify(const uint8_t* inquiry) = 0;
-    virtual int32_t ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) = 0;
-    virtual int32_t ReadMemory(uint32_t address, uint32_t length, uint8_t selector, void* buffer) = 0;
-    virtual int32_t WriteSectors(uint32_t first, int32_t count, int16_t size, const void* buffer) = 0;
-    virtual int32_t WriteMemory(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) = 0;
+    virtual SdkStatus ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) = 0;
+    virtual SdkStatus ReadMemory(uint32_t address, uint32_t length, uint8_t selector, void* buffer) = 0;
+    virtual SdkStatus WriteSectors(uint32_t first, int32_t count, int16_t size, const void* buffer) = 0;
+    virtual SdkStatus WriteMemory(uint32_t address, uint32_t length, uint8_t selector, const void* buffer) = 0;
     // A medium error is answered 0 with the failing sector in `failing` (0: none failed).
     virtual SdkStatus VerifySectors(uint32_t first, int32_t count, uint32_t* failing) = 0;
 

@@ -11,21 +11,21 @@ class SdkScsiTransport : public SdkTransportBase {
 public:
     // The camera has left the bus (ASPI answers that the target no longer answers selection, or
     // no longer knows it): no wait brings it back, so the handshakes stop asking.
-    static bool LeftTheBus(int32_t status) {
+    static bool LeftTheBus(SdkStatus status) {
         return status == platform::aspi::kSelectionTimeout || status == platform::aspi::kNoDevice;
     }
 
-    virtual SdkStatus ExecuteSrb(platform::aspi::ExecuteBlock&) { return 0; }
-    virtual int32_t MapStatus(const platform::aspi::ExecuteBlock&) { return 0; }
+    virtual SdkStatus ExecuteSrb(platform::aspi::ExecuteBlock&) { return sdk_status::kOk; }
+    virtual SdkStatus MapStatus(const platform::aspi::ExecuteBlock&) { return sdk_status::kOk; }
     // Status in the high byte, adapter count in the low byte.
     virtual uint32_t GetSupportInfo() { return 0; }
     // Targets 0 to 6 on adapters below the adapter count.
     virtual SdkStatus CheckAddress(uint8_t adapter, uint8_t target);
-    virtual SdkStatus HostAdapterInquiry(uint8_t) { return 0; }
-    virtual int32_t VendorRead(uint32_t, uint32_t, uint8_t, void*) { return 0; }
-    virtual SdkStatus VendorWrite(uint32_t, uint32_t, uint8_t, const void*) { return 0; }
-    virtual SdkStatus VendorCommand(uint8_t, uint32_t, void*, uint32_t, uint32_t) { return 0; }
-    virtual int32_t VendorTaggedRead(const uint8_t*, uint8_t, void*) { return 0; }
+    virtual SdkStatus HostAdapterInquiry(uint8_t) { return sdk_status::kOk; }
+    virtual SdkStatus VendorRead(uint32_t, uint32_t, uint8_t, void*) { return sdk_status::kOk; }
+    virtual SdkStatus VendorWrite(uint32_t, uint32_t, uint8_t, const void*) { return sdk_status::kOk; }
+    virtual SdkStatus VendorCommand(uint8_t, uint32_t, void*, uint32_t, uint32_t) { return sdk_status::kOk; }
+    virtual SdkStatus VendorTaggedRead(const uint8_t*, uint8_t, void*) { return sdk_status::kOk; }
 
     uint8_t AdapterCount() const { return adapterCount_; }
     uint8_t TargetId() const { return targetId_; }

@@ -14,22 +14,23 @@ public:
     SdkStorageVolume(const SdkStorageVolume&) = delete;
     SdkStorageVolume& operator=(const SdkStorageVolume&) = delete;
 
-    virtual SdkStatus IsValid() { return 0; }
+    // Whether the volume has an owner and a whole geometry.
+    virtual bool IsValid() { return false; }
     virtual SdkCardGeometry GetGeometry() { return {}; }
-    virtual int32_t SetGeometry(const SdkCardGeometry&) { return 0; }
+    virtual SdkStatus SetGeometry(const SdkCardGeometry&) { return sdk_status::kOk; }
     // Entry `index` (0-based, -1: count them all and give the last) of the extension ("*": any).
-    virtual SdkStatus FindEntry(int32_t, const char*, SdkFatEntryRecord*) { return 0; }
+    virtual SdkStatus FindEntry(int32_t, const char*, SdkFatEntryRecord*) { return sdk_status::kOk; }
     // date x 65536 + time
     virtual SdkStatus GetEntryDateTime(const char* extension, int32_t index, uint32_t* dateTime);
     virtual SdkStatus GetEntryName(const char* extension, int32_t index, char name[13]);
-    virtual SdkStatus WriteRange(const char*, uint32_t, uint32_t, const void*) { return 0; }
-    virtual SdkStatus ReadRange(const char*, uint32_t, uint32_t, void*) { return 0; }
-    virtual SdkStatus GetFileInfo(const char*, uint32_t*, uint16_t*, uint16_t*) { return 0; }
+    virtual SdkStatus WriteRange(const char*, uint32_t, uint32_t, const void*) { return sdk_status::kOk; }
+    virtual SdkStatus ReadRange(const char*, uint32_t, uint32_t, void*) { return sdk_status::kOk; }
+    virtual SdkStatus GetFileInfo(const char*, uint32_t*, uint16_t*, uint16_t*) { return sdk_status::kOk; }
     virtual SdkStatus CountEntries(const char* extension, uint16_t* count);
-    virtual SdkStatus GetFreeImageCount(uint32_t, uint32_t*) { return 0; }
-    virtual SdkStatus Undelete() { return 0; }
-    virtual SdkStatus DeleteFile(const char*, uint16_t*) { return 0; }
-    virtual SdkStatus DeleteAll(const char*, uint16_t*) { return 0; }
-    virtual SdkStatus Reload() { return 0; }
-    virtual SdkStatus Format(const DCProgressRecord*) { return 0; }
+    virtual SdkStatus GetFreeImageCount(uint32_t, uint32_t*) { return sdk_status::kOk; }
+    virtual SdkStatus Undelete() { return sdk_status::kOk; }
+    virtual SdkStatus DeleteFile(const char*, uint16_t*) { return sdk_status::kOk; }
+    virtual SdkStatus DeleteAll(const char*, uint16_t*) { return sdk_status::kOk; }
+    virtual SdkStatus Reload() { return sdk_status::kOk; }
+    virtual SdkStatus Format(const DCProgressRecord*) { return sdk_status::kOk; }
 };

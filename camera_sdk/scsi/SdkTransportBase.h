@@ -11,12 +11,12 @@ public:
     SdkTransportBase(const SdkTransportBase&) = delete;
     SdkTransportBase& operator=(const SdkTransportBase&) = delete;
 
-    virtual int32_t TestUnitReady() { return 0; }
-    virtual int32_t RequestSense(void*, uint32_t) { return 0; }
-    virtual int32_t Inquiry(void*, uint32_t) { return 0; }
-    virtual int32_t SendDiagnostic() { return 0; }
-    virtual int32_t ReadBlocks(uint32_t, int32_t, int16_t, void*) { return 0; }
-    virtual int32_t WriteBlocks(uint32_t, int32_t, int16_t, const void*) { return 0; }
+    virtual SdkStatus TestUnitReady() { return sdk_status::kOk; }
+    virtual SdkStatus RequestSense(void*, uint32_t) { return sdk_status::kOk; }
+    virtual SdkStatus Inquiry(void*, uint32_t) { return sdk_status::kOk; }
+    virtual SdkStatus SendDiagnostic() { return sdk_status::kOk; }
+    virtual SdkStatus ReadBlocks(uint32_t, int32_t, int16_t, void*) { return sdk_status::kOk; }
+    virtual SdkStatus WriteBlocks(uint32_t, int32_t, int16_t, const void*) { return sdk_status::kOk; }
     // `failing` receives the first failing block of a medium error.
-    virtual SdkStatus VerifyBlocks(uint32_t, int32_t, uint32_t*) { return 0; }
+    virtual SdkStatus VerifyBlocks(uint32_t, int32_t, uint32_t*) { return sdk_status::kOk; }
 };
