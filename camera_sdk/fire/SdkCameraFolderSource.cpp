@@ -35,7 +35,7 @@ class CameraFile {
 public:
     explicit CameraFile(SdkFireCamera& camera) : camera_(camera) {}
     ~CameraFile() {
-        if (id_ != 0) camera_.CloseCameraFile(id_);
+        if (id_ != 0) sdk_status::Ignore(camera_.CloseCameraFile(id_), "the id's work is done or already failed");
     }
     CameraFile(const CameraFile&) = delete;
     CameraFile& operator=(const CameraFile&) = delete;
@@ -94,7 +94,7 @@ SdkStatus SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
     folderName_ = folder;
     SetFolder(folderName_);
     *Descriptor() = *descriptor;
-    SdkFileSystemSource::Close();
+    sdk_status::Ignore(SdkFileSystemSource::Close(), "what an earlier open left is let go; a fresh list follows");
     std::unique_ptr<SdkGlobalArray> list = NewEntryList();
     if (!list) return sdk_status::kNoImageList;
     const SdkStatus status = ListImageFiles(list.get());
@@ -102,11 +102,11 @@ SdkStatus SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
     if (status != 0) return status;
     if (!counted_) camera_->AddOpenFolder();
     counted_ = true;
-    camera_->GetDeviceHandle(&device_);
+    sdk_status::Ignore(camera_->GetDeviceHandle(&device_), "a folder without a device only misses its statuses");
     return sdk_status::kOk;
 }
 
-int32_t SdkCameraFolderSource::Close() {
+SdkStatus SdkCameraFolderSource::Close() {
     if (counted_ && camera_ != nullptr) camera_->ReleaseOpenFolder();
     counted_ = false;
     return SdkFileSystemSource::Close();
@@ -172,7 +172,7 @@ SdkStatus SdkCameraFolderSource::ReadCameraBytes(const std::string& name, uint32
     // what they did not fill: the image layer reads a fixed header size of any file.
     const uint32_t available = offset < size ? std::min(count, size - offset) : 0;
     if (available < count) std::memset(static_cast<uint8_t*>(buffer) + available, 0, count - available);
-    return available == 0 ? 0 : camera_->ReadCameraFile(buffer, available, file.Id(), offset);
+    return available == 0 ? sdk_status::kOk : camera_->ReadCameraFile(buffer, available, file.Id(), offset);
 }
 
 SdkStatus SdkCameraFolderSource::WriteCameraBytes(const std::string& name, uint32_t count, const void* buffer,
@@ -180,7 +180,7 @@ SdkStatus SdkCameraFolderSource::WriteCameraBytes(const std::string& name, uint3
     CameraFile file(*camera_);
     const SdkStatus status = file.Open(CameraPathOf(name));
     if (status != 0) return status;
-    return count == 0 ? 0 : camera_->WriteCameraFile(buffer, count, file.Id(), offset);
+    return count == 0 ? sdk_status::kOk : camera_->WriteCameraFile(buffer, count, file.Id(), offset);
 }
 
 SdkStatus SdkCameraFolderSource::ReadFileByName(const char* name, uint32_t count, void* buffer, int32_t,
@@ -229,7 +229,9 @@ SdkStatus SdkCameraFolderSource::DeleteNamedFile(const std::string& folder, cons
     const SdkStatus status = camera_->DeleteCameraFile((base + name).c_str());
     // The companion in "resource.frk" goes too, also when the file had gone already; an image
     // without one is fine.
-    if (status == 0 || IsMissingFile(status)) camera_->DeleteCameraFile((base + "resource.frk\\" + name).c_str());
+    if (status == 0 || IsMissingFile(status))
+        sdk_status::Ignore(camera_->DeleteCameraFile((base + "resource.frk\\" + name).c_str()),
+                           "an image without a companion is fine");
     return status;
 }
 

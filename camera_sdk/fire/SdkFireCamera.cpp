@@ -91,9 +91,10 @@ int32_t SdkFireCamera::MemorySize() { return kFireCameraMemorySize + int32_t(siz
 
 SdkStatus SdkFireCamera::Ready() {
     if (removed_) return sdk_status::kNoMore;
-    const int32_t status = manager_->LookForCameraEvents();
+    // The manager answers in its own codes, which travel as statuses unchanged.
+    const SdkStatus status = FromCode(manager_->LookForCameraEvents());
     if (status != 0) return status;
-    return removed_ ? sdk_status::kNoMore : 0;
+    return removed_ ? sdk_status::kNoMore : sdk_status::kOk;
 }
 
 SdkStatus SdkFireCamera::FindCamera(SdkSourceDescriptor* descriptor) {
@@ -126,7 +127,7 @@ SdkStatus SdkFireCamera::Open(SdkSourceDescriptor* descriptor) {
 
 SdkStatus SdkFireCamera::Identify(SdkSourceDescriptor* caller) {
     SdkSourceDescriptor* own = Descriptor();
-    int32_t status = manager_->GetCamera(own->location.fire.index, &device_);
+    SdkStatus status = FromCode(manager_->GetCamera(own->location.fire.index, &device_));
     if (status != 0) return status;
     status = Ready();
     if (status == 0) status = Inquire();
@@ -143,7 +144,7 @@ SdkStatus SdkFireCamera::Identify(SdkSourceDescriptor* caller) {
 
 SdkStatus SdkFireCamera::Inquire() {
     uint8_t answer[48] = {};
-    const int32_t status = manager_->Inquiry(device_, answer);
+    const SdkStatus status = FromCode(manager_->Inquiry(device_, answer));
     if (status != 0) return status;
     SdkSourceDescriptor* own = Descriptor();
     CopyText(own->modelName, sizeof own->modelName, answer + 16);
@@ -187,7 +188,7 @@ SdkStatus SdkFireCamera::ExecuteSimple(uint16_t subCommand) {
     const SdkStatus status = Ready();
     if (status != 0) return status;
     uint8_t data = 0;
-    return manager_->Execute(device_, &data, 1, subCommand);
+    return FromCode(manager_->Execute(device_, &data, 1, subCommand));
 }
 
 SdkStatus SdkFireCamera::TestCamera(int32_t) { return ExecuteSimple(kSubTest); }
@@ -200,10 +201,10 @@ SdkStatus SdkFireCamera::DeleteImage(int32_t number, const char* name) {
 }
 
 SdkStatus SdkFireCamera::ResetCamera() {
-    ExecuteSimple(kSubReset);  // the camera may leave before it answers
+    sdk_status::Ignore(ExecuteSimple(kSubReset), "the camera may leave before it answers");
     BusyWaitMs(kResetSpinMs);
     manager_->LookForCameraEvents();
-    const int32_t status = manager_->GetCamera(Descriptor()->location.fire.index, &device_);
+    const SdkStatus status = FromCode(manager_->GetCamera(Descriptor()->location.fire.index, &device_));
     // The camera found again is present, whatever the reset made the old handle hear.
     if (status == 0) removed_ = false;
     return status;
@@ -342,19 +343,19 @@ SdkStatus SdkFireCamera::GetProperty(int32_t id, uint32_t size, void* value) {
     const SdkPropertyRecord* record = nullptr;
     SdkStatus status = CheckPropertyAccess(id, size, value, record);
     if (status != 0) return status;
-    status = manager_->Get(device_, static_cast<uint8_t*>(value), size, uint16_t(id));
+    status = FromCode(manager_->Get(device_, static_cast<uint8_t*>(value), size, uint16_t(id)));
     if (status == 0 && IsNumberKind(record->type)) BigEndian32InPlace(value);
     return status;
 }
 
 SdkStatus SdkFireCamera::SetProperty(int32_t id, uint32_t size, const void* value) {
     const SdkPropertyRecord* record = nullptr;
-    if (const int32_t status = CheckPropertyAccess(id, size, value, record); status != 0) return status;
+    if (const SdkStatus status = CheckPropertyAccess(id, size, value, record); status != 0) return status;
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
     if (IsNumberKind(record->type)) {
         platform::StoreBig32(copy.data(), platform::LoadNative32(copy.data()));
     }
-    return manager_->Set(device_, copy.empty() ? nullptr : copy.data(), size, uint16_t(id));
+    return FromCode(manager_->Set(device_, copy.empty() ? nullptr : copy.data(), size, uint16_t(id)));
 }
 
 SdkStatus SdkFireCamera::FindFirstProperty(SdkPropertyRecord* record) {
@@ -434,7 +435,7 @@ SdkStatus SdkFireCamera::RunFormat(const DCProgressRecord* progress) {
         if (properties_.FindByKey(key) == nullptr) return sdk_status::kAsyncPropertyMissing;
     }
     uint8_t data = 0;
-    int32_t status = manager_->ExecuteAsync(device_, &data, 1, kSubFormat);
+    SdkStatus status = FromCode(manager_->ExecuteAsync(device_, &data, 1, kSubFormat));
     if (status != 0) return status;
     const uint64_t deadline = platform::DeadlineAfter(kFormatLimitMs);
     for (;;) {
@@ -452,5 +453,5 @@ SdkStatus SdkFireCamera::RunFormat(const DCProgressRecord* progress) {
     }
     uint32_t error = 0;
     status = ReadNumber("asyncCommandError", 4, &error);
-    return status != 0 ? status : int32_t(error);
+    return status != 0 ? status : FromCode(int32_t(error));  // the camera's own result code
 }

@@ -97,7 +97,7 @@ private:
     SdkStatus Identify(SdkSourceDescriptor* caller);
     SdkStatus Inquire();
     SdkStatus ExecuteSimple(uint16_t subCommand);
-    int32_t ExecuteText(uint16_t subCommand, const std::string& text);
+    SdkStatus ExecuteText(uint16_t subCommand, const std::string& text);
 
     // Properties.
     SdkStatus ReadPropertyList();

@@ -25,7 +25,7 @@ class OpenedId {
 public:
     OpenedId(SdkFireCamera& camera, uint16_t id) : camera_(camera), id_(id) {}
     ~OpenedId() {
-        if (id_ != 0) camera_.CloseCameraFile(id_);
+        if (id_ != 0) sdk_status::Ignore(camera_.CloseCameraFile(id_), "the id's work is done or already failed");
     }
     OpenedId(const OpenedId&) = delete;
     OpenedId& operator=(const OpenedId&) = delete;
@@ -100,7 +100,7 @@ SdkStatus SdkFireCamera::ScanStorage() {
         }
     }
     poll_.words[7] = topFound_[kCard0] || topFound_[kCard1] ? 1 : 0;
-    return storageList_.empty() ? sdk_status::kNoStorage : 0;
+    return storageList_.empty() ? sdk_status::kNoStorage : sdk_status::kOk;
 }
 
 SdkStatus SdkFireCamera::ListFolder(const char* path, bool copyOnly, std::vector<uint8_t>* copy) {
@@ -149,7 +149,7 @@ SdkStatus SdkFireCamera::ReadDirectory(const std::string& folder, std::vector<ui
     folderList_ = walk;
     folderCursor_ = cursor;
     if (status != 0) return status;
-    return records->empty() ? sdk_status::kEndOfList : 0;
+    return records->empty() ? sdk_status::kEndOfList : sdk_status::kOk;
 }
 
 SdkStatus SdkFireCamera::GetFolderList(const char* path, uint32_t* byteCount, void** list) {
@@ -192,12 +192,12 @@ SdkStatus SdkFireCamera::FindNextFolder(SdkFolderRecord* record) {
     return sdk_status::kOk;
 }
 
-int32_t SdkFireCamera::ExecuteText(uint16_t subCommand, const std::string& text) {
+SdkStatus SdkFireCamera::ExecuteText(uint16_t subCommand, const std::string& text) {
     // The texts travel NUL-separated; the whole must fit the command's buffer.
     if (text.size() + 1 > kCommandTextBytes) return SdkStatus{platform::kErrorFilenameExcedRange};
     std::vector<uint8_t> data(text.begin(), text.end());
     data.push_back(0);
-    return manager_->Execute(device_, data.data(), uint32_t(data.size()), subCommand);
+    return FromCode(manager_->Execute(device_, data.data(), uint32_t(data.size()), subCommand));
 }
 
 SdkStatus SdkFireCamera::ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t, int32_t, int32_t) {
@@ -214,8 +214,8 @@ SdkStatus SdkFireCamera::ModifyFolder(const char* path, const char* newName, int
             return ExecuteText(kSubRename, text + std::string(1, '\0') + newName);
         default: {
             // A path naming a file is no folder: the file goes instead.
-            const int32_t folder = ExecuteText(kSubDeleteFolder, text);
-            return folder == 0 ? 0 : ExecuteText(kSubDeleteFile, text);
+            const SdkStatus folder = ExecuteText(kSubDeleteFolder, text);
+            return folder == 0 ? sdk_status::kOk : ExecuteText(kSubDeleteFile, text);
         }
     }
 }
@@ -230,7 +230,7 @@ SdkStatus SdkFireCamera::OpenCameraFile(const char* path, const SdkFolderRecord*
     if (status != 0) return status;
     *id = transfers_.Add(record);
     if (*id == 0) return sdk_status::kListNotMade;
-    status = manager_->Open(device_, path, *id);
+    status = FromCode(manager_->Open(device_, path, *id));
     if (status != 0) {
         transfers_.Remove(*id);
         *id = 0;
@@ -242,7 +242,7 @@ SdkStatus SdkFireCamera::ReadCameraFile(void* buffer, uint32_t length, uint16_t 
     if (buffer == nullptr) return sdk_status::kCameraNullBuffer;
     const SdkStatus status = Ready();
     if (status != 0) return status;
-    return manager_->Read(device_, static_cast<uint8_t*>(buffer), length, id, offset);
+    return FromCode(manager_->Read(device_, static_cast<uint8_t*>(buffer), length, id, offset));
 }
 
 SdkStatus SdkFireCamera::WriteCameraFile(const void* buffer, uint32_t length, uint16_t id, uint32_t offset) {
@@ -255,7 +255,7 @@ SdkStatus SdkFireCamera::WriteCameraFile(const void* buffer, uint32_t length, ui
         const uint32_t count = std::min(kWriteChunk, length - done);
         const auto* from = static_cast<const uint8_t*>(buffer) + done;
         chunk.assign(from, from + count);
-        status = manager_->Write(device_, chunk.data(), count, id, offset + done);
+        status = FromCode(manager_->Write(device_, chunk.data(), count, id, offset + done));
     }
     return status;
 }
@@ -265,7 +265,7 @@ SdkStatus SdkFireCamera::CloseCameraFile(uint16_t id) {
     // A removed camera stays removed until the source closes: closing an id tells nothing
     // of its return.
     if (removed_) return sdk_status::kNoMore;
-    return manager_->Close(device_, id);
+    return FromCode(manager_->Close(device_, id));
 }
 
 SdkStatus SdkFireCamera::DeleteCameraFile(const char* path) {

@@ -105,16 +105,17 @@ SdkStatus SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mo
     status = MoveTransferBytes(transfer);
     // The bytes have moved: a camera busy taking them may not answer the close in time,
     // and the wait below tells when it is back.
-    CloseCameraFile(transfer.id);
+    sdk_status::Ignore(CloseCameraFile(transfer.id), "a camera busy taking the bytes may not answer the close");
     if (status == 0 && transfer.cancelled) status = sdk_status::kStoppedByClient;
     // A back-up that did not complete leaves nothing behind, so a retry is not refused.
-    if (status != 0 && transfer.localCreated) SdkFile::DeleteFile(transfer.localPath, "");
+    if (status != 0 && transfer.localCreated)
+        sdk_status::Ignore(SdkFile::DeleteFile(transfer.localPath, ""), "clean-up after a failure that is returned");
     if (status != 0) return status;
     return WaitForCameraBack(transfer);
 }
 
 SdkStatus SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
-    uint32_t status =
+    SdkStatus status =
         transfer.local.Open(transfer.localPath, transfer.upload ? SdkFile::kModeRead : SdkFile::kModeCreateNew);
     if (status != 0) return status;
     transfer.localCreated = !transfer.upload;
@@ -131,16 +132,16 @@ SdkStatus SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
     if (!bytes) return sdk_status::kTransferNoMemory;
     if (!transfer.upload) {
-        SdkStatus read = size == 0 ? 0 : ReadCameraFile(bytes.get(), size, transfer.id, 0);
-        if (read == 0) read = int32_t(transfer.local.Write(bytes.get(), size));
-        transfer.local.Close();
-        return read;
+        SdkStatus read = size == 0 ? sdk_status::kOk : ReadCameraFile(bytes.get(), size, transfer.id, 0);
+        if (read == 0) read = transfer.local.Write(bytes.get(), size);
+        const SdkStatus closed = transfer.local.Close();
+        return read != 0 ? read : closed;
     }
     uint32_t got = 0;
     status = transfer.local.Read(bytes.get(), size, &got);
-    transfer.local.Close();
+    sdk_status::Ignore(transfer.local.Close(), "the file was only read");
     if (status != 0) return status;
-    if (got != size) return 38;
+    if (got != size) return SdkStatus{platform::kErrorHandleEof};
     transfer.progress.Begin(transfer.caller, size / kUploadChunk + 4, 0, 100);
     for (uint32_t offset = 0; offset < size; offset += kUploadChunk) {
         const uint32_t count = std::min(kUploadChunk, size - offset);
@@ -150,12 +151,12 @@ SdkStatus SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
         if (!transfer.Step()) return sdk_status::kOk;
     }
     uint8_t data = 0;
-    return Ready() == 0 ? manager_->Execute(device_, &data, 1, transfer.subCommand) : sdk_status::kNoMore;
+    return Ready() == 0 ? FromCode(manager_->Execute(device_, &data, 1, transfer.subCommand)) : sdk_status::kNoMore;
 }
 
 SdkStatus SdkFireCamera::WaitForCameraBack(Transfer& transfer) {
     if (!transfer.Step()) return sdk_status::kStoppedByClient;
-    int32_t status = 0;
+    SdkStatus status = sdk_status::kOk;
     for (uint32_t round = 0; round < kWaitRounds; ++round) {
         BusyWaitMs(kWaitRoundMs);
         manager_->LookForCameraEvents();
