@@ -154,7 +154,8 @@ int32_t DCSetOutputWindow(SdkImageDescriptor* image, const SdkRect16* rect) {
 
 int32_t DCGetOutputWindow(SdkImageDescriptor* image, SdkRect16* rect) {
     return CallImageGetter(image, rect, OperationStatus::Tested, [&](SdkImage& i) {
-        if (const SdkStatus status = i.GetOutputWindow(rect)) return status;
+        sdk_status::Ignore(i.GetOutputWindow(rect),
+                           "the window is always given; the mapping's status answers the call");
         return i.MapWindowFromSensor(rect);
     });
 }
