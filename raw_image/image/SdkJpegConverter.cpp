@@ -36,6 +36,9 @@ constexpr size_t kCameraTableCapacity = 130;
 constexpr size_t kOneCameraTable = 66;
 constexpr uint16_t kAfter1990 = 0x1421;
 
+// A Win32 error code of the file layer as the conversion's status.
+SdkStatus Win32Status(uint32_t error) { return FromCode(static_cast<int32_t>(error)); }
+
 }  // namespace
 
 SdkJpegConverter::SdkJpegConverter()
@@ -199,13 +202,13 @@ SdkStatus SdkJpegConverter::OpenOutput()
         platform::OutputDebugString("DCConvertToJPEG: " + output_->Target() +
                                     " is written with this process's owner and group");
     file_.Adopt(platform::FileHandle(::fcntl(output_->Fd(), F_DUPFD_CLOEXEC, 0)));
-    return file_.IsOpen() ? sdk_status::kOk : FromCode(static_cast<int32_t>(platform::Win32FromErrno(errno)));
+    return file_.IsOpen() ? sdk_status::kOk : Win32Status(platform::Win32FromErrno(errno));
 }
 
 SdkStatus SdkJpegConverter::Refuse(const platform::ReplacementFile::Failure& failure)
 {
     platform::OutputDebugString("DCConvertToJPEG: " + failure.words);
-    return FromCode(static_cast<int32_t>(failure.win32Error != 0 ? failure.win32Error : platform::kErrorGenFailure));
+    return Win32Status(failure.win32Error != 0 ? failure.win32Error : platform::kErrorGenFailure);
 }
 
 // Nothing with a destructor lives in this frame: a library failure jumps back into it.
