@@ -168,8 +168,9 @@ SdkStatus MapImageError(SdkStatus status)
 {
     if (status == sdk_status::kFileCorrupt || status == sdk_status::kNotTiff) return sdk_status::kJpegFileCorrupt;
     // The other file errors keep their low byte in the JPEG range.
-    if (status >= sdk_status::kFileNoMemory && status <= sdk_status::kNoSuchExtension)
-        return sdk_status::kJpegFileErrorBase + (status & 0xFF);
+    const int32_t code = ToCode(status);
+    if (code >= ToCode(sdk_status::kFileNoMemory) && code <= ToCode(sdk_status::kNoSuchExtension))
+        return FromCode(ToCode(sdk_status::kJpegFileErrorBase) + (code & 0xFF));
     return status;
 }
 

@@ -2,10 +2,12 @@
 // The record the lossless decoder throws on every error; SdkLosslessJpegLock catches it.
 #include <cstdint>
 
+#include "sdk_base/status/SdkStatus.h"
+
 struct JpegErrorData {
     const char* file;
     int32_t line;
-    uint32_t code;  // 0x6F0C corrupt or unsupported stream, 0x6F01 memory exhausted
+    SdkStatus code;  // kCorruptStream for a corrupt or unsupported stream, kProcessingNoMemory
 };
 
 [[noreturn]] void RaiseJpegDataError(const char* file, int32_t line);

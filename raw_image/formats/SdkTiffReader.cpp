@@ -237,7 +237,7 @@ SdkStatus SdkTiffReader::CheckFileVersion(uint32_t modelOffset)
 SdkStatus SdkTiffReader::ParseIfd(const uint8_t* base, size_t length, uint32_t ifdOffset, SdkTiffHeader& header,
                                   SdkResolutionInfo* resolution, SdkLookTable* looks, bool limitLink)
 {
-    status_ = 0;
+    status_ = sdk_status::kOk;
     SetWindow(base, length);
     if (uint64_t{ifdOffset} >= length_) return sdk_status::kBeyondHeader;
     ResetHeader(header);
@@ -250,9 +250,9 @@ SdkStatus SdkTiffReader::ParseIfd(const uint8_t* base, size_t length, uint32_t i
     header.NextIfdOffset = ReadLong(uint64_t{ifdOffset} + 2 + uint64_t{kTiffEntryBytes} * entries);
     if (limitLink && header.NextIfdOffset > kLinkLimit) return sdk_status::kFileCorrupt;
 
-    uint32_t code = sdk_status::kOk;
+    SdkStatus code = sdk_status::kOk;
     uint32_t previousTag = 0;
-    for (uint32_t k = 0; k < entries && code == 0 && status_ == 0; ++k) {
+    for (uint32_t k = 0; k < entries && !code && !status_; ++k) {
         const uint64_t position = uint64_t{ifdOffset} + 2 + uint64_t{kTiffEntryBytes} * k;
         ReadEntryAt(position);
         if (status_ != 0) break;
@@ -260,7 +260,7 @@ SdkStatus SdkTiffReader::ParseIfd(const uint8_t* base, size_t length, uint32_t i
         previousTag = tag_;
         code = HandleEntry(position, header, resolution, looks);
     }
-    return code != 0 ? code : status_;
+    return code ? code : status_;
 }
 
 // ---- search and rewrite -------------------------------------------------------------
@@ -268,7 +268,7 @@ SdkStatus SdkTiffReader::ParseIfd(const uint8_t* base, size_t length, uint32_t i
 SdkStatus SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t firstIfd, uint16_t tag,
                                  int32_t firstIfdNumber, int32_t lastIfdNumber, SdkTiffEntry& entry, uint32_t& position)
 {
-    status_ = 0;
+    status_ = sdk_status::kOk;
     SetWindow(base, length);
     position = 0;
     std::vector<uint32_t> makers, subIfds, chained, visited;
@@ -292,12 +292,12 @@ SdkStatus SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t fi
             } else if (tag_ == tiff_tag::kSubIfds && type_ == kLong) {
                 uint32_t offsets[kMaxSubIfds] = {};
                 uint32_t count = count_;
-                status_ = 0;
+                status_ = sdk_status::kOk;
                 if (ReadLongs(offsets, count, kMaxSubIfds) == 0) {
                     for (uint32_t i = 0; i < std::max<uint32_t>(std::min<uint32_t>(count, kMaxSubIfds), 1); ++i)
                         subIfds.push_back(offsets[i]);
                 }
-                status_ = 0;
+                status_ = sdk_status::kOk;
             }
         }
         const uint64_t linkAt = uint64_t{next} + 2 + uint64_t{kTiffEntryBytes} * entries;
@@ -305,7 +305,7 @@ SdkStatus SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t fi
             const uint32_t link = ReadLong(linkAt);
             if (link != 0) chained.push_back(link);
         }
-        status_ = 0;
+        status_ = sdk_status::kOk;
         // The maker IFD first, then the sub-IFDs, then the chain; each IFD once.
         next = 0;
         for (std::vector<uint32_t>* queue : {&makers, &subIfds, &chained}) {
@@ -325,7 +325,7 @@ SdkStatus SdkTiffReader::FindTag(const uint8_t* base, size_t length, uint32_t fi
 SdkStatus SdkTiffReader::ReplaceDescription(uint8_t* buffer, size_t length, uint32_t& offset, uint32_t& textLength,
                                             const char* text)
 {
-    status_ = 0;
+    status_ = sdk_status::kOk;
     SetWindow(buffer, length);
     const uint32_t ifd = offset;
     const uint32_t newLength = textLength;
@@ -353,7 +353,7 @@ SdkStatus SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& cha
                                         uint16_t wantedTag, uint32_t& position)
 {
     if (!block) return sdk_status::kInvalid;
-    status_ = 0;
+    status_ = sdk_status::kOk;
     SetWindow(block, length);
     position = 0;
     changed = false;

@@ -97,7 +97,7 @@ private:
     uint16_t type_ = 0;
     uint32_t count_ = 0;
     uint32_t value_ = 0;
-    SdkStatus status_ = 0;
+    SdkStatus status_ = sdk_status::kOk;
     const uint8_t* base_ = nullptr;
     uint64_t length_ = 0;  // valid bytes from base_; the window ends at base_ + length_ - 1
 };

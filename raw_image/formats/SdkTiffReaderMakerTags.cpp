@@ -64,7 +64,7 @@ private:
     template <auto Count, auto Offset>
     static SdkStatus LookWithData(const At& at)
     {
-        CountAndValue<Count, Offset>(at);
+        if (const SdkStatus status = CountAndValue<Count, Offset>(at)) return status;
         return Look(at);
     }
 
@@ -249,11 +249,10 @@ SdkStatus SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
             return sdk_status::kFileNoMemory;
         }
         uint32_t count = count_;
-        const uint32_t result = ReadShorts(curve.data(), count, count_);
-        if (result != 0) return result;
-        if (count_ == 0) curve.clear();
-        looks->SetLookData(tag - 3610, std::move(curve));
-        return sdk_status::kOk;
+        if (const SdkStatus result = ReadShorts(curve.data(), count, count_)) return result;
+        // An empty curve leaves the look as it was.
+        if (count_ == 0) return sdk_status::kOk;
+        return looks->SetLookData(tag - 3610, std::move(curve));
     }
     if (tag == 3660) {
         // Up to four bytes of names sit in the entry itself, in file order.
@@ -261,20 +260,17 @@ SdkStatus SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
             uint8_t inlineBytes[4];
             for (int i = 0; i < 4; ++i)
                 inlineBytes[i] = static_cast<uint8_t>(bigEndian_ ? value_ >> (24 - 8 * i) : value_ >> (8 * i));
-            looks->SetLookBlock(inlineBytes, count_);
-            return sdk_status::kOk;
+            return looks->SetLookBlock(inlineBytes, count_);
         }
         if (!Fits(value_, count_)) {
             status_ = sdk_status::kBeyondHeader;
             return status_;
         }
-        looks->SetLookBlock(base_ + value_, count_);
-        return sdk_status::kOk;
+        return looks->SetLookBlock(base_ + value_, count_);
     }
     std::unique_ptr<RationalMatrix> transform(new (std::nothrow) RationalMatrix{});
     if (!transform) return sdk_status::kFileNoMemory;
     const SdkStatus result = ReadNineRationals(transform->data());
     if (result != 0) return result;
-    looks->SetLookTransform(tag - 3670, std::move(transform));
-    return sdk_status::kOk;
+    return looks->SetLookTransform(tag - 3670, std::move(transform));
 }

@@ -52,7 +52,11 @@ const std::array<uint16_t, 37>& SdkWbFileWriter::SecondTags()
     return kTags;
 }
 
-SdkWbFileWriter::~SdkWbFileWriter() { file_.Close(); }
+SdkWbFileWriter::~SdkWbFileWriter()
+{
+    sdk_status::Ignore(file_.Close(),
+                       "WriteFile closes the file and returns its status; this only guards an early end");
+}
 
 SdkStatus SdkWbFileWriter::CheckName(const std::string& path)
 {
@@ -61,7 +65,7 @@ SdkStatus SdkWbFileWriter::CheckName(const std::string& path)
     if (dot != std::string::npos) {
         const std::string extension = path.substr(dot);
         for (const char* allowed : {".WB", ".wB", ".wb", ".Wb"}) {
-            if (extension == allowed) result = 0;
+            if (extension == allowed) result = sdk_status::kOk;
         }
     }
     const size_t slash = path.rfind(SdkFile::kSeparator);
@@ -206,11 +210,13 @@ SdkStatus SdkWbFileWriter::PutBalanceEntry(const uint16_t* values)
 SdkStatus SdkWbFileWriter::WriteFile(const std::string& path)
 {
     if (const SdkStatus status = file_.Open(path, SdkFile::kModeCreateNew)) return status;
-    const SdkStatus status = file_.Write(buffer_.data(), valuePosition_);
-    file_.Close();
-    if (status != 0) {
+    const SdkStatus written = file_.Write(buffer_.data(), valuePosition_);
+    const SdkStatus closed = file_.Close();
+    const SdkStatus status = written ? written : closed;
+    if (status) {
         const size_t slash = path.rfind(SdkFile::kSeparator);
-        SdkFile::DeleteFile(path.substr(0, slash + 1), path.substr(slash + 1));
+        sdk_status::Ignore(SdkFile::DeleteFile(path.substr(0, slash + 1), path.substr(slash + 1)),
+                           "clean-up after a failure that is already returned");
     }
     return status;
 }

@@ -14,4 +14,4 @@ SdkImage::~SdkImage() = default;
 
 bool SdkImage::IsValid() { return source_ != nullptr; }
 
-SdkStatus SdkImage::UpdateColorSpace(int32_t, char*, int32_t*) { return 0; }
+SdkStatus SdkImage::UpdateColorSpace(int32_t, char*, int32_t*) { return sdk_status::kOk; }

@@ -40,7 +40,7 @@ public:
     virtual SdkStatus SetRotateType(float degrees) = 0;
     virtual SdkStatus GetRotateType(float* degrees) = 0;
     virtual SdkStatus SetWhiteBalance(int32_t type, const uint16_t* values) = 0;
-    virtual int32_t GetWhiteBalance(int32_t* type, uint16_t* values) = 0;
+    virtual SdkStatus GetWhiteBalance(int32_t* type, uint16_t* values) = 0;
     virtual SdkStatus CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values) = 0;
     virtual SdkStatus SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text) = 0;
     virtual SdkStatus SetSubSample(uint16_t factor) = 0;
@@ -63,7 +63,7 @@ public:
     virtual SdkStatus GetEntryIndex(int32_t* index) = 0;
     virtual SdkStatus LoadCache(void* buffer, int32_t chunkCount, int32_t* done) = 0;
     virtual SdkStatus CleanupCache() = 0;
-    virtual int32_t DecompressCache(int32_t value) = 0;
+    virtual SdkStatus DecompressCache(int32_t value) = 0;
     // Writes the four-letter colour-space tag of an output type.
     virtual SdkStatus UpdateColorSpace(int32_t type, char* tag, int32_t* channels);
     virtual SdkStatus SetImageName(const char* name) = 0;

@@ -36,7 +36,7 @@ void SdkImageBase::SetDefaults()
     info_.rawByteCount = kRawByteCountBeforeHeader;
     info_.colorFlag = 1;
     info_.family = 4;
-    info_.whiteBalanceFileStatus = sdk_status::kNoWhiteBalanceFile;
+    info_.whiteBalanceFileStatus = ToCode(sdk_status::kNoWhiteBalanceFile);
     static constexpr int32_t kLumaChroma[9] = {128, -108, -20, 77, 151, 28, -43, -85, 128};
     for (int entry = 0; entry < 9; ++entry) {
         Numerator(lumaChromaMatrix_, entry) = kLumaChroma[entry];
@@ -206,11 +206,14 @@ SdkStatus SdkImageBase::CleanupCache()
 
 SdkStatus SdkImageBase::ResetCache() { return pipeline_ ? pipeline_->ResetDecodedRaster() : sdk_status::kOk; }
 
-int32_t SdkImageBase::DecompressCache(int32_t value) { return pipeline_ ? pipeline_->DecodeRaster(value, 1, 1, 0) : 0; }
+SdkStatus SdkImageBase::DecompressCache(int32_t value)
+{
+    return pipeline_ ? pipeline_->DecodeRaster(value, 1, 1, 0) : sdk_status::kOk;
+}
 
 SdkStatus SdkImageBase::WriteWhiteBalanceFile(const char*, const char*) { return sdk_status::kNoWhiteBalanceFile; }
 
-int32_t SdkImageBase::ReservedOperation(int32_t) { return sdk_status::kOk; }
+SdkStatus SdkImageBase::ReservedOperation(int32_t) { return sdk_status::kOk; }
 SdkStatus SdkImageBase::OnImageTypeChanged(int32_t) { return sdk_status::kOk; }
 SdkStatus SdkImageBase::PrepareRender() { return sdk_status::kOk; }
 SdkStatus SdkImageBase::CheckFileVersion(uint32_t) { return sdk_status::kOk; }

@@ -5,8 +5,8 @@
 // It serves family-0 raw files by itself; the format classes derive from it and replace the
 // operations their Parts name (the header read, white balance, extensions and so on).
 //
-// Statuses are uint32_t inside the layer so that a source's own answer (the busy answer
-// 0x1F0000) passes whole; the operations of the C interface's SdkImage return them as int32_t.
+// Every operation answers an SdkStatus; a source's own answer (the busy answer 0x1F0000) passes
+// through it whole.
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -94,7 +94,7 @@ public:
     SdkStatus GetEntryIndex(int32_t* index) override;
     SdkStatus LoadCache(void* buffer, int32_t chunkCount, int32_t* done) override;
     SdkStatus CleanupCache() override;
-    int32_t DecompressCache(int32_t value) override;
+    SdkStatus DecompressCache(int32_t value) override;
     SdkStatus UpdateColorSpace(int32_t type, char* tag, int32_t* channels) override;
     SdkStatus SetImageName(const char* name) override;
     SdkImageDescriptor* GetImageInfo(SdkImageDescriptor* buffer) override;
@@ -141,7 +141,7 @@ public:
     // Sets (on) or clears the bits in the capability word.
     void SetCapabilityBits(uint32_t bits, bool on);
     virtual SdkStatus CheckFileVersion(uint32_t fileVersion);
-    virtual int32_t ReservedOperation(int32_t value);
+    virtual SdkStatus ReservedOperation(int32_t value);
     SdkStatus ResetCache();
     SdkStatus GetExposure(SdkExposureExtension* record) const;
     SdkStatus SetExposure(float value);
@@ -325,8 +325,8 @@ protected:
                           const SdkTiffHeader& ifd0, SdkTiffHeader& raw);
     SdkStatus ReadThumbnail(const SdkTiffHeader& ifd0);
     SdkStatus TakeRawGeometry(const SdkTiffHeader& raw);
-    void ApplyStoredParameters();
-    void TakeCameraLineValues();
+    SdkStatus ApplyStoredParameters();
+    SdkStatus TakeCameraLineValues();
     SdkStatus BuildToneTables();
     SdkStatus PrimePipeline();
     SdkStatus TakeCalibrationName();

@@ -42,7 +42,9 @@ SdkStatus SdkImageBase::UpdateColorSpace(int32_t type, char* tag, int32_t* chann
             code = SpaceOfType(type, info_.colorFlag != 0);
         } else {
             SdkProfileRecord record{};
-            manager->GetProfileInfo(colour_.front, OutputSlotOfMode(mode), nullptr, &record, nullptr);
+            if (const SdkStatus status =
+                    manager->GetProfileInfo(colour_.front, OutputSlotOfMode(mode), nullptr, &record, nullptr))
+                return status;
             code = record.spaceB;
             colour_.channels = static_cast<int32_t>(record.outputChannels);
             if (channels != nullptr) *channels = colour_.channels;

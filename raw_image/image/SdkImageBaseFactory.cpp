@@ -122,8 +122,7 @@ public:
     SdkStatus Run()
     {
         uint32_t size = 0;
-        if (const int32_t info = source_.GetImageInfo(index_, &size, nullptr, nullptr); info != 0)
-            return static_cast<uint32_t>(info);
+        if (const SdkStatus info = source_.GetImageInfo(index_, &size, nullptr, nullptr)) return info;
         fileSize_ = size;
         if (const SdkStatus status = ReadHead(SdkImageBase::kProbeBytes); status != 0) return status;
         if (const SdkStatus status = ReachExifSegment(); status != 0) return status;
@@ -202,7 +201,8 @@ private:
         }
         if (kind_ != kKindJpeg) {
             kind_ = kKindJpeg;
-            source_.SetImageKind(index_, kKindJpeg);
+            sdk_status::Ignore(source_.SetImageKind(index_, kKindJpeg),
+                               "a source that keeps no kinds finds the JPEG again at the next open");
         }
         return sdk_status::kOk;
     }

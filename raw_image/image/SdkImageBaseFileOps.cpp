@@ -181,8 +181,8 @@ SdkStatus SdkImageBase::StoreIptcBlock(uint32_t newLength)
         bool changed = false;
         status = RewriteIptcDirectory(0, changed);
     }
-    const uint32_t resolution = WriteResolution();
-    return status != 0 ? status : resolution;
+    const SdkStatus resolution = WriteResolution();
+    return status ? status : resolution;
 }
 
 // Tag 33723, type LONG, count (length + 3) / 4, value the data position, in the file's order.
@@ -199,7 +199,7 @@ SdkStatus SdkImageBase::MakeIptcTagEntry(uint32_t dataPosition, uint32_t length,
 SdkStatus SdkImageBase::UpdateIptcTag(uint32_t dataPosition, uint32_t length)
 {
     uint8_t entry[kTiffEntryBytes];
-    MakeIptcTagEntry(dataPosition, length, entry);
+    if (const SdkStatus status = MakeIptcTagEntry(dataPosition, length, entry)) return status;
     const uint64_t at = uint64_t{jpegOffset_} + iptc_.recordPosition;
     if (at + kTiffEntryBytes > fileSize_) return sdk_status::kFileCorrupt;
     return WriteEntry(entry, at, kTiffEntryBytes);
@@ -253,7 +253,7 @@ SdkStatus SdkImageBase::AddIptcTag(uint32_t dataPosition, uint32_t length)
         if (tag == kXResolutionTag || tag == kYResolutionTag)
             platform::StoreLittle32(e + 8, kOwnFirstIfd + kOwnResolutionValue);
     }
-    MakeIptcTagEntry(dataPosition, length, block + end);
+    if (const SdkStatus status = MakeIptcTagEntry(dataPosition, length, block + end)) return status;
     std::memcpy(block + end + kTiffEntryBytes, link, sizeof link);
     platform::StoreLittle16(block, static_cast<uint16_t>(count + 1));
     if (const SdkStatus status = WriteEntry(block, kOwnFirstIfd, sizeof block); status != 0) return status;
@@ -380,7 +380,7 @@ SdkStatus SdkImageBase::WriteResolution()
     else if (x + 8 > fileSize_ || y + 8 > fileSize_ || (e.ResolutionUnitPos != 0 && unit + 2 > fileSize_))
         status = sdk_status::kFileCorrupt;
     uint8_t block[kResolutionBlockBytes];
-    BuildResolutionEntries(block);
+    if (status == 0) status = BuildResolutionEntries(block);
     if (status == 0) status = WriteEntry(block + 36, x, 8);
     if (status == 0) status = WriteEntry(block + 44, y, 8);
     if (status == 0 && e.ResolutionUnitPos != 0) status = WriteEntry(block + 4, unit, 2);
@@ -407,7 +407,7 @@ SdkStatus SdkImageBase::WriteResolutionToHeader()
         (e.ResolutionUnitPos != 0 && !fits(e.ResolutionUnitPos, 2)))
         return sdk_status::kFileCorrupt;
     uint8_t block[kResolutionBlockBytes];
-    BuildResolutionEntries(block);
+    if (const SdkStatus status = BuildResolutionEntries(block)) return status;
     std::memcpy(head.data() + e.XResolutionOffset, block + 36, 8);
     std::memcpy(head.data() + e.YResolutionOffset, block + 44, 8);
     if (e.ResolutionUnitPos != 0) std::memcpy(head.data() + e.ResolutionUnitPos, block + 4, 2);
@@ -447,7 +447,7 @@ SdkStatus SdkImageBase::GetFileDateTime(int64_t* seconds)
     if (source == nullptr || seconds == nullptr) return sdk_status::kInvalid;
     uint32_t size = 0;
     uint16_t date = 0, time = 0;
-    if (const int32_t status = source->GetImageInfo(entryIndex_, &size, &date, &time); status != 0) return status;
+    if (const SdkStatus status = source->GetImageInfo(entryIndex_, &size, &date, &time)) return status;
     DosDateTimeToTime(date, time, *seconds);
     return sdk_status::kOk;
 }

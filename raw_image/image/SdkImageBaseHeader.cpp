@@ -75,11 +75,13 @@ SdkStatus SdkImageBase::Open(int32_t entryIndex, SdkImageDescriptor* descriptor,
     entryIndex_ = entryIndex;
     info_.number = entryIndex;
     uint32_t size = 0;
-    if (const int32_t status = source->GetImageInfo(entryIndex, &size, nullptr, nullptr); status != 0) return status;
+    if (const SdkStatus status = source->GetImageInfo(entryIndex, &size, nullptr, nullptr)) return status;
     fileSize_ = size;
     std::string name;
-    source->GetImageName(entryIndex, name);
-    if (!name.empty()) SetImageName(name.c_str());
+    sdk_status::Ignore(source->GetImageName(entryIndex, name), "a source that cannot name its pictures gives none");
+    if (!name.empty()) {
+        if (const SdkStatus status = SetImageName(name.c_str())) return status;
+    }
     if (const SdkStatus status = ReadHeader(header, headerLength); status != 0) return status;
     if (entry.attributes & 1)
         info_.capabilities |= kReadOnlyCapability;
@@ -101,16 +103,14 @@ SdkStatus SdkImageBase::ReadHeader(const uint8_t* header, uint32_t headerLength)
 {
     headerLength_ = headerLength;
     if (const SdkStatus status = EnsurePipeline(); status != 0) return status;
-    pipeline_->Set<PipelineParam::RasterPublish>(&renderRecord_.raster);
+    if (const SdkStatus status = pipeline_->Set<PipelineParam::RasterPublish>(&renderRecord_.raster)) return status;
     rawGeometry_.top = rawGeometry_.left = rawGeometry_.bottom = rawGeometry_.right = kMargin;
 
     SdkTiffReader reader;
     SdkTiffHeader ifd0;
     SdkStatus status = ReadMainIfd(reader, header, headerLength, ifd0);
-    if (status == 0) {
-        LoadIptcBlock(ifd0);
-        status = TakeDescription(ifd0);
-    }
+    if (status == 0) status = LoadIptcBlock(ifd0);
+    if (status == 0) status = TakeDescription(ifd0);
     if (status == 0) status = TakeModelTexts(ifd0);
     if (status != 0) return status;
     info_.number = ImageNumberOf(description_, info_.descriptionLength);
@@ -122,9 +122,10 @@ SdkStatus SdkImageBase::ReadHeader(const uint8_t* header, uint32_t headerLength)
         ReadTagValues(2, ifd0.GrayResponseCurveOffset, ifd0.GrayResponseCurveCount, tagValues_, header, headerLength);
     tagValueCountWord_ = static_cast<uint32_t>(tagValues_.size());
     greyThumbnailStrip_ = {ifd0.StripOffsets[0], ifd0.StripByteCounts[0]};
-    TakeProcessBlock(ifd0, header, headerLength);
+    const SdkStatus blockStatus = TakeProcessBlock(ifd0, header, headerLength);
     TakeCalibrationBlock(ifd0);
     if (curveStatus != 0) return curveStatus;
+    if (blockStatus != 0) return blockStatus;
 
     SdkTiffHeader raw;
     status = ReadSubIfds(reader, header, headerLength, ifd0, raw);
@@ -137,24 +138,26 @@ SdkStatus SdkImageBase::ReadHeader(const uint8_t* header, uint32_t headerLength)
     info_.geometry.bytesPerSample = static_cast<uint32_t>(bytesPerSample);
     info_.geometry.channels = static_cast<uint32_t>(channels);
     info_.rawByteCount = rawGeometry_.byteCount;
-    pipeline_->Set<PipelineParam::RasterDataBytes>(rawGeometry_.byteCount);
+    if (const SdkStatus set = pipeline_->Set<PipelineParam::RasterDataBytes>(rawGeometry_.byteCount)) return set;
     cameraLine_ = FindScsiRawModel(rawGeometry_.width, rawGeometry_.height);
     // The camera line's matrices come before the stored settings, so that a stored grey
     // output type finds the matrix its luminance row is built from.
-    TakeCameraLineValues();
-    ApplyStoredParameters();
+    if (const SdkStatus taken = TakeCameraLineValues()) return taken;
+    if (const SdkStatus applied = ApplyStoredParameters()) return applied;
     if (info_.colorFlag != 0) {
-        if (SetWhiteBalance(wbType_, wbNeutral_.data()) != 0) SetWhiteBalance(1, nullptr);
+        if (SetWhiteBalance(wbType_, wbNeutral_.data()) != 0) {
+            if (const SdkStatus balanced = SetWhiteBalance(1, nullptr)) return balanced;
+        }
         if (DriverSettings() != nullptr)
             clickReference_ = CameraLineSettings(*DriverSettings(), cameraLine_).WhiteBalance(Illuminant::None);
-    } else {
-        pipeline_->Set<PipelineParam::GreyBalance>(BalanceTriple{});
+    } else if (const SdkStatus grey = pipeline_->Set<PipelineParam::GreyBalance>(BalanceTriple{})) {
+        return grey;
     }
-    if (const uint32_t built = BuildToneTables(); built != 0) return built;
-    if (const uint32_t primed = PrimePipeline(); primed != 0) return primed;
-    if (const uint32_t created = pipeline_->CreateStages(); created != 0) return created;
-    if (const uint32_t named = TakeCalibrationName(); named != 0) return named;
-    SetSaturationMode(saturationMode_);
+    if (const SdkStatus built = BuildToneTables()) return built;
+    if (const SdkStatus primed = PrimePipeline()) return primed;
+    if (const SdkStatus created = pipeline_->CreateStages()) return created;
+    if (const SdkStatus named = TakeCalibrationName()) return named;
+    if (const SdkStatus saturation = SetSaturationMode(saturationMode_)) return saturation;
     if (LiesOnScsiCamera())
         info_.capabilities &= ~kNotOnScsiCameraCapability;
     else
@@ -169,8 +172,7 @@ SdkStatus SdkImageBase::ReadMainIfd(SdkTiffReader& reader, const uint8_t* header
     const SdkStatus status = reader.CheckHeader(header, headerLength, firstIfd);
     if (status != 0) return status;
     firstIfdOffset_ = firstIfd;
-    if (const uint32_t parsed = reader.ParseIfd(header, headerLength, firstIfd, ifd0, nullptr, nullptr, false);
-        parsed != 0)
+    if (const SdkStatus parsed = reader.ParseIfd(header, headerLength, firstIfd, ifd0, nullptr, nullptr, false))
         return parsed;
     bigEndian_ = reader.IsBigEndian() ? 1 : 0;
     ifdOffsets_[0] = firstIfd;
@@ -276,7 +278,7 @@ SdkStatus SdkImageBase::ReadSubIfds(SdkTiffReader& reader, const uint8_t* header
         PutColourSpace(info_.colorSpace, "GRAY");
         info_.capabilities &= ~kColourCapability;
     }
-    SetCapabilities(info_.colorFlag);
+    if (const SdkStatus capabilities = SetCapabilities(info_.colorFlag)) return capabilities;
     if (info_.colorFlag == 0) {
         raw = sub0;
         return sdk_status::kOk;
@@ -330,23 +332,26 @@ SdkStatus SdkImageBase::TakeRawGeometry(const SdkTiffHeader& raw)
 
 // The stored block, when it is usable, gives output type, white balance, rotation, window and
 // saturation mode; otherwise the defaults apply.
-void SdkImageBase::ApplyStoredParameters()
+SdkStatus SdkImageBase::ApplyStoredParameters()
 {
     const int32_t defaultType = info_.colorFlag != 0 ? 4 : 2;
     if (storedParamsPosition_ == 0 || !IsProcessBlockUsable(storedParams_)) {
         info_.capabilities &= ~kStoredParamsCapability;
-        SetImageType(defaultType, 0);
+        if (const SdkStatus status = SetImageType(defaultType, 0)) return status;
         wbType_ = 1;
         wbNeutral_ = {240, 240, 240};
-        pipeline_->Set<PipelineParam::Rotation>(0.0f);
         saturationMode_ = 0;
-        return;
+        return pipeline_->Set<PipelineParam::Rotation>(0.0f);
     }
     const ProcessParameters stored = DecodeProcessBlock(storedParams_);
-    if (SetImageType(stored.outputType, 0) != 0) SetImageType(defaultType, 0);
+    if (SetImageType(stored.outputType, 0) != 0) {
+        if (const SdkStatus status = SetImageType(defaultType, 0)) return status;
+    }
     wbType_ = stored.whiteBalanceType;
     wbNeutral_ = stored.neutral;
-    pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(StoredRotation(stored.rotation)));
+    if (const SdkStatus status =
+            pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(StoredRotation(stored.rotation))))
+        return status;
     if (StoredWindowFits(stored.window))
         outputWindow_ = stored.window;
     else
@@ -359,11 +364,12 @@ void SdkImageBase::ApplyStoredParameters()
         info_.capabilities |= kStoredParamsCapability;
     else
         info_.capabilities &= ~kStoredParamsCapability;
+    return sdk_status::kOk;
 }
 
-void SdkImageBase::TakeCameraLineValues()
+SdkStatus SdkImageBase::TakeCameraLineValues()
 {
-    if (DriverSettings() == nullptr) return;
+    if (DriverSettings() == nullptr) return sdk_status::kOk;
     const CameraLineSettings line(*DriverSettings(), cameraLine_);
     for (int point = 0; point < 5; ++point)
         tonePoints_[static_cast<size_t>(point)] = line.Point(static_cast<TonePoint>(point));
@@ -376,13 +382,14 @@ void SdkImageBase::TakeCameraLineValues()
         stopX = last;
     tonePoints_[4] = (tonePoints_[4] & 0xFFFF0000u) | stopX;
     maxSampleValue_ = {static_cast<uint16_t>(stopX), static_cast<uint16_t>(stopX)};
-    pipeline_->Set<PipelineParam::ColorBlockA>(MatrixOver32(line.HighSaturationMatrix()));
-    colorMatrix_ = MatrixOver32(line.RgbMatrix());
-    UpdateOutputMatrix(info_.colorFlag, info_.outputType);
     outputGamma_ = info_.colorFlag != 0 ? line.ColourGamma() : line.MonoGamma();
     const size_t modelLength = std::min<size_t>(info_.model2Length, 256);
     calibrationModel_ = {};
     if (!model2_.empty()) std::memcpy(calibrationModel_.data(), model2_.data(), std::min(modelLength, model2_.size()));
+    colorMatrix_ = MatrixOver32(line.RgbMatrix());
+    if (const SdkStatus status = pipeline_->Set<PipelineParam::ColorBlockA>(MatrixOver32(line.HighSaturationMatrix())))
+        return status;
+    return UpdateOutputMatrix(info_.colorFlag, info_.outputType);
 }
 
 // Tone table A (film curve through the camera line's tone points), tone table B (the line's
@@ -418,9 +425,9 @@ SdkStatus SdkImageBase::BuildToneTables()
     }
     maxSampleValue_[1] = built;
     SdkGammaTable gamma;
-    gamma.SetTable(outputTable_.data(), kOutputTableEntries, 0xFFFF);
+    status = gamma.SetTable(outputTable_.data(), kOutputTableEntries, 0xFFFF);
     gamma.SetGamma(outputGamma_);
-    status = gamma.Build();
+    if (status == 0) status = gamma.Build();
     if (status != 0) outputTable_.clear();
     return status;
 }

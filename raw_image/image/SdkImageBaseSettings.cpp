@@ -57,7 +57,7 @@ SdkStatus SdkImageBase::SetProcessingDirectory(const char* folder)
     if (folder == nullptr) return sdk_status::kInvalid;
     std::memcpy(processingFolder_.data(), folder, processingFolder_.size());
     processingFolder_.back() = '\0';
-    if (cameraLine_ == 2 && pipeline_) pipeline_->Set<PipelineParam::CalibrationFolder>(processingFolder_);
+    if (cameraLine_ == 2 && pipeline_) return pipeline_->Set<PipelineParam::CalibrationFolder>(processingFolder_);
     return sdk_status::kOk;
 }
 
@@ -87,13 +87,15 @@ SdkStatus SdkImageBase::SetImageType(int32_t type, int32_t flag)
     }
     if (const SdkStatus status = UpdateOutputMatrix(info_.colorFlag, type); status != 0) return status;
     info_.outputType = type;
-    if (pipeline_) pipeline_->Set<PipelineParam::OutputType>(type);
+    if (pipeline_) {
+        if (const SdkStatus status = pipeline_->Set<PipelineParam::OutputType>(type)) return status;
+    }
     char code[4];
     std::memcpy(code, info_.colorSpace, sizeof code);
     int32_t channels = static_cast<int32_t>(info_.geometry.channels);
-    UpdateColorSpace(type, code, &channels);
+    const SdkStatus status = UpdateColorSpace(type, code, &channels);
     info_.geometry.channels = static_cast<uint32_t>(channels);
-    return sdk_status::kOk;
+    return status;
 }
 
 SdkStatus SdkImageBase::GetImageType(int32_t* type)
@@ -112,11 +114,9 @@ SdkStatus SdkImageBase::UpdateOutputMatrix(int32_t colourFlag, int32_t type)
         const SdkStatus status =
             MultiplyRationalMatrices(lumaChromaMatrix_.data(), colorMatrix_.data(), combined.data(), 3);
         if (status != 0) return status;
-        pipeline_->Set<PipelineParam::ColorBlockB>(combined);
-        return sdk_status::kOk;
+        return pipeline_->Set<PipelineParam::ColorBlockB>(combined);
     }
-    pipeline_->Set<PipelineParam::ColorBlockB>(colorMatrix_);
-    return sdk_status::kOk;
+    return pipeline_->Set<PipelineParam::ColorBlockB>(colorMatrix_);
 }
 
 // ---- rotation, sub-sampling, pad bytes -------------------------------------------------------------
@@ -127,7 +127,7 @@ SdkStatus SdkImageBase::SetRotateType(float degrees)
     if (!IsAcceptedRotation(whole)) return sdk_status::kBadRotation;
     if (whole < 0) degrees += 360.0f;
     if (!pipeline_) return sdk_status::kInvalid;
-    return static_cast<int32_t>(pipeline_->Set<PipelineParam::Rotation>(degrees));
+    return pipeline_->Set<PipelineParam::Rotation>(degrees);
 }
 
 SdkStatus SdkImageBase::GetRotateType(float* degrees)
@@ -146,7 +146,7 @@ SdkStatus SdkImageBase::SetSubSample(uint16_t factor)
     if (factor < 1 || factor > kMaxSubSample) return sdk_status::kSubSampleRange;
     if (factor != 1 && factor % 2 != 0) return sdk_status::kSubSampleOdd;
     if (!pipeline_) return sdk_status::kInvalid;
-    return static_cast<int32_t>(pipeline_->Set<PipelineParam::SubSample>(factor));
+    return pipeline_->Set<PipelineParam::SubSample>(factor);
 }
 
 SdkStatus SdkImageBase::GetSubSample(uint16_t* factor)
@@ -158,7 +158,7 @@ SdkStatus SdkImageBase::GetSubSample(uint16_t* factor)
 SdkStatus SdkImageBase::SetImagePadBytes(uint8_t bytes)
 {
     if (!pipeline_) return sdk_status::kInvalid;
-    return static_cast<int32_t>(pipeline_->Set<PipelineParam::PadBytes>(bytes));
+    return pipeline_->Set<PipelineParam::PadBytes>(bytes);
 }
 
 SdkStatus SdkImageBase::GetImagePadBytes(uint8_t* bytes)
@@ -230,7 +230,7 @@ SdkStatus SdkImageBase::MapWindowToSensor(SdkRect16* rect)
     if (r == 90 || r == 270) std::swap(width, height);
     SdkRect16 window = *rect;
     if (const SdkStatus status = CheckWindow(window, width, height); status != 0) return status;
-    RotateRect(window, width, height, static_cast<float>(-r));
+    if (const SdkStatus status = RotateRect(window, width, height, static_cast<float>(-r))) return status;
     window.x = static_cast<uint16_t>(window.x + rawGeometry_.left);
     window.y = static_cast<uint16_t>(window.y + rawGeometry_.top);
     *rect = window;
@@ -247,7 +247,7 @@ SdkStatus SdkImageBase::MapWindowFromSensor(SdkRect16* rect)
     SdkRect16 window = *rect;
     window.x = static_cast<uint16_t>(window.x - rawGeometry_.left);
     window.y = static_cast<uint16_t>(window.y - rawGeometry_.top);
-    RotateRect(window, width, height, static_cast<float>(r));
+    if (const SdkStatus status = RotateRect(window, width, height, static_cast<float>(r))) return status;
     *rect = window;
     return sdk_status::kOk;
 }
@@ -272,9 +272,10 @@ SdkStatus SdkImageBase::UpdateDescriptorGeometry(SdkOutputGeometry* d)
     const uint64_t s = std::max<uint16_t>(pipeline_->Get<PipelineParam::SubSample>(), 1);
     const uint64_t p = pipeline_->Get<PipelineParam::PadBytes>();
     int32_t bytes = 0, channels = 0;
-    const uint32_t format = pipeline_->GetOutputFormat(info_.outputType, bytes, channels);
-    UpdateColorSpace(info_.outputType, info_.colorSpace, &channels);
-    if (format != 0) return static_cast<int32_t>(format);
+    const SdkStatus format = pipeline_->GetOutputFormat(info_.outputType, bytes, channels);
+    const SdkStatus space = UpdateColorSpace(info_.outputType, info_.colorSpace, &channels);
+    if (format) return format;
+    if (space) return space;
     d->channels = info_.geometry.channels = static_cast<uint32_t>(channels);
     d->bytesPerSample = info_.geometry.bytesPerSample = static_cast<uint32_t>(bytes);
     const uint64_t q = uint64_t(bytes) * uint64_t(channels);
@@ -340,9 +341,8 @@ SdkStatus SdkImageBase::SetWhiteBalance(int32_t type, const uint16_t* values)
         return sdk_status::kBadWhiteBalanceType;
     }
     if (!pipeline_) return sdk_status::kInvalid;
-    const SdkStatus status = pipeline_->Set<PipelineParam::WhiteBalance>(wbNeutral_);
-    if (status == 0) SetWhiteBalancePreset(PresetOfType(wbType_));
-    return status;
+    if (const SdkStatus status = pipeline_->Set<PipelineParam::WhiteBalance>(wbNeutral_)) return status;
+    return SetWhiteBalancePreset(PresetOfType(wbType_));
 }
 
 SdkStatus SdkImageBase::GetWhiteBalance(int32_t* type, uint16_t* values)
@@ -410,16 +410,16 @@ SdkStatus SdkImageBase::SetSaturationMode(int32_t mode)
     saturationMode_ = mode;
     if (!pipeline_) return sdk_status::kOk;
     const std::vector<uint16_t>& table = mode == 0 ? toneTableA_ : toneTableB_;
-    pipeline_->Set<PipelineParam::ColorPath>(mode);
-    pipeline_->Set<PipelineParam::ColorLimit>(table.empty() ? nullptr : table.data());
-    pipeline_->Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(table.size()));
-    pipeline_->Set<PipelineParam::MaxSampleValue>(maxSampleValue_[static_cast<size_t>(mode)]);
-    if (DriverSettings() != nullptr) {
+    SdkStatus status = pipeline_->Set<PipelineParam::ColorPath>(mode);
+    if (!status) status = pipeline_->Set<PipelineParam::ColorLimit>(table.empty() ? nullptr : table.data());
+    if (!status) status = pipeline_->Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(table.size()));
+    if (!status) status = pipeline_->Set<PipelineParam::MaxSampleValue>(maxSampleValue_[static_cast<size_t>(mode)]);
+    if (!status && DriverSettings() != nullptr) {
         const CameraLineSettings line(*DriverSettings(), cameraLine_);
-        pipeline_->Set<PipelineParam::ColorBlockA>(
+        status = pipeline_->Set<PipelineParam::ColorBlockA>(
             MatrixOver32(mode == 0 ? line.HighSaturationMatrix() : line.LowSaturationMatrix()));
     }
-    return sdk_status::kOk;
+    return status;
 }
 
 // Without the level table of a format class sharpening cannot be switched on; a refused
@@ -439,7 +439,10 @@ SdkStatus SdkImageBase::SetSharpening(int32_t mode, int32_t selection)
     sharpening_.mode = 0;
     sharpening_.selection = 0;
     sharpening_.level = 0;
-    if (pipeline_) pipeline_->Set<PipelineParam::SharpenAmount>(0);
+    if (pipeline_) {
+        const SdkStatus off = pipeline_->Set<PipelineParam::SharpenAmount>(0);
+        if (!status) status = off;
+    }
     return status;
 }
 
@@ -453,12 +456,13 @@ SdkStatus SdkImageBase::SelectSharpeningLevel(int32_t mode, int32_t selection)
     int32_t gain = 0, start = 0, knee = 0, limit = 0, end = 0;
     if (const SdkStatus status = SdkSharpenFilter::GetPreset(preset, gain, start, knee, limit, end, info_.modelId))
         return status;
-    pipeline_->Set<PipelineParam::SharpenPreset>(preset);
-    pipeline_->Set<PipelineParam::SharpenParam2>(gain);
-    pipeline_->Set<PipelineParam::SharpenParam3>(start);
-    pipeline_->Set<PipelineParam::SharpenParam4>(knee);
-    pipeline_->Set<PipelineParam::SharpenParam5>(limit);
-    pipeline_->Set<PipelineParam::SharpenParam6>(end);
+    SdkStatus status = pipeline_->Set<PipelineParam::SharpenPreset>(preset);
+    if (!status) status = pipeline_->Set<PipelineParam::SharpenParam2>(gain);
+    if (!status) status = pipeline_->Set<PipelineParam::SharpenParam3>(start);
+    if (!status) status = pipeline_->Set<PipelineParam::SharpenParam4>(knee);
+    if (!status) status = pipeline_->Set<PipelineParam::SharpenParam5>(limit);
+    if (!status) status = pipeline_->Set<PipelineParam::SharpenParam6>(end);
+    if (status) return status;
     return ApplySharpeningLevel(preset, mode, selection);
 }
 

@@ -36,6 +36,9 @@ constexpr size_t kCameraTableCapacity = 130;
 constexpr size_t kOneCameraTable = 66;
 constexpr uint16_t kAfter1990 = 0x1421;
 
+// A Win32 error code of the file layer as the conversion's status.
+SdkStatus Win32Status(uint32_t error) { return FromCode(static_cast<int32_t>(error)); }
+
 }  // namespace
 
 SdkJpegConverter::SdkJpegConverter()
@@ -49,7 +52,7 @@ SdkJpegConverter::SdkJpegConverter()
 SdkJpegConverter::~SdkJpegConverter()
 {
     if (compressorExists_) jpeg_destroy_compress(&compress_);
-    file_.Close();
+    sdk_status::Ignore(file_.Close(), "the conversion has ended and its result is returned");
     // An unfinished file goes with its ReplacementFile.
 }
 
@@ -65,8 +68,8 @@ SdkStatus SdkJpegConverter::Convert(SdkImageDescriptor* descriptor, const char* 
     imageBuffer_ = buffer;
     userData_ = userData;
     options_ = {options[0], options[1], options[2], options[3], options[4]};
-    stageCode_ = sdk_status::kJpegConversionStart;
-    result_ = sdk_status::kOk;
+    EnterStage(sdk_status::kJpegConversionStart);
+    result_ = ToCode(sdk_status::kOk);
 
     const bool colour = descriptor->colorFlag != 0 && descriptor->outputType != 2 && descriptor->outputType != 3;
     workingType_ = colour ? 4 : 2;
@@ -84,8 +87,10 @@ SdkStatus SdkJpegConverter::Convert(SdkImageDescriptor* descriptor, const char* 
     if (status == 0) status = ComputeGeometry();
     if (status == 0) status = AllocateBuffers();
     if (status == 0) status = OpenOutput();
-    result_ = status;
-    if (status == 0) RunCompressor();
+    result_ = ToCode(status);
+    if (!status)
+        sdk_status::Ignore(RunCompressor(),
+                           "its result is kept in result_, where the commit of the file may still change it");
 
     GiveFileTime();
     CloseOutput();
@@ -94,19 +99,19 @@ SdkStatus SdkJpegConverter::Convert(SdkImageDescriptor* descriptor, const char* 
     rowPointers_ = {};
     photoshopBlock_ = {};
     if (compressorExists_) {
-        stageCode_ = sdk_status::kJpegCompressDestroyStage;
+        EnterStage(sdk_status::kJpegCompressDestroyStage);
         jpeg_destroy_compress(&compress_);
         compressorExists_ = false;
     }
     imageBuffer_->size = bufferSize_;
-    return result_;
+    return Result();
 }
 
 SdkStatus SdkJpegConverter::SaveImageSettings()
 {
-    if (const int32_t status = DCGetSubSample(descriptor_, &savedSubSample_); status != 0) return status;
-    if (const int32_t status = DCGetImageType(descriptor_, &savedType_); status != 0) return status;
-    if (const int32_t status = DCGetImagePadBytes(descriptor_, &savedPad_); status != 0) return status;
+    if (const SdkStatus status = FromCode(DCGetSubSample(descriptor_, &savedSubSample_))) return status;
+    if (const SdkStatus status = FromCode(DCGetImageType(descriptor_, &savedType_))) return status;
+    if (const SdkStatus status = FromCode(DCGetImagePadBytes(descriptor_, &savedPad_))) return status;
     settingsSaved_ = true;
     return sdk_status::kOk;
 }
@@ -114,13 +119,13 @@ SdkStatus SdkJpegConverter::SaveImageSettings()
 SdkStatus SdkJpegConverter::PrepareImage()
 {
     if (workingType_ != savedType_) {
-        if (const int32_t status = DCSetImageType(descriptor_, workingType_); status != 0) return status;
+        if (const SdkStatus status = FromCode(DCSetImageType(descriptor_, workingType_))) return status;
     }
     if (savedSubSample_ != 1) {
-        if (const int32_t status = DCSetSubSample(descriptor_, 1); status != 0) return status;
+        if (const SdkStatus status = FromCode(DCSetSubSample(descriptor_, 1))) return status;
     }
-    if (const int32_t status = DCSetImagePadBytes(descriptor_, 0); status != 0) return status;
-    return DCGetExtension(descriptor_, kResolutionExtension, &resolution_);
+    if (const SdkStatus status = FromCode(DCSetImagePadBytes(descriptor_, 0))) return status;
+    return FromCode(DCGetExtension(descriptor_, kResolutionExtension, &resolution_));
 }
 
 // An image without an IPTC record gives a file without the Photoshop segment.
@@ -197,43 +202,43 @@ SdkStatus SdkJpegConverter::OpenOutput()
         platform::OutputDebugString("DCConvertToJPEG: " + output_->Target() +
                                     " is written with this process's owner and group");
     file_.Adopt(platform::FileHandle(::fcntl(output_->Fd(), F_DUPFD_CLOEXEC, 0)));
-    return file_.IsOpen() ? sdk_status::kOk : platform::Win32FromErrno(errno);
+    return file_.IsOpen() ? sdk_status::kOk : Win32Status(platform::Win32FromErrno(errno));
 }
 
 SdkStatus SdkJpegConverter::Refuse(const platform::ReplacementFile::Failure& failure)
 {
     platform::OutputDebugString("DCConvertToJPEG: " + failure.words);
-    return failure.win32Error != 0 ? failure.win32Error : platform::kErrorGenFailure;
+    return Win32Status(failure.win32Error != 0 ? failure.win32Error : platform::kErrorGenFailure);
 }
 
 // Nothing with a destructor lives in this frame: a library failure jumps back into it.
 SdkStatus SdkJpegConverter::RunCompressor()
 {
-    stageCode_ = sdk_status::kJpegErrorManagerStage;
+    EnterStage(sdk_status::kJpegErrorManagerStage);
     compress_.err = InitJpegErrorManager(errors_);
     if (setjmp(errors_.jump) != 0) {
-        const bool whileCleaningUp = stageCode_ == sdk_status::kJpegAfterFailureStage;
+        const bool whileCleaningUp = stageCode_ == ToCode(sdk_status::kJpegAfterFailureStage);
         if (!whileCleaningUp) result_ = stageCode_;
-        if (result_ == 0) result_ = sdk_status::kJpegNoStage;
-        stageCode_ = sdk_status::kJpegAfterFailureStage;
+        if (result_ == 0) result_ = ToCode(sdk_status::kJpegNoStage);
+        EnterStage(sdk_status::kJpegAfterFailureStage);
         if (!whileCleaningUp && compressorExists_) jpeg_destroy_compress(&compress_);
         compressorExists_ = false;
-        return result_;
+        return Result();
     }
-    stageCode_ = sdk_status::kJpegCompressCreateStage;
+    EnterStage(sdk_status::kJpegCompressCreateStage);
     jpeg_CreateCompress(&compress_, JPEG_LIB_VERSION, sizeof compress_);
     compress_.err = &errors_.pub;
     compressorExists_ = true;
     StartCompressor();
-    if (result_ != 0) return result_;
-    if (const SdkStatus status = WriteImage(); status != 0) {
-        result_ = status;
-        return result_;
+    if (result_ != 0) return Result();
+    if (const SdkStatus status = WriteImage()) {
+        result_ = ToCode(status);
+        return status;
     }
-    stageCode_ = sdk_status::kJpegCompressFinishStage;
+    EnterStage(sdk_status::kJpegCompressFinishStage);
     jpeg_finish_compress(&compress_);
-    if (writeError_ != 0) result_ = writeError_;
-    return result_;
+    if (writeError_) result_ = ToCode(writeError_);
+    return Result();
 }
 
 void SdkJpegConverter::StartCompressor()
@@ -241,24 +246,24 @@ void SdkJpegConverter::StartCompressor()
     destination_.pub.init_destination = InitDestination;
     destination_.pub.empty_output_buffer = EmptyOutputBuffer;
     destination_.pub.term_destination = TermDestination;
-    writeError_ = 0;
+    writeError_ = sdk_status::kOk;
     compress_.dest = &destination_.pub;
     compress_.image_width = static_cast<JDIMENSION>(outputWidth_);
     compress_.image_height = static_cast<JDIMENSION>(outputHeight_);
     compress_.input_components = components_;
     compress_.in_color_space = components_ == 3 ? JCS_RGB : JCS_GRAYSCALE;
-    stageCode_ = sdk_status::kJpegDefaultsStage;
+    EnterStage(sdk_status::kJpegDefaultsStage);
     jpeg_set_defaults(&compress_);
     // The Photoshop segment goes behind the 20 bytes of SOI and JFIF header the library writes.
     compress_.write_JFIF_header = TRUE;
     compress_.density_unit = static_cast<UINT8>(resolution_.unit);
     compress_.X_density = static_cast<UINT16>(resolution_.value);
     compress_.Y_density = static_cast<UINT16>(resolution_.value);
-    if (const SdkStatus status = SetQuantTables(); status != 0) {
-        result_ = status;
+    if (const SdkStatus status = SetQuantTables()) {
+        result_ = ToCode(status);
         return;
     }
-    stageCode_ = sdk_status::kJpegCompressStartStage;
+    EnterStage(sdk_status::kJpegCompressStartStage);
     jpeg_start_compress(&compress_, TRUE);
 }
 
@@ -284,7 +289,7 @@ SdkStatus SdkJpegConverter::SetQuantTables()
             chrominance = luminance;
     }
     const int scale = jpeg_quality_scaling(quality);
-    stageCode_ = sdk_status::kJpegQuantTableStage;
+    EnterStage(sdk_status::kJpegQuantTableStage);
     unsigned int table[64];
     std::copy(luminance.begin(), luminance.end(), table);
     jpeg_add_quant_table(&compress_, 0, table, scale, TRUE);
@@ -324,15 +329,15 @@ bool SdkJpegConverter::ReadCameraQuantTables(std::vector<uint8_t>& data)
 
 SdkStatus SdkJpegConverter::WriteImage()
 {
-    stageCode_ = sdk_status::kJpegWriteScanlinesStage;
+    EnterStage(sdk_status::kJpegWriteScanlinesStage);
     // A copy of the caller's record carries the strip callback, so the caller's stays as it was.
     SdkImageBuffer record = *imageBuffer_;
     record.strip = &SdkJpegConverter::OnStrip;
     record.size = bufferSize_ - 2 * rowBytes_;
     record.user = this;
-    const int32_t status = DCGetImage(descriptor_, &record, userData_);
-    if (stripFailed_) return stageCode_;
-    if (status != 0) return status;
+    const SdkStatus status = FromCode(DCGetImage(descriptor_, &record, userData_));
+    if (stripFailed_) return FromCode(stageCode_);
+    if (status) return status;
     if (options_.sizeOption != 0 && rowsWritten_ < outputHeight_) CompleteLastRows();
     return sdk_status::kOk;
 }
@@ -374,13 +379,12 @@ void* SdkJpegConverter::TakeStrip(uint32_t bytes)
     return rows_ + static_cast<size_t>(kept) * rowBytes_;
 }
 
-SdkStatus SdkJpegConverter::WriteRows(int32_t count)
+void SdkJpegConverter::WriteRows(int32_t count)
 {
-    if (count <= 0) return sdk_status::kOk;
+    if (count <= 0) return;
     const int32_t rows = std::min(count, static_cast<int32_t>(rowPointers_.size()));
     const JDIMENSION written = jpeg_write_scanlines(&compress_, rowPointers_.data(), static_cast<JDIMENSION>(rows));
     rowsWritten_ += static_cast<int32_t>(written);
-    return written;
 }
 
 // The rows of a group the image ended in: the last real row repeats until the group is whole.
@@ -503,13 +507,13 @@ void SdkJpegConverter::TermDestination(j_compress_ptr info)
     auto* destination = reinterpret_cast<Destination*>(info->dest);
     SdkJpegConverter& self = *destination->owner;
     self.WriteBlock(kBlockBytes - destination->pub.free_in_buffer);
-    if (self.writeError_ == 0) self.writeError_ = self.file_.Flush();
+    if (!self.writeError_) self.writeError_ = self.file_.Flush();
 }
 
 // Never fails towards the library: the first write error is kept and ends the conversion.
 void SdkJpegConverter::WriteBlock(size_t length)
 {
-    if (writeError_ == 0)
+    if (!writeError_)
         writeError_ =
             blocksWritten_ == 0 ? WriteFirstBlock(length) : file_.Write(block_.data(), static_cast<uint32_t>(length));
     ++blocksWritten_;
@@ -519,10 +523,10 @@ SdkStatus SdkJpegConverter::WriteFirstBlock(size_t length)
 {
     const size_t head = std::min<size_t>(length, kJfifHeadBytes);
     SdkStatus status = file_.Write(block_.data(), static_cast<uint32_t>(head));
-    if (status == 0 && !photoshopBlock_.empty())
+    if (!status && !photoshopBlock_.empty())
         status = file_.Write(photoshopBlock_.data(), static_cast<uint32_t>(photoshopBlock_.size()));
     photoshopBlock_ = {};
-    if (status == 0 && length > head) status = file_.Write(block_.data() + head, static_cast<uint32_t>(length - head));
+    if (!status && length > head) status = file_.Write(block_.data() + head, static_cast<uint32_t>(length - head));
     return status;
 }
 
@@ -535,19 +539,21 @@ void SdkJpegConverter::GiveFileTime()
     SdkImage* const found = SdkHandleLookup::Image(descriptor_->handle);
     if (found == nullptr || found->GetSource() == nullptr) return;
     int32_t entry = 0;
-    found->GetEntryIndex(&entry);
+    if (found->GetEntryIndex(&entry)) return;
     uint32_t size = 0;
     uint16_t date = 0, time = 0;
     if (found->GetSource()->GetImageInfo(entry, &size, &date, &time) != 0) return;
-    if (date > kAfter1990 && time != 0) file_.SetDosTime(date, time);
+    if (date > kAfter1990 && time != 0)
+        sdk_status::Ignore(file_.SetDosTime(date, time),
+                           "the picture is complete; only its date stays the time of writing");
 }
 
 void SdkJpegConverter::CloseOutput()
 {
     if (!output_) return;
-    file_.Close();
+    sdk_status::Ignore(file_.Close(), "the compressor flushed every byte; the commit below reports what fails");
     platform::ReplacementFile::Failure failure;
-    if (result_ == 0 && !output_->Commit(failure)) result_ = Refuse(failure);
+    if (result_ == 0 && !output_->Commit(failure)) result_ = ToCode(Refuse(failure));
     output_.reset();
 }
 

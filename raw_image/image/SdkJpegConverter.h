@@ -83,10 +83,12 @@ private:
     bool ReadCameraQuantTables(std::vector<uint8_t>& data);
     SdkStatus WriteImage();
     void CompleteLastRows();
-    SdkStatus WriteRows(int32_t count);
+    void WriteRows(int32_t count);
     void GiveFileTime();
     void CloseOutput();
     void RestoreImageSettings();
+    void EnterStage(SdkStatus stage) { stageCode_ = ToCode(stage); }
+    SdkStatus Result() const { return FromCode(result_); }
 
     static void* OnStrip(void* buffer, uint32_t bytes, void* user);
     void* TakeStrip(uint32_t bytes);
@@ -104,8 +106,10 @@ private:
     Options options_;
     uint32_t bufferSize_ = 0;
 
-    volatile SdkStatus stageCode_ = 0;
-    volatile SdkStatus result_ = 0;
+    // The codes of the stage the library works in and of the result, held as integers: they are
+    // read after a library failure jumps back into RunCompressor.
+    volatile int32_t stageCode_ = 0;
+    volatile int32_t result_ = 0;
 
     // The image's settings before the call, and what the conversion asks for.
     int32_t savedType_ = 4;
@@ -136,7 +140,7 @@ private:
     SdkFile file_;
     std::vector<uint8_t> block_;
     std::vector<uint8_t> photoshopBlock_;
-    uint32_t writeError_ = 0;
+    SdkStatus writeError_ = sdk_status::kOk;
     uint32_t blocksWritten_ = 0;
 
     // Scan state.
@@ -148,5 +152,5 @@ private:
 };
 
 // The built-in converter of the SDK's DCConvertToJPEG.
-int32_t ConvertImageToJpeg(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
-                           const uint32_t* options);
+SdkStatus ConvertImageToJpeg(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
+                             const uint32_t* options);

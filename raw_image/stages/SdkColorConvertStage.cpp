@@ -15,7 +15,7 @@ SdkStatus BuildMatrix(std::unique_ptr<Matrix>& matrix, RationalMatrix pairs, int
 {
     matrix.reset();
     if (!StageAllocAllowed()) return sdk_status::kColorNoMemory;
-    SdkStatus status = 0;
+    SdkStatus status = sdk_status::kOk;
     matrix.reset(new (std::nothrow) Matrix(status, pairs.data(), 3, 3, maximum, 0));
     if (!matrix) return sdk_status::kColorNoMemory;
     if (status != 0) matrix.reset();
@@ -47,7 +47,8 @@ SdkStatus SdkColorConvertStage::PrepareProfile(int32_t maximum, bool balance)
 {
     if (!RecordMatrixValid()) return sdk_status::kOk;
     RationalMatrix& matrix = settings_.colorRecord->profileMatrix;
-    if (balance) BalanceRowSums(matrix);
+    if (balance)
+        sdk_status::Ignore(BalanceRowSums(matrix), "the rows are made equal either way; it only tells a large change");
     return BuildMatrix(profile_, matrix, maximum);
 }
 
@@ -203,6 +204,5 @@ SdkStatus SdkColorConvertStage::ReleaseTransform() const
     if (record == nullptr || record->front.mode == 0 || record->front.mode == 1) return sdk_status::kOk;
     SdkColorManager* manager = SdkColorManager::Peek();
     if (manager == nullptr) return sdk_status::kColorNotOpen;
-    manager->ReleaseImageTransform(&settings_.colorRecord->front);
-    return sdk_status::kOk;
+    return manager->ReleaseImageTransform(&settings_.colorRecord->front);
 }

@@ -168,7 +168,7 @@ SdkStatus SdkColorMatrix::Invert()
 
 SdkStatus SdkColorMatrix::SetRationalInverse(const RationalMatrix& matrix)
 {
-    SetRational(matrix);
+    if (const SdkStatus status = SetRational(matrix)) return status;
     return Invert();
 }
 

@@ -8,6 +8,5 @@ class SdkColorMatrixDelta : public SdkColorMatrix {
 public:
     using SdkColorMatrix::SdkColorMatrix;
     // a and c are colour differences, b the green sample.
-    virtual SdkStatus TransformPixel(int32_t a, int32_t b, int32_t c, int32_t& out1, int32_t& out2,
-                                     int32_t& out3) const;
+    virtual void TransformPixel(int32_t a, int32_t b, int32_t c, int32_t& out1, int32_t& out2, int32_t& out3) const;
 };

@@ -2,8 +2,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
-SdkStatus SdkColorMatrixShift::TransformPixel(int32_t a, int32_t b, int32_t c, int32_t& out1, int32_t& out2,
-                                              int32_t& out3) const
+void SdkColorMatrixShift::TransformPixel(int32_t a, int32_t b, int32_t c, int32_t& out1, int32_t& out2,
+                                         int32_t& out3) const
 {
     int32_t* outputs[3] = {&out1, &out2, &out3};
     for (int row = 0; row < 3; ++row) {
@@ -11,5 +11,4 @@ SdkStatus SdkColorMatrixShift::TransformPixel(int32_t a, int32_t b, int32_t c, i
                             int64_t{numerators_[3 * row + 2]} * c + half_;
         *outputs[row] = ClipToRange(sum >> shift_);
     }
-    return sdk_status::kOk;
 }

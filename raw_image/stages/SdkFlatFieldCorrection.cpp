@@ -47,7 +47,7 @@ SdkStatus SdkFlatFieldCorrection::LoadCalibration(const char* folder, const char
 {
     folder_ = folder != nullptr ? std::string(folder, strnlen(folder, SdkFile::kMaxPathLength + 1)) : std::string();
     fileName_ = CalibrationFileName(model);
-    SetRowLength(rowLength);
+    if (const SdkStatus status = SetRowLength(rowLength)) return status;
     maximum_ = static_cast<uint16_t>(std::clamp(maximum, 0, 0xFFFF));
     return sdk_status::kOk;
 }
@@ -63,7 +63,7 @@ SdkStatus SdkFlatFieldCorrection::CheckCalibration() const
 {
     SdkFile file;
     const SdkStatus status = CalibrationFileLookup::Open(folder_, fileName_, file);
-    file.Close();
+    sdk_status::Ignore(file.Close(), "the file was only opened to see that it is there");
     return status;
 }
 
@@ -85,7 +85,7 @@ SdkStatus SdkFlatFieldCorrection::Gains::Load(const std::string& folder, const s
         uint32_t got = 0;
         status = file.Read(bytes_.get() + offset, count, &got);
     }
-    file.Close();
+    sdk_status::Ignore(file.Close(), "the file was only read");
     if (status != 0) bytes_.reset();
     return status;
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kOk = sdk_status::kOk;
-
 int64_t ClampIndex(int64_t index, int64_t count) { return std::clamp<int64_t>(index, 0, count - 1); }
 
 int16_t StoreSigned(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, -32768, 32767)); }
@@ -21,17 +19,17 @@ int16_t StoreSigned(int64_t value) { return static_cast<int16_t>(std::clamp<int6
 SdkStatus SdkLut::BuildRamp(uint16_t* table, uint16_t maximum, float scale)
 {
     table_ = table;
-    if (table == nullptr || length_ <= 0) return kOk;
+    if (table == nullptr || length_ <= 0) return sdk_status::kOk;
     if (length_ == 1) {
         table[0] = 0;
-        return kOk;
+        return sdk_status::kOk;
     }
     const double last = static_cast<double>(length_ - 1);
     for (int32_t i = 0; i < length_; ++i) {
         const double value = std::trunc((static_cast<double>(scale) * i) * maximum / last + 0.5);
         table[i] = static_cast<uint16_t>(ClampDouble(value, 0.0, maximum));
     }
-    return kOk;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkLut::ScaleRational(uint16_t* samples, size_t count, int64_t numerator, int64_t denominator,
@@ -43,7 +41,7 @@ SdkStatus SdkLut::ScaleRational(uint16_t* samples, size_t count, int64_t numerat
     const double top = maximum != 0 ? maximum : 65535.0;
     for (size_t i = 0; i < count; ++i)
         samples[i] = static_cast<uint16_t>(ClampDouble(std::trunc(k * samples[i] + 0.5), 0.0, top));
-    return kOk;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkLut::ScaleToWide(const uint16_t* samples, int32_t* outputs, size_t count, double factor, int32_t maximum)
@@ -51,20 +49,20 @@ SdkStatus SdkLut::ScaleToWide(const uint16_t* samples, int32_t* outputs, size_t 
     if (samples == nullptr || outputs == nullptr) return sdk_status::kMissingBuffer;
     for (size_t i = 0; i < count; ++i)
         outputs[i] = std::min(maximum, ClampToInt32(std::trunc(factor * samples[i] + 0.5)));
-    return kOk;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkLut::ApplyTable(int16_t* plane, const uint16_t* table) const
 {
-    if (Off()) return kOk;
+    if (Off()) return sdk_status::kOk;
     if (plane == nullptr || table == nullptr) return sdk_status::kMissingBuffer;
-    if (length_ <= 0) return kOk;
+    if (length_ <= 0) return sdk_status::kOk;
     const int32_t last = length_ - 1;
     ForEachSampleRange(execution_, Samples(), [&](size_t first, size_t end) {
         for (size_t i = first; i < end; ++i)
             plane[i] = static_cast<int16_t>(table[std::clamp<int32_t>(plane[i], 0, last)]);
     });
-    return kOk;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkLut::ApplyToPlanes(int16_t* plane1, int16_t* plane2, int16_t* plane3) const
@@ -73,9 +71,9 @@ SdkStatus SdkLut::ApplyToPlanes(int16_t* plane1, int16_t* plane2, int16_t* plane
         for (int16_t* plane : {plane3, plane1, plane2}) {
             if (const SdkStatus status = ApplyTable(plane, table_)) return status;
         }
-        return kOk;
+        return sdk_status::kOk;
     }
-    return mode_ == 1 ? ApplyTable(plane2, table_) : kOk;
+    return mode_ == 1 ? ApplyTable(plane2, table_) : sdk_status::kOk;
 }
 
 SdkStatus SdkLut::ApplyTables3(int16_t* plane1, int16_t* plane2, int16_t* plane3, const uint16_t* table1,
@@ -86,37 +84,37 @@ SdkStatus SdkLut::ApplyTables3(int16_t* plane1, int16_t* plane2, int16_t* plane3
         if (const SdkStatus status = ApplyTable(plane2, table2)) return status;
         return ApplyTable(plane3, table3);
     }
-    return mode_ == 1 ? ApplyTable(plane2, table2) : kOk;
+    return mode_ == 1 ? ApplyTable(plane2, table2) : sdk_status::kOk;
 }
 
 SdkStatus SdkLut::ExpandToWide(const int16_t* plane, int32_t* out, int32_t limit) const
 {
-    if (Off()) return kOk;
+    if (Off()) return sdk_status::kOk;
     if (plane == nullptr || out == nullptr || wideTable_ == nullptr) return sdk_status::kMissingBuffer;
     const size_t count = Samples();
     for (size_t i = 0; i < count; ++i) {
         const auto sample = static_cast<uint16_t>(plane[i]);
         out[i] = sample >= length_ ? limit : std::min(wideTable_[sample], limit);
     }
-    return kOk;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkLut::ShiftLeft(int16_t* plane, int32_t bits) const
 {
-    if (Off()) return kOk;
+    if (Off()) return sdk_status::kOk;
     if (plane == nullptr) return sdk_status::kMissingBuffer;
     const size_t count = Samples();
     const int32_t shift = std::clamp(bits, 0, 16);
     for (size_t i = 0; i < count; ++i)
         plane[i] = static_cast<int16_t>(static_cast<uint32_t>(static_cast<uint16_t>(plane[i])) << shift);
-    return kOk;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkLut::AddOffsets(int16_t* plane, const int16_t* columnOffsets, uint32_t columnCount,
                              const int16_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
                              int32_t firstRow) const
 {
-    if (Off() || length_ == 0) return kOk;
+    if (Off() || length_ == 0) return sdk_status::kOk;
     if (plane == nullptr || rowOffsets == nullptr || rowCount == 0) return sdk_status::kMissingBuffer;
     const bool columns = columnOffsets != nullptr && columnCount != 0;
     for (int32_t r = 0; r < rows_; ++r) {
@@ -128,14 +126,14 @@ SdkStatus SdkLut::AddOffsets(int16_t* plane, const int16_t* columnOffsets, uint3
             row[c] = static_cast<int16_t>(std::clamp(sum, 0, std::max(maximum, 0)));
         }
     }
-    return kOk;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkLut::AddOffsetsWide(int32_t* plane, const int32_t* columnOffsets, uint32_t columnCount,
                                  const int32_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
                                  int32_t firstRow, int32_t gap) const
 {
-    if (Off() || length_ == 0) return kOk;
+    if (Off() || length_ == 0) return sdk_status::kOk;
     if (plane == nullptr || rowOffsets == nullptr || rowCount == 0) return sdk_status::kMissingBuffer;
     const bool columns = columnOffsets != nullptr && columnCount != 0;
     const int32_t used = std::clamp(width_ - gap, 0, static_cast<int32_t>(width_));
@@ -148,7 +146,7 @@ SdkStatus SdkLut::AddOffsetsWide(int32_t* plane, const int32_t* columnOffsets, u
             row[c] = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, std::max(maximum, 0)));
         }
     }
-    return kOk;
+    return sdk_status::kOk;
 }
 
 namespace {
@@ -158,7 +156,7 @@ SdkStatus MosaicTables(int16_t* plane, int32_t width, int32_t rows, int32_t leng
                        const uint16_t* q, const uint16_t* r)
 {
     if (plane == nullptr || p == nullptr || q == nullptr || r == nullptr) return sdk_status::kMissingBuffer;
-    if (length <= 0) return kOk;
+    if (length <= 0) return sdk_status::kOk;
     for (int32_t y = 0; y < rows; ++y) {
         int16_t* row = plane + static_cast<ptrdiff_t>(y) * width;
         const uint16_t* evenTable = (y & 1) ? r : q;
@@ -169,21 +167,21 @@ SdkStatus MosaicTables(int16_t* plane, int32_t width, int32_t rows, int32_t leng
             row[x] = static_cast<int16_t>(((x & 1) ? oddTable : evenTable)[index]);
         }
     }
-    return kOk;
+    return sdk_status::kOk;
 }
 
 }  // namespace
 
 SdkStatus SdkLut::ApplyMosaicTables(int16_t* plane, const uint16_t* p, const uint16_t* q, const uint16_t* r) const
 {
-    if (Off()) return kOk;
+    if (Off()) return sdk_status::kOk;
     return MosaicTables<true>(plane, width_, rows_, length_, p, q, r);
 }
 
 SdkStatus SdkLut::ApplyMosaicTablesUnsigned(int16_t* plane, const uint16_t* p, const uint16_t* q,
                                             const uint16_t* r) const
 {
-    if (Off()) return kOk;
+    if (Off()) return sdk_status::kOk;
     return MosaicTables<false>(plane, width_, rows_, length_, p, q, r);
 }
 
@@ -221,19 +219,19 @@ SdkStatus SdkLut::WalkGainMap(const Sample* source, int16_t* destination, int32_
             }
         }
     }
-    return kOk;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkLut::ApplyGainMap(int16_t* plane, int32_t firstColumn, int32_t firstRow, int32_t maximum,
                                int32_t blockWidth, int32_t blockHeight, int32_t mapWidth, int32_t unit) const
 {
-    if (Off()) return kOk;
+    if (Off()) return sdk_status::kOk;
     if (plane == nullptr) return sdk_status::kMissingBuffer;
     if (length_ == 0) {
         const size_t count = Samples();
         for (size_t i = 0; i < count; ++i)
             plane[i] = StoreSigned(std::min<int64_t>((int64_t{plane[i]} + 1) / 8, maximum));
-        return kOk;
+        return sdk_status::kOk;
     }
     if (table_ == nullptr) return sdk_status::kMissingBuffer;
     if (blockWidth == 0 || blockHeight == 0) return sdk_status::kBadMode;
@@ -253,7 +251,7 @@ SdkStatus SdkLut::ApplyGainMapWide(const int32_t* source, int16_t* destination, 
     if (Off() || length_ == 0) {
         const size_t count = Samples();
         for (size_t i = 0; i < count; ++i) destination[i] = StoreSigned(std::min<int64_t>(source[i] >> shift, maximum));
-        return kOk;
+        return sdk_status::kOk;
     }
     if (table_ == nullptr) return sdk_status::kMissingBuffer;
     if (blockWidth == 0 || blockHeight == 0) return sdk_status::kBadMode;
@@ -288,7 +286,7 @@ SdkStatus BuildPiecewiseLinearLut(int32_t count, const int16_t* points, std::uni
 
 SdkStatus ScaleSamples(uint16_t* samples, size_t count, double factor, uint16_t maximum)
 {
-    if (factor == 1.0) return kOk;
+    if (factor == 1.0) return sdk_status::kOk;
     const int64_t numerator = ClampToInt32(std::trunc(factor * 1000000.0));
     return SdkLut::ScaleRational(samples, count, numerator, 1000000, 1, maximum);
 }

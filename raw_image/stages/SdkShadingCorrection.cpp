@@ -23,7 +23,7 @@ SdkStatus SdkShadingCorrection::SetShading(const ShadingCoefficients& colour2, c
     if (rowLength & 1) return sdk_status::kShadingOddRows;
     colour2_ = colour2;
     colour3_ = colour3;
-    SetRowLength(rowLength);
+    if (const SdkStatus status = SetRowLength(rowLength)) return status;
     maximum_ = static_cast<uint16_t>(std::clamp(maximum, 0, 0xFFFF));
     return sdk_status::kOk;
 }

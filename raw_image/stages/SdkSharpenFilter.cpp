@@ -180,13 +180,18 @@ SdkStatus SdkSharpenFilter::Apply(int16_t* plane1, int16_t* plane2, int16_t* pla
     if (!coring_) {
         coring_ = StageAlloc<int16_t>(kCoringEntries);
         if (!coring_) return sdk_status::kProcessingNoMemory;
-        BuildCoringTable(coring_.get(), kCoringEntries);
+        if (const SdkStatus status = BuildCoringTable(coring_.get(), kCoringEntries)) {
+            coring_.reset();
+            return status;
+        }
     }
     const size_t samples = static_cast<size_t>(width) * height;
     StripBuffer<int16_t> own;
     int16_t* detail = LentOrOwn(room_, roomSamples_, samples, own, execution_.buffers);
     if (detail == nullptr) return sdk_status::kProcessingNoMemory;
-    if (variant_ == 0) ChooseKernelVariant(variant_);
+    if (variant_ == 0) {
+        if (const SdkStatus status = ChooseKernelVariant(variant_)) return status;
+    }
     int32_t shift = 0;
     if (const SdkStatus status = CheckDivisor(shift)) return status;
 

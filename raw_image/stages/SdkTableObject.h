@@ -20,7 +20,7 @@ public:
     virtual bool IsReady() const { return table_ == nullptr || tableSet_; }
     // 0x6401 for a length that is not positive or not even, or a null table.
     virtual SdkStatus SetTable(uint16_t* table, int32_t length, int32_t maximum);
-    virtual SdkStatus Build() { return 0; }
+    virtual SdkStatus Build() { return sdk_status::kOk; }
 
     uint16_t* Table() const { return table_; }
     int32_t Length() const { return length_; }
