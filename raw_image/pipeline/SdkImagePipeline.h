@@ -11,6 +11,7 @@
 // which order (and on which threads) strips are rendered: RenderExecutor on the render pool.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -71,6 +72,16 @@ public:
     {
         PipelineParamSlot<Code>::Of(params_) = std::forward<Value>(value);
         return ParameterChanged(Code);
+    }
+
+    // The first failure among the answers of several Set calls, which are all made, in order;
+    // kOk when every one was taken.
+    static SdkStatus FirstFailure(std::initializer_list<SdkStatus> answers)
+    {
+        for (const SdkStatus answer : answers) {
+            if (answer) return answer;
+        }
+        return sdk_status::kOk;
     }
 
     template <PipelineParam Code>
