@@ -166,9 +166,9 @@ SdkStatus SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
     }
     std::copy(record_.values, record_.values + 3, requested_.values);
     const BalanceTriple values{record_.values[0], record_.values[1], record_.values[2]};
-    if (const SdkStatus status = SdkImagePipeline::FirstFailure({p.Set<PipelineParam::WhiteBalance>(values),
-                                                                 p.Set<PipelineParam::BalanceLinear>(record_.valuesMode),
-                                                                 p.Set<PipelineParam::BalanceSettings>(record_)}))
+    if (const SdkStatus status = SdkImagePipeline::FirstFailure(
+            {p.Set<PipelineParam::WhiteBalance>(values), p.Set<PipelineParam::BalanceLinear>(record_.valuesMode),
+             p.Set<PipelineParam::BalanceSettings>(record_)}))
         return status;
     SetRenderCacheFlags();
     return PrepareRender();
@@ -231,10 +231,10 @@ SdkStatus SdkImageV21::SelectToneCurve(int32_t choice)
     SetRenderCacheFlags();
     SdkImagePipeline& p = *pipeline_;
     const std::vector<uint16_t>& table = choice == 0 ? cameraToneTable_ : defaultToneTable_;
-    if (const SdkStatus status = SdkImagePipeline::FirstFailure(
-            {p.Set<PipelineParam::ColorPath>(choice),
-             p.Set<PipelineParam::ColorLimit>(table.empty() ? nullptr : table.data()),
-             p.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(table.size()))}))
+    if (const SdkStatus status =
+            SdkImagePipeline::FirstFailure({p.Set<PipelineParam::ColorPath>(choice),
+                                            p.Set<PipelineParam::ColorLimit>(table.empty() ? nullptr : table.data()),
+                                            p.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(table.size()))}))
         return status;
     const SdkStatus status = SelectColorMatrix(choice, colourSet_);
     if (status == 0) {

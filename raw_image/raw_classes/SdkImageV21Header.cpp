@@ -70,9 +70,9 @@ SdkStatus SdkImageV21::ReadHeader(const uint8_t* header, uint32_t headerLength)
     headerLength_ = headerLength;
     if (const SdkStatus status = CreatePipeline()) return status;
     SdkPipelineV21& p = V21Pipeline();
-    if (const SdkStatus status = SdkImagePipeline::FirstFailure({p.Set<PipelineParam::SourceImage>(this),
-                                                                 p.Set<PipelineParam::DefectList>(&defects_),
-                                                                 p.Set<PipelineParam::RasterPublish>(&renderRecord_.raster)}))
+    if (const SdkStatus status = SdkImagePipeline::FirstFailure(
+            {p.Set<PipelineParam::SourceImage>(this), p.Set<PipelineParam::DefectList>(&defects_),
+             p.Set<PipelineParam::RasterPublish>(&renderRecord_.raster)}))
         return status;
 
     SdkTiffReader reader;
@@ -282,10 +282,9 @@ SdkStatus SdkImageV21::ReadThumbnailIfd(const SdkTiffHeader& ifd, const uint8_t*
     thumbnailStrips_[3] = bytes;
     thumbnailStrips_[6] = ifd.ImageWidth;
     thumbnailStrips_[7] = ifd.ImageLength;
-    return SdkImagePipeline::FirstFailure(
-        {pipeline_->Set<PipelineParam::ThumbnailComponents>(thumbnailStrips_),
-         pipeline_->Set<PipelineParam::ThumbnailData>(
-             CountedTable<uint8_t>{thumbnail_.data(), static_cast<uint32_t>(thumbnail_.size())})});
+    return SdkImagePipeline::FirstFailure({pipeline_->Set<PipelineParam::ThumbnailComponents>(thumbnailStrips_),
+                                           pipeline_->Set<PipelineParam::ThumbnailData>(CountedTable<uint8_t>{
+                                               thumbnail_.data(), static_cast<uint32_t>(thumbnail_.size())})});
 }
 
 // The stored data is a lossless stream when its compression says so and it starts with the
@@ -613,10 +612,9 @@ SdkStatus SdkImageV21::ReadNoiseTables(const SdkTiffHeader& ifd, const uint8_t* 
     feature23Level_ = noise_.length;
     SdkImagePipeline& p = *pipeline_;
     feature23Value_ = 0;
-    return SdkImagePipeline::FirstFailure({p.Set<PipelineParam::NoiseParam1>(noise_.colour2.get()),
-                                           p.Set<PipelineParam::NoiseParam2>(noise_.green.get()),
-                                           p.Set<PipelineParam::NoiseParam3>(noise_.colour3.get()),
-                                           p.Set<PipelineParam::NoiseLevel>(uint16_t{0})});
+    return SdkImagePipeline::FirstFailure(
+        {p.Set<PipelineParam::NoiseParam1>(noise_.colour2.get()), p.Set<PipelineParam::NoiseParam2>(noise_.green.get()),
+         p.Set<PipelineParam::NoiseParam3>(noise_.colour3.get()), p.Set<PipelineParam::NoiseLevel>(uint16_t{0})});
 }
 
 SdkStatus SdkImageV21::ReadSharpenSettings(const SdkTiffHeader& ifd)
