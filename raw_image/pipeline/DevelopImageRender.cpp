@@ -116,21 +116,22 @@ std::unique_ptr<SdkCfaFilter> DevelopImageRender::NewMosaicStage() const
     switch (mosaicStage_) {
     case V21MosaicStage::Decimate:
         stage.reset(new (std::nothrow) SdkCfaDecimate);
-        if (stage) stage->SetStep(step);
+        if (stage) sdk_status::Ignore(stage->SetStep(step), "the stage only stores its step");
         break;
     case V21MosaicStage::QuadSplit:
         stage.reset(new (std::nothrow) SdkCfaQuadSplit);
-        if (stage) stage->SetStep(step);
+        if (stage) sdk_status::Ignore(stage->SetStep(step), "the stage only stores its step");
         break;
     case V21MosaicStage::InterpolateB:
         stage.reset(new (std::nothrow) SdkCfaInterpolateB);
-        // Its status is of no consequence: the threshold is whatever the file gave.
-        if (stage) stage->SetFlatThreshold(static_cast<int16_t>(pipeline_.Params().MosaicFlatThreshold));
-        if (stage) stage->SetOutputMode(modes_.output);
+        if (stage)
+            sdk_status::Ignore(stage->SetFlatThreshold(static_cast<int16_t>(pipeline_.Params().MosaicFlatThreshold)),
+                               "the threshold is whatever the file gave");
+        if (stage) sdk_status::Ignore(stage->SetOutputMode(modes_.output), "the stage only stores its output mode");
         break;
     case V21MosaicStage::InterpolateA:
         stage.reset(new (std::nothrow) SdkCfaInterpolateA);
-        if (stage) stage->SetOutputMode(modes_.output);
+        if (stage) sdk_status::Ignore(stage->SetOutputMode(modes_.output), "the stage only stores its output mode");
         break;
     }
     if (stage) stage->SetExecution(pipeline_.Execution());

@@ -10,9 +10,9 @@ DevelopStripWorker::DevelopStripWorker(DevelopImageRender& render) : RawStripWor
 
 DevelopStripWorker::~DevelopStripWorker() = default;
 
-uint32_t DevelopStripWorker::FinishWindow(const StripRows& rows, const StripWindow& window, int32_t planeWidth,
-                                          int16_t* colour2, int16_t* green, int16_t* colour3, uint8_t* out,
-                                          StripSteps* steps)
+SdkStatus DevelopStripWorker::FinishWindow(const StripRows& rows, const StripWindow& window, int32_t planeWidth,
+                                           int16_t* colour2, int16_t* green, int16_t* colour3, uint8_t* out,
+                                           StripSteps* steps)
 {
     const int32_t s = develop_.SubSample();
     const int32_t left = window.LeftMargin(rows) / s, right = window.RightMargin(rows) / s;
@@ -22,7 +22,7 @@ uint32_t DevelopStripWorker::FinishWindow(const StripRows& rows, const StripWind
     SdkLut ramp = develop_.Ramp();
     ramp.SetWidth(static_cast<uint16_t>(planeWidth));
     ramp.SetRows(static_cast<uint16_t>(mosaicRows / s));
-    if (const uint32_t status = ramp.ApplyToPlanes(colour2, green, colour3)) return status;
+    if (const SdkStatus status = ramp.ApplyToPlanes(colour2, green, colour3)) return status;
 
     // Only the rows written out are converted; the colour stage treats every pixel alike.
     const auto columns = static_cast<uint16_t>(window.Columns() / s);
@@ -30,14 +30,15 @@ uint32_t DevelopStripWorker::FinishWindow(const StripRows& rows, const StripWind
     const ptrdiff_t skip = static_cast<ptrdiff_t>(firstRow) * planeWidth;
     const auto outputRows = static_cast<uint16_t>((window.outputEnd - window.outputFirst) / s);
     int16_t* fourth = plane4_ ? plane4_.get() + skip : nullptr;
-    if (const uint32_t status = ConvertColour(develop_.ColourLock(), colour2 + skip, green + skip, colour3 + skip,
-                                              fourth, columns, outputRows, left, right))
+    if (const SdkStatus status = ConvertColour(develop_.ColourLock(), colour2 + skip, green + skip, colour3 + skip,
+                                               fourth, columns, outputRows, left, right))
         return status;
     develop_.NoteConversion();
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
-    if (const uint32_t status = WriteRows(develop_.WrittenType(), left, right, columns, window.destRows / s,
-                                          window.Written(s), colour2 + skip, green + skip, colour3 + skip, fourth, out))
+    if (const SdkStatus status =
+            WriteRows(develop_.WrittenType(), left, right, columns, window.destRows / s, window.Written(s),
+                      colour2 + skip, green + skip, colour3 + skip, fourth, out))
         return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
     return sdk_status::kOk;

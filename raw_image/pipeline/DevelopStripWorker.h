@@ -16,8 +16,8 @@ protected:
 
     // The output ramp over the planes of the window's mosaic rows (`planeWidth` samples each),
     // then the colour stage and the packing of the rows written out into `out`.
-    uint32_t FinishWindow(const StripRows& rows, const StripWindow& window, int32_t planeWidth, int16_t* colour2,
-                          int16_t* green, int16_t* colour3, uint8_t* out, StripSteps* steps);
+    SdkStatus FinishWindow(const StripRows& rows, const StripWindow& window, int32_t planeWidth, int16_t* colour2,
+                           int16_t* green, int16_t* colour3, uint8_t* out, StripSteps* steps);
 
 private:
     DevelopImageRender& develop_;

@@ -44,8 +44,10 @@ public:
         if (const SdkStatus status = pipeline.GetStripSourceRect(index, plan, window.x, window.y, window.width,
                                                                  window.height, rect, render_.Rotation(), clip))
             return status;
-        pipeline.CopyRegion(rect.x, rect.y, rect.width, rect.height, raw_.get(), layout.bytesPerSample,
-                            layout.bytesPerSample, render_.LeadBytes(), clip);
+        if (const SdkStatus status =
+                pipeline.CopyRegion(rect.x, rect.y, rect.width, rect.height, raw_.get(), layout.bytesPerSample,
+                                    layout.bytesPerSample, render_.LeadBytes(), clip))
+            return status;
         if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
         const int32_t s = render_.SubSample();
@@ -57,8 +59,10 @@ public:
         const int32_t columns = rect.width / s;
         const int32_t rows = rect.height / s;
         SdkOutputWriter writer;
-        writer.Setup(render_.OutputType(), static_cast<float>(render_.Rotation()), 0, 0, render_.PadBytes(), columns,
-                     rows, render_.BytesPerSample(), render_.Channels());
+        if (const SdkStatus status =
+                writer.Setup(render_.OutputType(), static_cast<float>(render_.Rotation()), 0, 0, render_.PadBytes(),
+                             columns, rows, render_.BytesPerSample(), render_.Channels()))
+            return status;
         if (const SdkStatus status = writer.WriteStrip(red, green, blue, nullptr, out)) return status;
         bytes = writer.GetStripPadBytes() + static_cast<uint32_t>(rows) * static_cast<uint32_t>(columns) *
                                                 static_cast<uint32_t>(render_.BytesPerSample() * render_.Channels());
@@ -99,7 +103,9 @@ SdkStatus JpegImageRender::Begin(const SdkImageBuffer& buffer)
     const bool single = plan_.stripCount == 1;
     const int32_t rows = upright && single ? plan_.lastStripRows : plan_.stripRows;
     const int32_t columns = !upright && single ? plan_.lastStripColumns : plan_.stripColumns;
-    pipeline_.GetStripBufferSizes(sizes_, columns, rows, subSample_, layout_.bytesPerSample);
+    if (const SdkStatus status =
+            pipeline_.GetStripBufferSizes(sizes_, columns, rows, subSample_, layout_.bytesPerSample))
+        return status;
     if (const SdkStatus status = pipeline_.LoadRawData(nullptr, 0, nullptr, layout_.bytesPerSample)) return status;
     const SdkStatus decoded = pipeline_.DecodeRaster(0, 1, 1, 0);
     return decoded == 0 || sdk_status::IsJpegWarning(decoded) ? sdk_status::kOk : decoded;

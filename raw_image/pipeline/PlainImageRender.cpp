@@ -23,12 +23,15 @@ SdkStatus PlainImageRender::Begin(const SdkImageBuffer& buffer)
     const int32_t type = p.OutputType;
     int32_t formatType = type;
     if (const SdkStatus status = CheckWorkingFormat(type, formatType)) return status;
-    if (p.SourceImage != nullptr) p.SourceImage->UpdateColorSpace(type, nullptr, nullptr);
+    if (p.SourceImage != nullptr) {
+        if (const SdkStatus status = p.SourceImage->UpdateColorSpace(type, nullptr, nullptr)) return status;
+    }
     if (const SdkStatus status = TakeWrittenFormat(pipeline_.AdjustOutputType(type))) return status;
     if (const SdkStatus status = pipeline_.ChooseStageModes(formatType, p.MosaicData, modes_, p.SubSample, p.ColorPath))
         return status;
-    pipeline_.mainUnpack_->SetMode(modes_.unpack);
-    pipeline_.calibration_->SetMode(modes_.unpack);
+    if (const SdkStatus status = SdkImagePipeline::FirstFailure(
+            {pipeline_.mainUnpack_->SetMode(modes_.unpack), pipeline_.calibration_->SetMode(modes_.unpack)}))
+        return status;
 
     TakeWindow(p.SubSample, pipeline_.RotationDegrees());
     if (const SdkStatus status = PlanStrips(buffer)) return status;
@@ -37,7 +40,7 @@ SdkStatus PlainImageRender::Begin(const SdkImageBuffer& buffer)
     if (Mosaic()) {
         if (const SdkStatus status = pipeline_.PrepareToneTable(tone_, modes_.tone)) return status;
     }
-    SizeStripBuffers(1);
+    if (const SdkStatus status = SizeStripBuffers(1)) return status;
     if (const SdkStatus status = pipeline_.LoadRawData(nullptr, 0, nullptr, 1)) return status;
     if (p.RasterPublish != nullptr) *p.RasterPublish = pipeline_.RasterData();
     return sdk_status::kOk;

@@ -21,13 +21,19 @@ SdkStatus PlainStripWorker::CreateMosaicStage()
     if (!StageAllocAllowed()) return sdk_status::kProcessingNoMemory;
     if (!render_.Mosaic()) {
         mosaic_.reset(new (std::nothrow) SdkCfaDecimate);
-        if (mosaic_) mosaic_->SetStep(static_cast<int16_t>(step));
+        if (mosaic_) {
+            if (const SdkStatus status = mosaic_->SetStep(static_cast<int16_t>(step))) return status;
+        }
     } else if (render_.SubSample() > 1) {
         mosaic_.reset(new (std::nothrow) SdkCfaQuadSplit);
-        if (mosaic_) mosaic_->SetStep(static_cast<int16_t>(step));
+        if (mosaic_) {
+            if (const SdkStatus status = mosaic_->SetStep(static_cast<int16_t>(step))) return status;
+        }
     } else {
         mosaic_.reset(new (std::nothrow) SdkCfaInterpolateA);
-        if (mosaic_) mosaic_->SetOutputMode(render_.Modes().interpolation);
+        if (mosaic_) {
+            if (const SdkStatus status = mosaic_->SetOutputMode(render_.Modes().interpolation)) return status;
+        }
     }
     if (!mosaic_) return sdk_status::kProcessingNoMemory;
     mosaic_->SetExecution(render_.Pipeline().Execution());
@@ -61,14 +67,16 @@ SdkStatus PlainStripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes,
     const int32_t outRows = rect.height - 2 * plan.rowMargin;
 
     RegionClip clip = render_.Clip();
-    pipeline.CopyRegion(rect.x, rect.y, rect.width, rect.height, raw_.get(), 1, 1, p.RasterLeadBytes, clip);
+    if (const SdkStatus status =
+            pipeline.CopyRegion(rect.x, rect.y, rect.width, rect.height, raw_.get(), 1, 1, p.RasterLeadBytes, clip))
+        return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
-    unpack_.SetRowLength(width);
+    if (const SdkStatus status = unpack_.SetRowLength(width)) return status;
     if (const SdkStatus status = unpack_.Unpack(raw_.get(), wide_.get(), rect.y, rect.height)) return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
-    calibration_->SetRowLength(width);
+    if (const SdkStatus status = calibration_->SetRowLength(width)) return status;
     if (const SdkStatus status = calibration_->Correct(rect.x, rect.y, wide_.get(), wide_.get(), rect.height))
         return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;

@@ -100,13 +100,16 @@ StripPlan RawImageRender::LargestStrip() const
     return largest;
 }
 
-void RawImageRender::SizeStripBuffers(int32_t sampleBytes)
+SdkStatus RawImageRender::SizeStripBuffers(int32_t sampleBytes)
 {
     const StripPlan largest = LargestStrip();
     const int32_t overlap = static_cast<int16_t>(clip_.overlapRows);
-    pipeline_.GetStripBufferSizes(sizes_, largest.stripColumns + 2 * plan_.columnMargin,
-                                  largest.stripRows + 2 * (overlap + plan_.rowMargin), subSample_, sampleBytes);
+    if (const SdkStatus status =
+            pipeline_.GetStripBufferSizes(sizes_, largest.stripColumns + 2 * plan_.columnMargin,
+                                          largest.stripRows + 2 * (overlap + plan_.rowMargin), subSample_, sampleBytes))
+        return status;
     SizeFourthPlane();
+    return sdk_status::kOk;
 }
 
 int32_t RawImageRender::SeamAlignment() const { return std::lcm(kBandAlignment, 2 * subSample_); }
@@ -144,7 +147,8 @@ SdkStatus RawImageRender::PlanParts(int32_t outputTop, int32_t outputLeft, int32
     const StripPlan largest = LargestStrip();
     int32_t rows = whole_.height, columns = whole_.width;
     if (wholeOnce) {
-        pipeline_.GetStripBufferSizes(sizes_, columns, rows, subSample_, sampleBytes);
+        if (const SdkStatus status = pipeline_.GetStripBufferSizes(sizes_, columns, rows, subSample_, sampleBytes))
+            return status;
         SizeFourthPlane();
         bandRows_ = 0;
         return sdk_status::kOk;
@@ -154,7 +158,8 @@ SdkStatus RawImageRender::PlanParts(int32_t outputTop, int32_t outputLeft, int32
         rows = std::min(rows, largest.stripRows + 2 * (std::max(outputTop, seamRows_) + alignment + kBandAlignment));
     else
         columns = std::min(columns, largest.stripColumns + 2 * (std::max(outputLeft, seamColumns_) + alignment));
-    pipeline_.GetStripBufferSizes(sizes_, columns, rows, subSample_, sampleBytes);
+    if (const SdkStatus status = pipeline_.GetStripBufferSizes(sizes_, columns, rows, subSample_, sampleBytes))
+        return status;
     SizeFourthPlane();
 
     bandRows_ = 0;
@@ -169,7 +174,9 @@ SdkStatus RawImageRender::PlanParts(int32_t outputTop, int32_t outputLeft, int32
     bandRows_ = static_cast<int32_t>(band);
     // The first and last bands read the strip's own margins, however far those are.
     const int64_t bufferRows = band + 2 * std::max(halo, outputTop) + 4 * kBandAlignment;
-    pipeline_.GetStripBufferSizes(sizes_, columns, static_cast<int32_t>(bufferRows), subSample_, sampleBytes);
+    if (const SdkStatus status =
+            pipeline_.GetStripBufferSizes(sizes_, columns, static_cast<int32_t>(bufferRows), subSample_, sampleBytes))
+        return status;
     SizeFourthPlane();
     return sdk_status::kOk;
 }
@@ -234,5 +241,6 @@ void RawImageRender::RowLayout(uint32_t& pixelBytes, uint32_t& padBytes) const
 
 void RawImageRender::End()
 {
-    if (colour_.Settings().colorMode != 2 && converted_) colour_.ReleaseTransform();
+    if (colour_.Settings().colorMode != 2 && converted_)
+        sdk_status::Ignore(colour_.ReleaseTransform(), "the pixels are written by then");
 }

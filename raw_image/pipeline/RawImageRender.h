@@ -78,7 +78,7 @@ protected:
     // The plan with the largest strip's rows and columns: the first, or the only one.
     StripPlan LargestStrip() const;
     // The buffers of the largest strip with its margins, never larger than the window needs.
-    void SizeStripBuffers(int32_t sampleBytes);
+    SdkStatus SizeStripBuffers(int32_t sampleBytes);
     // The reach of a render's stages from a cut edge of the rows or columns a part of the window
     // reads. Each later stage adds how far it reads to the rows its input got wrong, or leaves its
     // own unfinished edge.

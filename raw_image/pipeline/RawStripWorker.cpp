@@ -38,12 +38,12 @@ SdkStatus RawStripWorker::SourceRect(SdkImagePipeline& pipeline, int32_t index, 
                                        common_.Rotation(), common_.Clip());
 }
 
-void RawStripWorker::CopyStoredSamples(const SdkImagePipeline& pipeline, const StripRect& rect, int16_t* strip,
-                                       RegionClip& clip)
+SdkStatus RawStripWorker::CopyStoredSamples(const SdkImagePipeline& pipeline, const StripRect& rect, int16_t* strip,
+                                            RegionClip& clip)
 {
     const PipelineParams& p = pipeline.Params();
-    pipeline.CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(strip), p.StoredSampleBytes,
-                        2, p.RasterLeadBytes, clip);
+    return pipeline.CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(strip),
+                               p.StoredSampleBytes, 2, p.RasterLeadBytes, clip);
 }
 
 SdkStatus RawStripWorker::RenderWindow(const StripRect&, const StripRows&, const StripWindow&, uint8_t*, StripSteps*)
@@ -137,7 +137,7 @@ std::vector<RawStripWorker*> RawStripWorker::BandWorkers(size_t bands)
     const int64_t stripsInFlight = std::clamp<int64_t>(common_.StripCount(), 1, threads);
     const auto wanted = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(bands), threads / stripsInFlight));
     while (siblings_.size() + 1 < wanted) {
-        SdkStatus status = 0;
+        SdkStatus status = sdk_status::kOk;
         std::unique_ptr<StripWorker> made;
         try {
             made = common_.NewWorker(status);
@@ -225,7 +225,7 @@ SdkStatus RawStripWorker::RenderBandsAtOnce(const StripRect& strip, const StripR
     std::vector<char> done(count, 0);
     size_t doneInOrder = 0;
     size_t failedBand = count;
-    SdkStatus failure = 0;
+    SdkStatus failure = sdk_status::kOk;
     std::atomic<bool> ending{false};
     bool stopped = false;
     int32_t reported = 0;
@@ -254,7 +254,7 @@ SdkStatus RawStripWorker::RenderBandsAtOnce(const StripRect& strip, const StripR
             worker = workers.back();
             workers.pop_back();
         }
-        SdkStatus status = 0;
+        SdkStatus status = sdk_status::kOk;
         try {
             status = worker->RenderWindow(strip, rows, windows[k], out, nullptr);
         } catch (...) {
@@ -295,8 +295,10 @@ SdkStatus RawStripWorker::SplitMosaic(int16_t* strip, int32_t width, int32_t top
     int16_t* band = strip + static_cast<ptrdiff_t>(top) * width;
     const int16_t* above = top >= 3 ? band - 3 * static_cast<ptrdiff_t>(width) : band;
     const int16_t* below = band + static_cast<ptrdiff_t>(bandRows) * width;
-    mosaic_->SetBuffers(above, band, below, plane1_.get(), plane2_.get(), plane3_.get(), static_cast<int16_t>(bandRows),
-                        static_cast<int16_t>(width), passThrough);
+    if (const SdkStatus status =
+            mosaic_->SetBuffers(above, band, below, plane1_.get(), plane2_.get(), plane3_.get(),
+                                static_cast<int16_t>(bandRows), static_cast<int16_t>(width), passThrough))
+        return status;
     if (const SdkStatus status = mosaic_->Process(green, colour2, colour3)) return status;
     const int32_t s = common_.SubSample();
     if (passThrough != 0 && s > 1) {
@@ -359,16 +361,18 @@ SdkStatus RawStripWorker::WriteRows(int32_t type, int32_t left, int32_t right, i
                                     const int16_t* colour3, const int16_t* fourth, uint8_t* out) const
 {
     SdkOutputWriter writer;
-    writer.Setup(type, static_cast<float>(common_.Rotation()), left, right, common_.PadBytes(), columns, rows,
-                 common_.BytesPerSample(), common_.Channels());
+    if (const SdkStatus status =
+            writer.Setup(type, static_cast<float>(common_.Rotation()), left, right, common_.PadBytes(), columns, rows,
+                         common_.BytesPerSample(), common_.Channels()))
+        return status;
     // Rows go to places of their own in the output, so ranges of them are packed side by side.
     const ptrdiff_t rowLength = ptrdiff_t{columns} + left + right;
-    std::atomic<SdkStatus> failure{0};
+    std::atomic<SdkStatus> failure{sdk_status::kOk};
     ForEachRowRange(common_.Execution(), window.outputFirst, window.outputEnd, [&](int32_t first, int32_t end) {
         const ptrdiff_t skip = (first - window.outputFirst) * rowLength;
         const SdkStatus status = writer.WriteRows(colour2 + skip, green + skip, colour3 + skip,
                                                   fourth != nullptr ? fourth + skip : nullptr, out, first, end);
-        SdkStatus none = 0;
+        SdkStatus none = sdk_status::kOk;
         if (status != 0) failure.compare_exchange_strong(none, status);
     });
     return failure.load();
@@ -390,7 +394,9 @@ SdkStatus RawStripWorker::WriteStrip(int32_t type, int32_t margin, int32_t colum
 uint32_t RawStripWorker::StripBytes(int32_t columns, int32_t rows) const
 {
     SdkOutputWriter writer;
-    writer.Setup(0, static_cast<float>(common_.Rotation()), 0, 0, common_.PadBytes(), columns, rows, 0, 0);
+    sdk_status::Ignore(
+        writer.Setup(0, static_cast<float>(common_.Rotation()), 0, 0, common_.PadBytes(), columns, rows, 0, 0),
+        "the writer is set up only to measure the strip's padding");
     return writer.GetStripPadBytes() + static_cast<uint32_t>(rows) * static_cast<uint32_t>(columns) *
                                            static_cast<uint32_t>(common_.BytesPerSample() * common_.Channels());
 }

@@ -140,8 +140,8 @@ protected:
     // Its rows and columns as the strip plan's margins and the render's output top lay them out.
     StripRows PlannedRows() const;
     // The rectangle's stored samples widened to 16 bits; `clip` learns the edges past the raster.
-    static void CopyStoredSamples(const SdkImagePipeline& pipeline, const StripRect& rect, int16_t* strip,
-                                  RegionClip& clip);
+    static SdkStatus CopyStoredSamples(const SdkImagePipeline& pipeline, const StripRect& rect, int16_t* strip,
+                                       RegionClip& clip);
     // Runs the mosaic stage over `bandRows` rows after the first `top` rows of the strip. Raw output
     // sampled down is every subSample-th 2 x 2 cell of the band, all in the first plane, so the
     // mosaic stays one.

@@ -125,7 +125,7 @@ struct Slot {
     std::unique_ptr<uint8_t[]> block;
     int32_t strip = -1;
     bool ready = false;
-    SdkStatus status = 0;
+    SdkStatus status = sdk_status::kOk;
     uint32_t bytes = 0;
 };
 

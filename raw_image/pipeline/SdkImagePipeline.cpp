@@ -49,7 +49,7 @@ SdkStatus SdkImagePipeline::SetCalibrationName()
     CalibrationName name;
     char text[DC_PATH_SIZE] = {};
     uint32_t length = 0;
-    calibration_->GetCalibrationName(length, text);
+    if (const SdkStatus status = calibration_->GetCalibrationName(length, text)) return status;
     length = std::min<uint32_t>(length, sizeof name.text - 1);
     std::memcpy(name.text, text, length);
     name.length = length;
@@ -303,9 +303,9 @@ SdkStatus SdkImagePipeline::GetStripSourceRect(int32_t index, const StripPlan& p
                                 rect);
 }
 
-uint32_t SdkImagePipeline::StripRectWithMargins(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
-                                                int32_t rotation, int64_t rowMargin, int64_t columnMargin,
-                                                StripRect& rect)
+SdkStatus SdkImagePipeline::StripRectWithMargins(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
+                                                 int32_t rotation, int64_t rowMargin, int64_t columnMargin,
+                                                 StripRect& rect)
 {
     int32_t k = index;
     if (rotation == 180 || rotation == 270)

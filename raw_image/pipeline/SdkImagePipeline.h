@@ -11,6 +11,7 @@
 // which order (and on which threads) strips are rendered: RenderExecutor on the render pool.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -71,6 +72,16 @@ public:
     {
         PipelineParamSlot<Code>::Of(params_) = std::forward<Value>(value);
         return ParameterChanged(Code);
+    }
+
+    // The first failure among the answers of several Set calls, which are all made, in order;
+    // kOk when every one was taken.
+    static SdkStatus FirstFailure(std::initializer_list<SdkStatus> answers)
+    {
+        for (const SdkStatus answer : answers) {
+            if (answer) return answer;
+        }
+        return sdk_status::kOk;
     }
 
     template <PipelineParam Code>
@@ -193,8 +204,8 @@ protected:
     // `rowMargin` rows above and below it and `columnMargin` columns on each side; turned by 180
     // or 270 degrees the strips count from the window's other end. Another angle, or a rectangle
     // past 16 bits, leaves `rect` alone.
-    static uint32_t StripRectWithMargins(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
-                                         int32_t rotation, int64_t rowMargin, int64_t columnMargin, StripRect& rect);
+    static SdkStatus StripRectWithMargins(int32_t index, const StripPlan& plan, int32_t windowX, int32_t windowY,
+                                          int32_t rotation, int64_t rowMargin, int64_t columnMargin, StripRect& rect);
     // Runs the strips of a render; every pipeline's image render ends here.
     virtual SdkStatus RunStrips(StripRender& render, const SdkImageBuffer& buffer, const SdkRenderProgress* progress);
     // The rotation parameter in whole degrees (0 for a value that is not a finite number).

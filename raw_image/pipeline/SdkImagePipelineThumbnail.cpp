@@ -67,7 +67,9 @@ SdkStatus SdkImagePipeline::RenderThumbnail(void* buffer)
     if (const SdkStatus status = GetOutputFormat(formatType, bytesPerSample, channels)) return status;
     const int32_t writtenType = AdjustOutputType(type);
     if (const SdkStatus status = GetOutputFormat(writtenType, bytesPerSample, channels)) return status;
-    if (p.SourceImage != nullptr) p.SourceImage->UpdateColorSpace(type, nullptr, &channels);
+    if (p.SourceImage != nullptr) {
+        if (const SdkStatus status = p.SourceImage->UpdateColorSpace(type, nullptr, &channels)) return status;
+    }
     StageModes modes;
     if (const SdkStatus status = ChooseStageModes(formatType, p.MosaicData, modes, reduction, p.ColorPath))
         return status;
@@ -105,8 +107,9 @@ SdkStatus SdkImagePipeline::RenderThumbnail(void* buffer)
     int16_t* colour3 = mosaic ? green + lengths[1] : colour2;
     int16_t* plane4 = fourth ? (mosaic ? colour3 + lengths[2] : colour2 + lengths[0]) : nullptr;
 
-    SdkStatus status = mainUnpack_->SetRowLength(rasterWidth);
-    calibration_->SetRowLength(rasterWidth);
+    SdkStatus status = SdkImagePipeline::FirstFailure(
+        {mainUnpack_->SetRowLength(rasterWidth), calibration_->SetRowLength(rasterWidth)});
+    if (status != 0) return status;
     if (mosaic) {
         const uint8_t* c2 = codes.get();
         status = mainUnpack_->UnpackThumbnailRgb(c2, c2 + lengths[0], c2 + lengths[0] + lengths[1], colour2, green,
@@ -125,7 +128,7 @@ SdkStatus SdkImagePipeline::RenderThumbnail(void* buffer)
     tone.SetWidth(static_cast<uint16_t>(rowLength));
     tone.SetRows(static_cast<uint16_t>(rows));
     if (mosaic) {
-        if (const uint32_t toned = tone.ApplyToPlanes(colour2, green, colour3)) return toned;
+        if (const SdkStatus toned = tone.ApplyToPlanes(colour2, green, colour3)) return toned;
     }
 
     SdkColorConvertStage colour;
@@ -146,12 +149,13 @@ SdkStatus SdkImagePipeline::RenderThumbnail(void* buffer)
     colour.SetExecution(execution_);
     status = colour.Prepare();
     if (status == 0) status = colour.Apply(colour2, green, colour3, plane4);
-    if (modes.colour != 2) colour.ReleaseTransform();
+    if (modes.colour != 2) sdk_status::Ignore(colour.ReleaseTransform(), "the colours are converted by then");
     if (status != 0) return status;
 
     SdkOutputWriter writer;
-    writer.Setup(writtenType, static_cast<float>(RotationDegrees()), 0, rightMargin, p.PadBytes, columns, rows,
-                 bytesPerSample, channels);
+    if (const SdkStatus status = writer.Setup(writtenType, static_cast<float>(RotationDegrees()), 0, rightMargin,
+                                              p.PadBytes, columns, rows, bytesPerSample, channels))
+        return status;
     return writer.WriteStrip(colour2, green, colour3, plane4, static_cast<uint8_t*>(buffer));
 }
 
@@ -189,15 +193,15 @@ SdkStatus SdkImagePipeline::MeasureClickBalance(const SdkRect16& rect, uint16_t*
         if (std::find(row, row + rect.width, kSaturatedCode) != row + rect.width) return sdk_status::kSaturatedClick;
     }
     const int32_t mode = p.MosaicData != 0 ? 0 : 1;
-    clickUnpack_->SetMode(mode);
-    calibration_->SetMode(mode);
-    clickUnpack_->SetRowLength(width);
+    if (const SdkStatus status = SdkImagePipeline::FirstFailure(
+            {clickUnpack_->SetMode(mode), calibration_->SetMode(mode), clickUnpack_->SetRowLength(width)}))
+        return status;
     if (const SdkStatus status = clickUnpack_->Unpack(codes.get(), samples.get(), rect.y, rect.height)) return status;
-    calibration_->SetRowLength(width);
+    if (const SdkStatus status = calibration_->SetRowLength(width)) return status;
     // The rows start at raster column 0, so that is where the correction is told they start.
-    const uint32_t corrected = mode == 0
-                                   ? calibration_->CorrectMosaic(0, rect.y, samples.get(), samples.get(), rect.height)
-                                   : calibration_->CorrectPlane(0, rect.y, samples.get(), samples.get(), rect.height);
+    const SdkStatus corrected = mode == 0
+                                    ? calibration_->CorrectMosaic(0, rect.y, samples.get(), samples.get(), rect.height)
+                                    : calibration_->CorrectPlane(0, rect.y, samples.get(), samples.get(), rect.height);
     if (corrected != 0) return corrected;
     MeanCfaRect(samples.get(), width, rect.height, rect.x, rect.width, values[0], values[1], values[2]);
     return sdk_status::kOk;

@@ -170,62 +170,64 @@ SdkStatus SdkJpegPipeline::DecodeJpegStream(const uint8_t* compressed, uint64_t 
     std::memset(&info, 0, sizeof info);
     SdkJpegErrorManager errors;
     JpegMemorySource source;
-    volatile uint32_t stage = sdk_status::kJpegCreateStage;
-    volatile SdkStatus result = sdk_status::kOk;
+    // Kept across the library's longjmp, so volatile: the stage and the result are held as codes.
+    volatile int32_t stage = ToCode(sdk_status::kJpegCreateStage);
+    volatile int32_t result = ToCode(sdk_status::kOk);
     volatile bool created = false;
     volatile int32_t warnings = 0;
     info.err = InitJpegErrorManager(errors);
     lastWarnings_ = 0;
     if (setjmp(errors.jump) != 0) {
-        if (stage == sdk_status::kJpegDestroyStage) return result != 0 ? result : sdk_status::kJpegNoStage;
+        if (stage == ToCode(sdk_status::kJpegDestroyStage))
+            return result != 0 ? FromCode(result) : sdk_status::kJpegNoStage;
         result = stage;
-        stage = sdk_status::kJpegDestroyStage;
+        stage = ToCode(sdk_status::kJpegDestroyStage);
         if (created) jpeg_destroy_decompress(&info);
-        return result;
+        return FromCode(result);
     }
     jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof info);
     created = true;
     info.mem->max_memory_to_use = static_cast<long>(kLibraryMemoryBytes);
     AttachJpegMemorySource(&info, source, compressed, static_cast<size_t>(length));
-    stage = sdk_status::kJpegReadHeaderStage;
+    stage = ToCode(sdk_status::kJpegReadHeaderStage);
     jpeg_read_header(&info, TRUE);
     // Arithmetic coding makes up data for a frame of any size once a marker ends its scan; the
     // cameras' files are Huffman-coded.
     if (info.image_width != p.RasterWidth || info.image_height != p.RasterHeight ||
         info.num_components != (colour ? 3 : 1) || info.arith_code) {
-        result = sdk_status::kJpegStreamMismatch;
+        result = ToCode(sdk_status::kJpegStreamMismatch);
     } else {
         if (colour && p.OutputType == 2) info.out_color_space = JCS_GRAYSCALE;
-        stage = sdk_status::kJpegDimensionsStage;
+        stage = ToCode(sdk_status::kJpegDimensionsStage);
         jpeg_calc_output_dimensions(&info);
         info.dct_method = JDCT_IFAST;
-        stage = sdk_status::kJpegStartStage;
+        stage = ToCode(sdk_status::kJpegStartStage);
         jpeg_start_decompress(&info);
-        stage = sdk_status::kJpegScanlinesStage;
+        stage = ToCode(sdk_status::kJpegScanlinesStage);
         const uint64_t rowBytes = uint64_t{info.output_width} * static_cast<uint64_t>(info.output_components);
-        if (!rows.Begin(rowBytes, info.output_height)) result = sdk_status::kJpegNoMemory;
+        if (!rows.Begin(rowBytes, info.output_height)) result = ToCode(sdk_status::kJpegNoMemory);
         for (uint64_t index = 0; result == 0 && info.output_scanline < info.output_height; ++index) {
             JSAMPROW row = rows.Row(index);
             if (row == nullptr) {
-                result = sdk_status::kJpegNoMemory;
+                result = ToCode(sdk_status::kJpegNoMemory);
                 break;
             }
             const long warningsBefore = errors.pub.num_warnings;
             jpeg_read_scanlines(&info, &row, 1);
             // A stream whose scan ends early fails as a cut one does.
-            if (ScanDataEnded(info, errors, warningsBefore)) result = sdk_status::kJpegScanlinesStage;
+            if (ScanDataEnded(info, errors, warningsBefore)) result = ToCode(sdk_status::kJpegScanlinesStage);
         }
         if (result == 0) {
-            stage = sdk_status::kJpegFinishStage;
+            stage = ToCode(sdk_status::kJpegFinishStage);
             jpeg_finish_decompress(&info);
         }
     }
     warnings = static_cast<int32_t>(errors.pub.num_warnings);
-    stage = sdk_status::kJpegDestroyStage;
+    stage = ToCode(sdk_status::kJpegDestroyStage);
     jpeg_destroy_decompress(&info);
     created = false;
     lastWarnings_ = warnings;
-    if (result != 0) return result;
+    if (result != 0) return FromCode(result);
     return WarningStatus(warnings);
 }
 
@@ -307,8 +309,10 @@ SdkStatus SdkJpegPipeline::RenderThumbnail(void* buffer)
                   reinterpret_cast<uint16_t*>(blue), rgb, static_cast<size_t>(pixels), kJpegSampleShift);
     }
     SdkOutputWriter writer;
-    writer.Setup(p.OutputType, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes, static_cast<int32_t>(width),
-                 static_cast<int32_t>(height), bytesPerSample, channels);
+    if (const SdkStatus status =
+            writer.Setup(p.OutputType, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes,
+                         static_cast<int32_t>(width), static_cast<int32_t>(height), bytesPerSample, channels))
+        return MapImageError(status);
     const bool colour = p.MosaicData != 0;
     const SdkStatus status = colour ? writer.WriteStrip(red, green, blue, nullptr, static_cast<uint8_t*>(buffer))
                                     : writer.WriteStrip(green, green, green, nullptr, static_cast<uint8_t*>(buffer));

@@ -157,12 +157,15 @@ SdkStatus SdkPipelineV21::RenderThumbnail(void* buffer)
                                    static_cast<uint16_t>(stored.height));
     if (status == 0) {
         SdkOutputWriter writer;
-        writer.Setup(writtenType, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes,
-                     static_cast<int32_t>(stored.width), static_cast<int32_t>(stored.height), bytesPerSample, channels);
-        status = mosaic ? writer.WriteStrip(plane1, plane2, plane3, fourth.get(), static_cast<uint8_t*>(buffer))
-                        : writer.WriteStrip(plane1, plane1, plane1, nullptr, static_cast<uint8_t*>(buffer));
+        status = writer.Setup(writtenType, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes,
+                              static_cast<int32_t>(stored.width), static_cast<int32_t>(stored.height), bytesPerSample,
+                              channels);
+        if (status == 0)
+            status = mosaic ? writer.WriteStrip(plane1, plane2, plane3, fourth.get(), static_cast<uint8_t*>(buffer))
+                            : writer.WriteStrip(plane1, plane1, plane1, nullptr, static_cast<uint8_t*>(buffer));
     }
-    if (modes.colour != 2 && ColourByProfiles(p.ColorRecord)) colour.ReleaseTransform();
+    if (modes.colour != 2 && ColourByProfiles(p.ColorRecord))
+        sdk_status::Ignore(colour.ReleaseTransform(), "the colours are converted by then");
     return status;
 }
 
@@ -188,8 +191,10 @@ SdkStatus SdkPipelineV21::MeasureRawClick(const SdkRect16& rect, uint16_t* value
     const SdkStatus decoded = p.RasterFormat == 2 ? DecodeRaster(0, 0, 0, 0) : DecodeRaster(0, 1, 1, 0);
     if (decoded != 0) return decoded;
     RegionClip clip;
-    CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(samples.get()), p.StoredSampleBytes,
-               2, p.RasterLeadBytes, clip);
+    if (const SdkStatus status =
+            CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(samples.get()),
+                       p.StoredSampleBytes, 2, p.RasterLeadBytes, clip))
+        return status;
     // The same precision as a render's, so that the calibration comes out on the render's scale.
     if (const SdkStatus status = MeasureBalanceRect(rect, samples.get(), RenderScale())) return status;
     for (size_t i = 0; i < count; ++i) {

@@ -108,7 +108,9 @@ SdkStatus SdkPipelineV23::RenderThumbnail(void* buffer)
     if (const SdkStatus status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp)) return status;
 
     SdkOutputWriter writer;
-    writer.Setup(type, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes, w, h, bytesPerSample, channels);
+    if (const SdkStatus status =
+            writer.Setup(type, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes, w, h, bytesPerSample, channels))
+        return status;
     auto* out = static_cast<uint8_t*>(buffer);
     return mosaic ? writer.WriteStrip(colour2, green, colour3, nullptr, out)
                   : writer.WriteStrip(green, green, green, nullptr, out);
@@ -123,7 +125,7 @@ SdkStatus SdkPipelineV23::MeasureClickBalance(const SdkRect16& rect, uint16_t* v
     const SdkColorMatrix check(status, pairs.data(), 3, 3, 32767, -32768);
     if (status != 0) return status;
     int32_t bytesPerSample = 0, channels = 0;
-    if (const uint32_t format = GetOutputFormat(p.OutputType, bytesPerSample, channels)) return format;
+    if (const SdkStatus format = GetOutputFormat(p.OutputType, bytesPerSample, channels)) return format;
     const uint64_t count = uint64_t{rect.width} * rect.height;
     if (count == 0 || 2 * count > kLargestBuffer) return sdk_status::kProcessingNoMemory;
     std::unique_ptr<int16_t[]> samples = StageAllocZeroed<int16_t>(static_cast<size_t>(count));
@@ -132,8 +134,10 @@ SdkStatus SdkPipelineV23::MeasureClickBalance(const SdkRect16& rect, uint16_t* v
     if ((status = LoadRawData(nullptr, 0, &done, p.StoredSampleBytes)) != 0) return status;
     if ((status = DecodeRaster(0, 0, 0, 0)) != 0) return status;
     RegionClip clip;
-    CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(samples.get()), p.StoredSampleBytes,
-               2, p.RasterLeadBytes, clip);
+    if (const SdkStatus copied =
+            CopyRegion(rect.x, rect.y, rect.width, rect.height, reinterpret_cast<uint8_t*>(samples.get()),
+                       p.StoredSampleBytes, 2, p.RasterLeadBytes, clip))
+        return copied;
     // A sample at the end of the raw-output table is clipped: the rectangle is no neutral.
     const int64_t clipLevel = int64_t{p.CompandTableLength} - kClipMargin;
     for (uint64_t i = 0; i < count; ++i) {

@@ -16,13 +16,13 @@ template <class Apply>
 SdkStatus OverRowRanges(const StageExecution& execution, const SdkLut& stage, int16_t* plane, int32_t width,
                         int32_t rows, Apply apply)
 {
-    std::atomic<SdkStatus> failure{0};
+    std::atomic<SdkStatus> failure{sdk_status::kOk};
     ForEachRowRange(execution, 0, rows, [&](int32_t first, int32_t end) {
         SdkLut part = stage;
         part.SetWidth(static_cast<uint16_t>(width));
         part.SetRows(static_cast<uint16_t>(end - first));
         const SdkStatus status = apply(part, plane + static_cast<ptrdiff_t>(first) * width, first);
-        SdkStatus none = 0;
+        SdkStatus none = sdk_status::kOk;
         if (status != 0) failure.compare_exchange_strong(none, status);
     });
     return failure.load();
@@ -157,7 +157,7 @@ SdkStatus V21StripWorker::RenderWindow(const StripRect& strip, const StripRows& 
     const int32_t mosaicRows = window.MosaicEnd(rows) - mosaicFirst;
 
     RegionClip clip = render_.Clip();
-    CopyStoredSamples(pipeline, rect, strip_.get(), clip);
+    if (const SdkStatus status = CopyStoredSamples(pipeline, rect, strip_.get(), clip)) return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
     // Offsets and gains leave out as many rows at the strip's bottom as its top reaches above the
     // raster.

@@ -44,17 +44,23 @@ SdkStatus V23StripWorker::CreateMosaicStage()
     switch (render_.MosaicStage()) {
     case V23MosaicStage::Decimate:
         mosaic_.reset(new (std::nothrow) SdkCfaDecimate);
-        if (mosaic_) mosaic_->SetStep(step);
+        if (mosaic_) {
+            if (const SdkStatus status = mosaic_->SetStep(step)) return status;
+        }
         break;
     case V23MosaicStage::QuadSplit:
         mosaic_.reset(new (std::nothrow) SdkCfaQuadSplit);
-        if (mosaic_) mosaic_->SetStep(step);
+        if (mosaic_) {
+            if (const SdkStatus status = mosaic_->SetStep(step)) return status;
+        }
         break;
     case V23MosaicStage::InterpolateB:
         mosaic_.reset(new (std::nothrow) SdkCfaInterpolateB);
-        // Its status is of no consequence: the threshold is whatever the file gave.
-        if (mosaic_) mosaic_->SetFlatThreshold(static_cast<int16_t>(p.MosaicFlatThreshold));
-        if (mosaic_) mosaic_->SetOutputMode(render_.Modes().output);
+        if (!mosaic_) break;
+        if (const SdkStatus status =
+                SdkImagePipeline::FirstFailure({mosaic_->SetFlatThreshold(static_cast<int16_t>(p.MosaicFlatThreshold)),
+                                                mosaic_->SetOutputMode(render_.Modes().output)}))
+            return status;
         break;
     case V23MosaicStage::InterpolateC: {
         mosaic_.reset(new (std::nothrow) SdkCfaInterpolateC);
@@ -131,7 +137,7 @@ SdkStatus V23StripWorker::RenderWindow(const StripRect& strip, const StripRows& 
     const int32_t mosaicRows = window.MosaicEnd(rows) - mosaicFirst;
 
     RegionClip clip = render_.Clip();
-    CopyStoredSamples(pipeline, rect, strip_.get(), clip);
+    if (const SdkStatus status = CopyStoredSamples(pipeline, rect, strip_.get(), clip)) return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
     if (const SdkStatus status = PrepareSamples(rect, steps)) return status;
 

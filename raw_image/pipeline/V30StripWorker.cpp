@@ -19,10 +19,10 @@ namespace {
 template <class Apply>
 SdkStatus OverRows(const StageExecution& execution, int32_t begin, int32_t end, Apply apply)
 {
-    std::atomic<SdkStatus> failure{0};
+    std::atomic<SdkStatus> failure{sdk_status::kOk};
     ForEachRowRange(execution, begin, end, [&](int32_t first, int32_t last) {
         const SdkStatus status = apply(first, last);
-        SdkStatus none = 0;
+        SdkStatus none = sdk_status::kOk;
         if (status != 0) failure.compare_exchange_strong(none, status);
     });
     return failure.load();
@@ -137,7 +137,7 @@ SdkStatus V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& cl
     const bool perRow = gains.Mode() == 2 || gains.Length() == 0;
     for (int32_t r = 0; r < count; r += perRow ? 1 : 2) {
         const ptrdiff_t at = static_cast<ptrdiff_t>(r) * w;
-        SdkStatus status = 0;
+        SdkStatus status = sdk_status::kOk;
         if (perRow) {
             status = apply(source + at, destination + at, row + r, 1, 0);
         } else {
@@ -210,8 +210,9 @@ SdkStatus V30StripWorker::RenderWindow(const StripRect& strip, const StripRows& 
     const int32_t mosaicFirst = window.MosaicFirst(rows);
     const int32_t mosaicRows = window.MosaicEnd(rows) - mosaicFirst;
 
-    pipeline.CopyRegionClipped(rect.x, rect.y, w, rect.height, strip_.get(), p.StoredSampleBytes, p.RasterLeadBytes,
-                               clip);
+    if (const SdkStatus status = pipeline.CopyRegionClipped(rect.x, rect.y, w, rect.height, strip_.get(),
+                                                            p.StoredSampleBytes, p.RasterLeadBytes, clip))
+        return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
     if (const SdkStatus status = Calibrate(rect, clip, steps)) return status;
 

@@ -22,7 +22,7 @@ void SdkImageMode3::SetWideDefaults()
     jpegOffset_ = 0;
     exposureSupported_ = 0;
     info_.capabilities = 0;
-    info_.whiteBalanceFileStatus = sdk_status::kWideWhiteBalanceFile;
+    info_.whiteBalanceFileStatus = ToCode(sdk_status::kWideWhiteBalanceFile);
 }
 
 SdkStatus SdkImageMode3::ResetJpegState()
@@ -35,8 +35,8 @@ SdkStatus SdkImageMode3::SaveProcessParameters() { return sdk_status::kNotForThi
 
 SdkStatus SdkImageMode3::WriteWhiteBalanceFile(const char*, const char*)
 {
-    info_.whiteBalanceFileStatus = sdk_status::kWideWhiteBalanceFile;
-    return info_.whiteBalanceFileStatus;
+    info_.whiteBalanceFileStatus = ToCode(sdk_status::kWideWhiteBalanceFile);
+    return FromCode(info_.whiteBalanceFileStatus);
 }
 
 SdkStatus SdkImageMode3::StoreIptcBlock(uint32_t newLength) { return SdkImageBase::StoreIptcBlock(newLength); }

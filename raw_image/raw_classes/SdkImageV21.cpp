@@ -20,7 +20,7 @@ constexpr int32_t kLevelCount = 3;
 SdkImageV21::SdkImageV21(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
     : SdkImageBase(source, settings)
 {
-    info_.whiteBalanceFileStatus = sdk_status::kRawWhiteBalanceFile;
+    info_.whiteBalanceFileStatus = ToCode(sdk_status::kRawWhiteBalanceFile);
     exposureSupported_ = 1;
     // Hidden value 9 is the word that sends click-balance measurements to the thumbnail.
     hiddenTable_[9] = {&balanceWorkWord_, 4};
@@ -73,7 +73,7 @@ SdkStatus SdkImageV21::LoadCache(void* buffer, int32_t chunkCount, int32_t* done
 
 SdkStatus SdkImageV21::WriteWhiteBalanceFile(const char*, const char*)
 {
-    info_.whiteBalanceFileStatus = sdk_status::kRawWhiteBalanceFile;
+    info_.whiteBalanceFileStatus = ToCode(sdk_status::kRawWhiteBalanceFile);
     return sdk_status::kRawWhiteBalanceFile;
 }
 
@@ -106,7 +106,7 @@ SdkStatus SdkImageV21::ReadHeaderBytes(uint8_t* out, uint32_t offset, uint32_t l
 SdkStatus SdkImageV21::OnImageTypeChanged(int32_t type)
 {
     WhiteBalanceRecord current;
-    GetWhiteBalanceEx(current, false);
+    if (const SdkStatus status = GetWhiteBalanceEx(current, false)) return status;
     const uint32_t values01 = uint32_t{current.values[0]} | (uint32_t{current.values[1]} << 16);
     return SetWhiteBalanceEx(std::min(current.illuminant, 1), current.preset, std::min(current.valuesMode, 1), values01,
                              current.values[2], false, type);
@@ -146,11 +146,13 @@ SdkStatus SdkImageV21::ApplyOutputType(int32_t type)
     if (previous == 0 || type == 0) WindowToWholeNetFrame();
     if (const SdkStatus status = UpdateOutputMatrix(info_.colorFlag, type)) return status;
     info_.outputType = type;
-    if (pipeline_) pipeline_->Set<PipelineParam::OutputType>(type);
+    if (pipeline_) {
+        if (const SdkStatus status = pipeline_->Set<PipelineParam::OutputType>(type)) return status;
+    }
     int32_t channels = static_cast<int32_t>(info_.geometry.channels);
-    UpdateColorSpace(type, info_.colorSpace, &channels);
+    const SdkStatus status = UpdateColorSpace(type, info_.colorSpace, &channels);
     info_.geometry.channels = static_cast<uint32_t>(channels);
-    return sdk_status::kOk;
+    return status;
 }
 
 const RationalMatrix& SdkImageV21::ColourSetMatrix(int32_t set) const

@@ -26,7 +26,8 @@ public:
     // Writes that the card answers busy are tried this often, this far apart.
     static constexpr int32_t kWriteAttempts = 50;
     static constexpr uint32_t kBusyWaitMs = 200;
-    static constexpr uint32_t kBusy = 0x1F0000;
+    // The card's own answer to a write it cannot take yet.
+    static constexpr SdkStatus kBusy{0x1F0000};
     static constexpr uint32_t kDescriptionBytes = 512;
 
     SdkImageV21(const SdkSourceDescriptor* source, const SdkDriverSettings* settings);
@@ -147,14 +148,14 @@ protected:
     SdkStatus ApplyOutputType(int32_t type);
     SdkStatus ReadSettingsBlock(const uint8_t* record);
     SdkStatus ReadNoiseTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength);
-    void ReadSharpenSettings(const SdkTiffHeader& ifd);
+    SdkStatus ReadSharpenSettings(const SdkTiffHeader& ifd);
     SdkStatus ReadAnyBytes(std::vector<uint8_t>& bytes, uint32_t offset, uint32_t count, const uint8_t* header,
                            uint32_t headerLength);
     // Builds the settings block the image would save now.
     SavedSettings CurrentSettingsBlock() const;
     const RationalMatrix& ColourSetMatrix(int32_t set) const;
     // The colour set the last clicked neutral values belong to.
-    void ClassifyLastClick(int32_t& set) const;
+    SdkStatus ClassifyLastClick(int32_t& set) const;
     // Sharpening of a file without saved settings: on at the model's level when the file asks for it.
     void ApplyDefaultSharpening();
     // Extension 3: tag 1002 written into the file when it turns on or off.

@@ -75,12 +75,12 @@ SdkStatus SdkImageV21::ResetOutputSettings()
 {
     const bool colour = info_.colorFlag != 0;
     std::memcpy(info_.colorSpace, colour ? "sRGB" : "GRAY", 4);
-    const SdkStatus status = ApplyOutputType(colour ? 4 : 2);
-    if (pipeline_) pipeline_->Set<PipelineParam::Rotation>(0.0f);
+    const SdkStatus typed = ApplyOutputType(colour ? 4 : 2);
+    const SdkStatus turned = pipeline_ ? pipeline_->Set<PipelineParam::Rotation>(0.0f) : sdk_status::kOk;
     ResetWhiteBalance(requested_);
     toneChoice_ = 0;
     saturationMode_ = 0;
-    return status;
+    return SdkImagePipeline::FirstFailure({typed, turned});
 }
 
 SdkStatus SdkImageV21::GetWhiteBalanceEx(WhiteBalanceRecord& record, bool normalise) const
@@ -108,7 +108,7 @@ SdkStatus SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
 {
     SdkImagePipeline& p = *pipeline_;
     colourSet_ = 0;
-    p.Set<PipelineParam::BalanceMatrixA>(ColourSetMatrix(0));
+    if (const SdkStatus status = p.Set<PipelineParam::BalanceMatrixA>(ColourSetMatrix(0))) return status;
     SetRenderCacheFlags();
     if (illuminant == 2) illuminant = requested_.illuminant;
     // Values mode 2 keeps the current values as well as the last requested mode.
@@ -120,13 +120,13 @@ SdkStatus SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
     if (const SdkStatus status = ValidateWhiteBalance(illuminant, preset, valuesMode, values01, value2)) return status;
     const WhiteBalanceRecord request = BalanceRequest(illuminant, preset, valuesMode, values01, value2, normalise);
 
-    uint32_t kept = sdk_status::kOk;
+    SdkStatus kept = sdk_status::kOk;
     if (illuminant == 1) {
         requested_.illuminant = 1;
         record_.illuminant = 1;
         int32_t set = preset;
         if (preset == 4) {
-            ClassifyLastClick(set);
+            if (const SdkStatus status = ClassifyLastClick(set)) return status;
             clickSet_ = set;
         } else if (preset == 5) {
             const bool usable = makerIfd_.Flag3125 != 0 && makerIfd_.Value3122 > 0;
@@ -137,22 +137,22 @@ SdkStatus SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
             record_.preset = preset;
             requested_.preset = preset;
             colourSet_ = set;
-            p.Set<PipelineParam::BalanceMatrixA>(ColourSetMatrix(set));
+            kept = p.Set<PipelineParam::BalanceMatrixA>(ColourSetMatrix(set));
             currentMatrix_ = matrices2010_[static_cast<size_t>(std::clamp(set, 0, 4))];
         }
-        SetWhiteBalancePreset(preset);
-        p.Set<PipelineParam::OutputScale>(0.0f);
-        if (kept != 0) return kept;
+        if (const SdkStatus status = SdkImagePipeline::FirstFailure(
+                {kept, SetWhiteBalancePreset(preset), p.Set<PipelineParam::OutputScale>(0.0f)}))
+            return status;
         if (outputType >= 12 && outputType <= 14) {
             float factor = 0.0f;
             if (const SdkStatus status = GetPresetBrightness(factor, 0)) return status;
-            p.Set<PipelineParam::OutputScale>(factor);
+            if (const SdkStatus status = p.Set<PipelineParam::OutputScale>(factor)) return status;
         }
     } else if (illuminant == 0) {
         record_.illuminant = 0;
         requested_.illuminant = 0;
     }
-    SelectToneCurve(toneChoice_);
+    if (const SdkStatus status = SelectToneCurve(toneChoice_)) return status;
 
     int32_t unusedSet = 0;
     if (valuesMode == 1) {
@@ -166,19 +166,22 @@ SdkStatus SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
     }
     std::copy(record_.values, record_.values + 3, requested_.values);
     const BalanceTriple values{record_.values[0], record_.values[1], record_.values[2]};
-    p.Set<PipelineParam::WhiteBalance>(values);
-    p.Set<PipelineParam::BalanceLinear>(record_.valuesMode);
-    p.Set<PipelineParam::BalanceSettings>(record_);
+    if (const SdkStatus status = SdkImagePipeline::FirstFailure(
+            {p.Set<PipelineParam::WhiteBalance>(values), p.Set<PipelineParam::BalanceLinear>(record_.valuesMode),
+             p.Set<PipelineParam::BalanceSettings>(record_)}))
+        return status;
     SetRenderCacheFlags();
     return PrepareRender();
 }
 
 // Preset 4 takes the colour set the last clicked neutral values belong to.
-void SdkImageV21::ClassifyLastClick(int32_t& set) const
+SdkStatus SdkImageV21::ClassifyLastClick(int32_t& set) const
 {
     int32_t kind = 0;
-    V21Pipeline().ClassifyBalancePoint(lastClick_.data(), tag2330_, tag2331_, &kind);
+    if (const SdkStatus status = V21Pipeline().ClassifyBalancePoint(lastClick_.data(), tag2330_, tag2331_, &kind))
+        return status;
     set = kind;
+    return sdk_status::kOk;
 }
 
 SdkStatus SdkImageV21::GetPresetValues(int32_t preset, uint16_t* values, int32_t& set) const
@@ -228,9 +231,11 @@ SdkStatus SdkImageV21::SelectToneCurve(int32_t choice)
     SetRenderCacheFlags();
     SdkImagePipeline& p = *pipeline_;
     const std::vector<uint16_t>& table = choice == 0 ? cameraToneTable_ : defaultToneTable_;
-    p.Set<PipelineParam::ColorPath>(choice);
-    p.Set<PipelineParam::ColorLimit>(table.empty() ? nullptr : table.data());
-    p.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(table.size()));
+    if (const SdkStatus status =
+            SdkImagePipeline::FirstFailure({p.Set<PipelineParam::ColorPath>(choice),
+                                            p.Set<PipelineParam::ColorLimit>(table.empty() ? nullptr : table.data()),
+                                            p.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(table.size()))}))
+        return status;
     const SdkStatus status = SelectColorMatrix(choice, colourSet_);
     if (status == 0) {
         toneChoice_ = choice;
@@ -256,8 +261,7 @@ SdkStatus SdkImageV21::SelectColorMatrix(int32_t mode, int32_t)
     SdkStatus status = matrix.SetRational(matrix2340_);
     RationalMatrix product{};
     if (status == 0) status = matrix.MultiplyChecked(&set, &product, false);
-    p.Set<PipelineParam::ColorBlockA>(product);
-    return status;
+    return SdkImagePipeline::FirstFailure({status, p.Set<PipelineParam::ColorBlockA>(product)});
 }
 
 SdkStatus SdkImageV21::SetWhiteBalancePreset(int32_t preset)
@@ -341,8 +345,8 @@ SdkStatus SdkImageV21::ApplyExposureToResponse()
     if (const SdkStatus status =
             ScaleSamples(grayResponseCopy_.data(), grayResponseCopy_.size(), derivedFactor_, tagValues_.back()))
         return status;
-    pipeline_->Set<PipelineParam::CompandTable>(grayResponseCopy_.data());
-    return pipeline_->Set<PipelineParam::BalanceTableMax>(grayResponseCopy_.back());
+    return SdkImagePipeline::FirstFailure({pipeline_->Set<PipelineParam::CompandTable>(grayResponseCopy_.data()),
+                                           pipeline_->Set<PipelineParam::BalanceTableMax>(grayResponseCopy_.back())});
 }
 
 SdkStatus SdkImageV21::ApplyExposureToTone()
@@ -364,9 +368,11 @@ SdkStatus SdkImageV21::PrepareRender()
 {
     if (!pipeline_) return sdk_status::kInvalid;
     if (info_.outputType == 0 && !tagValues_.empty()) {
-        pipeline_->Set<PipelineParam::CompandTable>(tagValues_.data());
-        pipeline_->Set<PipelineParam::CompandTableLength>(static_cast<uint32_t>(tagValues_.size()));
-        pipeline_->Set<PipelineParam::BalanceTableMax>(tagValues_.back());
+        if (const SdkStatus status = SdkImagePipeline::FirstFailure(
+                {pipeline_->Set<PipelineParam::CompandTable>(tagValues_.data()),
+                 pipeline_->Set<PipelineParam::CompandTableLength>(static_cast<uint32_t>(tagValues_.size())),
+                 pipeline_->Set<PipelineParam::BalanceTableMax>(tagValues_.back())}))
+            return status;
     }
     if (const SdkStatus status = ComputeExposureGain()) return status;
     if (const SdkStatus status = ApplyExposureToResponse()) return status;

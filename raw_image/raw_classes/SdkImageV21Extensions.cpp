@@ -86,7 +86,7 @@ SdkStatus SdkImageV21::GetExtension(int32_t id, void* record)
         return sdk_status::kOk;
     case 20: {
         WhiteBalanceRecord current;
-        GetWhiteBalanceEx(current, true);
+        if (const SdkStatus status = GetWhiteBalanceEx(current, true)) return status;
         std::memcpy(record, &current, sizeof current);
         return sdk_status::kOk;
     }
@@ -144,7 +144,7 @@ SdkStatus SdkImageV21::SetExtension(int32_t id, uintptr_t value1, uintptr_t valu
         return SelectToneCurve(static_cast<int32_t>(value1));
     case 24:
         if (!pipeline_) return sdk_status::kInvalid;
-        return static_cast<int32_t>(pipeline_->Set<PipelineParam::DevelopOption>(static_cast<int32_t>(value1)));
+        return pipeline_->Set<PipelineParam::DevelopOption>(static_cast<int32_t>(value1));
     case 38:
         userTriple_ = {static_cast<int32_t>(value1), static_cast<int32_t>(value2), static_cast<int32_t>(value3)};
         return sdk_status::kOk;

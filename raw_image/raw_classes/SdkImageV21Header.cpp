@@ -70,9 +70,10 @@ SdkStatus SdkImageV21::ReadHeader(const uint8_t* header, uint32_t headerLength)
     headerLength_ = headerLength;
     if (const SdkStatus status = CreatePipeline()) return status;
     SdkPipelineV21& p = V21Pipeline();
-    p.Set<PipelineParam::SourceImage>(this);
-    p.Set<PipelineParam::DefectList>(&defects_);
-    p.Set<PipelineParam::RasterPublish>(&renderRecord_.raster);
+    if (const SdkStatus status = SdkImagePipeline::FirstFailure(
+            {p.Set<PipelineParam::SourceImage>(this), p.Set<PipelineParam::DefectList>(&defects_),
+             p.Set<PipelineParam::RasterPublish>(&renderRecord_.raster)}))
+        return status;
 
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
@@ -90,7 +91,7 @@ SdkStatus SdkImageV21::ReadHeader(const uint8_t* header, uint32_t headerLength)
     ifdOffsets_[1] = ifd0.SubIFDs[0];
     ifdOffsets_[2] = ifd0.SubIFDs[1];
     ifdOffsets_[3] = ifd0.MakerIfdOffset;
-    p.Set<PipelineParam::RasterFormat>(info_.family);
+    if (const SdkStatus status = p.Set<PipelineParam::RasterFormat>(info_.family)) return status;
 
     SdkTiffHeader thumbnail;
     if (const SdkStatus status =
@@ -248,9 +249,9 @@ SdkStatus SdkImageV21::ReadMainIfd(const SdkTiffHeader& ifd, const uint8_t* head
     int32_t reserved = 0;
     info_.family = LookUpModel(model.c_str(), &reserved, &info_.modelId);
     if (info_.family == 4) return sdk_status::kFileCorrupt;
-    if (const uint32_t copied = StoreText(ifd.Model2, std::min<uint32_t>(ifd.Model2Count, sizeof ifd.Model2), model2_,
-                                          info_.model2Length, info_.model2))
-        return copied;
+    if (const SdkStatus status = StoreText(ifd.Model2, std::min<uint32_t>(ifd.Model2Count, sizeof ifd.Model2), model2_,
+                                           info_.model2Length, info_.model2))
+        return status;
     info_.number = static_cast<int32_t>(ifd.ImageNumber);
     info_.geometry.thumbnailWidth = ifd.ImageWidth;
     info_.geometry.thumbnailHeight = ifd.ImageLength;
@@ -262,8 +263,8 @@ SdkStatus SdkImageV21::ReadMainIfd(const SdkTiffHeader& ifd, const uint8_t* head
                                  std::end(kMonochromeModels);
     info_.colorFlag = ifd.SamplesPerPixel == 3 && !monochromeModel ? 1 : 0;
     PutColourSpace(info_.colorSpace, info_.colorFlag != 0 ? "sRGB" : "GRAY");
-    SetCapabilities(info_.colorFlag);
-    pipeline_->Set<PipelineParam::MosaicData>(info_.colorFlag);
+    if (const SdkStatus status = SetCapabilities(info_.colorFlag)) return status;
+    if (const SdkStatus status = pipeline_->Set<PipelineParam::MosaicData>(info_.colorFlag)) return status;
     return LoadIptcBlock(ifd);
 }
 
@@ -281,10 +282,9 @@ SdkStatus SdkImageV21::ReadThumbnailIfd(const SdkTiffHeader& ifd, const uint8_t*
     thumbnailStrips_[3] = bytes;
     thumbnailStrips_[6] = ifd.ImageWidth;
     thumbnailStrips_[7] = ifd.ImageLength;
-    pipeline_->Set<PipelineParam::ThumbnailComponents>(thumbnailStrips_);
-    pipeline_->Set<PipelineParam::ThumbnailData>(
-        CountedTable<uint8_t>{thumbnail_.data(), static_cast<uint32_t>(thumbnail_.size())});
-    return sdk_status::kOk;
+    return SdkImagePipeline::FirstFailure({pipeline_->Set<PipelineParam::ThumbnailComponents>(thumbnailStrips_),
+                                           pipeline_->Set<PipelineParam::ThumbnailData>(CountedTable<uint8_t>{
+                                               thumbnail_.data(), static_cast<uint32_t>(thumbnail_.size())})});
 }
 
 // The stored data is a lossless stream when its compression says so and it starts with the
@@ -347,13 +347,14 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
             return sdk_status::kFileNoMemory;
         }
     }
-    p.Set<PipelineParam::ThumbnailTableSelect>(static_cast<int32_t>(ifd.Value2313));
+    if (const SdkStatus status = p.Set<PipelineParam::ThumbnailTableSelect>(static_cast<int32_t>(ifd.Value2313)))
+        return status;
     if (const SdkStatus status = LoadCalibrationTables(ifd, header, headerLength)) return status;
     const builtin_tables::ModelValues* model = builtin_tables::FindModel(info_.modelId);
     const uint16_t threshold = ifd.Value3662 == 0 || calibrationOld_
                                    ? (model != nullptr ? model->flatThreshold : uint16_t{0})
                                    : static_cast<uint16_t>(ifd.Value3662);
-    p.Set<PipelineParam::MosaicFlatThreshold>(threshold);
+    if (const SdkStatus status = p.Set<PipelineParam::MosaicFlatThreshold>(threshold)) return status;
     if (ifd.Data2301Count != 0) {
         if (const SdkStatus status =
                 ReadShortArray(ifd.Data2301Count, ifd.Data2301Offset, cameraToneTable_, header, headerLength))
@@ -377,10 +378,10 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
     matrix2340_ = MatrixOf(ifd.Matrix2340);
     matrix2300_ = MatrixOf(ifd.Matrix2300);
     colorMatrix_ = matrix2300_;
-    p.Set<PipelineParam::ColorBlockB>(matrix2300_);
+    if (const SdkStatus status = p.Set<PipelineParam::ColorBlockB>(matrix2300_)) return status;
 
     int32_t bytes = 0, channels = 0;
-    p.GetOutputFormat(info_.outputType, bytes, channels);
+    if (const SdkStatus status = p.GetOutputFormat(info_.outputType, bytes, channels)) return status;
     formatWords_[0] = bytes;
     formatWords_[1] = channels;
     info_.geometry.bytesPerSample = static_cast<uint32_t>(bytes);
@@ -399,7 +400,7 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
         std::memcpy(recordRead_.data(), header + recordOffset_, kSavedSettingsBytes);
         if (const SdkStatus status = ReadSettingsBlock(recordRead_.data())) return status;
     } else {
-        ResetOutputSettings();
+        if (const SdkStatus status = ResetOutputSettings()) return status;
         ApplyDefaultSharpening();
         info_.capabilities &= ~uint32_t{0x02};
     }
@@ -421,7 +422,7 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
     }
     captureMode_ = ifd.Short1020;
     ClampCaptureMode(captureMode_);
-    p.Set<PipelineParam::CaptureBalanceMode>(captureMode_);
+    if (const SdkStatus status = p.Set<PipelineParam::CaptureBalanceMode>(captureMode_)) return status;
     RationalMatrix triple2125{};
     std::copy(std::begin(ifd.Triple2120[5]), std::end(ifd.Triple2120[5]), triple2125.begin());
     if (const SdkStatus status = PrepareAdjustmentBlock(ifd, triple2125)) return status;
@@ -448,8 +449,7 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
                          headerLength) == 0)
             text1026_.assign(bytes1026.begin(), bytes1026.end());
     }
-    p.Set<PipelineParam::DefectList>(&defects_);
-    return sdk_status::kOk;
+    return p.Set<PipelineParam::DefectList>(&defects_);
 }
 
 SdkStatus SdkImageV21::ReadClassTags(const SdkTiffHeader&, const uint8_t*, uint32_t) { return sdk_status::kOk; }
@@ -535,7 +535,7 @@ SdkStatus SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
         if (const SdkStatus status = ReadNoiseTables(ifd, header, headerLength)) return status;
     }
     sharpenAvailable_ = true;
-    ReadSharpenSettings(ifd);
+    if (const SdkStatus status = ReadSharpenSettings(ifd)) return status;
     for (size_t k = 0; k < 4; ++k) {
         sensitivityPairs_[2 * k] = ifd.Floats2320[k][0];
         sensitivityPairs_[2 * k + 1] = ifd.Floats2320[k][1];
@@ -611,22 +611,22 @@ SdkStatus SdkImageV21::ReadNoiseTables(const SdkTiffHeader& ifd, const uint8_t* 
     noise_ = std::move(tables);
     feature23Level_ = noise_.length;
     SdkImagePipeline& p = *pipeline_;
-    p.Set<PipelineParam::NoiseParam1>(noise_.colour2.get());
-    p.Set<PipelineParam::NoiseParam2>(noise_.green.get());
-    p.Set<PipelineParam::NoiseParam3>(noise_.colour3.get());
-    p.Set<PipelineParam::NoiseLevel>(uint16_t{0});
     feature23Value_ = 0;
-    return sdk_status::kOk;
+    return SdkImagePipeline::FirstFailure(
+        {p.Set<PipelineParam::NoiseParam1>(noise_.colour2.get()), p.Set<PipelineParam::NoiseParam2>(noise_.green.get()),
+         p.Set<PipelineParam::NoiseParam3>(noise_.colour3.get()), p.Set<PipelineParam::NoiseLevel>(uint16_t{0})});
 }
 
-void SdkImageV21::ReadSharpenSettings(const SdkTiffHeader& ifd)
+SdkStatus SdkImageV21::ReadSharpenSettings(const SdkTiffHeader& ifd)
 {
     SdkImagePipeline& p = *pipeline_;
     sharpenLevelOfFile_ = ifd.Value2350;
     SharpenPresetRecord preset{};
     int32_t coring[5] = {};
     if (calibrationOld_) {
-        SdkSharpenFilter::GetPreset(preset, coring[0], coring[1], coring[2], coring[3], coring[4], info_.modelId);
+        sdk_status::Ignore(
+            SdkSharpenFilter::GetPreset(preset, coring[0], coring[1], coring[2], coring[3], coring[4], info_.modelId),
+            "a model without a sharpening preset keeps the zero preset");
     } else {
         std::copy(std::begin(ifd.Shorts2355), std::end(ifd.Shorts2355), preset.begin());
         std::copy(std::begin(ifd.Shorts2351), std::end(ifd.Shorts2351), preset.begin() + 3);
@@ -635,12 +635,11 @@ void SdkImageV21::ReadSharpenSettings(const SdkTiffHeader& ifd)
         const uint32_t values[5] = {ifd.Value2352, ifd.Value2353, ifd.Value2354, limit, end};
         for (int k = 0; k < 5; ++k) coring[k] = static_cast<int32_t>(std::min<uint32_t>(values[k], INT32_MAX));
     }
-    p.Set<PipelineParam::SharpenPreset>(preset);
-    p.Set<PipelineParam::SharpenParam2>(coring[0]);
-    p.Set<PipelineParam::SharpenParam3>(coring[1]);
-    p.Set<PipelineParam::SharpenParam4>(coring[2]);
-    p.Set<PipelineParam::SharpenParam5>(coring[3]);
-    p.Set<PipelineParam::SharpenParam6>(coring[4]);
+    if (const SdkStatus status = SdkImagePipeline::FirstFailure(
+            {p.Set<PipelineParam::SharpenPreset>(preset), p.Set<PipelineParam::SharpenParam2>(coring[0]),
+             p.Set<PipelineParam::SharpenParam3>(coring[1]), p.Set<PipelineParam::SharpenParam4>(coring[2]),
+             p.Set<PipelineParam::SharpenParam5>(coring[3]), p.Set<PipelineParam::SharpenParam6>(coring[4])}))
+        return status;
     renderWord_ = sharpenAvailable_ ? 1 : 0;
     if (sharpenLevelOfFile_ != 0)
         GetSharpenTriple(static_cast<int32_t>(std::min<uint32_t>(sharpenLevelOfFile_, INT32_MAX)),
@@ -649,6 +648,7 @@ void SdkImageV21::ReadSharpenSettings(const SdkTiffHeader& ifd)
         std::copy(sharpenTriples_[0], sharpenTriples_[0] + 3, selectedTriple_.begin());
     userTriple_ = selectedTriple_;
     userTripleWritten_ = selectedTriple_;
+    return sdk_status::kOk;
 }
 
 // Row table: the line from the first to the last value of tag 1040; column table: the means of a

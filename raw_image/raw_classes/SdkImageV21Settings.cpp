@@ -56,7 +56,8 @@ void SdkImageV21::ApplyDefaultSharpening()
 {
     if (!sharpenAvailable_) return;
     const builtin_tables::ModelValues* model = builtin_tables::FindModel(info_.modelId);
-    SetSharpening(sharpenLevelOfFile_ != 0 ? 2 : 0, model != nullptr ? model->sharpenLevel : 0);
+    sdk_status::Ignore(SetSharpening(sharpenLevelOfFile_ != 0 ? 2 : 0, model != nullptr ? model->sharpenLevel : 0),
+                       "a refused sharpening level leaves sharpening off");
 }
 
 SdkStatus SdkImageV21::ReadSettingsBlock(const uint8_t* record)
@@ -70,7 +71,8 @@ SdkStatus SdkImageV21::ReadSettingsBlock(const uint8_t* record)
         if (s.outputType > kLargestOutputType)
             valid = false;
         else
-            ApplyOutputType(ReduceOutputType(s.outputType));
+            sdk_status::Ignore(ApplyOutputType(ReduceOutputType(s.outputType)),
+                               "a saved output type the image cannot take leaves the current one");
 
         std::copy(s.values, s.values + 3, decoded.values);
         if (s.version == 1) {
@@ -82,7 +84,8 @@ SdkStatus SdkImageV21::ReadSettingsBlock(const uint8_t* record)
                 decoded = {1, 4, 0, {s.values[0], s.values[1], s.values[2]}, 0};
             } else if (s.preset == 5) {
                 int32_t kind = 0;
-                V21Pipeline().ClassifyBalancePoint(s.values, tag2330_, tag2331_, &kind);
+                if (const SdkStatus status = V21Pipeline().ClassifyBalancePoint(s.values, tag2330_, tag2331_, &kind))
+                    return status;
                 decoded = {1, kind, 0, {s.values[0], s.values[1], s.values[2]}, 0};
             } else {
                 valid = false;
@@ -91,7 +94,9 @@ SdkStatus SdkImageV21::ReadSettingsBlock(const uint8_t* record)
             valid = false;
         }
 
-        pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(StoredRotation(s.rotation)));
+        if (const SdkStatus status =
+                pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(StoredRotation(s.rotation))))
+            return status;
         if (AcceptSavedWindow(s.window) && StoredWindowFits(s.window))
             outputWindow_ = s.window;
         else
@@ -99,20 +104,23 @@ SdkStatus SdkImageV21::ReadSettingsBlock(const uint8_t* record)
 
         if (s.toneChoice <= kLargestToneChoice) toneChoice_ = s.toneChoice;
         if (sharpenAvailable_) {
-            SetSharpening(s.sharpenMode, s.sharpenLevel);
+            sdk_status::Ignore(SetSharpening(s.sharpenMode, s.sharpenLevel),
+                               "a saved sharpening the image refuses leaves sharpening off");
             sharpeningTaken = true;
         }
         double exposure = s.exposure / kExposureSteps;
         if (!CheckExposureRange(exposure)) exposure = 0.0;
         exposure_ = pendingExposure_ = exposure;
-        if (s.noiseLevel <= kLargestNoiseLevel) SdkImageBase::SetExtension(23, s.noiseLevel, 0, 0, 0, 0);
+        if (s.noiseLevel <= kLargestNoiseLevel)
+            sdk_status::Ignore(SdkImageBase::SetExtension(23, s.noiseLevel, 0, 0, 0, 0),
+                               "a saved noise level the image refuses leaves the current one");
     }
     if (valid) {
         // A first-version record says by its preset byte whether its values are explicit.
         if (DecodeSavedSettings(record).version != 1) WhiteBalanceFromBlock(decoded);
         requested_ = decoded;
-    } else {
-        ResetOutputSettings();
+    } else if (const SdkStatus status = ResetOutputSettings()) {
+        return status;
     }
     if (!sharpeningTaken) ApplyDefaultSharpening();
     SetCapabilityBits(kStoredParamsCapability, valid);

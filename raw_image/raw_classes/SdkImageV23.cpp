@@ -39,7 +39,7 @@ RationalMatrix MatrixFrom(const int32_t (&pairs)[18])
 SdkImageV23::SdkImageV23(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
     : SdkImageV21(source, settings)
 {
-    info_.whiteBalanceFileStatus = sdk_status::kNoWhiteBalanceFile;
+    info_.whiteBalanceFileStatus = ToCode(sdk_status::kNoWhiteBalanceFile);
 }
 
 SdkImageV23::~SdkImageV23() = default;
@@ -57,13 +57,16 @@ SdkStatus SdkImageV23::CreatePipeline()
 }
 
 // The stored codes are used as they are: no byte swap and no shift.
-int32_t SdkImageV23::DecompressCache(int32_t value) { return pipeline_ ? pipeline_->DecodeRaster(value, 0, 0, 0) : 0; }
+int32_t SdkImageV23::DecompressCache(int32_t value)
+{
+    return pipeline_ ? ToCode(pipeline_->DecodeRaster(value, 0, 0, 0)) : ToCode(sdk_status::kOk);
+}
 
 SdkStatus SdkImageV23::WriteWhiteBalanceFile(const char*, const char*)
 {
     const SdkStatus status =
         info_.modelId == kMaxGainModel ? sdk_status::kRawWhiteBalanceFile : sdk_status::kNoWhiteBalanceFile;
-    info_.whiteBalanceFileStatus = status;
+    info_.whiteBalanceFileStatus = ToCode(status);
     return status;
 }
 
@@ -226,13 +229,14 @@ SdkStatus SdkImageV23::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
         threshold3131_ = threshold3132_ = kThresholdDefault;
     }
 
-    const SdkStatus status = ReadNoiseTables(ifd, header, headerLength);
+    SdkStatus status = ReadNoiseTables(ifd, header, headerLength);
     if (status == 0 && info_.modelId != kVariantBModel) sharpenAvailable_ = true;
-    ReadSharpenSettings(ifd);
+    const SdkStatus sharpened = ReadSharpenSettings(ifd);
+    if (status == 0) status = sharpened;
     if (status == 0) {
-        if (const uint32_t handed = HandTables()) return handed;
+        if (const SdkStatus handed = HandTables()) return handed;
     }
-    WriteWhiteBalanceFile(nullptr, nullptr);
+    sdk_status::Ignore(WriteWhiteBalanceFile(nullptr, nullptr), "it only records the class's answer in the descriptor");
     return status;
 }
 
@@ -266,10 +270,10 @@ SdkStatus SdkImageV23::HandTables()
 // not stop the opening.
 SdkStatus SdkImageV23::ReadClassTags(const SdkTiffHeader&, const uint8_t*, uint32_t)
 {
-    SelectColorMatrix(0, 5);
+    sdk_status::Ignore(SelectColorMatrix(0, 5), "a neutral set without a matrix does not stop the opening");
     uint16_t values[3] = {};
     int32_t set = 0;
-    GetPresetValues(5, values, set);
+    sdk_status::Ignore(GetPresetValues(5, values, set), "a neutral set without values does not stop the opening");
     return sdk_status::kOk;
 }
 

@@ -53,7 +53,8 @@ void SdkImageV23::WhiteBalanceFromBlock(WhiteBalanceRecord& record) const
     record.valuesMode = v[0] == kNoValues && v[1] == kNoValues && v[2] == kNoValues ? 0 : 1;
     if (DecodeSavedSettings(recordRead_.data()).version > kLastOldRecordVersion) return;
     // The image is never const itself; the matrices are handed to its pipeline.
-    const_cast<SdkImageV23*>(this)->SelectColorMatrix(1, 0);
+    sdk_status::Ignore(const_cast<SdkImageV23*>(this)->SelectColorMatrix(1, 0),
+                       "the neutral below is taken only when the pipeline can derive it");
     if (record.valuesMode != 1) return;
     uint16_t neutral[3] = {};
     if (V23Pipeline().NeutralFromPick(v[0], v[1], v[2], neutral) == 0) std::copy(neutral, neutral + 3, record.values);
@@ -64,11 +65,11 @@ void SdkImageV23::ResetWhiteBalance(WhiteBalanceRecord& record) const { record =
 SdkStatus SdkImageV23::ResetOutputSettings()
 {
     std::memcpy(info_.colorSpace, info_.colorFlag != 0 ? "sRGB" : "GRAY", 4);
-    const SdkStatus status = ApplyOutputType(4);
-    if (pipeline_) pipeline_->Set<PipelineParam::Rotation>(0.0f);
+    const SdkStatus typed = ApplyOutputType(4);
+    const SdkStatus turned = pipeline_ ? pipeline_->Set<PipelineParam::Rotation>(0.0f) : sdk_status::kOk;
     WindowToWholeNetFrame();
     ResetWhiteBalance(requested_);
-    return status;
+    return SdkImagePipeline::FirstFailure({typed, turned});
 }
 
 SdkStatus SdkImageV23::SetWhiteBalancePreset(int32_t preset)
@@ -146,18 +147,19 @@ SdkStatus SdkImageV23::HandProduct(PipelineParam code, const RationalMatrix& x, 
     RationalMatrix product{};
     if (status == 0) status = matrix.MultiplyChecked(&x, &product, false);
     SdkImagePipeline& p = *pipeline_;
+    SdkStatus handed = sdk_status::kOk;
     switch (code) {
     case PipelineParam::ColorBlockA:
-        p.Set<PipelineParam::ColorBlockA>(product);
+        handed = p.Set<PipelineParam::ColorBlockA>(product);
         break;
     case PipelineParam::BalanceMatrixA:
-        p.Set<PipelineParam::BalanceMatrixA>(product);
+        handed = p.Set<PipelineParam::BalanceMatrixA>(product);
         break;
     default:
-        p.Set<PipelineParam::BalanceMatrixB>(product);
+        handed = p.Set<PipelineParam::BalanceMatrixB>(product);
         break;
     }
-    return status;
+    return SdkImagePipeline::FirstFailure({status, handed});
 }
 
 SdkStatus SdkImageV23::SelectColorMatrix(int32_t mode, int32_t set)

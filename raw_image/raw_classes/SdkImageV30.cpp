@@ -67,12 +67,12 @@ SdkStatus SdkImageV30::CreatePipeline()
 int32_t SdkImageV30::DecompressCache(int32_t value)
 {
     const int32_t flags = info_.family != 2 ? 1 : 0;
-    return pipeline_ ? pipeline_->DecodeRaster(value, flags, flags, 0) : 0;
+    return pipeline_ ? ToCode(pipeline_->DecodeRaster(value, flags, flags, 0)) : ToCode(sdk_status::kOk);
 }
 
 SdkStatus SdkImageV30::SetImageType(int32_t type, int32_t)
 {
-    if (const int32_t status = SdkImageBase::SetImageType(type, 1)) return status;
+    if (const SdkStatus status = SdkImageBase::SetImageType(type, 1)) return status;
     return PrepareRender();
 }
 
@@ -152,7 +152,7 @@ SdkStatus SdkImageV30::PrepareAdjustmentBlock(const SdkTiffHeader& ifd, const Ra
 SdkStatus SdkImageV30::ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
 {
     SdkImagePipeline& p = *pipeline_;
-    uint32_t noted = sdk_status::kOk;
+    SdkStatus noted = sdk_status::kOk;
     if (info_.modelId == kModelTlxc1x) noted = p.Set<PipelineParam::DevelopOption>(1);
     // This class takes its tone curves from the looks.
     cameraToneTable_.clear();
@@ -179,8 +179,10 @@ SdkStatus SdkImageV30::ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* he
             return sdk_status::kFileNoMemory;
         }
     }
-    p.Set<PipelineParam::ThumbnailTableLength>(static_cast<uint32_t>(responseTable_.size()));
-    p.Set<PipelineParam::ThumbnailTable>(responseTable_.empty() ? nullptr : responseTable_.data());
+    if (const SdkStatus status = SdkImagePipeline::FirstFailure(
+            {p.Set<PipelineParam::ThumbnailTableLength>(static_cast<uint32_t>(responseTable_.size())),
+             p.Set<PipelineParam::ThumbnailTable>(responseTable_.empty() ? nullptr : responseTable_.data())}))
+        return status;
     value3680_ = ifd.Value3680;
     value3681_ = ifd.Value3681;
 
@@ -401,7 +403,7 @@ SdkStatus SdkImageV30::ApplyPresetExposure(int32_t preset)
     record_.illuminant = 1;
     RationalMatrix matrix{};
     std::copy(std::begin(makerIfd_.Matrix2020[5]), std::end(makerIfd_.Matrix2020[5]), matrix.begin());
-    pipeline_->Set<PipelineParam::ColorBlockA>(matrix);
+    if (const SdkStatus status = pipeline_->Set<PipelineParam::ColorBlockA>(matrix)) return status;
     const double ev = PresetExposure(makerIfd_.Short3110, static_cast<int32_t>(makerIfd_.Value3122));
     return SetExposure(static_cast<float>(ev));
 }

@@ -97,11 +97,11 @@ SdkStatus SdkImageV30::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
         keep(SetWhiteBalancePreset(preset));
         record_.illuminant = requested_.illuminant = 1;
         record_.preset = requested_.preset = preset;
-        p.Set<PipelineParam::OutputScale>(0.0f);
+        keep(p.Set<PipelineParam::OutputScale>(0.0f));
         if (failure == 0 && outputType >= 12 && outputType <= 16) {
             float factor = 0.0f;
             if (keep(GetPresetBrightness(factor, colourSet_)))
-                p.Set<PipelineParam::OutputScale>(static_cast<float>(factor * kPresetBrightnessGain));
+                keep(p.Set<PipelineParam::OutputScale>(static_cast<float>(factor * kPresetBrightnessGain)));
         }
     } else if (illuminant == 0) {
         record_.illuminant = requested_.illuminant = 0;
@@ -120,9 +120,10 @@ SdkStatus SdkImageV30::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
         std::copy(record_.values, record_.values + 3, requested_.values);
     }
     if (failure == 0) {
-        p.Set<PipelineParam::BalanceSettings>(record_);
-        p.Set<PipelineParam::WhiteBalance>(BalanceTriple{record_.values[0], record_.values[1], record_.values[2]});
-        p.Set<PipelineParam::BalanceLinear>(record_.valuesMode);
+        keep(SdkImagePipeline::FirstFailure(
+            {p.Set<PipelineParam::BalanceSettings>(record_),
+             p.Set<PipelineParam::WhiteBalance>(BalanceTriple{record_.values[0], record_.values[1], record_.values[2]}),
+             p.Set<PipelineParam::BalanceLinear>(record_.valuesMode)}));
         SetRenderCacheFlags();
     }
     if (failure == 0 && record_.illuminant == 1 && record_.preset == kAdjustmentPreset)
@@ -134,7 +135,7 @@ SdkStatus SdkImageV30::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
 
     if (const SdkStatus status = PrepareRender()) return status;
     if (const SdkStatus status = ApplyModelMatrixGain()) return status;
-    info_.whiteBalanceFileStatus = WhiteBalanceFileStatus();
+    info_.whiteBalanceFileStatus = ToCode(WhiteBalanceFileStatus());
     return sdk_status::kOk;
 }
 
@@ -158,10 +159,10 @@ SdkStatus SdkImageV30::SelectToneCurve(int32_t look)
         return sdk_status::kBadChoice;
     SdkImagePipeline& p = *pipeline_;
     SetRenderCacheFlags();
-    p.Set<PipelineParam::ColorPath>(look);
-    p.Set<PipelineParam::ColorLimit>(curve);
-    p.Set<PipelineParam::SampleLevels>(count);
-    p.Set<PipelineParam::MaxSampleValue>(curve[count - 1]);
+    if (const SdkStatus status = SdkImagePipeline::FirstFailure(
+            {p.Set<PipelineParam::ColorPath>(look), p.Set<PipelineParam::ColorLimit>(curve),
+             p.Set<PipelineParam::SampleLevels>(count), p.Set<PipelineParam::MaxSampleValue>(curve[count - 1])}))
+        return status;
     const SdkStatus status = SelectColorMatrix(look, colourSet_);
     if (status == 0) toneChoice_ = look;
     return status;
@@ -186,7 +187,8 @@ SdkStatus SdkImageV30::SelectColorMatrix(int32_t look, int32_t set)
         status = matrix.SetRational(*transform);
         RationalMatrix product{};
         if (status == 0) status = matrix.MultiplyChecked(&setMatrix, &product, false);
-        p.Set<PipelineParam::ColorBlockA>(product);
+        const SdkStatus handed = p.Set<PipelineParam::ColorBlockA>(product);
+        if (status == 0) status = handed;
     }
     if (status == 0) colourSet_ = set;
     return colour ? status : sdk_status::kOk;

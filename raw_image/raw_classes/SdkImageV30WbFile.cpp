@@ -35,7 +35,7 @@ bool LookUp(const std::vector<uint8_t>& bytes, uint16_t tag, int32_t lastIfd, Sd
 SdkStatus SdkImageV30::WriteWhiteBalanceFile(const char* path, const char* description)
 {
     const SdkStatus fileStatus = WhiteBalanceFileStatus();
-    info_.whiteBalanceFileStatus = fileStatus;
+    info_.whiteBalanceFileStatus = ToCode(fileStatus);
     if (fileStatus != 0) return fileStatus;
     const std::string target = path != nullptr ? path : "";
     if (const SdkStatus status = SdkWbFileWriter::CheckName(target)) return status;
@@ -56,7 +56,7 @@ SdkStatus SdkImageV30::WriteWhiteBalanceFile(const char* path, const char* descr
     for (uint16_t tag : SdkWbFileWriter::FirstTags()) {
         SdkWbFileWriter::SourceTag source;
         if (!LookUp(bytes, tag, kFirstIfdOnly, source)) return sdk_status::kTagNotFound;
-        SdkStatus status = 0;
+        SdkStatus status = sdk_status::kOk;
         if (tag == kDescriptionTag)
             status = writer.PutTextEntry(description, source);
         else if (tag == kMakerPointerTag)

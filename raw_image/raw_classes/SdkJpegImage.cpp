@@ -47,7 +47,7 @@ void SdkJpegImage::SetJpegDefaults()
     balance_ = WhiteBalanceRecord{};
     balance_.illuminant = 1;
     lastRequest_ = balance_;
-    info_.whiteBalanceFileStatus = sdk_status::kJpegWhiteBalanceFile;
+    info_.whiteBalanceFileStatus = ToCode(sdk_status::kJpegWhiteBalanceFile);
     exposureSupported_ = 0;
 }
 
@@ -82,8 +82,10 @@ SdkStatus SdkJpegImage::ReadHeader(const uint8_t* header, uint32_t headerLength)
     writtenUnit_ = markers_.app0Position != 0 ? markers_.densityUnit : 0;
     writtenDensity_ = markers_.app0Position != 0 ? markers_.xDensity : 0;
     if (const SdkStatus status = CreatePipeline(); status != 0) return status;
-    pipeline_->Set<PipelineParam::SourceImage>(this);
-    pipeline_->Set<PipelineParam::RasterPublish>(&renderRecord_.raster);
+    if (const SdkStatus status =
+            SdkImagePipeline::FirstFailure({pipeline_->Set<PipelineParam::SourceImage>(this),
+                                            pipeline_->Set<PipelineParam::RasterPublish>(&renderRecord_.raster)}))
+        return status;
 
     SdkTiffReader reader;
     uint32_t firstIfd = 0;
@@ -96,7 +98,7 @@ SdkStatus SdkJpegImage::ReadHeader(const uint8_t* header, uint32_t headerLength)
     firstIfdOffset_ = firstIfd;
     ifdOffsets_[0] = firstIfd;
     ifdEntryCounts_[0] = ifd0.EntryCount;
-    LoadResolution();
+    if (const SdkStatus status = LoadResolution()) return status;
     bigEndian_ = reader.IsBigEndian() ? 1 : 0;
     if (const SdkStatus status = ReadRawIfd(ifd0, header, headerLength); status != 0) return status;
 
@@ -161,7 +163,7 @@ SdkStatus SdkJpegImage::ReadRawIfd(const SdkTiffHeader& ifd0, const uint8_t*, ui
     info_.geometry.height = ifd0.ImageLength;
     info_.colorFlag = ifd0.SamplesPerPixel == 3 ? 1 : 0;
     PutColourSpace(info_.colorSpace, IsColour() ? "sRGB" : "GRAY");
-    SetCapabilities(info_.colorFlag);
+    if (const SdkStatus status = SetCapabilities(info_.colorFlag)) return status;
     if (const SdkStatus status = TakeTexts(ifd0); status != 0) return status;
 
     const std::string model(info_.model, info_.modelLength);
@@ -258,7 +260,7 @@ SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* 
     }
     WindowToWholeNetFrame();
     int32_t bytesPerSample = 0, channels = 0;
-    pipeline_->GetOutputFormat(info_.outputType, bytesPerSample, channels);
+    if (const SdkStatus status = pipeline_->GetOutputFormat(info_.outputType, bytesPerSample, channels)) return status;
     info_.geometry.bytesPerSample = static_cast<uint32_t>(bytesPerSample);
     info_.geometry.channels = static_cast<uint32_t>(channels);
 
@@ -269,7 +271,7 @@ SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* 
         std::memcpy(settingsBlock_.data(), header + blockAt, kSettingsBlockBytes);
         settingsBlockPosition_ = static_cast<uint32_t>(blockAt + jpegOffset_);
     }
-    ReadSettingsBlock(inHeader);
+    if (const SdkStatus status = ReadSettingsBlock(inHeader)) return status;
 
     for (size_t k = 0; k < presetTriples_.size(); ++k)
         std::copy(maker.Triple2120[k], maker.Triple2120[k] + 6, presetTriples_[k].begin());
@@ -321,18 +323,19 @@ SdkStatus SdkJpegImage::ReadMainIfd(const SdkTiffHeader& ifd1, const uint8_t* he
 
 // ---- saved settings ---------------------------------------------------------------------------
 
-void SdkJpegImage::ResetOutputSettings()
+SdkStatus SdkJpegImage::ResetOutputSettings()
 {
-    SetImageType(IsColour() ? 4 : 2, 0);
-    if (pipeline_) pipeline_->Set<PipelineParam::Rotation>(0.0f);
+    const SdkStatus typed = SetImageType(IsColour() ? 4 : 2, 0);
+    const SdkStatus turned = pipeline_ ? pipeline_->Set<PipelineParam::Rotation>(0.0f) : sdk_status::kOk;
     WindowToWholeNetFrame();
     balance_ = WhiteBalanceRecord{};
     balance_.illuminant = 1;
+    return SdkImagePipeline::FirstFailure({typed, turned});
 }
 
 // Bytes 0 to 33 of the camera's settings record: checksum, version, output type, balance,
 // rotation, window, the active size and margins of the image it was saved for.
-void SdkJpegImage::ReadSettingsBlock(bool present)
+SdkStatus SdkJpegImage::ReadSettingsBlock(bool present)
 {
     const std::array<uint8_t, kSettingsBlockBytes>& b = settingsBlock_;
     uint32_t sum = 0;
@@ -352,13 +355,16 @@ void SdkJpegImage::ReadSettingsBlock(bool present)
             valid = false;
     }
     if (!valid) {
-        ResetOutputSettings();
+        const SdkStatus status = ResetOutputSettings();
         SetCapabilityBits(0x02, false);
-        return;
+        return status;
     }
-    if (SetImageType(b[2], 0) != 0) SetImageType(IsColour() ? 4 : 2, 0);
+    if (SetImageType(b[2], 0) != 0) {
+        if (const SdkStatus status = SetImageType(IsColour() ? 4 : 2, 0)) return status;
+    }
     const int32_t rotation = be16(10);
-    pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(StoredRotation(rotation)));
+    if (const SdkStatus status = pipeline_->Set<PipelineParam::Rotation>(static_cast<float>(StoredRotation(rotation))))
+        return status;
     SavedWindow window{be16(12), be16(14), be16(16), be16(18), b[25], b[24]};
     const bool accepted = AcceptSavedWindow(window, be16(20), be16(22));
     const SdkRect16 taken{static_cast<uint16_t>(window.x), static_cast<uint16_t>(window.y),
@@ -368,6 +374,7 @@ void SdkJpegImage::ReadSettingsBlock(bool present)
     else
         WindowToWholeNetFrame();
     SetCapabilityBits(0x02, true);
+    return sdk_status::kOk;
 }
 
 bool SdkJpegImage::AcceptSavedWindow(SavedWindow& window, int32_t savedWidth, int32_t savedHeight) const
@@ -402,12 +409,15 @@ SdkStatus SdkJpegImage::SetImageType(int32_t type, int32_t)
     const bool accepted = IsColour() ? type == 2 || type == 4 || type == 5 || type == 8 || type == 9 : type == 2;
     if (!accepted) return sdk_status::kBadOutputType;
     // Grey output is decoded as one byte a pixel, colour output as three.
-    if ((info_.outputType == 2) != (type == 2)) ResetCache();
+    if ((info_.outputType == 2) != (type == 2)) {
+        if (const SdkStatus status = ResetCache()) return status;
+    }
     info_.outputType = type;
-    if (pipeline_) pipeline_->Set<PipelineParam::OutputType>(type);
+    if (pipeline_) {
+        if (const SdkStatus status = pipeline_->Set<PipelineParam::OutputType>(type)) return status;
+    }
     int32_t channels = static_cast<int32_t>(info_.geometry.channels);
-    UpdateColorSpace(type, nullptr, &channels);
-    return sdk_status::kOk;
+    return UpdateColorSpace(type, nullptr, &channels);
 }
 
 // ---- white balance ------------------------------------------------------------------------------
@@ -435,8 +445,8 @@ SdkStatus SdkJpegImage::SetBalanceRequest(int32_t illuminant, int32_t preset, in
 
 SdkStatus SdkJpegImage::WriteWhiteBalanceFile(const char*, const char*)
 {
-    info_.whiteBalanceFileStatus = sdk_status::kJpegWhiteBalanceFile;
-    return info_.whiteBalanceFileStatus;
+    info_.whiteBalanceFileStatus = ToCode(sdk_status::kJpegWhiteBalanceFile);
+    return FromCode(info_.whiteBalanceFileStatus);
 }
 
 SdkStatus SdkJpegImage::LoadCache(void* buffer, int32_t chunkCount, int32_t* done)
@@ -469,7 +479,7 @@ SdkStatus SdkJpegImage::GetExtension(int32_t id, void* record)
     case 6:
         if (c.exposureTime[0] == kAbsent) return sdk_status::kTagNotFound;
         std::memcpy(record, c.exposureTime, sizeof c.exposureTime);
-        return 0;
+        return sdk_status::kOk;
     case 7:
         return real(c.exposureBias);
     case 8:
@@ -494,7 +504,7 @@ SdkStatus SdkJpegImage::GetExtension(int32_t id, void* record)
         return Report(record, static_cast<int32_t>(info_.textBLength));
     case 18:
         if (info_.textBLength != 0) std::memcpy(record, text1009_.data(), info_.textBLength);
-        return 0;
+        return sdk_status::kOk;
     case 20: {
         WhiteBalanceRecord out{};
         out.illuminant = (info_.capabilities & kColourCapability) != 0 ? 1 : 0;

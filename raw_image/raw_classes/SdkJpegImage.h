@@ -113,15 +113,15 @@ protected:
                              const char*& pointerField);
     // The saved settings block: output type, rotation and window when it is valid, the defaults
     // otherwise.
-    void ReadSettingsBlock(bool present);
-    void ResetOutputSettings();
+    SdkStatus ReadSettingsBlock(bool present);
+    SdkStatus ResetOutputSettings();
     SdkStatus WriteFileValue(uint64_t position, const void* bytes, uint32_t length);
     SdkStatus WriteTag1002(int32_t value);
     SdkStatus SetBalanceRequest(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values12,
                                 uint16_t value3);
     // Moves every stored file position at or behind `at` by `delta` after the file grew or shrank
     // there, and lets go of the loaded raster, whose bytes have moved.
-    void ShiftFilePositions(uint32_t at, int64_t delta);
+    SdkStatus ShiftFilePositions(uint32_t at, int64_t delta);
     bool IsColour() const { return info_.colorFlag != 0; }
 
     CaptureValues capture_;

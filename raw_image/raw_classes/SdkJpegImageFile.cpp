@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kBusy = 0x1F0000;
+constexpr SdkStatus kBusy{0x1F0000};  // the card's answer to a write it cannot take yet
 constexpr int32_t kWriteAttempts = 50;
 constexpr uint32_t kBusyWaitMs = 200;
 constexpr uint32_t kApp1HeadBytes = 10;  // marker, length and "Exif\0\0" in front of the TIFF
@@ -67,7 +67,7 @@ SdkStatus SdkJpegImage::UpdateResolution(bool withResource)
     const SdkStatus status = SdkImageBase::WriteResolution();
     const ResolutionSetting& r = resolution_.current;
     if (status != 0 || (r.unit == writtenUnit_ && r.value == writtenDensity_)) return status;
-    uint32_t written = WriteJfifDensity();
+    SdkStatus written = WriteJfifDensity();
     if (written == 0) written = WriteApp8Resolution();
     if (written == 0 && withResource) written = WriteResolutionResource();
     if (written == 0) {
@@ -172,12 +172,13 @@ SdkStatus SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
     const uint64_t writeBytes = blockAlone ? block.size() : newSize - at;
     if (const SdkStatus status = WriteEntry(rewritten.data() + at, at, writeBytes); status != 0) return status;
     if (newSize != size) {
-        if (const int32_t resized = source->SetImageSize(entryIndex_, static_cast<uint32_t>(newSize)); resized != 0)
-            return static_cast<uint32_t>(resized);
+        if (const SdkStatus resized = source->SetImageSize(entryIndex_, static_cast<uint32_t>(newSize)); resized != 0)
+            return resized;
     }
     fileSize_ = newSize;
-    ShiftFilePositions(static_cast<uint32_t>(at + oldSize),
-                       static_cast<int64_t>(block.size()) - static_cast<int64_t>(oldSize));
+    if (const SdkStatus status = ShiftFilePositions(static_cast<uint32_t>(at + oldSize),
+                                                    static_cast<int64_t>(block.size()) - static_cast<int64_t>(oldSize)))
+        return status;
     if (const SdkStatus status = ParseJpegMarkers(rewritten.data(), static_cast<uint32_t>(newSize), true); status != 0)
         return MapStatus(status);
     iptc_.dataPosition = markers_.iptcDataPosition;
@@ -186,9 +187,9 @@ SdkStatus SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
     return UpdateResolution(false);
 }
 
-void SdkJpegImage::ShiftFilePositions(uint32_t at, int64_t delta)
+SdkStatus SdkJpegImage::ShiftFilePositions(uint32_t at, int64_t delta)
 {
-    if (delta == 0) return;
+    if (delta == 0) return sdk_status::kOk;
     const auto shift = [&](uint32_t& position) {
         if (position != 0 && position >= at) position = static_cast<uint32_t>(static_cast<int64_t>(position) + delta);
     };
@@ -197,10 +198,10 @@ void SdkJpegImage::ShiftFilePositions(uint32_t at, int64_t delta)
     shift(settingsBlockPosition_);
     shift(rawGeometry_.offset);
     shift(rawGeometrySaved_.offset);
-    if (pipeline_) {
-        pipeline_->Set<PipelineParam::RasterLeadBytes>(rawGeometry_.offset);
-        pipeline_->ReleaseRaster();
-    }
+    if (!pipeline_) return sdk_status::kOk;
+    const SdkStatus status = pipeline_->Set<PipelineParam::RasterLeadBytes>(rawGeometry_.offset);
+    pipeline_->ReleaseRaster();
+    return status;
 }
 
 // ---- settings block and camera values ----------------------------------------------------------------
