@@ -1,21 +1,17 @@
 #include "tests/support/camera_sdk/FakeFileImage.h"
 
-namespace {
-constexpr int32_t kNoSoundList = 0x4402;
-}
-
 FakeFileImage::FakeFileImage(const SdkSourceDescriptor* source, const std::string& name, int32_t entryIndex,
                              std::unique_ptr<SdkCompanionList> sounds)
     : FakeSdkImage(source, name), entryIndex_(entryIndex), sounds_(std::move(sounds)) {}
 
 FakeFileImage::~FakeFileImage() = default;
 
-int32_t FakeFileImage::GetSoundInfo(int32_t index, SdkSoundInfo* info) {
-    return sounds_ ? sounds_->GetSoundInfo(index, info) : kNoSoundList;
+SdkStatus FakeFileImage::GetSoundInfo(int32_t index, SdkSoundInfo* info) {
+    return sounds_ ? sounds_->GetSoundInfo(index, info) : sdk_status::kNoSuchSound;
 }
 
-int32_t FakeFileImage::GetSound(SdkSoundInfo* info, void* buffer) {
-    return sounds_ ? sounds_->GetSound(info, buffer) : kNoSoundList;
+SdkStatus FakeFileImage::GetSound(SdkSoundInfo* info, void* buffer) {
+    return sounds_ ? sounds_->GetSound(info, buffer) : sdk_status::kNoSuchSound;
 }
 
 void FakeFileImage::SetEntryIndex(int32_t index) {
@@ -23,7 +19,7 @@ void FakeFileImage::SetEntryIndex(int32_t index) {
     entryIndexCalls_.push_back(index);
 }
 
-int32_t FakeFileImage::GetEntryIndex(int32_t* index) {
+SdkStatus FakeFileImage::GetEntryIndex(int32_t* index) {
     *index = entryIndex_;
-    return 0;
+    return sdk_status::kOk;
 }

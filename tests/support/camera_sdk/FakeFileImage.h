@@ -18,10 +18,10 @@ public:
     const std::vector<int32_t>& EntryIndexCalls() const { return entryIndexCalls_; }
     bool HasSoundList() const { return sounds_ != nullptr; }
 
-    int32_t GetSoundInfo(int32_t index, SdkSoundInfo* info) override;
-    int32_t GetSound(SdkSoundInfo* info, void* buffer) override;
+    SdkStatus GetSoundInfo(int32_t index, SdkSoundInfo* info) override;
+    SdkStatus GetSound(SdkSoundInfo* info, void* buffer) override;
     void SetEntryIndex(int32_t index) override;
-    int32_t GetEntryIndex(int32_t* index) override;
+    SdkStatus GetEntryIndex(int32_t* index) override;
 
 private:
     int32_t entryIndex_;

@@ -10,16 +10,18 @@ FakeImageFactory::FakeImageFactory() : previous_(SdkImageFactory::Install(this))
 
 FakeImageFactory::~FakeImageFactory() { SdkImageFactory::Install(previous_); }
 
-int32_t FakeImageFactory::CreateForFile(SdkSource& source, int32_t index, int32_t, SdkImageDescriptor*, uint32_t,
-                                        const SdkDriverSettings*, SdkSourceDescriptor* sourceDescriptor,
-                                        SdkImage*& image, const SdkImageEntry& entry) {
+SdkStatus FakeImageFactory::CreateForFile(SdkSource& source, int32_t index, int32_t, SdkImageDescriptor*, uint32_t,
+                                          const SdkDriverSettings*, SdkSourceDescriptor* sourceDescriptor,
+                                          SdkImage*& image, const SdkImageEntry& entry) {
     ++calls_;
     image = nullptr;
     std::vector<uint8_t> head(kHeadBytes, 0);
-    const int32_t read = source.ReadImageData(index, kHeadBytes, head.data(), 0, 0, 0);
-    if (read != 0) return read;
-    if (head[0] == 0xFF && head[1] == 0xD8) source.SetImageKind(index, 1);
-    if (failure_ != 0) return failure_;
+    if (const SdkStatus read = source.ReadImageData(index, kHeadBytes, head.data(), 0, 0, 0)) return read;
+    if (head[0] == 0xFF && head[1] == 0xD8) {
+        sdk_status::Ignore(source.SetImageKind(index, 1),
+                           "the listed kind is a note for later listings: the image opens all the same");
+    }
+    if (failure_) return failure_;
     // The image layer opens no sound files for an image opened by its path.
     std::unique_ptr<SdkCompanionList> sounds;
     if (sourceDescriptor == nullptr || sourceDescriptor->type != DC_DESCRIPTOR_IMAGE_FILE) {
@@ -28,5 +30,5 @@ int32_t FakeImageFactory::CreateForFile(SdkSource& source, int32_t index, int32_
     auto created = std::make_unique<FakeFileImage>(sourceDescriptor, entry.name, index, std::move(sounds));
     created_.push_back(created.get());
     image = created.release();
-    return 0;
+    return sdk_status::kOk;
 }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "raw_image/image/SdkImageFactory.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/support/camera_sdk/FakeFileImage.h"
+#include "tests/support/sdk_base/ScriptedStatus.h"
 
 class FakeImageFactory : public SdkImageFactory {
 public:
@@ -17,19 +19,23 @@ public:
     FakeImageFactory(const FakeImageFactory&) = delete;
     FakeImageFactory& operator=(const FakeImageFactory&) = delete;
 
-    // The next creations fail with `status` (0: succeed again).
-    void FailWith(int32_t status) { failure_ = status; }
+    // The next creations fail with `status`, a status or a raw code (success: they succeed again).
+    template <class Answer>
+    void FailWith(Answer status) {
+        failure_ = ScriptedStatus(status);
+    }
     int Calls() const { return calls_; }
     // The images created so far, in order (destroyed ones included: compare, do not use).
     const std::vector<FakeFileImage*>& Created() const { return created_; }
 
-    int32_t CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* imageDescriptor,
-                          uint32_t sourceKind, const SdkDriverSettings* settings, SdkSourceDescriptor* sourceDescriptor,
-                          SdkImage*& image, const SdkImageEntry& entry) override;
+    SdkStatus CreateForFile(SdkSource& source, int32_t index, int32_t kind, SdkImageDescriptor* imageDescriptor,
+                            uint32_t sourceKind, const SdkDriverSettings* settings,
+                            SdkSourceDescriptor* sourceDescriptor, SdkImage*& image,
+                            const SdkImageEntry& entry) override;
 
 private:
     SdkImageFactory* previous_;
-    int32_t failure_ = 0;
+    SdkStatus failure_ = sdk_status::kOk;
     int calls_ = 0;
     std::vector<FakeFileImage*> created_;
 };

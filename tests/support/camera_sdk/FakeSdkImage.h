@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "raw_image/image/SdkImage.h"
+#include "sdk_base/status/SdkStatus.h"
+#include "tests/support/sdk_base/ScriptedStatus.h"
 
 class FakeSdkImage : public SdkImage {
 public:
@@ -18,7 +20,11 @@ public:
     ~FakeSdkImage() override;
 
     void SetValid(bool valid) { validOverride_ = valid ? 1 : 0; }
-    void Script(const std::string& operation, int32_t status) { statuses_[operation] = status; }
+    // A status or a raw code (see ScriptedStatus).
+    template <class Answer>
+    void Script(const std::string& operation, Answer status) {
+        statuses_[operation] = ScriptedStatus(status);
+    }
     void SetMemorySize(int32_t size) { memorySize_ = size; }
     static int& Destroyed();
 
@@ -30,54 +36,54 @@ public:
 
     bool IsValid() override;
     int32_t GetMemorySize() override { return memorySize_; }
-    int32_t GetExtension(int32_t id, void* record) override;
-    int32_t SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
-                         uintptr_t value5) override;
-    int32_t GetHidden(int32_t id, void* value) override;
-    int32_t SetHidden(int32_t id, void* value) override;
-    int32_t SetProcessingDirectory(const char* folder) override;
-    int32_t GetProcessingDirectory(char* buffer) override;
-    int32_t SetImageType(int32_t type, int32_t flag) override;
-    int32_t GetImageType(int32_t* type) override;
-    int32_t SetRotateType(float degrees) override;
-    int32_t GetRotateType(float* degrees) override;
-    int32_t SetWhiteBalance(int32_t type, const uint16_t* values) override;
-    int32_t GetWhiteBalance(int32_t* type, uint16_t* values) override;
-    int32_t CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values) override;
-    int32_t SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text) override;
-    int32_t SetSubSample(uint16_t factor) override;
-    int32_t GetSubSample(uint16_t* factor) override;
-    int32_t SetImagePadBytes(uint8_t bytes) override;
-    int32_t GetImagePadBytes(uint8_t* bytes) override;
-    int32_t MapWindowToSensor(SdkRect16* rect) override;
-    int32_t MapWindowFromSensor(SdkRect16* rect) override;
-    int32_t UpdateDescriptorGeometry(SdkOutputGeometry* geometry) override;
-    int32_t SetOutputWindow(const SdkRect16* sensorRect) override;
-    int32_t GetOutputWindow(SdkRect16* sensorRect) override;
-    int32_t GetThumbnail(void* buffer) override;
-    int32_t GetImage(SdkImageBuffer* buffer, void* userData) override;
-    int32_t SaveProcessParameters() override;
-    int32_t GetSoundInfo(int32_t index, SdkSoundInfo* info) override;
-    int32_t GetSound(SdkSoundInfo* info, void* buffer) override;
+    SdkStatus GetExtension(int32_t id, void* record) override;
+    SdkStatus SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
+                           uintptr_t value5) override;
+    SdkStatus GetHidden(int32_t id, void* value) override;
+    SdkStatus SetHidden(int32_t id, void* value) override;
+    SdkStatus SetProcessingDirectory(const char* folder) override;
+    SdkStatus GetProcessingDirectory(char* buffer) override;
+    SdkStatus SetImageType(int32_t type, int32_t flag) override;
+    SdkStatus GetImageType(int32_t* type) override;
+    SdkStatus SetRotateType(float degrees) override;
+    SdkStatus GetRotateType(float* degrees) override;
+    SdkStatus SetWhiteBalance(int32_t type, const uint16_t* values) override;
+    SdkStatus GetWhiteBalance(int32_t* type, uint16_t* values) override;
+    SdkStatus CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values) override;
+    SdkStatus SetImageDescription(SdkImageDescriptor* descriptor, int32_t length, void* text) override;
+    SdkStatus SetSubSample(uint16_t factor) override;
+    SdkStatus GetSubSample(uint16_t* factor) override;
+    SdkStatus SetImagePadBytes(uint8_t bytes) override;
+    SdkStatus GetImagePadBytes(uint8_t* bytes) override;
+    SdkStatus MapWindowToSensor(SdkRect16* rect) override;
+    SdkStatus MapWindowFromSensor(SdkRect16* rect) override;
+    SdkStatus UpdateDescriptorGeometry(SdkOutputGeometry* geometry) override;
+    SdkStatus SetOutputWindow(const SdkRect16* sensorRect) override;
+    SdkStatus GetOutputWindow(SdkRect16* sensorRect) override;
+    SdkStatus GetThumbnail(void* buffer) override;
+    SdkStatus GetImage(SdkImageBuffer* buffer, void* userData) override;
+    SdkStatus SaveProcessParameters() override;
+    SdkStatus GetSoundInfo(int32_t index, SdkSoundInfo* info) override;
+    SdkStatus GetSound(SdkSoundInfo* info, void* buffer) override;
     void SetEntryIndex(int32_t index) override;
-    int32_t GetEntryIndex(int32_t* index) override;
-    int32_t LoadCache(void* buffer, int32_t chunkCount, int32_t* done) override;
-    int32_t CleanupCache() override;
-    int32_t DecompressCache(int32_t value) override;
-    int32_t UpdateColorSpace(int32_t type, char* tag, int32_t* channels) override;
-    int32_t SetImageName(const char* name) override;
+    SdkStatus GetEntryIndex(int32_t* index) override;
+    SdkStatus LoadCache(void* buffer, int32_t chunkCount, int32_t* done) override;
+    SdkStatus CleanupCache() override;
+    SdkStatus DecompressCache(int32_t value) override;
+    SdkStatus UpdateColorSpace(int32_t type, char* tag, int32_t* channels) override;
+    SdkStatus SetImageName(const char* name) override;
     SdkImageDescriptor* GetImageInfo(SdkImageDescriptor* buffer) override;
     void SetHandle(int32_t handle) override;
-    int32_t WriteWhiteBalanceFile(const char* path, const char* description) override;
+    SdkStatus WriteWhiteBalanceFile(const char* path, const char* description) override;
 
 private:
-    int32_t Answer(const std::string& operation);
+    SdkStatus Answer(const std::string& operation);
 
     int validOverride_ = -1;
     int32_t memorySize_ = 4108;
     std::string name_;
     SdkImageDescriptor own_{};
     SdkRect16 lastRect_{};
-    std::map<std::string, int32_t> statuses_;
+    std::map<std::string, SdkStatus> statuses_;
     std::vector<std::string> calls_;
 };

@@ -19,8 +19,8 @@ class FakeSoundList : public SdkCompanionList {
 public:
     explicit FakeSoundList(bool present) : present_(present) {}
     uint16_t SoundFlag() const override { return present_ ? 1 : 0; }
-    int32_t GetSoundInfo(int32_t, SdkSoundInfo*) override { return 0; }
-    int32_t GetSound(SdkSoundInfo*, void*) override { return 0; }
+    SdkStatus GetSoundInfo(int32_t, SdkSoundInfo*) override { return sdk_status::kOk; }
+    SdkStatus GetSound(SdkSoundInfo*, void*) override { return sdk_status::kOk; }
 
 private:
     bool present_;
@@ -83,14 +83,14 @@ FakeSdkSource::MemoryEntry* FakeSdkSource::EntryAt(int32_t number) {
     return &entries_[static_cast<size_t>(number)];
 }
 
-void FakeSdkSource::FailReadAt(int32_t entry, uint32_t offset, int32_t status) {
+void FakeSdkSource::FailReadAtWith(int32_t entry, uint32_t offset, SdkStatus status) {
     EntryAt(entry)->failReadAt = offset;
     EntryAt(entry)->failReadStatus = status;
 }
 
 void FakeSdkSource::ShortReadFrom(int32_t entry, uint32_t offset) { EntryAt(entry)->shortFrom = offset; }
 
-void FakeSdkSource::FailWriteAfter(int32_t entry, uint32_t bytes, int32_t status) {
+void FakeSdkSource::FailWriteAfterWith(int32_t entry, uint32_t bytes, SdkStatus status) {
     EntryAt(entry)->failWriteAfter = bytes;
     EntryAt(entry)->failWriteStatus = status;
 }
@@ -112,8 +112,8 @@ int32_t FakeSdkSource::Kind(int32_t entry) const { return entries_.at(static_cas
 
 uint32_t FakeSdkSource::Attributes(int32_t entry) const { return entries_.at(static_cast<size_t>(entry)).attributes; }
 
-int32_t FakeSdkSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
-                                     int32_t origin) {
+SdkStatus FakeSdkSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
+                                       int32_t origin) {
     if (!HasEntries()) {
         return SdkSource::ReadImageData(number, count, buffer, reserved, offset, origin);
     }
@@ -133,11 +133,11 @@ int32_t FakeSdkSource::ReadImageData(int32_t number, uint32_t count, void* buffe
     if (available > offset && buffer != nullptr) {
         std::memcpy(buffer, e->bytes.data() + offset, static_cast<size_t>(available - offset));
     }
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t FakeSdkSource::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
-                                      int32_t origin) {
+SdkStatus FakeSdkSource::WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
+                                        int32_t origin) {
     if (!HasEntries()) {
         return SdkSource::WriteImageData(number, count, buffer, offset, origin);
     }
@@ -161,14 +161,14 @@ int32_t FakeSdkSource::WriteImageData(int32_t number, uint32_t count, const void
         std::memcpy(e->bytes.data() + offset, buffer, count);
     }
     e->written += count;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t FakeSdkSource::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
+SdkStatus FakeSdkSource::GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) {
     if (!HasEntries()) {
         return SdkSource::GetImageInfo(number, size, dosDate, dosTime);
     }
-    if (infoFailure_ != 0) {
+    if (infoFailure_) {
         return infoFailure_;
     }
     const MemoryEntry* e = EntryAt(number);
@@ -178,10 +178,10 @@ int32_t FakeSdkSource::GetImageInfo(int32_t number, uint32_t* size, uint16_t* do
     if (size != nullptr) *size = e->listedSize;
     if (dosDate != nullptr) *dosDate = e->dosDate;
     if (dosTime != nullptr) *dosTime = e->dosTime;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t FakeSdkSource::SetImageSize(int32_t number, uint32_t size) {
+SdkStatus FakeSdkSource::SetImageSize(int32_t number, uint32_t size) {
     if (!HasEntries()) {
         return SdkSource::SetImageSize(number, size);
     }
@@ -191,10 +191,10 @@ int32_t FakeSdkSource::SetImageSize(int32_t number, uint32_t size) {
     }
     e->listedSize = size;
     sizesSet_.push_back(size);
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t FakeSdkSource::SetImageKind(int32_t number, int32_t kind) {
+SdkStatus FakeSdkSource::SetImageKind(int32_t number, int32_t kind) {
     if (!HasEntries()) {
         return SdkSource::SetImageKind(number, kind);
     }
@@ -203,7 +203,7 @@ int32_t FakeSdkSource::SetImageKind(int32_t number, int32_t kind) {
         return kNoSuchEntry;
     }
     e->kind = kind;
-    return 0;
+    return sdk_status::kOk;
 }
 
 std::unique_ptr<SdkCompanionList> FakeSdkSource::OpenCompanions(const char* extension, int32_t number) {
@@ -217,9 +217,9 @@ std::unique_ptr<SdkCompanionList> FakeSdkSource::OpenCompanions(const char* exte
     return std::make_unique<FakeSoundList>(e->withSound);
 }
 
-int32_t FakeSdkSource::OpenEntryImage(int32_t number, const char* name, const SdkDriverSettings* settings,
-                                      SdkImage*& image, SdkSourceDescriptor* source,
-                                      SdkImageDescriptor* imageDescriptor) {
+SdkStatus FakeSdkSource::OpenEntryImage(int32_t number, const char* name, const SdkDriverSettings* settings,
+                                        SdkImage*& image, SdkSourceDescriptor* source,
+                                        SdkImageDescriptor* imageDescriptor) {
     image = nullptr;
     int32_t index = number;
     if (number == -1 && name != nullptr) {
@@ -236,7 +236,7 @@ int32_t FakeSdkSource::OpenEntryImage(int32_t number, const char* name, const Sd
     }
     SdkImageFactory* factory = SdkImageFactory::Current();
     if (factory == nullptr) {
-        return DC_STATUS_NOT_SUPPORTED;
+        return sdk_status::kNotSupported;
     }
     SdkImageEntry record{};
     std::strncpy(record.name, e->name.c_str(), sizeof record.name - 1);
@@ -256,33 +256,36 @@ int FakeSdkSource::CallCount(const std::string& operation) const {
     return static_cast<int>(std::count(calls_.begin(), calls_.end(), operation));
 }
 
-int32_t FakeSdkSource::Answer(const std::string& operation, const std::string& arguments) {
+SdkStatus FakeSdkSource::Answer(const std::string& operation, const std::string& arguments) {
     calls_.push_back(operation);
     arguments_.push_back(operation + "(" + arguments + ")");
     const auto scripted = statuses_.find(operation);
-    return scripted == statuses_.end() ? 0 : scripted->second;
+    return scripted == statuses_.end() ? sdk_status::kOk : scripted->second;
 }
 
 bool FakeSdkSource::IsOpen() { return open_; }
 int32_t FakeSdkSource::MemorySize() { return memorySize_; }
 
-int32_t FakeSdkSource::FindCamera(SdkSourceDescriptor* descriptor) {
+SdkStatus FakeSdkSource::FindCamera(SdkSourceDescriptor* descriptor) {
     return Answer("FindCamera", std::to_string(descriptor->location.scsi.adapter) + "," +
                                     std::to_string(descriptor->location.scsi.target));
 }
 
-int32_t FakeSdkSource::Open(SdkSourceDescriptor* descriptor) {
+SdkStatus FakeSdkSource::Open(SdkSourceDescriptor* descriptor) {
     std::memcpy(Descriptor(), descriptor, sizeof *descriptor);
     return Answer("Open");
 }
 
-int32_t FakeSdkSource::Close() { return Answer("Close"); }
+SdkStatus FakeSdkSource::Close() { return Answer("Close"); }
 
-int32_t FakeSdkSource::OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings, SdkImage*& image,
-                                 SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor) {
-    const int32_t status = Answer("OpenImage", std::to_string(number) + "," + Text(name));
+SdkStatus FakeSdkSource::OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings,
+                                   SdkImage*& image, SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor) {
+    const SdkStatus status = Answer("OpenImage", std::to_string(number) + "," + Text(name));
     if (HasEntries()) {
-        return status != 0 ? status : OpenEntryImage(number, name, settings, image, source, imageDescriptor);
+        if (status) {
+            return status;
+        }
+        return OpenEntryImage(number, name, settings, image, source, imageDescriptor);
     }
     if (openImageGivesNothing_) {
         image = nullptr;
@@ -298,7 +301,7 @@ int32_t FakeSdkSource::OpenImage(int32_t number, const char* name, const SdkDriv
     return status;
 }
 
-int32_t FakeSdkSource::CloseImage(SdkImage* image) {
+SdkStatus FakeSdkSource::CloseImage(SdkImage* image) {
     std::unique_ptr<SdkImage> closing(image);  // destroyed even when recording the call runs out of memory
     if (image == lastImage_) {
         lastImage_ = nullptr;
@@ -306,36 +309,36 @@ int32_t FakeSdkSource::CloseImage(SdkImage* image) {
     return Answer("CloseImage");
 }
 
-int32_t FakeSdkSource::GetStatus(SdkCameraStatus*) { return Answer("GetStatus"); }
-int32_t FakeSdkSource::GetConfig(SdkScsiConfig*) { return Answer("GetConfig"); }
-int32_t FakeSdkSource::SetConfig(const SdkScsiConfig*) { return Answer("SetConfig"); }
-int32_t FakeSdkSource::GetPropertyList(uint32_t*, void**) { return Answer("GetPropertyList"); }
-int32_t FakeSdkSource::GetProperty(int32_t id, uint32_t size, void*) {
+SdkStatus FakeSdkSource::GetStatus(SdkCameraStatus*) { return Answer("GetStatus"); }
+SdkStatus FakeSdkSource::GetConfig(SdkScsiConfig*) { return Answer("GetConfig"); }
+SdkStatus FakeSdkSource::SetConfig(const SdkScsiConfig*) { return Answer("SetConfig"); }
+SdkStatus FakeSdkSource::GetPropertyList(uint32_t*, void**) { return Answer("GetPropertyList"); }
+SdkStatus FakeSdkSource::GetProperty(int32_t id, uint32_t size, void*) {
     return Answer("GetProperty", std::to_string(id) + "," + std::to_string(size));
 }
-int32_t FakeSdkSource::SetProperty(int32_t id, uint32_t size, const void*) {
+SdkStatus FakeSdkSource::SetProperty(int32_t id, uint32_t size, const void*) {
     return Answer("SetProperty", std::to_string(id) + "," + std::to_string(size));
 }
-int32_t FakeSdkSource::FindFirstProperty(SdkPropertyRecord*) { return Answer("FindFirstProperty"); }
-int32_t FakeSdkSource::FindNextProperty(SdkPropertyRecord*) { return Answer("FindNextProperty"); }
-int32_t FakeSdkSource::GetPropertyStructByName(SdkPropertyRecord*) { return Answer("GetPropertyStructByName"); }
-int32_t FakeSdkSource::GetFolderList(const char* path, uint32_t*, void**) {
+SdkStatus FakeSdkSource::FindFirstProperty(SdkPropertyRecord*) { return Answer("FindFirstProperty"); }
+SdkStatus FakeSdkSource::FindNextProperty(SdkPropertyRecord*) { return Answer("FindNextProperty"); }
+SdkStatus FakeSdkSource::GetPropertyStructByName(SdkPropertyRecord*) { return Answer("GetPropertyStructByName"); }
+SdkStatus FakeSdkSource::GetFolderList(const char* path, uint32_t*, void**) {
     return Answer("GetFolderList", Text(path));
 }
-int32_t FakeSdkSource::FindFirstFolder(const char* path, SdkFolderRecord*) {
+SdkStatus FakeSdkSource::FindFirstFolder(const char* path, SdkFolderRecord*) {
     return Answer("FindFirstFolder", Text(path));
 }
-int32_t FakeSdkSource::FindNextFolder(SdkFolderRecord*) { return Answer("FindNextFolder"); }
-int32_t FakeSdkSource::ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t value1, int32_t value2,
-                                    int32_t value3) {
+SdkStatus FakeSdkSource::FindNextFolder(SdkFolderRecord*) { return Answer("FindNextFolder"); }
+SdkStatus FakeSdkSource::ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t value1,
+                                      int32_t value2, int32_t value3) {
     return Answer("ModifyFolder", Text(path) + "," + Text(newName) + "," + std::to_string(mode) + "," +
                                       std::to_string(value1) + "," + std::to_string(value2) + "," +
                                       std::to_string(value3));
 }
-int32_t FakeSdkSource::TestCamera(int32_t reserved) { return Answer("TestCamera", std::to_string(reserved)); }
-int32_t FakeSdkSource::ResetCamera() { return Answer("ResetCamera"); }
+SdkStatus FakeSdkSource::TestCamera(int32_t reserved) { return Answer("TestCamera", std::to_string(reserved)); }
+SdkStatus FakeSdkSource::ResetCamera() { return Answer("ResetCamera"); }
 
-int32_t FakeSdkSource::PollImages(SdkPollRecord* record) {
+SdkStatus FakeSdkSource::PollImages(SdkPollRecord* record) {
     record->words[0] = 3;
     if (sizeAfterPoll_ >= 0) {
         memorySize_ = sizeAfterPoll_;
@@ -343,26 +346,26 @@ int32_t FakeSdkSource::PollImages(SdkPollRecord* record) {
     return Answer("PollImages");
 }
 
-int32_t FakeSdkSource::FormatDisk(const DCProgressRecord* progress) {
+SdkStatus FakeSdkSource::FormatDisk(const DCProgressRecord* progress) {
     return Answer("FormatDisk", progress != nullptr ? "progress" : "none");
 }
-int32_t FakeSdkSource::RecoverDisk() { return Answer("RecoverDisk"); }
-int32_t FakeSdkSource::CaptureImage() { return Answer("CaptureImage"); }
-int32_t FakeSdkSource::DeleteImage(int32_t number, const char* name) {
+SdkStatus FakeSdkSource::RecoverDisk() { return Answer("RecoverDisk"); }
+SdkStatus FakeSdkSource::CaptureImage() { return Answer("CaptureImage"); }
+SdkStatus FakeSdkSource::DeleteImage(int32_t number, const char* name) {
     return Answer("DeleteImage", std::to_string(number) + "," + Text(name));
 }
-int32_t FakeSdkSource::CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
-                                         const DCProgressRecord* progress) {
+SdkStatus FakeSdkSource::CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
+                                           const DCProgressRecord* progress) {
     return Answer("CopyImageToFolder", std::to_string(number) + "," + Text(destination) + "," + Text(name) + "," +
                                            (withSound ? "sound" : "nosound") + "," +
                                            (progress != nullptr ? "progress" : "none"));
 }
-int32_t FakeSdkSource::BackUpFileToFolder(SdkSourceDescriptor*, int32_t mode, const char* localPath) {
+SdkStatus FakeSdkSource::BackUpFileToFolder(SdkSourceDescriptor*, int32_t mode, const char* localPath) {
     return Answer("BackUpFileToFolder", std::to_string(mode) + "," + Text(localPath));
 }
 
-int32_t FakeSdkSource::GetImageName(int32_t number, std::string& name) {
-    const int32_t status = Answer("GetImageName", std::to_string(number));
+SdkStatus FakeSdkSource::GetImageName(int32_t number, std::string& name) {
+    const SdkStatus status = Answer("GetImageName", std::to_string(number));
     if (HasEntries()) {
         const MemoryEntry* e = EntryAt(number);
         if (e == nullptr) {
@@ -375,16 +378,16 @@ int32_t FakeSdkSource::GetImageName(int32_t number, std::string& name) {
     return status;
 }
 
-int32_t FakeSdkSource::LoadFirmware(SdkSourceDescriptor*, const char* path, const DCProgressRecord* progress) {
+SdkStatus FakeSdkSource::LoadFirmware(SdkSourceDescriptor*, const char* path, const DCProgressRecord* progress) {
     return Answer("LoadFirmware", Text(path) + "," + (progress != nullptr ? "progress" : "none"));
 }
-int32_t FakeSdkSource::LoadImageFile(SdkSourceDescriptor*, const char* path, const DCProgressRecord* progress) {
+SdkStatus FakeSdkSource::LoadImageFile(SdkSourceDescriptor*, const char* path, const DCProgressRecord* progress) {
     return Answer("LoadImageFile", Text(path) + "," + (progress != nullptr ? "progress" : "none"));
 }
 
-int32_t FakeSdkSource::GetDeviceHandle(uint32_t* device) {
+SdkStatus FakeSdkSource::GetDeviceHandle(uint32_t* device) {
     *device = device_;
-    return device_ != 0 ? 0 : DC_STATUS_NOT_SUPPORTED;
+    return device_ != 0 ? sdk_status::kOk : sdk_status::kNotSupported;
 }
 
 void FakeSdkSource::OnStatus(uint32_t value) {
@@ -394,13 +397,13 @@ void FakeSdkSource::OnStatus(uint32_t value) {
     }
 }
 
-int32_t FakeSdkSource::RenameImage(int32_t number, const char* oldName, const char* newName, const void* reserved) {
+SdkStatus FakeSdkSource::RenameImage(int32_t number, const char* oldName, const char* newName, const void* reserved) {
     return Answer("RenameImage", std::to_string(number) + "," + Text(oldName) + "," + Text(newName) + "," +
                                      (reserved != nullptr ? "reserved" : "null"));
 }
 
-int32_t FakeSdkSource::FindImage(SdkSourceDescriptor*, int32_t* number, const char* name, SdkImageEntry* entry) {
-    const int32_t status = Answer("FindImage", std::to_string(*number) + "," + Text(name));
+SdkStatus FakeSdkSource::FindImage(SdkSourceDescriptor*, int32_t* number, const char* name, SdkImageEntry* entry) {
+    const SdkStatus status = Answer("FindImage", std::to_string(*number) + "," + Text(name));
     if (foundEntryHoldsImage_) {
         entry->image = reinterpret_cast<SdkImage*>(entry);  // any non-null address
     }

@@ -1,6 +1,6 @@
 #pragma once
 // A scripted source for the frame's tests: every operation records its call and answers
-// the status scripted for it (0 unless scripted).
+// the status scripted for it (success unless scripted).
 //
 // For the image layer's tests it also holds files in memory: once an entry is added, the
 // source serves the entries' bytes, names, kinds, sizes, dates and sound companions, opens
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
+#include "tests/support/sdk_base/ScriptedStatus.h"
 
 class FakeSdkImage;
 
@@ -23,9 +25,10 @@ public:
     // Folder: descriptor type 0 (its folder path set); ImageFile: type 3; ScsiCamera: camera
     // kind 3 with type 1.
     enum class Role { Folder, ImageFile, ScsiCamera };
-    static constexpr int32_t kNoImageList = 0x5F03;
-    static constexpr int32_t kNoSuchEntry = 0x5F09;
-    static constexpr int32_t kBusy = 0x1F0000;
+    static constexpr SdkStatus kNoImageList = sdk_status::kNoImageList;
+    static constexpr SdkStatus kNoSuchEntry = sdk_status::kNoSuchEntry;
+    // A source's own answer, of no numbering of the SDK's.
+    static constexpr SdkStatus kBusy = SdkStatus{0x1F0000};
 
     struct Write {
         int32_t entry;
@@ -42,18 +45,28 @@ public:
     // In-memory entries; the index of the new entry.
     int32_t AddEntry(const std::string& name, std::vector<uint8_t> bytes, int32_t kind = 0, uint32_t attributes = 0,
                      uint16_t dosDate = 0x5A21, uint16_t dosTime = 0x6000, bool withSound = false);
+    // The failures and answers below take a status or a raw code (see ScriptedStatus).
     // A read that covers `offset` of the entry fails with `status`.
-    void FailReadAt(int32_t entry, uint32_t offset, int32_t status);
+    template <class Answer>
+    void FailReadAt(int32_t entry, uint32_t offset, Answer status) {
+        FailReadAtWith(entry, offset, ScriptedStatus(status));
+    }
     // Reads succeed but deliver no byte from `offset` on (the caller's buffer keeps its bytes).
     void ShortReadFrom(int32_t entry, uint32_t offset);
     // Once `bytes` bytes were written to the entry, every further write fails with `status`.
-    void FailWriteAfter(int32_t entry, uint32_t bytes, int32_t status);
+    template <class Answer>
+    void FailWriteAfter(int32_t entry, uint32_t bytes, Answer status) {
+        FailWriteAfterWith(entry, bytes, ScriptedStatus(status));
+    }
     // The next `count` writes to the entry answer the busy status.
     void AnswerBusy(int32_t entry, int32_t count);
     // The file shrinks to `bytes`; its listed size stays.
     void TruncateTo(int32_t entry, uint32_t bytes);
-    // The entry-information operation fails with `status` (0: answers again).
-    void FailInfo(int32_t status) { infoFailure_ = status; }
+    // The entry-information operation fails with `status` (success: answers again).
+    template <class Answer>
+    void FailInfo(Answer status) {
+        infoFailure_ = ScriptedStatus(status);
+    }
     // The sound operation gives no object.
     void NoCompanions(bool none = true) { noCompanions_ = none; }
 
@@ -70,12 +83,18 @@ public:
     void SetOpen(bool open) { open_ = open; }
     void SetMemorySize(int32_t size) { memorySize_ = size; }
     void SetDevice(uint32_t device) { device_ = device; }
-    void Script(const std::string& operation, int32_t status) { statuses_[operation] = status; }
+    template <class Answer>
+    void Script(const std::string& operation, Answer status) {
+        statuses_[operation] = ScriptedStatus(status);
+    }
     void SetImageName(std::string name) { imageName_ = std::move(name); }
     // OpenImage hands out no image at all.
     void SetOpenImageGivesNothing(bool nothing) { openImageGivesNothing_ = nothing; }
     // Every image that OpenImage makes from now on answers the status scripted here.
-    void ScriptNewImages(const std::string& operation, int32_t status) { newImageStatuses_[operation] = status; }
+    template <class Answer>
+    void ScriptNewImages(const std::string& operation, Answer status) {
+        newImageStatuses_[operation] = ScriptedStatus(status);
+    }
     // FindImage reports an entry whose image is open.
     void SetFoundEntryHoldsImage(bool holds) { foundEntryHoldsImage_ = holds; }
     // A hook run by OnStatus after recording the value.
@@ -92,51 +111,53 @@ public:
 
     bool IsOpen() override;
     int32_t MemorySize() override;
-    int32_t FindCamera(SdkSourceDescriptor* descriptor) override;
-    int32_t Open(SdkSourceDescriptor* descriptor) override;
-    int32_t Close() override;
-    int32_t OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings, SdkImage*& image,
-                      SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor) override;
-    int32_t CloseImage(SdkImage* image) override;
-    int32_t GetStatus(SdkCameraStatus* status) override;
-    int32_t GetConfig(SdkScsiConfig* config) override;
-    int32_t SetConfig(const SdkScsiConfig* config) override;
-    int32_t GetPropertyList(uint32_t* byteCount, void** firstRecord) override;
-    int32_t GetProperty(int32_t id, uint32_t size, void* value) override;
-    int32_t SetProperty(int32_t id, uint32_t size, const void* value) override;
-    int32_t FindFirstProperty(SdkPropertyRecord* record) override;
-    int32_t FindNextProperty(SdkPropertyRecord* record) override;
-    int32_t GetPropertyStructByName(SdkPropertyRecord* record) override;
-    int32_t GetFolderList(const char* path, uint32_t* byteCount, void** list) override;
-    int32_t FindFirstFolder(const char* path, SdkFolderRecord* record) override;
-    int32_t FindNextFolder(SdkFolderRecord* record) override;
-    int32_t ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t value1, int32_t value2,
-                         int32_t value3) override;
-    int32_t TestCamera(int32_t reserved) override;
-    int32_t ResetCamera() override;
-    int32_t PollImages(SdkPollRecord* record) override;
-    int32_t FormatDisk(const DCProgressRecord* progress) override;
-    int32_t RecoverDisk() override;
-    int32_t CaptureImage() override;
-    int32_t DeleteImage(int32_t number, const char* name) override;
-    int32_t CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
-                              const DCProgressRecord* progress) override;
-    int32_t BackUpFileToFolder(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath) override;
-    int32_t GetImageName(int32_t number, std::string& name) override;
-    int32_t LoadFirmware(SdkSourceDescriptor* descriptor, const char* path, const DCProgressRecord* progress) override;
-    int32_t LoadImageFile(SdkSourceDescriptor* descriptor, const char* path, const DCProgressRecord* progress) override;
-    int32_t GetDeviceHandle(uint32_t* device) override;
+    SdkStatus FindCamera(SdkSourceDescriptor* descriptor) override;
+    SdkStatus Open(SdkSourceDescriptor* descriptor) override;
+    SdkStatus Close() override;
+    SdkStatus OpenImage(int32_t number, const char* name, const SdkDriverSettings* settings, SdkImage*& image,
+                        SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor) override;
+    SdkStatus CloseImage(SdkImage* image) override;
+    SdkStatus GetStatus(SdkCameraStatus* status) override;
+    SdkStatus GetConfig(SdkScsiConfig* config) override;
+    SdkStatus SetConfig(const SdkScsiConfig* config) override;
+    SdkStatus GetPropertyList(uint32_t* byteCount, void** firstRecord) override;
+    SdkStatus GetProperty(int32_t id, uint32_t size, void* value) override;
+    SdkStatus SetProperty(int32_t id, uint32_t size, const void* value) override;
+    SdkStatus FindFirstProperty(SdkPropertyRecord* record) override;
+    SdkStatus FindNextProperty(SdkPropertyRecord* record) override;
+    SdkStatus GetPropertyStructByName(SdkPropertyRecord* record) override;
+    SdkStatus GetFolderList(const char* path, uint32_t* byteCount, void** list) override;
+    SdkStatus FindFirstFolder(const char* path, SdkFolderRecord* record) override;
+    SdkStatus FindNextFolder(SdkFolderRecord* record) override;
+    SdkStatus ModifyFolder(const char* path, const char* newName, int32_t mode, int32_t value1, int32_t value2,
+                           int32_t value3) override;
+    SdkStatus TestCamera(int32_t reserved) override;
+    SdkStatus ResetCamera() override;
+    SdkStatus PollImages(SdkPollRecord* record) override;
+    SdkStatus FormatDisk(const DCProgressRecord* progress) override;
+    SdkStatus RecoverDisk() override;
+    SdkStatus CaptureImage() override;
+    SdkStatus DeleteImage(int32_t number, const char* name) override;
+    SdkStatus CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
+                                const DCProgressRecord* progress) override;
+    SdkStatus BackUpFileToFolder(SdkSourceDescriptor* descriptor, int32_t mode, const char* localPath) override;
+    SdkStatus GetImageName(int32_t number, std::string& name) override;
+    SdkStatus LoadFirmware(SdkSourceDescriptor* descriptor, const char* path,
+                           const DCProgressRecord* progress) override;
+    SdkStatus LoadImageFile(SdkSourceDescriptor* descriptor, const char* path,
+                            const DCProgressRecord* progress) override;
+    SdkStatus GetDeviceHandle(uint32_t* device) override;
     void OnStatus(uint32_t value) override;
-    int32_t RenameImage(int32_t number, const char* oldName, const char* newName, const void* reserved) override;
-    int32_t FindImage(SdkSourceDescriptor* descriptor, int32_t* number, const char* name,
-                      SdkImageEntry* entry) override;
-    int32_t ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
-                          int32_t origin) override;
-    int32_t WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
-                           int32_t origin) override;
-    int32_t GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) override;
-    int32_t SetImageSize(int32_t number, uint32_t size) override;
-    int32_t SetImageKind(int32_t number, int32_t kind) override;
+    SdkStatus RenameImage(int32_t number, const char* oldName, const char* newName, const void* reserved) override;
+    SdkStatus FindImage(SdkSourceDescriptor* descriptor, int32_t* number, const char* name,
+                        SdkImageEntry* entry) override;
+    SdkStatus ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
+                            int32_t origin) override;
+    SdkStatus WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,
+                             int32_t origin) override;
+    SdkStatus GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) override;
+    SdkStatus SetImageSize(int32_t number, uint32_t size) override;
+    SdkStatus SetImageKind(int32_t number, int32_t kind) override;
     std::unique_ptr<SdkCompanionList> OpenCompanions(const char* extension, int32_t number) override;
 
     // The memory size a poll changes to.
@@ -153,24 +174,26 @@ private:
         bool withSound = false;
         uint32_t listedSize = 0;
         int64_t failReadAt = -1;
-        int32_t failReadStatus = 0;
+        SdkStatus failReadStatus = sdk_status::kOk;
         int64_t shortFrom = -1;
         int64_t failWriteAfter = -1;
-        int32_t failWriteStatus = 0;
+        SdkStatus failWriteStatus = sdk_status::kOk;
         uint64_t written = 0;
         int32_t busyAnswers = 0;
     };
 
-    int32_t Answer(const std::string& operation, const std::string& arguments = "");
+    SdkStatus Answer(const std::string& operation, const std::string& arguments = "");
+    void FailReadAtWith(int32_t entry, uint32_t offset, SdkStatus status);
+    void FailWriteAfterWith(int32_t entry, uint32_t bytes, SdkStatus status);
     bool HasEntries() const { return !entries_.empty(); }
     MemoryEntry* EntryAt(int32_t number);
-    int32_t OpenEntryImage(int32_t number, const char* name, const SdkDriverSettings* settings, SdkImage*& image,
-                           SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor);
+    SdkStatus OpenEntryImage(int32_t number, const char* name, const SdkDriverSettings* settings, SdkImage*& image,
+                             SdkSourceDescriptor* source, SdkImageDescriptor* imageDescriptor);
 
     std::vector<MemoryEntry> entries_;
     std::vector<Write> writes_;
     std::vector<uint32_t> sizesSet_;
-    int32_t infoFailure_ = 0;
+    SdkStatus infoFailure_ = sdk_status::kOk;
     bool noCompanions_ = false;
     int32_t registeredHandle_ = 0;
 
@@ -182,8 +205,8 @@ private:
     bool foundEntryHoldsImage_ = false;
     void (*onStatusHook_)(FakeSdkSource&, uint32_t) = nullptr;
     std::string imageName_;
-    std::map<std::string, int32_t> statuses_;
-    std::map<std::string, int32_t> newImageStatuses_;
+    std::map<std::string, SdkStatus> statuses_;
+    std::map<std::string, SdkStatus> newImageStatuses_;
     std::vector<std::string> calls_;
     std::vector<std::string> arguments_;
     std::vector<uint32_t> statusValues_;

@@ -15,9 +15,9 @@ public:
     }
     SdkStatus ReadFileBytes(void* buffer, uint64_t offset, uint64_t length) override {
         ++reads;
-        if (offset > bytes_.size() || length > bytes_.size() - offset) return 0x6002;
+        if (offset > bytes_.size() || length > bytes_.size() - offset) return sdk_status::kFileCorrupt;
         std::memcpy(buffer, bytes_.data() + offset, static_cast<size_t>(length));
-        return 0;
+        return sdk_status::kOk;
     }
     int reads = 0;
 

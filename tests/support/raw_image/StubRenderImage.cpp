@@ -11,8 +11,6 @@ namespace {
 
 constexpr uint32_t kConversionCapability = 0x100;
 constexpr int32_t kIptcExtension = 26;
-constexpr uint32_t kBadType = 0x4113;
-constexpr uint32_t kBadArgument = 0x410D;
 
 }  // namespace
 
@@ -43,51 +41,52 @@ StubRenderImage::~StubRenderImage() {
 SdkImageDescriptor StubRenderImage::Descriptor() {
     SdkImageDescriptor descriptor{};
     GetImageInfo(&descriptor);
-    UpdateDescriptorGeometry(&descriptor.geometry);
+    sdk_status::Ignore(UpdateDescriptorGeometry(&descriptor.geometry),
+                       "the stub fails only for a missing geometry record, and one is given");
     return descriptor;
 }
 
-uint32_t StubRenderImage::GiveIptc(const std::vector<uint8_t>& record) {
+SdkStatus StubRenderImage::GiveIptc(const std::vector<uint8_t>& record) {
     return SetIptcBlock(static_cast<uint32_t>(record.size()), record.data(), 1);
 }
 
-int32_t StubRenderImage::GetExtension(int32_t id, void* record) {
-    if (id == kIptcExtension && !iptcExtension_) return 0x6010;
+SdkStatus StubRenderImage::GetExtension(int32_t id, void* record) {
+    if (id == kIptcExtension && !iptcExtension_) return sdk_status::kNoSuchExtension;
     return SdkImageBase::GetExtension(id, record);
 }
 
 // Types 3 (another grey) and 5 (another colour) are held but not rendered: a caller that wants
 // pixels of the stub chooses 2 or 4.
-int32_t StubRenderImage::SetImageType(int32_t type, int32_t) {
-    if (type < 2 || type > 5) return static_cast<int32_t>(kBadType);
+SdkStatus StubRenderImage::SetImageType(int32_t type, int32_t) {
+    if (type < 2 || type > 5) return sdk_status::kBadOutputType;
     info_.outputType = type;
     std::memcpy(info_.colorSpace, type == 2 || type == 3 ? "GRAY" : "sRGB", 4);
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t StubRenderImage::SetSubSample(uint16_t factor) {
-    if (factor != 1 && factor != 2) return 0x4304;
+SdkStatus StubRenderImage::SetSubSample(uint16_t factor) {
+    if (factor != 1 && factor != 2) return sdk_status::kSubSampleRange;
     subSample_ = factor;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t StubRenderImage::GetSubSample(uint16_t* factor) {
+SdkStatus StubRenderImage::GetSubSample(uint16_t* factor) {
     if (factor != nullptr) *factor = subSample_;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t StubRenderImage::SetImagePadBytes(uint8_t bytes) {
+SdkStatus StubRenderImage::SetImagePadBytes(uint8_t bytes) {
     pad_ = bytes;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t StubRenderImage::GetImagePadBytes(uint8_t* bytes) {
+SdkStatus StubRenderImage::GetImagePadBytes(uint8_t* bytes) {
     if (bytes != nullptr) *bytes = pad_;
-    return 0;
+    return sdk_status::kOk;
 }
 
-int32_t StubRenderImage::UpdateDescriptorGeometry(SdkOutputGeometry* geometry) {
-    if (geometry == nullptr) return static_cast<int32_t>(kBadArgument);
+SdkStatus StubRenderImage::UpdateDescriptorGeometry(SdkOutputGeometry* geometry) {
+    if (geometry == nullptr) return sdk_status::kInvalid;
     const uint32_t channels = info_.outputType == 2 ? 1 : 3;
     geometry->channels = info_.geometry.channels = channels;
     geometry->bytesPerSample = info_.geometry.bytesPerSample = 1;
@@ -98,13 +97,13 @@ int32_t StubRenderImage::UpdateDescriptorGeometry(SdkOutputGeometry* geometry) {
     const uint64_t row = uint64_t{geometry->outputWidth} * channels + pad_;
     geometry->outputBytes = static_cast<uint32_t>(row * geometry->outputHeight);
     geometry->stripBytes = static_cast<uint32_t>(row * 6);
-    return 0;
+    return sdk_status::kOk;
 }
 
 // Strips of as many even rows as the buffer holds; each goes to the strip callback.
-int32_t StubRenderImage::GetImage(SdkImageBuffer* buffer, void*) {
-    if (buffer == nullptr || buffer->buffer == nullptr) return static_cast<int32_t>(kBadArgument);
-    if (info_.outputType != 2 && info_.outputType != 4) return static_cast<int32_t>(kBadType);
+SdkStatus StubRenderImage::GetImage(SdkImageBuffer* buffer, void*) {
+    if (buffer == nullptr || buffer->buffer == nullptr) return sdk_status::kInvalid;
+    if (info_.outputType != 2 && info_.outputType != 4) return sdk_status::kBadOutputType;
     ++renders_;
     const size_t channels = info_.outputType == 2 ? 1 : 3;
     const std::vector<uint8_t>& pixels = Pixels(info_.outputType);
@@ -112,11 +111,11 @@ int32_t StubRenderImage::GetImage(SdkImageBuffer* buffer, void*) {
     const uint32_t rows = height_ / subSample_;
     const size_t row = columns * channels + pad_;
     uint32_t stripRows = static_cast<uint32_t>(buffer->size / row) & ~1u;
-    if (stripRows == 0) return 0x6F04;
+    if (stripRows == 0) return sdk_status::kTooFewSamples;
     auto* out = static_cast<uint8_t*>(buffer->buffer);
     int32_t strip = 0;
     for (uint32_t first = 0; first < rows; first += stripRows, ++strip) {
-        if (failStrip_ >= 0 && strip >= failStrip_) return static_cast<int32_t>(failStatus_);
+        if (failStrip_ >= 0 && strip >= failStrip_) return failStatus_;
         const uint32_t count = std::min(stripRows, rows - first);
         for (uint32_t r = 0; r < count; ++r) {
             const uint32_t y = (first + r) * subSample_;
@@ -133,8 +132,8 @@ int32_t StubRenderImage::GetImage(SdkImageBuffer* buffer, void*) {
         const auto bytes = static_cast<uint32_t>(count * row);
         if (buffer->strip != nullptr) {
             out = static_cast<uint8_t*>(buffer->strip(out, bytes, buffer->user));
-            if (out == nullptr && first + count < rows) return static_cast<int32_t>(kBadArgument);
+            if (out == nullptr && first + count < rows) return sdk_status::kInvalid;
         }
     }
-    return 0;
+    return sdk_status::kOk;
 }

@@ -8,6 +8,7 @@
 
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/status/SdkStatus.h"
+#include "tests/support/sdk_base/ScriptedStatus.h"
 
 class StubRenderImage : public SdkImageBase {
 public:
@@ -19,13 +20,15 @@ public:
     SdkImageDescriptor Descriptor();
     // The pixels a render of the given type delivers, row after row without pad bytes.
     const std::vector<uint8_t>& Pixels(int32_t type) const { return type == 2 ? grey_ : rgb_; }
-    // Renders fail with `status` from the given strip on (counting from 0); 0 renders.
-    void FailRenderAt(int32_t strip, SdkStatus status) {
+    // Renders fail with `status`, a status or a raw code, from the given strip on (counting from
+    // 0); a strip below 0 renders.
+    template <class Answer>
+    void FailRenderAt(int32_t strip, Answer status) {
         failStrip_ = strip;
-        failStatus_ = status;
+        failStatus_ = ScriptedStatus(status);
     }
     // The IPTC record the image reports (extension 26); kept in memory only.
-    uint32_t GiveIptc(const std::vector<uint8_t>& record);
+    SdkStatus GiveIptc(const std::vector<uint8_t>& record);
     // Extension 26 fails, as for an image without an IPTC record.
     void WithoutIptcExtension() { iptcExtension_ = false; }
     int32_t Renders() const { return renders_; }
@@ -36,14 +39,14 @@ public:
     }
 
     bool IsValid() override { return true; }
-    int32_t GetExtension(int32_t id, void* record) override;
-    int32_t SetImageType(int32_t type, int32_t flag) override;
-    int32_t SetSubSample(uint16_t factor) override;
-    int32_t GetSubSample(uint16_t* factor) override;
-    int32_t SetImagePadBytes(uint8_t bytes) override;
-    int32_t GetImagePadBytes(uint8_t* bytes) override;
-    int32_t UpdateDescriptorGeometry(SdkOutputGeometry* geometry) override;
-    int32_t GetImage(SdkImageBuffer* buffer, void* progress) override;
+    SdkStatus GetExtension(int32_t id, void* record) override;
+    SdkStatus SetImageType(int32_t type, int32_t flag) override;
+    SdkStatus SetSubSample(uint16_t factor) override;
+    SdkStatus GetSubSample(uint16_t* factor) override;
+    SdkStatus SetImagePadBytes(uint8_t bytes) override;
+    SdkStatus GetImagePadBytes(uint8_t* bytes) override;
+    SdkStatus UpdateDescriptorGeometry(SdkOutputGeometry* geometry) override;
+    SdkStatus GetImage(SdkImageBuffer* buffer, void* progress) override;
 
 private:
     uint32_t width_;
@@ -53,7 +56,7 @@ private:
     uint16_t subSample_ = 1;
     uint8_t pad_ = 0;
     int32_t failStrip_ = -1;
-    uint32_t failStatus_ = 0;
+    SdkStatus failStatus_ = sdk_status::kOk;
     bool iptcExtension_ = true;
     int32_t renders_ = 0;
     int32_t handle_ = 0;

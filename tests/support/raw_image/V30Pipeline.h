@@ -2,6 +2,8 @@
 // A V30 pipeline set up straight from the reference model's parameters, over a raster held in
 // memory as the plain raw data of a file (big-endian samples shifted up by 4 bits), with the
 // records the image would own (chroma settings, column defects) kept beside it.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "raw_image/pipeline/SdkColumnDefects.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/stages/ChromaSettings.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/support/raw_image/MemoryFileImage.h"
 #include "tests/support/raw_image/RefModels.h"
 
@@ -48,56 +51,58 @@ struct Setup {
         chroma.SettingsSource = 1;
 
         SdkPipelineV30& s = *pipeline;
-        s.Set<PipelineParam::SourceImage>(&image);
-        s.Set<PipelineParam::RasterLeadBytes>(static_cast<uint32_t>(raster.lead.size()));
-        s.Set<PipelineParam::RasterDataBytes>(static_cast<uint32_t>(raster.samples.size() * 2));
-        s.Set<PipelineParam::RasterWidth>(raster.width);
-        s.Set<PipelineParam::RasterHeight>(raster.height);
-        s.Set<PipelineParam::StoredSampleBytes>(2);
-        s.Set<PipelineParam::MosaicData>(p.mosaic ? 1 : 0);
-        s.Set<PipelineParam::OutputType>(p.outputType);
-        s.Set<PipelineParam::SubSample>(static_cast<uint16_t>(p.subSample));
-        s.Set<PipelineParam::PadBytes>(static_cast<uint8_t>(p.pad));
-        s.Set<PipelineParam::OutputWindow>(SdkRect16{static_cast<uint16_t>(p.windowX), static_cast<uint16_t>(p.windowY),
-                                                     static_cast<uint16_t>(p.windowWidth),
-                                                     static_cast<uint16_t>(p.windowHeight)});
-        s.Set<PipelineParam::WhiteBalance>(BalanceTriple{p.whiteBalance[0], p.whiteBalance[1], p.whiteBalance[2]});
-        s.Set<PipelineParam::BalanceLinear>(1);
-        s.Set<PipelineParam::BalanceTableMax>(static_cast<uint16_t>(p.balanceMax));
-        s.Set<PipelineParam::LinearTable>(params.linear.data());
-        s.Set<PipelineParam::CompandTableLength>(static_cast<uint32_t>(params.linear.size()));
-        s.Set<PipelineParam::LinearLimit>(p.linearLimit);
-        s.Set<PipelineParam::OffsetEnable>(static_cast<int32_t>(params.rowOffsets.size()));
-        s.Set<PipelineParam::RowOffsetsWide>(params.rowOffsets.empty() ? nullptr : params.rowOffsets.data());
-        s.Set<PipelineParam::ColumnOffsetsWide>(
-            CountedTable<int32_t>{params.columnOffsets.data(), static_cast<uint32_t>(params.columnOffsets.size())});
-        s.Set<PipelineParam::PrecisionScale>(p.precisionScale);
-        s.Set<PipelineParam::GainBlockWidth>(p.gainBlockWidth);
-        s.Set<PipelineParam::GainBlockHeight>(p.gainBlockHeight);
-        s.Set<PipelineParam::GainTableLength>(static_cast<uint32_t>(params.gains.size() / 4));
-        s.Set<PipelineParam::GainTable>(params.gains.empty() ? nullptr : params.gains.data());
-        s.Set<PipelineParam::NoiseLevel>(static_cast<uint16_t>(params.noise[1].size()));
-        s.Set<PipelineParam::NoiseParam1>(params.noise[0].empty() ? nullptr : params.noise[0].data());
-        s.Set<PipelineParam::NoiseParam2>(params.noise[1].empty() ? nullptr : params.noise[1].data());
-        s.Set<PipelineParam::NoiseParam3>(params.noise[2].empty() ? nullptr : params.noise[2].data());
-        s.Set<PipelineParam::MosaicFlatThreshold>(p.flatThreshold);
-        s.Set<PipelineParam::SharpenAmount>(p.sharpenAmount);
-        s.Set<PipelineParam::SharpenPreset>(p.sharpenPreset);
-        s.Set<PipelineParam::SharpenParam2>(p.coring[0]);
-        s.Set<PipelineParam::SharpenParam3>(p.coring[1]);
-        s.Set<PipelineParam::SharpenParam4>(p.coring[2]);
-        s.Set<PipelineParam::SharpenParam5>(p.coring[3]);
-        s.Set<PipelineParam::SharpenParam6>(p.coring[4]);
-        s.Set<PipelineParam::ChromaSettingsBlock>(&chroma);
-        s.Set<PipelineParam::DefectList>(&defects);
-        s.Set<PipelineParam::ColorBlockA>(p.colourA);
-        s.Set<PipelineParam::ColorBlockB>(p.colourB);
-        s.Set<PipelineParam::ColorLimit>(params.toneTable.data());
-        s.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(params.toneTable.size()));
-        s.Set<PipelineParam::ColorParamA>(params.outputTable.data());
-        s.Set<PipelineParam::ColorParamB>(static_cast<uint32_t>(params.outputTable.size()));
-        s.Set<PipelineParam::OutputScale>(p.outputScale);
-        s.Set<PipelineParam::DevelopOption>(p.developOption);
+        Keep(s.Set<PipelineParam::SourceImage>(&image));
+        Keep(s.Set<PipelineParam::RasterLeadBytes>(static_cast<uint32_t>(raster.lead.size())));
+        Keep(s.Set<PipelineParam::RasterDataBytes>(static_cast<uint32_t>(raster.samples.size() * 2)));
+        Keep(s.Set<PipelineParam::RasterWidth>(raster.width));
+        Keep(s.Set<PipelineParam::RasterHeight>(raster.height));
+        Keep(s.Set<PipelineParam::StoredSampleBytes>(2));
+        Keep(s.Set<PipelineParam::MosaicData>(p.mosaic ? 1 : 0));
+        Keep(s.Set<PipelineParam::OutputType>(p.outputType));
+        Keep(s.Set<PipelineParam::SubSample>(static_cast<uint16_t>(p.subSample)));
+        Keep(s.Set<PipelineParam::PadBytes>(static_cast<uint8_t>(p.pad)));
+        Keep(s.Set<PipelineParam::OutputWindow>(
+            SdkRect16{static_cast<uint16_t>(p.windowX), static_cast<uint16_t>(p.windowY),
+                      static_cast<uint16_t>(p.windowWidth), static_cast<uint16_t>(p.windowHeight)}));
+        Keep(
+            s.Set<PipelineParam::WhiteBalance>(BalanceTriple{p.whiteBalance[0], p.whiteBalance[1], p.whiteBalance[2]}));
+        Keep(s.Set<PipelineParam::BalanceLinear>(1));
+        Keep(s.Set<PipelineParam::BalanceTableMax>(static_cast<uint16_t>(p.balanceMax)));
+        Keep(s.Set<PipelineParam::LinearTable>(params.linear.data()));
+        Keep(s.Set<PipelineParam::CompandTableLength>(static_cast<uint32_t>(params.linear.size())));
+        Keep(s.Set<PipelineParam::LinearLimit>(p.linearLimit));
+        Keep(s.Set<PipelineParam::OffsetEnable>(static_cast<int32_t>(params.rowOffsets.size())));
+        Keep(s.Set<PipelineParam::RowOffsetsWide>(params.rowOffsets.empty() ? nullptr : params.rowOffsets.data()));
+        Keep(s.Set<PipelineParam::ColumnOffsetsWide>(
+            CountedTable<int32_t>{params.columnOffsets.data(), static_cast<uint32_t>(params.columnOffsets.size())}));
+        Keep(s.Set<PipelineParam::PrecisionScale>(p.precisionScale));
+        Keep(s.Set<PipelineParam::GainBlockWidth>(p.gainBlockWidth));
+        Keep(s.Set<PipelineParam::GainBlockHeight>(p.gainBlockHeight));
+        Keep(s.Set<PipelineParam::GainTableLength>(static_cast<uint32_t>(params.gains.size() / 4)));
+        Keep(s.Set<PipelineParam::GainTable>(params.gains.empty() ? nullptr : params.gains.data()));
+        Keep(s.Set<PipelineParam::NoiseLevel>(static_cast<uint16_t>(params.noise[1].size())));
+        Keep(s.Set<PipelineParam::NoiseParam1>(params.noise[0].empty() ? nullptr : params.noise[0].data()));
+        Keep(s.Set<PipelineParam::NoiseParam2>(params.noise[1].empty() ? nullptr : params.noise[1].data()));
+        Keep(s.Set<PipelineParam::NoiseParam3>(params.noise[2].empty() ? nullptr : params.noise[2].data()));
+        Keep(s.Set<PipelineParam::MosaicFlatThreshold>(p.flatThreshold));
+        Keep(s.Set<PipelineParam::SharpenAmount>(p.sharpenAmount));
+        Keep(s.Set<PipelineParam::SharpenPreset>(p.sharpenPreset));
+        Keep(s.Set<PipelineParam::SharpenParam2>(p.coring[0]));
+        Keep(s.Set<PipelineParam::SharpenParam3>(p.coring[1]));
+        Keep(s.Set<PipelineParam::SharpenParam4>(p.coring[2]));
+        Keep(s.Set<PipelineParam::SharpenParam5>(p.coring[3]));
+        Keep(s.Set<PipelineParam::SharpenParam6>(p.coring[4]));
+        Keep(s.Set<PipelineParam::ChromaSettingsBlock>(&chroma));
+        Keep(s.Set<PipelineParam::DefectList>(&defects));
+        Keep(s.Set<PipelineParam::ColorBlockA>(p.colourA));
+        Keep(s.Set<PipelineParam::ColorBlockB>(p.colourB));
+        Keep(s.Set<PipelineParam::ColorLimit>(params.toneTable.data()));
+        Keep(s.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(params.toneTable.size())));
+        Keep(s.Set<PipelineParam::ColorParamA>(params.outputTable.data()));
+        Keep(s.Set<PipelineParam::ColorParamB>(static_cast<uint32_t>(params.outputTable.size())));
+        Keep(s.Set<PipelineParam::OutputScale>(p.outputScale));
+        Keep(s.Set<PipelineParam::DevelopOption>(p.developOption));
+        EXPECT_EQ(sdk_status::kOk, setUpStatus) << "the pipeline refused a parameter of the set-up";
     }
 
     refmodels::V30Params params;
@@ -106,6 +111,13 @@ struct Setup {
     SdkColumnDefects defects;
     ChromaSettings chroma;
     std::unique_ptr<SdkPipelineV30> pipeline;
+    // The pipeline's first answer to a parameter that was not success.
+    SdkStatus setUpStatus = sdk_status::kOk;
+
+private:
+    void Keep(SdkStatus status) {
+        if (setUpStatus == sdk_status::kOk) setUpStatus = status;
+    }
 };
 
 }  // namespace v30
