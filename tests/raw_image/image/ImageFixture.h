@@ -48,7 +48,7 @@ private:
 
 // The result of one factory run.
 struct Opened {
-    SdkStatus status = 0;
+    SdkStatus status = sdk_status::kOk;
     std::unique_ptr<SdkImageBase> image;
     SdkImageDescriptor descriptor{};
 };
@@ -72,7 +72,7 @@ protected:
         Opened result;
         SdkImageEntry record{};
         uint32_t size = 0;
-        source.GetImageInfo(entry, &size, nullptr, nullptr);
+        EXPECT_EQ(sdk_status::kOk, source.GetImageInfo(entry, &size, nullptr, nullptr));
         record.kind = kind >= 0 ? kind : source.Kind(entry);
         record.size = size;
         record.attributes = source.Attributes(entry);
