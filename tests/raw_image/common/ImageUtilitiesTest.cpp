@@ -48,10 +48,11 @@ TEST(ImageUtilities, RotateRect)
     };
     // clang-format off
     const Case cases[] = {
-        {0.0f, 0, {10, 20, 100, 50}},     {90.0f, 0, {730, 10, 50, 100}},  {-270.0f, 0, {730, 10, 50, 100}},
-        {180.0f, 0, {890, 730, 100, 50}}, {-180.0f, 0, {890, 730, 100, 50}}, {270.0f, 0, {20, 890, 50, 100}},
-        {-90.0f, 0, {20, 890, 50, 100}},  {90.7f, 0, {730, 10, 50, 100}},   {45.0f, 0x4308, {10, 20, 100, 50}},
-        {1e30f, 0x4308, {10, 20, 100, 50}},
+        {0.0f, sdk_status::kOk, {10, 20, 100, 50}},     {90.0f, sdk_status::kOk, {730, 10, 50, 100}},
+        {-270.0f, sdk_status::kOk, {730, 10, 50, 100}}, {180.0f, sdk_status::kOk, {890, 730, 100, 50}},
+        {-180.0f, sdk_status::kOk, {890, 730, 100, 50}}, {270.0f, sdk_status::kOk, {20, 890, 50, 100}},
+        {-90.0f, sdk_status::kOk, {20, 890, 50, 100}},  {90.7f, sdk_status::kOk, {730, 10, 50, 100}},
+        {45.0f, sdk_status::kBadRotation, {10, 20, 100, 50}}, {1e30f, sdk_status::kBadRotation, {10, 20, 100, 50}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -154,12 +155,23 @@ TEST(ImageUtilities, DateTexts)
 
 TEST(ImageUtilities, ErrorMapping)
 {
+    struct Case {
+        SdkStatus in;
+        SdkStatus out;
+    };
     // clang-format off
-    const std::pair<uint32_t, uint32_t> cases[] = {{0x6002, 0x6802}, {0x6003, 0x6802}, {0x6004, 0x6804},
-                                                   {0x6010, 0x6810}, {0x6012, 0x6012}, {0x6F0C, 0x6F0C},
-                                                   {0, 0}, {0x1F0000, 0x1F0000}};
+    const Case cases[] = {
+        {sdk_status::kFileCorrupt, sdk_status::kJpegFileCorrupt},
+        {sdk_status::kNotTiff, sdk_status::kJpegFileCorrupt},
+        {sdk_status::kFileNoMemory, sdk_status::kJpegNoMemory},
+        {sdk_status::kNoSuchExtension, SdkStatus{0x6810}},  // the JPEG layer's "no such extension"
+        {sdk_status::kBeyondHeader, sdk_status::kBeyondHeader},
+        {sdk_status::kCorruptStream, sdk_status::kCorruptStream},
+        {sdk_status::kOk, sdk_status::kOk},
+        {SdkStatus{0x1F0000}, SdkStatus{0x1F0000}},  // a source's busy answer passes unchanged
+    };
     // clang-format on
-    for (const auto& [in, out] : cases) EXPECT_EQ(MapImageError(in), out) << std::hex << in;
+    for (const Case& c : cases) EXPECT_EQ(MapImageError(c.in), c.out) << std::hex << ToCode(c.in);
 }
 
 TEST(ScsiRawGeometry, KnownSensorsAndThumbnails)
@@ -171,11 +183,15 @@ TEST(ScsiRawGeometry, KnownSensorsAndThumbnails)
     };
     // clang-format off
     const Case cases[] = {
-        {0x00, 0, {160, 128, 1280, 1024, 1333248}}, {0x80, 0, {160, 128, 1280, 1024, 1374208}},
-        {0x01, 0, {192, 128, 1536, 1024, 1599488}}, {0x81, 0, {192, 128, 1536, 1024, 1648640}},
-        {0x02, 0, {192, 128, 3072, 2048, 6318080}}, {0x82, 0, {192, 128, 3072, 2048, 6367232}},
-        {0xFFFFFF81, 0, {192, 128, 1536, 1024, 1648640}},  // a 32-bit format value: bits 0-3 and 7 count
-        {0x03, 0x6901, {1, 2, 3, 4, 5}},            {0x8F, 0x6901, {1, 2, 3, 4, 5}},
+        {0x00, sdk_status::kOk, {160, 128, 1280, 1024, 1333248}},
+        {0x80, sdk_status::kOk, {160, 128, 1280, 1024, 1374208}},
+        {0x01, sdk_status::kOk, {192, 128, 1536, 1024, 1599488}},
+        {0x81, sdk_status::kOk, {192, 128, 1536, 1024, 1648640}},
+        {0x02, sdk_status::kOk, {192, 128, 3072, 2048, 6318080}},
+        {0x82, sdk_status::kOk, {192, 128, 3072, 2048, 6367232}},
+        {0xFFFFFF81, sdk_status::kOk, {192, 128, 1536, 1024, 1648640}},  // a 32-bit format value: bits 0-3 and 7 count
+        {0x03, sdk_status::kUnknownScsiModel, {1, 2, 3, 4, 5}},
+        {0x8F, sdk_status::kUnknownScsiModel, {1, 2, 3, 4, 5}},
     };
     // clang-format on
     for (const Case& c : cases) {

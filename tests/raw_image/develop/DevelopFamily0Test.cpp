@@ -347,8 +347,8 @@ TEST_F(Develop, ProfileConversionAgreesWithTransicc)
     }
     pclose(pipe);
     EXPECT_GT(insideRange, 20) << "the spot values are not all clipped";
-    DCTCMSSetMode(&image_, 1);
-    DCTCMSClose(context, &library);
+    EXPECT_EQ(DCTCMSSetMode(&image_, 1), 0);
+    EXPECT_EQ(DCTCMSClose(context, &library), 0);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(LookTable, FreshTableUsesTheFixedNamesAndIdentity)
     SdkLookTable table;
     EXPECT_EQ(table.CountLooks(true, false), 0);
     EXPECT_EQ(table.CountLooks(false, true), 2);
-    SdkStatus status = 0;
+    SdkStatus status = sdk_status::kOk;
     SdkLookName product = Name(table, 0, false, false, status);
     EXPECT_EQ(status, 0u);
     EXPECT_STREQ(product.name, "Product");
@@ -65,7 +65,7 @@ TEST(LookTable, LookNumbersOutsideTheTable)
     uint32_t count = 0;
     const uint16_t* curve = nullptr;
     const RationalMatrix* transform = nullptr;
-    SdkStatus status = 0;
+    SdkStatus status = sdk_status::kOk;
     EXPECT_EQ(table.SetLookData(10, {1}), 0x6A02u);
     EXPECT_EQ(table.GetLookData(10, count, curve), 0x6A02u);
     EXPECT_EQ(table.SetLookTransform(10, Transform(7)), 0x6A02u);
@@ -107,11 +107,14 @@ TEST(LookTable, NamesComeFromTheStoredBlock)
     };
     // "A", an empty name, "C".
     const char block[] = {'A', '\0', '\0', 'C', '\0'};
-    const Case cases[] = {{0, 0, "A"}, {1, 0x6F0D, nullptr}, {2, 0, "C"}, {3, 0x6F0D, nullptr}};
+    const Case cases[] = {{0, sdk_status::kOk, "A"},
+                          {1, sdk_status::kBadChoice, nullptr},
+                          {2, sdk_status::kOk, "C"},
+                          {3, sdk_status::kBadChoice, nullptr}};
     SdkLookTable table;
     ASSERT_EQ(table.SetLookBlock(reinterpret_cast<const uint8_t*>(block), sizeof block), 0u);
     for (const Case& c : cases) {
-        SdkStatus status = 0;
+        SdkStatus status = sdk_status::kOk;
         const SdkLookName record = Name(table, c.look, true, false, status);
         EXPECT_EQ(status, c.status) << c.look;
         if (c.name) {
@@ -122,7 +125,7 @@ TEST(LookTable, NamesComeFromTheStoredBlock)
     // An unterminated last name still ends inside the table's copy.
     const char open[] = {'X', '\0', 'Y', 'Z'};
     ASSERT_EQ(table.SetLookBlock(reinterpret_cast<const uint8_t*>(open), sizeof open), 0u);
-    SdkStatus status = 0;
+    SdkStatus status = sdk_status::kOk;
     const SdkLookName last = Name(table, 1, true, false, status);
     EXPECT_EQ(status, 0u);
     EXPECT_STREQ(last.name, "YZ");

@@ -24,7 +24,7 @@ using rawgen::LosslessFrame;
 using rawgen::LosslessOptions;
 
 struct Decoded {
-    SdkStatus status = 0;
+    SdkStatus status = sdk_status::kOk;
     uint32_t outputLength = 0;
     uint32_t precision = 0;
     std::vector<uint16_t> samples;
@@ -245,34 +245,40 @@ TEST(LosslessJpegDecoder, BrokenStreamsGiveTheirStatus)
         SdkStatus status;
     };
     const Case cases[] = {
-        {"DQT", [](LosslessOptions& o) { o.mutations.addDqt = true; }, 0x6F0C},
-        {"SOF2 frame", [](LosslessOptions& o) { o.frameMarker = 0xC2; }, 0x6F0C},
-        {"sampling 2 x 1", [](LosslessOptions& o) { o.mutations.samplingTwoByOne = 1; }, 0x6F0C},
+        {"DQT", [](LosslessOptions& o) { o.mutations.addDqt = true; }, sdk_status::kCorruptStream},
+        {"SOF2 frame", [](LosslessOptions& o) { o.frameMarker = 0xC2; }, sdk_status::kCorruptStream},
+        {"sampling 2 x 1", [](LosslessOptions& o) { o.mutations.samplingTwoByOne = 1; }, sdk_status::kCorruptStream},
         {"wrong restart number",
          [](LosslessOptions& o) {
              o.restartInterval = 16;
              o.mutations.wrongRestartNumber = true;
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"missing restart marker",
          [](LosslessOptions& o) {
              o.restartInterval = 16;
              o.mutations.missingRestart = true;
          },
-         0x6F0C},
-        {"over-full Huffman table", [](LosslessOptions& o) { o.mutations.overfullTable = true; }, 0x6F0C},
-        {"category above 16", [](LosslessOptions& o) { o.mutations.symbolAbove16 = true; }, 0x6F0C},
-        {"AC table", [](LosslessOptions& o) { o.mutations.acTable = true; }, 0x6F0C},
-        {"table id above 3", [](LosslessOptions& o) { o.mutations.tableIdAbove3 = true; }, 0x6F0C},
-        {"table segment too short", [](LosslessOptions& o) { o.mutations.shortTableSegment = true; }, 0x6F0C},
-        {"undefined table selected", [](LosslessOptions& o) { o.mutations.scanTableSelector = 3; }, 0x6F0C},
-        {"point transform equal to precision", [](LosslessOptions& o) { o.pointTransform = 12; }, 0x6F0C},
-        {"predictor 8", [](LosslessOptions& o) { o.predictor = 8; }, 0x6F0C},
-        {"frame larger than the output", [](LosslessOptions& o) { o.mutations.declaredHeight = 7; }, 0x6F0C},
-        {"width above 32767", [](LosslessOptions& o) { o.mutations.declaredWidth = 32768; }, 0x6F0C},
-        {"no EOI", [](LosslessOptions& o) { o.mutations.noEoi = true; }, 0x6002},
-        {"cut inside the data", [](LosslessOptions& o) { o.mutations.truncateTo = 120; }, 0x6002},
-        {"cut inside the tables", [](LosslessOptions& o) { o.mutations.truncateTo = 30; }, 0x6F0C},
+         sdk_status::kCorruptStream},
+        {"over-full Huffman table", [](LosslessOptions& o) { o.mutations.overfullTable = true; },
+         sdk_status::kCorruptStream},
+        {"category above 16", [](LosslessOptions& o) { o.mutations.symbolAbove16 = true; }, sdk_status::kCorruptStream},
+        {"AC table", [](LosslessOptions& o) { o.mutations.acTable = true; }, sdk_status::kCorruptStream},
+        {"table id above 3", [](LosslessOptions& o) { o.mutations.tableIdAbove3 = true; }, sdk_status::kCorruptStream},
+        {"table segment too short", [](LosslessOptions& o) { o.mutations.shortTableSegment = true; },
+         sdk_status::kCorruptStream},
+        {"undefined table selected", [](LosslessOptions& o) { o.mutations.scanTableSelector = 3; },
+         sdk_status::kCorruptStream},
+        {"point transform equal to precision", [](LosslessOptions& o) { o.pointTransform = 12; },
+         sdk_status::kCorruptStream},
+        {"predictor 8", [](LosslessOptions& o) { o.predictor = 8; }, sdk_status::kCorruptStream},
+        {"frame larger than the output", [](LosslessOptions& o) { o.mutations.declaredHeight = 7; },
+         sdk_status::kCorruptStream},
+        {"width above 32767", [](LosslessOptions& o) { o.mutations.declaredWidth = 32768; },
+         sdk_status::kCorruptStream},
+        {"no EOI", [](LosslessOptions& o) { o.mutations.noEoi = true; }, sdk_status::kFileCorrupt},
+        {"cut inside the data", [](LosslessOptions& o) { o.mutations.truncateTo = 120; }, sdk_status::kFileCorrupt},
+        {"cut inside the tables", [](LosslessOptions& o) { o.mutations.truncateTo = 30; }, sdk_status::kCorruptStream},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,144 +373,144 @@ TEST(LosslessJpegDecoder, HandAssembledSyntaxErrorsAreRefused)
         SdkStatus status;
     };
     const Case cases[] = {
-        {"the stream as made", [](HandStream& s) { return s.Bytes(); }, 0},
+        {"the stream as made", [](HandStream& s) { return s.Bytes(); }, sdk_status::kOk},
         {"a table segment of length 2 defines nothing",
          [&](HandStream& s) {
              return s.Join({&s.soi, &s.frame, &emptyTable, &s.table, &s.scan, &s.data, &s.eoi});
          },
-         0},
+         sdk_status::kOk},
         {"a skipped segment of length 2",
          [&](HandStream& s) {
              return s.Join({&s.soi, &shortApp, &s.frame, &s.table, &s.scan, &s.data, &s.eoi});
          },
-         0},
+         sdk_status::kOk},
         {"no SOI",
          [](HandStream& s) {
              s.soi = {0xFF, 0xD9};
              return s.Bytes();
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"height 0",
          [](HandStream& s) {
              s.frame[5] = s.frame[6] = 0;
              return s.Bytes();
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"width 0",
          [](HandStream& s) {
              s.frame[7] = s.frame[8] = 0;
              return s.Bytes();
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"no components",
          [](HandStream& s) {
              s.frame = {0xFF, 0xC3, 0, 8, 8, 0, 2, 0, 2, 0};
              return s.Bytes();
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"precision 1",
          [](HandStream& s) {
              s.frame[4] = 1;
              return s.Bytes();
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"precision 17",
          [](HandStream& s) {
              s.frame[4] = 17;
              return s.Bytes();
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"frame length one too long",
          [](HandStream& s) {
              s.frame[3] = 12;
              s.frame.push_back(0);
              return s.Bytes();
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"height 32768",
          [](HandStream& s) {
              s.frame[5] = 0x80;
              s.frame[6] = 0;
              return s.Bytes();
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"SOS before the frame",
          [](HandStream& s) {
              return s.Join({&s.soi, &s.table, &s.scan, &s.frame, &s.data, &s.eoi});
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"EOI before the frame",
          [&](HandStream& s) {
              return s.Join({&s.soi, &eoi, &s.frame});
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"a second frame header",
          [](HandStream& s) {
              return s.Join({&s.soi, &s.frame, &s.frame, &s.table, &s.scan, &s.data, &s.eoi});
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"SOI after the frame",
          [&](HandStream& s) {
              return s.Join({&s.soi, &s.frame, &soi, &s.table, &s.scan, &s.data, &s.eoi});
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"EOI before SOS",
          [&](HandStream& s) {
              return s.Join({&s.soi, &s.frame, &s.table, &eoi});
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"RST0 outside a restart",
          [&](HandStream& s) {
              return s.Join({&s.soi, &s.frame, &rst0, &s.table, &s.scan, &s.data, &s.eoi});
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"TEM",
          [&](HandStream& s) {
              return s.Join({&s.soi, &s.frame, &tem, &s.table, &s.scan, &s.data, &s.eoi});
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"restart interval of length 5",
          [](HandStream& s) {
              const std::vector<uint8_t> dri = {0xFF, 0xDD, 0, 5, 0, 2, 0};
              return s.Join({&s.soi, &s.frame, &dri, &s.table, &s.scan, &s.data, &s.eoi});
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"scan length one too long",
          [](HandStream& s) {
              s.scan[3] = 9;
              return s.Bytes();
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"no scan components",
          [](HandStream& s) {
              s.scan = {0xFF, 0xDA, 0, 6, 0, 1, 0, 0};
              return s.Bytes();
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"five scan components",
          [](HandStream& s) {
              s.scan = {0xFF, 0xDA, 0, 16, 5, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0};
              return s.Bytes();
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"a scan component the frame lacks",
          [](HandStream& s) {
              s.scan[5] = 2;
              return s.Bytes();
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"a code longer than 16 bits",
          [](HandStream& s) {
              s.data = {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00};
              return s.Bytes();
          },
-         0x6F0C},
+         sdk_status::kCorruptStream},
         {"no entropy-coded bytes: zero bits stand in before EOI",
          [&](HandStream& s) {
              s.data = {};
              return s.Bytes();
          },
-         0},
+         sdk_status::kOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,7 +29,7 @@ using rawgen::TiffIfd;
 using rawgen::TiffRef;
 
 struct Parsed {
-    SdkStatus status = 0;
+    SdkStatus status = sdk_status::kOk;
     SdkTiffHeader header{};
     SdkResolutionInfo resolution{};
 };
@@ -296,9 +296,10 @@ TEST(TiffReader, EntryCountsAndLinksAreLimited)
         SdkStatus status;
     };
     const Case cases[] = {
-        {8, 0, true, 0x6002},   {9, 0, true, 0},       {512, 0, true, 0},
-        {513, 0, true, 0x6002}, {9, 1000000, true, 0}, {9, 1000001, true, 0x6002},
-        {9, 1000001, false, 0},
+        {8, 0, true, sdk_status::kFileCorrupt}, {9, 0, true, sdk_status::kOk},
+        {512, 0, true, sdk_status::kOk},        {513, 0, true, sdk_status::kFileCorrupt},
+        {9, 1000000, true, sdk_status::kOk},    {9, 1000001, true, sdk_status::kFileCorrupt},
+        {9, 1000001, false, sdk_status::kOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.entries) + " entries, link " + std::to_string(c.link));
@@ -369,10 +370,10 @@ TEST(TiffReader, FileVersionTextIsComparedWithoutChangingTheBuffer)
         SdkStatus status;
     };
     const Case cases[] = {
-        {"file version 4", 0x6009},
-        {"FILE VERSION 4", 0x6009},
-        {"file version 3", 0},
-        {"other text 99", 0},
+        {"file version 4", sdk_status::kNewerFileVersion},
+        {"FILE VERSION 4", sdk_status::kNewerFileVersion},
+        {"file version 3", sdk_status::kOk},
+        {"other text 99", sdk_status::kOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -485,8 +486,9 @@ TEST(TiffReader, FindTagVisitsIfdsInTheirNumberingOnce)
         uint32_t value;
     };
     const Case cases[] = {
-        {1002, 0, 0, 0x600B, 0}, {1002, 0, 1, 0, 5}, {1002, 2, 5, 0x600B, 0},
-        {513, 0, 1, 0x600B, 0},  {513, 2, 2, 0, 99}, {4321, 0, 100, 0x600B, 0},
+        {1002, 0, 0, sdk_status::kTagNotFound, 0}, {1002, 0, 1, sdk_status::kOk, 5},
+        {1002, 2, 5, sdk_status::kTagNotFound, 0}, {513, 0, 1, sdk_status::kTagNotFound, 0},
+        {513, 2, 2, sdk_status::kOk, 99},          {4321, 0, 100, sdk_status::kTagNotFound, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("tag " + std::to_string(c.tag) + " in IFDs " + std::to_string(c.firstNumber) + ".." +
@@ -616,10 +618,10 @@ TEST(TiffReader, DescriptionIsReplacedFromTheFieldsStart)
         SdkStatus status;
     };
     const Case cases[] = {
-        {"out of line", "A0000012", "A77", 0, 0},  // -> "A77" and zeros
-        {"held in the entry", "A12", "B9", 0, 0},  // -> "B9" and zeros
-        {"longer than the old text", "A12", "A1234", 0, 0x6008},
-        {"old text beyond the buffer", "Description text", "X", 4, 0x6008},
+        {"out of line", "A0000012", "A77", 0, sdk_status::kOk},  // -> "A77" and zeros
+        {"held in the entry", "A12", "B9", 0, sdk_status::kOk},  // -> "B9" and zeros
+        {"longer than the old text", "A12", "A1234", 0, sdk_status::kNoDescription},
+        {"old text beyond the buffer", "Description text", "X", 4, sdk_status::kNoDescription},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -665,46 +667,48 @@ TEST(TiffReader, BrokenFilesGiveTheirStatusWithoutReadingPastTheBuffer)
         SdkStatus status;
     };
     const Case cases[] = {
-        {"IFD beyond the data", [](TiffBuilder& t) { t.FirstIfdOffsetValue(100000); }, 0, 0x6012},
-        {"entries beyond the data", [](TiffBuilder& t) { t.Ifd(0).WriteEntryCount(400); }, 0, 0x6012},
+        {"IFD beyond the data", [](TiffBuilder& t) { t.FirstIfdOffsetValue(100000); }, 0, sdk_status::kBeyondHeader},
+        {"entries beyond the data", [](TiffBuilder& t) { t.Ifd(0).WriteEntryCount(400); }, 0,
+         sdk_status::kBeyondHeader},
         {"strip offsets beyond the data",
          [](TiffBuilder& t) {
              t.Ifd(0).Add(273, rawgen::kLong, {1, 2}).PointValueAt(273, 0xFFFFFFF0u);
          },
-         0, 0x6012},
+         0, sdk_status::kBeyondHeader},
         {"huge strip count",
          [](TiffBuilder& t) {
              t.Ifd(0).Add(273, rawgen::kLong, {1, 2}).WriteCount(273, 0xFFFFFFFFu);
          },
-         0, 0x6012},
+         0, sdk_status::kBeyondHeader},
         {"description beyond the data",
-         [](TiffBuilder& t) { t.Ifd(0).AddAscii(270, "some text").PointValueAt(270, 0xFFFFFFFFu); }, 0, 0x6012},
+         [](TiffBuilder& t) { t.Ifd(0).AddAscii(270, "some text").PointValueAt(270, 0xFFFFFFFFu); }, 0,
+         sdk_status::kBeyondHeader},
         {"rational beyond the data",
          [](TiffBuilder& t) {
              t.Ifd(0).AddRationals(33437, {1, 2}).PointValueAt(33437, 0xFFFFFFFCu);
          },
-         0, 0x6012},
+         0, sdk_status::kBeyondHeader},
         {"matrix offset wraps",
          [](TiffBuilder& t) {
              t.Ifd(0).AddRationals(2021, rawgen::DiagonalMatrix(1, 1)).PointValueAt(2021, 0xFFFFFFE0u);
          },
-         0, 0x6012},
+         0, sdk_status::kBeyondHeader},
         {"look curve of a huge count",
          [](TiffBuilder& t) {
              t.Ifd(0).Add(3612, rawgen::kShort, {1, 2}).WriteCount(3612, 0x40000000u);
          },
-         0, 0x6012},
+         0, sdk_status::kBeyondHeader},
         {"IPTC length of a huge count",
          [](TiffBuilder& t) {
              t.Ifd(0).Add(33723, rawgen::kLong, {1, 2}).WriteCount(33723, 0x80000000u);
          },
-         0, 0},
+         0, sdk_status::kOk},
         {"look block beyond the data",
          [](TiffBuilder& t) {
              t.Ifd(0).AddBytes(3660, rawgen::kUndefined, std::vector<uint8_t>(40, 'n')).PointValueAt(3660, 0xFFFFFFF0u);
          },
-         0, 0x6012},
-        {"cut inside the link", [](TiffBuilder&) {}, 0, 0x6012},
+         0, sdk_status::kBeyondHeader},
+        {"cut inside the link", [](TiffBuilder&) {}, 0, sdk_status::kBeyondHeader},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -720,8 +724,8 @@ TEST(TiffReader, BrokenFilesGiveTheirStatusWithoutReadingPastTheBuffer)
         std::memcpy(exact.get(), file.data(), length);
         SdkTiffReader reader;
         uint32_t first = 0;
-        const uint32_t header = reader.CheckHeader(exact.get(), length, first);
-        ASSERT_EQ(header, 0u);
+        const SdkStatus header = reader.CheckHeader(exact.get(), length, first);
+        ASSERT_EQ(header, sdk_status::kOk);
         SdkTiffHeader parsed{};
         SdkLookTable looks;
         EXPECT_EQ(reader.ParseIfd(exact.get(), length, first, parsed, nullptr, &looks, true), c.status);
@@ -736,12 +740,12 @@ TEST(TiffReader, HeaderChecks)
         SdkStatus status;
     };
     const Case cases[] = {
-        {"Intel order", {'I', 'I', 42, 0, 8, 0, 0, 0}, 0},
-        {"Motorola order", {'M', 'M', 0, 42, 0, 0, 0, 8}, 0},
-        {"wrong magic", {'I', 'I', 43, 0, 8, 0, 0, 0}, 0x6003},
-        {"mixed order", {'I', 'M', 42, 0, 8, 0, 0, 0}, 0x6003},
-        {"first IFD at 0", {'M', 'M', 0, 42, 0, 0, 0, 0}, 0x6003},
-        {"too short", {'M', 'M', 0, 42, 0}, 0x6012},
+        {"Intel order", {'I', 'I', 42, 0, 8, 0, 0, 0}, sdk_status::kOk},
+        {"Motorola order", {'M', 'M', 0, 42, 0, 0, 0, 8}, sdk_status::kOk},
+        {"wrong magic", {'I', 'I', 43, 0, 8, 0, 0, 0}, sdk_status::kNotTiff},
+        {"mixed order", {'I', 'M', 42, 0, 8, 0, 0, 0}, sdk_status::kNotTiff},
+        {"first IFD at 0", {'M', 'M', 0, 42, 0, 0, 0, 0}, sdk_status::kNotTiff},
+        {"too short", {'M', 'M', 0, 42, 0}, sdk_status::kBeyondHeader},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

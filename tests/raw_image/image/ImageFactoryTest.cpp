@@ -32,29 +32,29 @@ TEST(ImageClassTable, EveryRowOfTheDecision)
         SdkImageClass imageClass;
     };
     const Case cases[] = {
-        {0, 1, 0, 0, SdkImageClass::Jpeg},
-        {0, 0, 0x03000000, 0, SdkImageClass::Base},
-        {0, 3, 0, 0, SdkImageClass::Base},
-        {0, 4, 0, 0, SdkImageClass::Base},
-        {1, 1, 0x02050000, 0, SdkImageClass::Jpeg},
-        {3, 3, 0, 0, SdkImageClass::Mode3},
-        {1, 0, 0x02000000, 0, SdkImageClass::V21},
-        {3, 4, 0x0200FFFF, 0, SdkImageClass::V21},
-        {1, 0, 0x02010000, 0x411A, {}},
-        {3, 4, 0x02FFFFFF, 0x411A, {}},
-        {1, 0, 0x03000000, 0, SdkImageClass::V30},
-        {3, 0, 0x7FFFFFFF, 0, SdkImageClass::V30},
-        {1, 0, 0x80000000, 0, SdkImageClass::V21},  // a negative version lies below 2.1
-        {2, 1, 0, 0, SdkImageClass::Jpeg},
-        {2, 3, 0x02050000, 0, SdkImageClass::Mode3},
-        {2, 0, 0x02020000, 0, SdkImageClass::V23},
-        {2, 4, 0x02030000, 0x411A, {}},
-        {2, 0, 0x02090000, 0x411A, {}},
-        {2, 0, 0x03050000, 0, SdkImageClass::V30},
-        {2, 0, 0xFFFFFFFF, 0, SdkImageClass::V23},
-        {4, 1, 0, 0x6002, {}},
-        {4, 0, 0x02000000, 0x6002, {}},
-        {-1, 0, 0, 0x6002, {}},
+        {0, 1, 0, sdk_status::kOk, SdkImageClass::Jpeg},
+        {0, 0, 0x03000000, sdk_status::kOk, SdkImageClass::Base},
+        {0, 3, 0, sdk_status::kOk, SdkImageClass::Base},
+        {0, 4, 0, sdk_status::kOk, SdkImageClass::Base},
+        {1, 1, 0x02050000, sdk_status::kOk, SdkImageClass::Jpeg},
+        {3, 3, 0, sdk_status::kOk, SdkImageClass::Mode3},
+        {1, 0, 0x02000000, sdk_status::kOk, SdkImageClass::V21},
+        {3, 4, 0x0200FFFF, sdk_status::kOk, SdkImageClass::V21},
+        {1, 0, 0x02010000, sdk_status::kUnsupportedFileVersion, {}},
+        {3, 4, 0x02FFFFFF, sdk_status::kUnsupportedFileVersion, {}},
+        {1, 0, 0x03000000, sdk_status::kOk, SdkImageClass::V30},
+        {3, 0, 0x7FFFFFFF, sdk_status::kOk, SdkImageClass::V30},
+        {1, 0, 0x80000000, sdk_status::kOk, SdkImageClass::V21},  // a negative version lies below 2.1
+        {2, 1, 0, sdk_status::kOk, SdkImageClass::Jpeg},
+        {2, 3, 0x02050000, sdk_status::kOk, SdkImageClass::Mode3},
+        {2, 0, 0x02020000, sdk_status::kOk, SdkImageClass::V23},
+        {2, 4, 0x02030000, sdk_status::kUnsupportedFileVersion, {}},
+        {2, 0, 0x02090000, sdk_status::kUnsupportedFileVersion, {}},
+        {2, 0, 0x03050000, sdk_status::kOk, SdkImageClass::V30},
+        {2, 0, 0xFFFFFFFF, sdk_status::kOk, SdkImageClass::V23},
+        {4, 1, 0, sdk_status::kFileCorrupt, {}},
+        {4, 0, 0x02000000, sdk_status::kFileCorrupt, {}},
+        {-1, 0, 0, sdk_status::kFileCorrupt, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "family " << c.family << " kind " << c.kind << " version " << std::hex
@@ -80,7 +80,7 @@ TEST_F(ImageFactory, GeneratedFilesOpenAsTheirClass)
         int32_t listedKind;
         SdkImageClass imageClass;
         int32_t kindAfter;
-        SdkStatus statusOfClass = 0;
+        SdkStatus statusOfClass = sdk_status::kOk;
     };
     const auto raw = [](RawFileBuilder builder, std::function<void(RawFileBuilder&)> change = nullptr) {
         return [builder, change]() mutable {
@@ -111,9 +111,9 @@ TEST_F(ImageFactory, GeneratedFilesOpenAsTheirClass)
         {"Mode3 layout at 513", raw(RawFileBuilder::Mode3Tiff(), width(513)), 0, SdkImageClass::Mode3, 0},
         // ...whose reader refuses a layout without the raw sub-IFDs.
         {"Mode3 layout at 512 opens by version", raw(RawFileBuilder::Mode3Tiff(), width(512)), 0, SdkImageClass::V21, 0,
-         0x6002},
+         sdk_status::kFileCorrupt},
         {"Mode3 layout listed as kind 4 opens by version", raw(RawFileBuilder::Mode3Tiff()), 4, SdkImageClass::V21, 4,
-         0x6002},
+         sdk_status::kFileCorrupt},
         {"camera JPEG", jpeg("TLXB1C"), 1, SdkImageClass::Jpeg, 1},
         {"camera JPEG listed by the tif search", jpeg("TLXA1C"), 0, SdkImageClass::Jpeg, 1},
         {"family-0 camera JPEG", jpeg("TLXE2"), 4, SdkImageClass::Jpeg, 1},
@@ -143,11 +143,11 @@ TEST_F(ImageFactory, VersionsBetweenAnOlderClassAnd30AreRefused)
         SdkStatus status;
     };
     Case cases[] = {
-        {"family 1 at 2.1", RawFileBuilder::RawV21(), 0x02010000, 0x411A},
-        {"family 1 at 2.2", RawFileBuilder::RawV21(), 0x02020000, 0x411A},
-        {"family 2 at 2.3", RawFileBuilder::RawV23(), 0x02030000, 0x411A},
-        {"family 2 at 2.9", RawFileBuilder::RawV23(), 0x02090000, 0x411A},
-        {"family 3 at 4.0", RawFileBuilder::RawV30(false), 0x04000000, 0x6013},
+        {"family 1 at 2.1", RawFileBuilder::RawV21(), 0x02010000, sdk_status::kUnsupportedFileVersion},
+        {"family 1 at 2.2", RawFileBuilder::RawV21(), 0x02020000, sdk_status::kUnsupportedFileVersion},
+        {"family 2 at 2.3", RawFileBuilder::RawV23(), 0x02030000, sdk_status::kUnsupportedFileVersion},
+        {"family 2 at 2.9", RawFileBuilder::RawV23(), 0x02090000, sdk_status::kUnsupportedFileVersion},
+        {"family 3 at 4.0", RawFileBuilder::RawV30(false), 0x04000000, sdk_status::kNewerClassVersion},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,22 +168,22 @@ TEST_F(ImageFactory, HeaderLengthWordAndItsFallback)
         return [value](TiffBuilder& t, const rawgen::RawFileLayout&) { t.HeaderLengthWord(value); };
     };
     const Case cases[] = {
-        {"word 0: the raw strip of sub-IFD 1", word(0), 0},
-        {"word 2 000 000 is cut to 1 000 000", word(2000000), 0},
-        {"word too short for the IFDs", word(40), 0x6002},
+        {"word 0: the raw strip of sub-IFD 1", word(0), sdk_status::kOk},
+        {"word 2 000 000 is cut to 1 000 000", word(2000000), sdk_status::kOk},
+        {"word too short for the IFDs", word(40), sdk_status::kFileCorrupt},
         {"word 0 and a raw strip far past the file",
          [](TiffBuilder& t, const rawgen::RawFileLayout& l) {
              t.HeaderLengthWord(0);
              t.Ifd(l.sub1).PointValueAt(273, 0xF0000000u);
          },
-         0},
+         sdk_status::kOk},
         {"word 0 without a second sub-IFD",
          [](TiffBuilder& t, const rawgen::RawFileLayout&) {
              t.HeaderLengthWord(0);
              t.Ifd(0).Remove(330);
              t.Ifd(0).Add(330, rawgen::kLong, {12});
          },
-         0x6002},
+         sdk_status::kFileCorrupt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,23 +205,24 @@ TEST_F(ImageFactory, BrokenHeadersGiveTheirStatus)
         return [count](TiffBuilder& t, const rawgen::RawFileLayout&) { t.Ifd(0).WriteEntryCount(count); };
     };
     const Case cases[] = {
-        {"IFD0 of 8 entries", entries(8), 0x6002},
-        {"IFD0 of 513 entries", entries(513), 0x6002},
-        {"IFD0 of 512 entries", [](TiffBuilder& t, const auto&) { t.Ifd(0).PadToEntries(512); }, 0},
+        {"IFD0 of 8 entries", entries(8), sdk_status::kFileCorrupt},
+        {"IFD0 of 513 entries", entries(513), sdk_status::kFileCorrupt},
+        {"IFD0 of 512 entries", [](TiffBuilder& t, const auto&) { t.Ifd(0).PadToEntries(512); }, sdk_status::kOk},
         {"no model",
          [](TiffBuilder& t, const auto&) {
              t.Ifd(0).Remove(272);
              t.Ifd(0).PadToEntries(9);
          },
-         0x6002},
+         sdk_status::kFileCorrupt},
         {"a model of no family",
          [](TiffBuilder& t, const auto&) {
              t.Ifd(0).Remove(272);
              t.Ifd(0).AddAscii(272, "ZZTOP");
          },
-         0x6002},
+         sdk_status::kFileCorrupt},
         {"maker IFD unreadable",
-         [](TiffBuilder& t, const rawgen::RawFileLayout& l) { t.Ifd(l.maker).WriteEntryCount(3); }, 0x6002},
+         [](TiffBuilder& t, const rawgen::RawFileLayout& l) { t.Ifd(l.maker).WriteEntryCount(3); },
+         sdk_status::kFileCorrupt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,7 +285,7 @@ TEST_F(ImageFactory, LibraryUsesItsOwnFactoryUnlessAnotherIsInstalled)
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(descriptor.family, 0);
     EXPECT_EQ(descriptor.geometry.width, 64u);
-    source.CloseImage(image);
+    EXPECT_EQ(sdk_status::kOk, source.CloseImage(image));
 }
 
 }  // namespace

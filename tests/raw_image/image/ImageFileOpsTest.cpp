@@ -65,7 +65,7 @@ protected:
 
     FakeSdkSource& LastSource() { return *sources_.back(); }
 
-    static int32_t SetIptc(SdkImageBase& image, const std::vector<uint8_t>& data, uint32_t flags = 0)
+    static SdkStatus SetIptc(SdkImageBase& image, const std::vector<uint8_t>& data, uint32_t flags = 0)
     {
         return image.SetExtension(26, data.size(), reinterpret_cast<uintptr_t>(data.data()), flags, 0, 0);
     }
@@ -90,14 +90,14 @@ TEST_F(ImageFileOps, SettingTheIptcBlockChecksItsArguments)
         uintptr_t length;
         bool data;
         uint32_t flags;
-        int32_t status;
+        SdkStatus status;
         int writes;
     };
     const Case cases[] = {
-        {"the same bytes", iptc.size(), true, 0, 0, 0},
-        {"a length without data", 8, false, 0, 0x410D, 0},
-        {"flags above 3", iptc.size(), true, 4, 0x411B, 0},
-        {"flag bit 0 keeps the file", 4, true, 1, 0, 0},
+        {"the same bytes", iptc.size(), true, 0, sdk_status::kOk, 0},
+        {"a length without data", 8, false, 0, sdk_status::kInvalid, 0},
+        {"flags above 3", iptc.size(), true, 4, sdk_status::kBadFlags, 0},
+        {"flag bit 0 keeps the file", 4, true, 1, sdk_status::kOk, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,9 +151,9 @@ TEST_F(ImageFileOps, FileWithoutIptcGetsAnEntryInItsFirstDirectory)
     struct Case {
         const char* name;
         size_t entries;  // IFD0 padded to this many entries
-        int32_t status;
+        SdkStatus status;
     };
-    for (const Case c : {Case{"19 entries", 19, 0}, Case{"20 entries", 20, 0x6F1F}}) {
+    for (const Case c : {Case{"19 entries", 19, sdk_status::kOk}, Case{"20 entries", 20, sdk_status::kDirectoryFull}}) {
         SCOPED_TRACE(c.name);
         RawFileBuilder builder = Family0();
         builder.MutateTiff([&](TiffBuilder& t, const auto&) { t.Ifd(0).PadToEntries(c.entries); });
@@ -271,10 +271,12 @@ TEST_F(ImageFileOps, ResolutionIsCheckedSavedAndReadBack)
     FakeSdkSource& source = LastSource();
     struct Case {
         uint32_t value, unit;
-        int32_t status;
+        SdkStatus status;
     };
-    for (const Case c : {Case{4001, 2, 0x6F29}, Case{10001, 1, 0x6F29}, Case{0, 1, 0x6F29}, Case{300, 3, 0x6F2A},
-                         Case{10000, 1, 0}, Case{4000, 2, 0}}) {
+    for (const Case c :
+         {Case{4001, 2, sdk_status::kBadResolutionValue}, Case{10001, 1, sdk_status::kBadResolutionValue},
+          Case{0, 1, sdk_status::kBadResolutionValue}, Case{300, 3, sdk_status::kBadResolutionUnit},
+          Case{10000, 1, sdk_status::kOk}, Case{4000, 2, sdk_status::kOk}}) {
         SCOPED_TRACE(testing::Message() << c.value << " unit " << c.unit);
         EXPECT_EQ(o.image->SetExtension(29, c.value, c.unit, 0, 0, 0), c.status);
     }
@@ -305,7 +307,7 @@ TEST_F(ImageFileOps, ResolutionWithoutEntriesCannotBeWritten)
     ASSERT_EQ(LastSource().WriteCount(), 1);
     EXPECT_EQ(LastSource().Writes()[0].length, 2048u);
     SdkResolutionExtension r{};
-    mono.image->GetExtension(29, &r);
+    ASSERT_EQ(sdk_status::kOk, mono.image->GetExtension(29, &r));
     EXPECT_EQ(r.value, 300u) << "the file's setting comes back";
 
     // The same through the header rewrite of an image on the camera.
@@ -314,7 +316,7 @@ TEST_F(ImageFileOps, ResolutionWithoutEntriesCannotBeWritten)
     ASSERT_EQ(onCamera.status, 0u);
     ASSERT_EQ(onCamera.image->SetExtension(29, 200, 1, 0, 0, 0), 0);
     EXPECT_EQ(onCamera.image->SaveProcessParameters(), 0x600B);
-    onCamera.image->GetExtension(29, &r);
+    ASSERT_EQ(sdk_status::kOk, onCamera.image->GetExtension(29, &r));
     EXPECT_EQ(r.value, 300u);
 }
 

@@ -48,7 +48,7 @@ private:
 
 // The result of one factory run.
 struct Opened {
-    SdkStatus status = 0;
+    SdkStatus status = sdk_status::kOk;
     std::unique_ptr<SdkImageBase> image;
     SdkImageDescriptor descriptor{};
 };
@@ -72,12 +72,14 @@ protected:
         Opened result;
         SdkImageEntry record{};
         uint32_t size = 0;
-        source.GetImageInfo(entry, &size, nullptr, nullptr);
+        const SdkStatus info = source.GetImageInfo(entry, &size, nullptr, nullptr);
         record.kind = kind >= 0 ? kind : source.Kind(entry);
         record.size = size;
         record.attributes = source.Attributes(entry);
         result.status = SdkImageBase::CreateForFile(source, entry, record.kind, &result.descriptor, &settings_,
                                                     source.Descriptor(), result.image, record);
+        // A fault a test scripts into the entry's information reaches the open, which passes it on.
+        EXPECT_TRUE(info == sdk_status::kOk || result.status == info);
         return result;
     }
 

@@ -257,42 +257,47 @@ TEST_F(Family0Header, BrokenFilesGiveTheirStatus)
         return [w, h](RawFileBuilder& b) { b.Options().width = w, b.Options().height = h; };
     };
     const Case cases[] = {
-        {"raw height 19", size(64, 19), 0x6002},
-        {"raw height 5", size(64, 5), 0x6002},
-        {"raw width 1", size(1, 48), 0x6002},
-        {"raw 20 x 20 opens", size(20, 20), 0},
+        {"raw height 19", size(64, 19), sdk_status::kFileCorrupt},
+        {"raw height 5", size(64, 5), sdk_status::kFileCorrupt},
+        {"raw width 1", size(1, 48), sdk_status::kFileCorrupt},
+        {"raw 20 x 20 opens", size(20, 20), sdk_status::kOk},
         {"model unknown", tiff([](TiffBuilder& t, const auto&) {
              t.Ifd(0).Remove(272);
              t.Ifd(0).AddAscii(272, "NOBODY");
          }),
-         0x6002},
+         sdk_status::kFileCorrupt},
         {"model empty", tiff([](TiffBuilder& t, const auto&) {
              t.Ifd(0).Remove(272);
              t.Ifd(0).AddBytes(272, rawgen::kAscii, std::vector<uint8_t>(16, 0));
          }),
-         0x6002},
-        {"curve of 255 values", tiff(Curve(RisingCurve(255, 4095))), 0x6002},
+         sdk_status::kFileCorrupt},
+        {"curve of 255 values", tiff(Curve(RisingCurve(255, 4095))), sdk_status::kFileCorrupt},
         {"curve count past the file", tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).WriteCount(291, 0x80000001u); }),
-         0x6002},
+         sdk_status::kFileCorrupt},
         {"curve offset past the file",
-         tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).PointValueAt(291, 0xFFFFFF00u); }), 0x6002},
+         tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).PointValueAt(291, 0xFFFFFF00u); }), sdk_status::kFileCorrupt},
         {"thumbnail plane smaller than its frame", tiff([](TiffBuilder& t, const rawgen::RawFileLayout& l) {
              t.Ifd(l.sub0).Remove(279);
              t.Ifd(l.sub0).Add(279, rawgen::kLong, {10, 10, 10});
          }),
-         0x6002},
+         sdk_status::kFileCorrupt},
         {"thumbnail planes past the file", tiff([](TiffBuilder& t, const rawgen::RawFileLayout& l) {
              t.Ifd(l.sub0).Remove(279);
              t.Ifd(l.sub0).Add(279, rawgen::kLong, {0x60000000u, 0x60000000u, 0x60000000u});
          }),
-         0x6002},
-        {"no sub-IFDs", tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).Remove(330); }), 0x6002},
-        {"no TIFF mark", [](RawFileBuilder& b) { b.MutateBytes([](std::vector<uint8_t>& f) { f[0] = 'X'; }); }, 0x6003},
+         sdk_status::kFileCorrupt},
+        {"no sub-IFDs", tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).Remove(330); }), sdk_status::kFileCorrupt},
+        {"no TIFF mark", [](RawFileBuilder& b) { b.MutateBytes([](std::vector<uint8_t>& f) { f[0] = 'X'; }); },
+         sdk_status::kNotTiff},
         {"first IFD offset 0",
-         [](RawFileBuilder& b) { b.MutateBytes([](std::vector<uint8_t>& f) { std::memset(&f[4], 0, 4); }); }, 0x6002},
-        {"eight entries in IFD0", tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).WriteEntryCount(8); }), 0x6002},
-        {"link of 1 000 001", tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).LinkValue(1000001); }), 0x6002},
-        {"link of 1 000 000 opens", tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).LinkValue(1000000); }), 0},
+         [](RawFileBuilder& b) { b.MutateBytes([](std::vector<uint8_t>& f) { std::memset(&f[4], 0, 4); }); },
+         sdk_status::kFileCorrupt},
+        {"eight entries in IFD0", tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).WriteEntryCount(8); }),
+         sdk_status::kFileCorrupt},
+        {"link of 1 000 001", tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).LinkValue(1000001); }),
+         sdk_status::kFileCorrupt},
+        {"link of 1 000 000 opens", tiff([](TiffBuilder& t, const auto&) { t.Ifd(0).LinkValue(1000000); }),
+         sdk_status::kOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,12 +331,15 @@ TEST_F(Family0Header, SourceFaultsArePassedOnAndNothingLeaks)
         SdkStatus status;
     };
     const Case cases[] = {
-        {"read of the first bytes fails", [](FakeSdkSource& s, int32_t e) { s.FailReadAt(e, 0, 0x5F11); }, 0x5F11},
-        {"read of the thumbnail fails", [](FakeSdkSource& s, int32_t e) { s.FailReadAt(e, 9000, 0x5F12); }, 0x5F12},
-        {"entry information fails", [](FakeSdkSource& s, int32_t) { s.FailInfo(0x5F09); }, 0x5F09},
+        {"read of the first bytes fails", [](FakeSdkSource& s, int32_t e) { s.FailReadAt(e, 0, 0x5F11); },
+         sdk_status::kNullFolderText},
+        {"read of the thumbnail fails", [](FakeSdkSource& s, int32_t e) { s.FailReadAt(e, 9000, 0x5F12); },
+         SdkStatus{0x5F12}},
+        {"entry information fails", [](FakeSdkSource& s, int32_t) { s.FailInfo(0x5F09); }, sdk_status::kNoSuchEntry},
         {"file shrank to its header: zeros read, nothing beyond",
-         [](FakeSdkSource& s, int32_t e) { s.TruncateTo(e, 2048); }, 0},
-        {"short reads from byte 100", [](FakeSdkSource& s, int32_t e) { s.ShortReadFrom(e, 100); }, 0x6002},
+         [](FakeSdkSource& s, int32_t e) { s.TruncateTo(e, 2048); }, sdk_status::kOk},
+        {"short reads from byte 100", [](FakeSdkSource& s, int32_t e) { s.ShortReadFrom(e, 100); },
+         sdk_status::kFileCorrupt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,11 +51,15 @@ protected:
         return opened;
     }
 
-    static SdkOutputGeometry Geometry(SdkImageBase& image, int32_t* status = nullptr)
+    // The output geometry; its status goes to `status`, or must be success when none is given.
+    static SdkOutputGeometry Geometry(SdkImageBase& image, SdkStatus* status = nullptr)
     {
         SdkOutputGeometry g{};
-        const int32_t result = image.UpdateDescriptorGeometry(&g);
-        if (status != nullptr) *status = result;
+        const SdkStatus result = image.UpdateDescriptorGeometry(&g);
+        if (status != nullptr)
+            *status = result;
+        else
+            EXPECT_EQ(sdk_status::kOk, result);
         return g;
     }
 };
@@ -65,15 +69,17 @@ TEST_F(ImageSettings, RotationAcceptsQuarterTurnsAndStoresNegativeOnesPlus360)
     Opened o = Image();
     struct Case {
         float degrees;
-        int32_t status;
+        SdkStatus status;
         float stored;
     };
-    for (const Case c : {Case{-90, 0, 270}, Case{-270, 0, 90}, Case{180, 0, 180}, Case{90.9f, 0, 90.9f},
-                         Case{45, 0x4308, 90.9f}, Case{360, 0x4308, 90.9f}, Case{-180, 0, 180}}) {
+    for (const Case c :
+         {Case{-90, sdk_status::kOk, 270}, Case{-270, sdk_status::kOk, 90}, Case{180, sdk_status::kOk, 180},
+          Case{90.9f, sdk_status::kOk, 90.9f}, Case{45, sdk_status::kBadRotation, 90.9f},
+          Case{360, sdk_status::kBadRotation, 90.9f}, Case{-180, sdk_status::kOk, 180}}) {
         SCOPED_TRACE(c.degrees);
         EXPECT_EQ(o.image->SetRotateType(c.degrees), c.status);
         float stored = -1;
-        o.image->GetRotateType(&stored);
+        ASSERT_EQ(sdk_status::kOk, o.image->GetRotateType(&stored));
         EXPECT_FLOAT_EQ(stored, c.stored);
     }
 }
@@ -83,19 +89,20 @@ TEST_F(ImageSettings, SubSampleIsOneOrAnEvenFactorUpTo32)
     Opened o = Image();
     struct Case {
         uint16_t factor;
-        int32_t status;
+        SdkStatus status;
     };
-    for (const Case c :
-         {Case{1, 0}, Case{2, 0}, Case{32, 0}, Case{3, 0x4305}, Case{31, 0x4305}, Case{0, 0x4304}, Case{33, 0x4304}}) {
+    for (const Case c : {Case{1, sdk_status::kOk}, Case{2, sdk_status::kOk}, Case{32, sdk_status::kOk},
+                         Case{3, sdk_status::kSubSampleOdd}, Case{31, sdk_status::kSubSampleOdd},
+                         Case{0, sdk_status::kSubSampleRange}, Case{33, sdk_status::kSubSampleRange}}) {
         SCOPED_TRACE(c.factor);
         EXPECT_EQ(o.image->SetSubSample(c.factor), c.status);
     }
     uint16_t factor = 0;
-    o.image->GetSubSample(&factor);
+    ASSERT_EQ(sdk_status::kOk, o.image->GetSubSample(&factor));
     EXPECT_EQ(factor, 32);
-    o.image->SetImagePadBytes(7);
+    ASSERT_EQ(sdk_status::kOk, o.image->SetImagePadBytes(7));
     uint8_t pad = 0;
-    o.image->GetImagePadBytes(&pad);
+    ASSERT_EQ(sdk_status::kOk, o.image->GetImagePadBytes(&pad));
     EXPECT_EQ(pad, 7);
 }
 
@@ -105,18 +112,18 @@ TEST_F(ImageSettings, WindowChecksComeInTheirOrderAndMapIntoTheSensor)
     struct Case {
         const char* name;
         SdkRect16 window;
-        int32_t status;
+        SdkStatus status;
         SdkRect16 sensor;
     };
     const Case cases[] = {
-        {"valid", {2, 4, 20, 10}, 0, {8, 10, 20, 10}},
-        {"whole frame", {0, 0, 52, 36}, 0, {6, 6, 52, 36}},
-        {"negative x", {0xFFFE, 0, 8, 8}, 0x6F06, {}},
-        {"negative width before a small one", {0, 0, 0x8000, 2}, 0x6F06, {}},
-        {"width 7", {0, 0, 7, 8}, 0x6F07, {}},
-        {"x at the frame's width", {52, 0, 8, 8}, 0x6F0E, {}},
-        {"one pixel past", {0, 0, 52, 37}, 0x6F08, {}},
-        {"odd x", {3, 0, 8, 8}, 0x6F09, {}},
+        {"valid", {2, 4, 20, 10}, sdk_status::kOk, {8, 10, 20, 10}},
+        {"whole frame", {0, 0, 52, 36}, sdk_status::kOk, {6, 6, 52, 36}},
+        {"negative x", {0xFFFE, 0, 8, 8}, sdk_status::kWindowNegative, {}},
+        {"negative width before a small one", {0, 0, 0x8000, 2}, sdk_status::kWindowNegative, {}},
+        {"width 7", {0, 0, 7, 8}, sdk_status::kWindowTooSmall, {}},
+        {"x at the frame's width", {52, 0, 8, 8}, sdk_status::kEmptyWindow, {}},
+        {"one pixel past", {0, 0, 52, 37}, sdk_status::kWindowPastFrame, {}},
+        {"odd x", {3, 0, 8, 8}, sdk_status::kWindowOdd, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +137,7 @@ TEST_F(ImageSettings, WindowChecksComeInTheirOrderAndMapIntoTheSensor)
         }
     }
     // Rotated by 90 the output frame is 36 x 52.
-    o.image->SetRotateType(90);
+    ASSERT_EQ(sdk_status::kOk, o.image->SetRotateType(90));
     SdkRect16 rotated{0, 0, 36, 52};
     EXPECT_EQ(o.image->MapWindowToSensor(&rotated), 0);
     EXPECT_EQ(rotated.x, 6);
@@ -190,7 +197,7 @@ TEST_F(ImageSettings, DescriptorGeometryPerRotationMatchesHandValues)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rotation);
         ASSERT_EQ(o.image->SetRotateType(c.rotation), 0);
-        int32_t status = -1;
+        SdkStatus status{-1};
         const SdkOutputGeometry g = Geometry(*o.image, &status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(g.channels, 3u);
@@ -221,7 +228,7 @@ TEST_F(ImageSettings, StripRowsGrowUntilTheLastStripIsEmptyOrHoldsSix)
     for (const Case c : {Case{1000, 8}, Case{100, 10}, Case{36, 6}, Case{5, 6}, Case{1, 6}, Case{7, 8}}) {
         SCOPED_TRACE(c.height);
         const SdkRect16 window{6, 6, 52, c.height};
-        o.image->SetOutputWindow(&window);
+        ASSERT_EQ(sdk_status::kOk, o.image->SetOutputWindow(&window));
         EXPECT_EQ(Geometry(*o.image).stripBytes, 52u * 3 * c.rows);
     }
 }
@@ -231,7 +238,7 @@ TEST_F(ImageSettings, WhiteBalanceTypesTakeTheCameraLinesValues)
     Opened o = Image();
     struct Case {
         int32_t type;
-        int32_t status;
+        SdkStatus status;
         std::array<uint16_t, 3> values;
         int32_t preset;
     };
@@ -239,9 +246,10 @@ TEST_F(ImageSettings, WhiteBalanceTypesTakeTheCameraLinesValues)
     // Camera line 2: the M6 values of the built-in settings.
     // clang-format off
     const Case cases[] = {
-        {1, 0, {145, 233, 97}, 0}, {2, 0, {205, 250, 97}, 1}, {3, 0, {141, 211, 79}, 2},
-        {4, 0, {155, 250, 105}, 3}, {6, 0, {240, 240, 240}, 0}, {5, 0, {11, 22, 33}, 0},
-        {7, 0x4307, {11, 22, 33}, 0}, {0, 0x4307, {11, 22, 33}, 0},
+        {1, sdk_status::kOk, {145, 233, 97}, 0}, {2, sdk_status::kOk, {205, 250, 97}, 1},
+        {3, sdk_status::kOk, {141, 211, 79}, 2}, {4, sdk_status::kOk, {155, 250, 105}, 3},
+        {6, sdk_status::kOk, {240, 240, 240}, 0}, {5, sdk_status::kOk, {11, 22, 33}, 0},
+        {7, sdk_status::kBadWhiteBalanceType, {11, 22, 33}, 0}, {0, sdk_status::kBadWhiteBalanceType, {11, 22, 33}, 0},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -249,7 +257,7 @@ TEST_F(ImageSettings, WhiteBalanceTypesTakeTheCameraLinesValues)
         EXPECT_EQ(o.image->SetWhiteBalance(c.type, custom), c.status);
         int32_t type = 0;
         std::array<uint16_t, 3> values{};
-        o.image->GetWhiteBalance(&type, values.data());
+        ASSERT_EQ(sdk_status::kOk, o.image->GetWhiteBalance(&type, values.data()));
         EXPECT_EQ(values, c.values);
         EXPECT_EQ(o.image->Pipeline()->Get<PipelineParam::WhiteBalance>(), c.values);
         int32_t preset = -1;
@@ -264,16 +272,16 @@ TEST_F(ImageSettings, WhiteBalanceModeNeedsExactlyOneFlag)
     struct Case {
         int32_t presetFlag, presetIndex, customFlag;
         uint16_t v1, v2, v3;
-        int32_t status;
+        SdkStatus status;
         int32_t type;
     };
     // clang-format off
     const Case cases[] = {
-        {1, 0, 0, 0, 0, 0, 0, 1},          {1, 3, 0, 0, 0, 0, 0, 4},
-        {1, 4, 0, 0, 0, 0, 0x6F13, 4},     {0, 0, 1, 0, 0, 0, 0, 6},
-        {0, 0, 1, 1, 2, 3, 0, 5},          {1, 0, 1, 0, 0, 0, 0x6F12, 5},
-        {0, 0, 0, 0, 0, 0, 0x6F12, 5},     {2, 0, 0, 0, 0, 0, 0x6F12, 5},
-        {0, 0, 2, 0, 0, 0, 0x6F12, 5},     {-1, 0, 1, 0, 0, 0, 0x6F12, 5},
+        {1, 0, 0, 0, 0, 0, sdk_status::kOk, 1}, {1, 3, 0, 0, 0, 0, sdk_status::kOk, 4},
+        {1, 4, 0, 0, 0, 0, sdk_status::kBadBalancePreset, 4}, {0, 0, 1, 0, 0, 0, sdk_status::kOk, 6},
+        {0, 0, 1, 1, 2, 3, sdk_status::kOk, 5}, {1, 0, 1, 0, 0, 0, sdk_status::kBadBalanceRequest, 5},
+        {0, 0, 0, 0, 0, 0, sdk_status::kBadBalanceRequest, 5}, {2, 0, 0, 0, 0, 0, sdk_status::kBadBalanceRequest, 5},
+        {0, 0, 2, 0, 0, 0, sdk_status::kBadBalanceRequest, 5}, {-1, 0, 1, 0, 0, 0, sdk_status::kBadBalanceRequest, 5},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -284,7 +292,7 @@ TEST_F(ImageSettings, WhiteBalanceModeNeedsExactlyOneFlag)
                   c.status);
         int32_t type = 0;
         uint16_t values[3];
-        o.image->GetWhiteBalance(&type, values);
+        ASSERT_EQ(sdk_status::kOk, o.image->GetWhiteBalance(&type, values));
         EXPECT_EQ(type, c.type);
     }
     SdkWhiteBalanceModeExtension mode{};
@@ -321,17 +329,17 @@ TEST_F(ImageSettings, ExtensionValuesOfTheBaseClass)
         const char* name;
         int32_t id;
         uintptr_t v1, v2;
-        int32_t status;
+        SdkStatus status;
     };
     const Case sets[] = {
-        {"sharpening without a level table", 22, 1, 5, 0x6F17},
-        {"sharpening mode 3", 22, 3, 0, 0x6F16},
-        {"sharpening off", 22, 0, 0, 0},
-        {"feature off", 23, 0, 9, 0},
-        {"feature on without a level", 23, 100, 0, 0x6F19},
-        {"feature value 50", 23, 50, 0, 0x6F16},
-        {"exposure not offered", 25, 0, 0, 0x6010},
-        {"unknown id", 99, 0, 0, 0x6010},
+        {"sharpening without a level table", 22, 1, 5, sdk_status::kNoSharpening},
+        {"sharpening mode 3", 22, 3, 0, sdk_status::kValueOutOfRange},
+        {"sharpening off", 22, 0, 0, sdk_status::kOk},
+        {"feature off", 23, 0, 9, sdk_status::kOk},
+        {"feature on without a level", 23, 100, 0, sdk_status::kFeatureLevelMissing},
+        {"feature value 50", 23, 50, 0, sdk_status::kValueOutOfRange},
+        {"exposure not offered", 25, 0, 0, sdk_status::kNoSuchExtension},
+        {"unknown id", 99, 0, 0, sdk_status::kNoSuchExtension},
     };
     for (const Case& c : sets) {
         SCOPED_TRACE(c.name);
@@ -366,18 +374,23 @@ TEST_F(ImageSettings, HiddenValuesOfTheBaseClass)
     Opened o = Image();
     struct Case {
         int32_t id;
-        int32_t getStatus;
-        int32_t setStatus;
+        SdkStatus getStatus;
+        SdkStatus setStatus;
     };
-    for (const Case c : {Case{0, 0x4121, 0}, Case{1, 0x4121, 0x4116}, Case{5, 0x4121, 0x4116}, Case{17, 0, 0},
-                         Case{19, 0, 0x4116}, Case{20, 0x4121, 0x4121}, Case{-1, 0x4121, 0x4121}}) {
+    for (const Case c :
+         {Case{0, sdk_status::kUnknownHidden, sdk_status::kOk},
+          Case{1, sdk_status::kUnknownHidden, sdk_status::kHiddenReadOnly},
+          Case{5, sdk_status::kUnknownHidden, sdk_status::kHiddenReadOnly}, Case{17, sdk_status::kOk, sdk_status::kOk},
+          Case{19, sdk_status::kOk, sdk_status::kHiddenReadOnly},
+          Case{20, sdk_status::kUnknownHidden, sdk_status::kUnknownHidden},
+          Case{-1, sdk_status::kUnknownHidden, sdk_status::kUnknownHidden}}) {
         SCOPED_TRACE(c.id);
         uint8_t value[64] = {};
         EXPECT_EQ(o.image->GetHidden(c.id, value), c.getStatus);
         EXPECT_EQ(o.image->SetHidden(c.id, value), c.setStatus);
     }
     int32_t flag = 0;
-    o.image->GetHidden(17, &flag);
+    ASSERT_EQ(sdk_status::kOk, o.image->GetHidden(17, &flag));
     EXPECT_EQ(flag, 1);
 
     std::vector<uint16_t> curve(256);
@@ -420,11 +433,11 @@ TEST_F(ImageSettings, ValidStoredBlockGivesTheSavedSettings)
     EXPECT_EQ(d.outputType, 6);
     int32_t type = 0;
     uint16_t values[3];
-    o.image->GetWhiteBalance(&type, values);
+    ASSERT_EQ(sdk_status::kOk, o.image->GetWhiteBalance(&type, values));
     EXPECT_EQ(type, 5);
     EXPECT_EQ(values[2], 300);
     float rotation = 0;
-    o.image->GetRotateType(&rotation);
+    ASSERT_EQ(sdk_status::kOk, o.image->GetRotateType(&rotation));
     EXPECT_EQ(rotation, 90.0f);
     const SdkRect16 w = o.image->OutputWindowValue();
     EXPECT_EQ(w.x, 10);
@@ -472,17 +485,17 @@ TEST_F(ImageSettings, UnusableStoredBlocksGiveTheDefaults)
     EXPECT_EQ(unknownBalance.descriptor.capabilities & 0x02u, 0x02u);
     int32_t balance = 0;
     uint16_t neutral[3];
-    unknownBalance.image->GetWhiteBalance(&balance, neutral);
+    ASSERT_EQ(sdk_status::kOk, unknownBalance.image->GetWhiteBalance(&balance, neutral));
     EXPECT_EQ(balance, 1);
     EXPECT_EQ(neutral[0], 145);
 
     Opened defaults = Image(true, Block(6, 5, {1, 2, 3}, 90, {10, 8, 40, 20}, 1, 1));
     int32_t type = 0;
     uint16_t values[3];
-    defaults.image->GetWhiteBalance(&type, values);
+    ASSERT_EQ(sdk_status::kOk, defaults.image->GetWhiteBalance(&type, values));
     EXPECT_EQ(type, 1);
     float rotation = -1;
-    defaults.image->GetRotateType(&rotation);
+    ASSERT_EQ(sdk_status::kOk, defaults.image->GetRotateType(&rotation));
     EXPECT_EQ(rotation, 0.0f);
 }
 

@@ -230,7 +230,7 @@ TEST(JpegDownsizing, GroupsOfRowsAndPixels)
 class JpegConverter : public rawiotest::ImageTest {
 protected:
     struct Result {
-        int32_t status = 0;
+        SdkStatus status = sdk_status::kOk;
         Bytes file;
     };
 
@@ -242,7 +242,7 @@ protected:
         Bytes memory(bufferBytes);
         SdkImageBuffer buffer{memory.data(), bufferBytes, 0, nullptr, nullptr};
         Result result;
-        result.status = DCConvertToJPEG(&d, (folder_ / name).c_str(), &buffer, nullptr, options.data());
+        result.status = FromCode(DCConvertToJPEG(&d, (folder_ / name).c_str(), &buffer, nullptr, options.data()));
         EXPECT_EQ(buffer.size, bufferBytes);
         EXPECT_EQ(buffer.strip, nullptr);
         if (ScratchFolder::Exists(folder_ / name)) result.file = ReadFile(folder_ / name);
@@ -375,14 +375,24 @@ TEST_F(JpegConverter, RefusalsTouchNothing)
         uint32_t buffer;
         int32_t kind;
         uint32_t capabilities;
-        int32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
-        {"size option 3", {3, 0, 0, 1, 0}, 40 * 3 * 30, 0, 0x300, 0x682D},
-        {"quality option 3", {0, 3, 0, 1, 0}, 40 * 3 * 30, 0, 0x300, 0x682D},
-        {"a JPEG image not cleared for conversion", {0, 0, 0, 1, 0}, 40 * 3 * 30, 1, 0x200, 0x682B},
-        {"a wide file not cleared for conversion", {0, 0, 0, 1, 0}, 40 * 3 * 30, 3, 0x000, 0x6F11},
-        {"a buffer under three rows", {0, 0, 0, 1, 0}, 40 * 3 * 3 - 1, 0, 0x300, 0x410D},
+        {"size option 3", {3, 0, 0, 1, 0}, 40 * 3 * 30, 0, 0x300, sdk_status::kJpegBadOption},
+        {"quality option 3", {0, 3, 0, 1, 0}, 40 * 3 * 30, 0, 0x300, sdk_status::kJpegBadOption},
+        {"a JPEG image not cleared for conversion",
+         {0, 0, 0, 1, 0},
+         40 * 3 * 30,
+         1,
+         0x200,
+         sdk_status::kJpegConversionNotAllowed},
+        {"a wide file not cleared for conversion",
+         {0, 0, 0, 1, 0},
+         40 * 3 * 30,
+         3,
+         0x000,
+         sdk_status::kNotForThisImage},
+        {"a buffer under three rows", {0, 0, 0, 1, 0}, 40 * 3 * 3 - 1, 0, 0x300, sdk_status::kInvalid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,7 +416,7 @@ TEST_F(JpegConverter, FailuresLeaveNoFileAndAReplacedFileStays)
     EXPECT_EQ(ScratchFolder::Read(path), "the earlier picture");
 
     // A render failing half way: no file, and with overwrite the old file is still there.
-    stub.FailRenderAt(2, 0x6F01);
+    stub.FailRenderAt(2, sdk_status::kProcessingNoMemory);
     r = Convert(stub, "new.jpg", {0, 0, 0, 1, 0}, 40 * 3 * 8);
     EXPECT_EQ(r.status, 0x6F01);
     EXPECT_FALSE(ScratchFolder::Exists(folder_ / "new.jpg"));
@@ -422,7 +432,7 @@ TEST_F(JpegConverter, FailuresLeaveNoFileAndAReplacedFileStays)
     EXPECT_EQ(FilesInFolder(), 1u);
 
     // With overwrite a complete conversion replaces the file.
-    stub.FailRenderAt(-1, 0);
+    stub.FailRenderAt(-1, sdk_status::kOk);
     r = Convert(stub, "kept.jpg", {0, 0, 0, 1, 1}, 40 * 3 * 8);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(Bytes(r.file.begin(), r.file.begin() + 2), (Bytes{0xFF, 0xD8}));
@@ -447,56 +457,59 @@ TEST_F(JpegConverter, OnlyARegularFileOrNothingAtTheTargetTakesThePicture)
         const char* label;
         std::function<void(const std::string& folder, const std::string& target)> make;
         uint32_t overwrite;
-        int32_t status;
+        SdkStatus status;
         const char* said;    // of a refusal, behind the target's path; %F stands for the folder
         const char* holder;  // where the picture ends up (through the links), when it is taken
     };
     const auto older = [](const std::string& path) { std::ofstream(path) << "an older picture"; };
     const auto pipe = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); };
     const Case cases[] = {
-        {"nothing", [](const std::string&, const std::string&) {}, 1, 0, "", "out.jpg"},
-        {"nothing without overwrite", [](const std::string&, const std::string&) {}, 0, 0, "", "out.jpg"},
-        {"a regular file", [&](const std::string&, const std::string& t) { older(t); }, 1, 0, "", "out.jpg"},
+        {"nothing", [](const std::string&, const std::string&) {}, 1, sdk_status::kOk, "", "out.jpg"},
+        {"nothing without overwrite", [](const std::string&, const std::string&) {}, 0, sdk_status::kOk, "", "out.jpg"},
+        {"a regular file", [&](const std::string&, const std::string& t) { older(t); }, 1, sdk_status::kOk, "",
+         "out.jpg"},
         {"a read-only file",
          [&](const std::string&, const std::string& t) {
              older(t);
              ASSERT_EQ(::chmod(t.c_str(), 0444), 0);
          },
-         1, 5, "\" is read-only; nothing was written", ""},
+         1, SdkStatus{5}, "\" is read-only; nothing was written", ""},
         {"a hard-linked file: the other name keeps the old one",
          [&](const std::string& f, const std::string& t) {
              older(f + "/other.jpg");
              ASSERT_EQ(::link((f + "/other.jpg").c_str(), t.c_str()), 0);
          },
-         1, 0, "", "out.jpg"},
-        {"a regular file without overwrite", [&](const std::string&, const std::string& t) { older(t); }, 0, 80, "",
-         ""},
-        {"a named pipe", [&](const std::string&, const std::string& t) { pipe(t); }, 1, 5,
+         1, sdk_status::kOk, "", "out.jpg"},
+        {"a regular file without overwrite", [&](const std::string&, const std::string& t) { older(t); }, 0,
+         SdkStatus{80}, "", ""},
+        {"a named pipe", [&](const std::string&, const std::string& t) { pipe(t); }, 1, SdkStatus{5},
          "\" is a named pipe, not a regular file; nothing was written", ""},
-        {"a named pipe without overwrite", [&](const std::string&, const std::string& t) { pipe(t); }, 0, 80, "", ""},
+        {"a named pipe without overwrite", [&](const std::string&, const std::string& t) { pipe(t); }, 0, SdkStatus{80},
+         "", ""},
         {"a link to a named pipe",
          [&](const std::string& f, const std::string& t) {
              pipe(f + "/pipe");
              ASSERT_EQ(::symlink("pipe", t.c_str()), 0);
          },
-         1, 5, "\" leads to \"%F/pipe\", a named pipe, not a regular file; nothing was written", ""},
+         1, SdkStatus{5}, "\" leads to \"%F/pipe\", a named pipe, not a regular file; nothing was written", ""},
         {"a loop of links",
          [](const std::string& f, const std::string& t) {
              ASSERT_EQ(::symlink("other", t.c_str()), 0);
              ASSERT_EQ(::symlink(t.c_str(), (f + "/other").c_str()), 0);
          },
-         1, 5, "\" is a symbolic link whose chain of links never ends in a file (a loop); nothing was written", ""},
-        {"a folder", [](const std::string&, const std::string& t) { ASSERT_EQ(::mkdir(t.c_str(), 0755), 0); }, 1, 5,
-         "\" is a folder, not a regular file; nothing was written", ""},
+         1, SdkStatus{5},
+         "\" is a symbolic link whose chain of links never ends in a file (a loop); nothing was written", ""},
+        {"a folder", [](const std::string&, const std::string& t) { ASSERT_EQ(::mkdir(t.c_str(), 0755), 0); }, 1,
+         SdkStatus{5}, "\" is a folder, not a regular file; nothing was written", ""},
         {"a link to a regular file",
          [&](const std::string& f, const std::string& t) {
              older(f + "/stored.jpg");
              ASSERT_EQ(::symlink("stored.jpg", t.c_str()), 0);
          },
-         1, 0, "", "stored.jpg"},
+         1, sdk_status::kOk, "", "stored.jpg"},
         {"a link that leads nowhere yet",
-         [](const std::string&, const std::string& t) { ASSERT_EQ(::symlink("made.jpg", t.c_str()), 0); }, 1, 0, "",
-         "made.jpg"},
+         [](const std::string&, const std::string& t) { ASSERT_EQ(::symlink("made.jpg", t.c_str()), 0); }, 1,
+         sdk_status::kOk, "", "made.jpg"},
     };
     StubRenderImage stub(40, 30);
     for (const Case& c : cases) {
@@ -539,7 +552,7 @@ public:
         : StubRenderImage(width, height), step_(std::move(step))
     {
     }
-    int32_t GetImage(SdkImageBuffer* buffer, void* progress) override
+    SdkStatus GetImage(SdkImageBuffer* buffer, void* progress) override
     {
         step_();
         return StubRenderImage::GetImage(buffer, progress);

@@ -55,18 +55,19 @@ TEST(JpegMarkerScan, StatusAndOffsetsOfHandMadeFiles)
     Bytes longFirst = Jpeg({Segment(0xE0, Bytes(40, 0))});
     longFirst.resize(30);
     const Case cases[] = {
-        {"Exif at once", Jpeg({Exif(), kScanData}), 0, 12},
-        {"JFIF, then Exif", Jpeg({Jfif(1, 300), Exif(), kScanData}), 0, 30},
-        {"no APP1: the scan data holds no marker", Jpeg({Jfif(1, 300), kScanData}), 0x6832, 0},
-        {"no APP1: the bytes end first", Jpeg({Jfif(1, 300), Segment(0xDB, Bytes(10, 1))}), 0x6012, 0},
-        {"TIFF", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}, 0x6832, 0},
-        {"five bytes", {0xFF, 0xD8, 0xFF, 0xE1, 0}, 0x6832, 0},
-        {"first segment longer than the bytes", longFirst, 0x6832, 0},
-        {"first segment ends with the bytes", Jpeg({Exif()}), 0x6832, 0},
-        {"APP1 without its TIFF header", shortApp1, 0x6012, 0},
-        {"a position without a marker", Jpeg({Jfif(1, 300), {0x00, 0xE1, 0, 4, 0, 0}}), 0x6832, 0},
+        {"Exif at once", Jpeg({Exif(), kScanData}), sdk_status::kOk, 12},
+        {"JFIF, then Exif", Jpeg({Jfif(1, 300), Exif(), kScanData}), sdk_status::kOk, 30},
+        {"no APP1: the scan data holds no marker", Jpeg({Jfif(1, 300), kScanData}), sdk_status::kNoJpegMarkers, 0},
+        {"no APP1: the bytes end first", Jpeg({Jfif(1, 300), Segment(0xDB, Bytes(10, 1))}), sdk_status::kBeyondHeader,
+         0},
+        {"TIFF", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0}, sdk_status::kNoJpegMarkers, 0},
+        {"five bytes", {0xFF, 0xD8, 0xFF, 0xE1, 0}, sdk_status::kNoJpegMarkers, 0},
+        {"first segment longer than the bytes", longFirst, sdk_status::kNoJpegMarkers, 0},
+        {"first segment ends with the bytes", Jpeg({Exif()}), sdk_status::kNoJpegMarkers, 0},
+        {"APP1 without its TIFF header", shortApp1, sdk_status::kBeyondHeader, 0},
+        {"a position without a marker", Jpeg({Jfif(1, 300), {0x00, 0xE1, 0, 4, 0, 0}}), sdk_status::kNoJpegMarkers, 0},
         {"APP13 passed over without the flag",
-         Jpeg({rawgen::Irb8bimBuilder().AddResolutionInfo(72).Build(), Exif(), kScanData}), 0, 0},
+         Jpeg({rawgen::Irb8bimBuilder().AddResolutionInfo(72).Build(), Exif(), kScanData}), sdk_status::kOk, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "camera_sdk/frame/SdkDriverState.h"
@@ -22,6 +23,7 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/source/SdkDriverSettings.h"
 #include "sdk_base/source/SdkImageEntry.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/CameraJpegBuilder.h"
 #include "sim/rawgen/RawFileBuilder.h"
 #include "tests/raw_image/sdk/AllocationMeter.h"
@@ -223,6 +225,10 @@ std::vector<Mutation> Mutations(const ClassFile& file)
 
 void* SameBuffer(void* buffer, uint32_t, void*) { return buffer; }
 
+// A damaged file may fail at any step of its use: the probe measures the memory it takes, whatever the
+// step answers.
+constexpr std::string_view kOnlyMemoryCounts = "a damaged file may fail here: only its memory counts";
+
 class MemoryProbe {
 public:
     // Opens the bytes and uses the image as a client would; the bytes held at the peak beyond what
@@ -238,10 +244,10 @@ public:
         SdkImageEntry record{};
         record.kind = kind;
         record.size = static_cast<uint32_t>(bytes.size());
-        const uint32_t opened = SdkImageBase::CreateForFile(source, entry, kind, &descriptor, &settings_,
-                                                            source.Descriptor(), image, record);
+        const SdkStatus opened = SdkImageBase::CreateForFile(source, entry, kind, &descriptor, &settings_,
+                                                             source.Descriptor(), image, record);
         uint64_t peak = allocation_meter::Peak() - before;
-        if (opened == 0 && image) peak = std::max(peak, Use(*image, before));
+        if (opened == sdk_status::kOk && image) peak = std::max(peak, Use(*image, before));
         image.reset();
         return peak;
     }
@@ -250,12 +256,12 @@ private:
     uint64_t Use(SdkImageBase& image, uint64_t before)
     {
         int32_t done = 0;
-        image.LoadCache(nullptr, 0, &done);
-        image.CleanupCache();
+        sdk_status::Ignore(image.LoadCache(nullptr, 0, &done), kOnlyMemoryCounts);
+        sdk_status::Ignore(image.CleanupCache(), kOnlyMemoryCounts);
         const uint64_t loading = allocation_meter::Peak() - before;
 
         SdkOutputGeometry g{};
-        image.UpdateDescriptorGeometry(&g);
+        sdk_status::Ignore(image.UpdateDescriptorGeometry(&g), kOnlyMemoryCounts);
         const uint64_t rowBytes = uint64_t{g.outputWidth} * g.bytesPerSample * g.channels + 16;
         const uint64_t rows = std::min<uint64_t>(std::max<uint32_t>(g.outputHeight, 1), kRenderRows);
         const uint64_t thumbnailBytes = uint64_t{g.thumbnailBytes} + 1024;
@@ -267,15 +273,15 @@ private:
         allocation_meter::RestartPeak();
 
         SdkImageBuffer buffer{out.data(), static_cast<uint32_t>(out.size()), 0, out.data(), &SameBuffer};
-        image.GetImage(&buffer, nullptr);
-        image.GetThumbnail(thumbnail.data());
+        sdk_status::Ignore(image.GetImage(&buffer, nullptr), kOnlyMemoryCounts);
+        sdk_status::Ignore(image.GetThumbnail(thumbnail.data()), kOnlyMemoryCounts);
         const SdkRect16 window = image.OutputWindowValue();
         const SdkRect16 rect{window.x, window.y, 8, 8};
         uint16_t values[3] = {};
-        image.CalculateWhiteBalance(&rect, values);
+        sdk_status::Ignore(image.CalculateWhiteBalance(&rect, values), kOnlyMemoryCounts);
         int32_t onThumbnail = 1;
-        image.SetHidden(9, &onThumbnail);
-        image.CalculateWhiteBalance(&rect, values);
+        sdk_status::Ignore(image.SetHidden(9, &onThumbnail), kOnlyMemoryCounts);
+        sdk_status::Ignore(image.CalculateWhiteBalance(&rect, values), kOnlyMemoryCounts);
         return std::max(loading, allocation_meter::Peak() - before - callerBytes);
     }
 

@@ -102,7 +102,7 @@ Scene MakeScene(bool variantB, uint64_t seed)
     p.thresholdV = 512;
     int32_t gain = 0, start = 0, knee = 0, limit = 0, end = 0;
     SharpenPresetValues preset{};
-    SdkSharpenFilter::GetPreset(preset, gain, start, knee, limit, end, 18);
+    EXPECT_EQ(sdk_status::kOk, SdkSharpenFilter::GetPreset(preset, gain, start, knee, limit, end, 18));
     std::copy(preset.begin(), preset.end(), p.sharpenPreset.begin());
     p.sharpenDivisor = preset[1];
     p.coring = {gain, start, knee, limit, end};
@@ -137,63 +137,65 @@ struct Develop {
     {
         const refmodels::V23Params& p = scene.params;
         SdkPipelineV23& v = pipeline;
-        v.Set<PipelineParam::SourceImage>(&image_);
-        v.Set<PipelineParam::MosaicData>(1);
-        v.Set<PipelineParam::ModelCode>(p.model);
-        v.Set<PipelineParam::RasterWidth>(kWidth);
-        v.Set<PipelineParam::RasterHeight>(kHeight);
-        v.Set<PipelineParam::RasterLeadBytes>(kLead);
-        v.Set<PipelineParam::RasterDataBytes>(kWidth * kHeight * 2);
-        v.Set<PipelineParam::StoredSampleBytes>(2);
-        v.Set<PipelineParam::CompandTable>(p.compand.data());
-        v.Set<PipelineParam::CompandTableLength>(static_cast<uint32_t>(p.compand.size()));
-        v.Set<PipelineParam::MosaicToneTable>(p.mosaicTone.data());
-        v.Set<PipelineParam::MosaicToneLength>(static_cast<uint32_t>(p.mosaicTone.size()));
-        v.Set<PipelineParam::MosaicToneTable2>(p.mosaicTone2.data());
-        v.Set<PipelineParam::MosaicToneLength2>(static_cast<uint32_t>(p.mosaicTone2.size()));
-        v.Set<PipelineParam::ToneEncodeTable>(p.encode.data());
-        v.Set<PipelineParam::ToneEncodeLength>(static_cast<uint32_t>(p.encode.size()));
-        v.Set<PipelineParam::ToneDecodeTable>(p.decode.data());
-        v.Set<PipelineParam::ToneDecodeLength>(static_cast<uint32_t>(p.decode.size()));
-        v.Set<PipelineParam::ColorLimit>(p.outputTone.data());
-        v.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(p.outputTone.size()));
-        v.Set<PipelineParam::ColorParamA>(p.colourOutput.data());
-        v.Set<PipelineParam::ColorParamB>(static_cast<uint32_t>(p.colourOutput.size()));
-        v.Set<PipelineParam::ColorBlockA>(Matrix(p.colourA));
-        v.Set<PipelineParam::ColorBlockB>(Matrix(p.colourB));
-        v.Set<PipelineParam::WhiteBalance>(BalanceTriple{p.whiteBalance[0], p.whiteBalance[1], p.whiteBalance[2]});
-        v.Set<PipelineParam::ToneSettingsBlock>(&scene.tone);
-        v.Set<PipelineParam::MosaicFlatThreshold>(p.flatThreshold);
-        v.Set<PipelineParam::MosaicThresholdH>(p.thresholdH);
-        v.Set<PipelineParam::MosaicThresholdV>(p.thresholdV);
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::SourceImage>(&image_));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::MosaicData>(1));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ModelCode>(p.model));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::RasterWidth>(kWidth));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::RasterHeight>(kHeight));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::RasterLeadBytes>(kLead));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::RasterDataBytes>(kWidth * kHeight * 2));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::StoredSampleBytes>(2));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::CompandTable>(p.compand.data()));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::CompandTableLength>(static_cast<uint32_t>(p.compand.size())));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::MosaicToneTable>(p.mosaicTone.data()));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::MosaicToneLength>(static_cast<uint32_t>(p.mosaicTone.size())));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::MosaicToneTable2>(p.mosaicTone2.data()));
+        EXPECT_EQ(sdk_status::kOk,
+                  v.Set<PipelineParam::MosaicToneLength2>(static_cast<uint32_t>(p.mosaicTone2.size())));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ToneEncodeTable>(p.encode.data()));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ToneEncodeLength>(static_cast<uint32_t>(p.encode.size())));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ToneDecodeTable>(p.decode.data()));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ToneDecodeLength>(static_cast<uint32_t>(p.decode.size())));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ColorLimit>(p.outputTone.data()));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(p.outputTone.size())));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ColorParamA>(p.colourOutput.data()));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ColorParamB>(static_cast<uint32_t>(p.colourOutput.size())));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ColorBlockA>(Matrix(p.colourA)));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ColorBlockB>(Matrix(p.colourB)));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::WhiteBalance>(
+                                       BalanceTriple{p.whiteBalance[0], p.whiteBalance[1], p.whiteBalance[2]}));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ToneSettingsBlock>(&scene.tone));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::MosaicFlatThreshold>(p.flatThreshold));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::MosaicThresholdH>(p.thresholdH));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::MosaicThresholdV>(p.thresholdV));
         SharpenPresetRecord preset{};
         std::copy(p.sharpenPreset.begin(), p.sharpenPreset.end(), preset.begin());
-        v.Set<PipelineParam::SharpenPreset>(preset);
-        v.Set<PipelineParam::SharpenAmount>(p.sharpenDivisor);
-        v.Set<PipelineParam::SharpenParam2>(p.coring[0]);
-        v.Set<PipelineParam::SharpenParam3>(p.coring[1]);
-        v.Set<PipelineParam::SharpenParam4>(p.coring[2]);
-        v.Set<PipelineParam::SharpenParam5>(p.coring[3]);
-        v.Set<PipelineParam::SharpenParam6>(p.coring[4]);
-        v.Set<PipelineParam::NoiseLevel>(static_cast<uint16_t>(p.noise[1].size()));
-        v.Set<PipelineParam::NoiseParam1>(p.noise[0].empty() ? nullptr : p.noise[0].data());
-        v.Set<PipelineParam::NoiseParam2>(p.noise[1].empty() ? nullptr : p.noise[1].data());
-        v.Set<PipelineParam::NoiseParam3>(p.noise[2].empty() ? nullptr : p.noise[2].data());
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::SharpenPreset>(preset));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::SharpenAmount>(p.sharpenDivisor));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::SharpenParam2>(p.coring[0]));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::SharpenParam3>(p.coring[1]));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::SharpenParam4>(p.coring[2]));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::SharpenParam5>(p.coring[3]));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::SharpenParam6>(p.coring[4]));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::NoiseLevel>(static_cast<uint16_t>(p.noise[1].size())));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::NoiseParam1>(p.noise[0].empty() ? nullptr : p.noise[0].data()));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::NoiseParam2>(p.noise[1].empty() ? nullptr : p.noise[1].data()));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::NoiseParam3>(p.noise[2].empty() ? nullptr : p.noise[2].data()));
         WhiteBalanceRecord balance{};
         balance.preset = p.balanceMode;
-        v.Set<PipelineParam::BalanceSettings>(balance);
-        v.Set<PipelineParam::OutputWindow>(SdkRect16{static_cast<uint16_t>(p.windowX), static_cast<uint16_t>(p.windowY),
-                                                     static_cast<uint16_t>(p.windowWidth),
-                                                     static_cast<uint16_t>(p.windowHeight)});
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::BalanceSettings>(balance));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::OutputWindow>(SdkRect16{
+                                       static_cast<uint16_t>(p.windowX), static_cast<uint16_t>(p.windowY),
+                                       static_cast<uint16_t>(p.windowWidth), static_cast<uint16_t>(p.windowHeight)}));
     }
 
-    uint32_t Render(int32_t type, int32_t rotation, uint16_t subSample, uint32_t bufferBytes, Bytes& out,
-                    std::vector<uint32_t>& stripBytes, ProgressProbe* probe = nullptr)
+    SdkStatus Render(int32_t type, int32_t rotation, uint16_t subSample, uint32_t bufferBytes, Bytes& out,
+                     std::vector<uint32_t>& stripBytes, ProgressProbe* probe = nullptr)
     {
-        pipeline.Set<PipelineParam::OutputType>(type);
-        pipeline.Set<PipelineParam::Rotation>(static_cast<float>(rotation));
-        pipeline.Set<PipelineParam::SubSample>(subSample);
-        pipeline.Set<PipelineParam::PadBytes>(static_cast<uint8_t>(scene_.params.pad));
+        EXPECT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::OutputType>(type));
+        EXPECT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::Rotation>(static_cast<float>(rotation)));
+        EXPECT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::SubSample>(subSample));
+        EXPECT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::PadBytes>(static_cast<uint8_t>(scene_.params.pad)));
         StripSink sink(bufferBytes, scene_.params.padFill);
         SdkImageBuffer buffer = sink.Record();
         DCProgressRecord progress{};
@@ -302,7 +304,7 @@ TEST(DevelopV23, ProgressTablesKeptAndBalanceModes)
     // Balance mode 5 takes the reference override, above the level: still the reference's bytes.
     WhiteBalanceRecord mode5{};
     mode5.preset = 5;
-    develop.pipeline.Set<PipelineParam::BalanceSettings>(mode5);
+    ASSERT_EQ(sdk_status::kOk, develop.pipeline.Set<PipelineParam::BalanceSettings>(mode5));
     scene.params.balanceMode = 5;
     scene.tone.curveDirty = scene.tone.renderBalanceDirty = 1;
     scene.params.outputType = 4;
@@ -332,14 +334,14 @@ TEST(DevelopV23, NeutralGainsAndTheirFailures)
     EXPECT_DOUBLE_EQ(gains[2], 1.0);
     EXPECT_EQ(develop.pipeline.ComputeNeutralGains(0, 1000, 1200, gains), 0x6F1Au);
     // Other models through the tone scale, as the reference computes them.
-    develop.pipeline.Set<PipelineParam::ModelCode>(13);
+    ASSERT_EQ(sdk_status::kOk, develop.pipeline.Set<PipelineParam::ModelCode>(13));
     scene.params.model = 13;
     ASSERT_EQ(develop.pipeline.ComputeNeutralGains(900, 1000, 1200, gains), 0u);
     ASSERT_EQ(refmodels::RefNeutralGains(scene.params, expected), 0u);
     for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(gains[k], expected[k]);
     // The tone neutral and the neutral of a pick stay inside the 12-bit range.
-    develop.pipeline.Set<PipelineParam::BalanceMatrixA>(Matrix(Diagonal(4096, 4096, 4096)));
-    develop.pipeline.Set<PipelineParam::BalanceMatrixB>(Matrix(Diagonal(4200, 4096, 3900)));
+    ASSERT_EQ(sdk_status::kOk, develop.pipeline.Set<PipelineParam::BalanceMatrixA>(Matrix(Diagonal(4096, 4096, 4096))));
+    ASSERT_EQ(sdk_status::kOk, develop.pipeline.Set<PipelineParam::BalanceMatrixB>(Matrix(Diagonal(4200, 4096, 3900))));
     double neutral[3] = {};
     EXPECT_EQ(develop.pipeline.ComputeToneNeutral(neutral), 0u);
     uint16_t picked[3] = {};
@@ -384,26 +386,26 @@ TEST(DevelopV23, ClicksAndThumbnails)
     Scene withThumbnail = scene;
     withThumbnail.file = file;
     Develop thumb(withThumbnail);
-    thumb.pipeline.Set<PipelineParam::ThumbnailComponents>(
-        ThumbnailComponentsRecord{0, 0, offset, 8 * 6 * 3, 0, 0, 8, 6});
-    thumb.pipeline.Set<PipelineParam::OutputType>(4);
+    ASSERT_EQ(sdk_status::kOk, thumb.pipeline.Set<PipelineParam::ThumbnailComponents>(
+                                   ThumbnailComponentsRecord{0, 0, offset, 8 * 6 * 3, 0, 0, 8, 6}));
+    ASSERT_EQ(sdk_status::kOk, thumb.pipeline.Set<PipelineParam::OutputType>(4));
     Bytes out(8 * 6 * 3, 0xAA);
     ASSERT_EQ(thumb.pipeline.RenderThumbnail(out.data()), 0u);
     EXPECT_NE(out, Bytes(8 * 6 * 3, 0xAA));
     // Without colour data the second plane goes to every component.
-    thumb.pipeline.Set<PipelineParam::MosaicData>(0);
+    ASSERT_EQ(sdk_status::kOk, thumb.pipeline.Set<PipelineParam::MosaicData>(0));
     ASSERT_EQ(thumb.pipeline.RenderThumbnail(out.data()), 0u);
     for (size_t i = 0; i < out.size(); i += 3) {
         EXPECT_EQ(out[i], out[i + 1]);
         EXPECT_EQ(out[i + 2], out[i + 1]);
     }
     // A size its bytes cannot hold.
-    thumb.pipeline.Set<PipelineParam::ThumbnailComponents>(
-        ThumbnailComponentsRecord{0, 0, offset, 8 * 6 * 3, 0, 0, 9, 6});
+    ASSERT_EQ(sdk_status::kOk, thumb.pipeline.Set<PipelineParam::ThumbnailComponents>(
+                                   ThumbnailComponentsRecord{0, 0, offset, 8 * 6 * 3, 0, 0, 9, 6}));
     EXPECT_EQ(thumb.pipeline.RenderThumbnail(out.data()), 0x6811u);
-    thumb.pipeline.Set<PipelineParam::OutputType>(0);
-    thumb.pipeline.Set<PipelineParam::ThumbnailComponents>(
-        ThumbnailComponentsRecord{0, 0, offset, 8 * 6 * 3, 0, 0, 8, 6});
+    ASSERT_EQ(sdk_status::kOk, thumb.pipeline.Set<PipelineParam::OutputType>(0));
+    ASSERT_EQ(sdk_status::kOk, thumb.pipeline.Set<PipelineParam::ThumbnailComponents>(
+                                   ThumbnailComponentsRecord{0, 0, offset, 8 * 6 * 3, 0, 0, 8, 6}));
     EXPECT_EQ(thumb.pipeline.RenderThumbnail(out.data()), 0x4113u);
 }
 
@@ -417,14 +419,14 @@ TEST(DevelopV23, ModeTableAndFormats)
         int32_t bytes = 0, channels = 0;
         EXPECT_EQ(pipeline.GetOutputFormat(type, bytes, channels), type == 1 || type > 14 ? 0x4113u : 0u) << type;
     }
-    pipeline.ChooseDevelopModesB(0, 1, 2, 0, 5, modes);
+    ASSERT_EQ(sdk_status::kOk, pipeline.ChooseDevelopModesB(0, 1, 2, 0, 5, modes));
     EXPECT_EQ(modes.passThrough, 1);
     EXPECT_EQ(modes.raw, 1);
     EXPECT_EQ(modes.shift, 2);
-    pipeline.ChooseDevelopModesB(8, 1, 2, 0, 5, modes);
+    ASSERT_EQ(sdk_status::kOk, pipeline.ChooseDevelopModesB(8, 1, 2, 0, 5, modes));
     EXPECT_EQ(modes.noise, 1);
     EXPECT_EQ(modes.colour, 3);
-    pipeline.ChooseDevelopModesB(13, 1, 2, 0, 0, modes);
+    ASSERT_EQ(sdk_status::kOk, pipeline.ChooseDevelopModesB(13, 1, 2, 0, 0, modes));
     EXPECT_EQ(modes.noise, 2);
     EXPECT_EQ(modes.ramp, 0);
 }

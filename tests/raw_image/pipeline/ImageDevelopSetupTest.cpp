@@ -82,7 +82,7 @@ class SharpenableImage : public SdkImageBase {
 public:
     explicit SharpenableImage(int32_t modelId, int32_t levelCount) : SdkImageBase(nullptr, nullptr)
     {
-        EnsurePipeline();
+        EXPECT_EQ(sdk_status::kOk, EnsurePipeline());
         sharpening_.tablePresent = true;
         sharpening_.levelCount = levelCount;
         SetCapabilityBits(0x10, true);
@@ -98,9 +98,11 @@ TEST_F(ImageDevelopSetup, SharpeningSelectionsFillThePresetAndTheDivisor)
         int32_t divisor, keptMode;
         // clang-format off
     } cases[] = {
-        {11, 3, 1, 50, 0, 16, 1},  {11, 3, 2, 100, 0, 8, 2},  {18, 3, 1, 30, 0, 16, 1}, {11, 3, 1, 0, 0, 0, 0},
-        {11, 3, 1, 10, 0, 0, 0},   {11, 0, 2, 50, 0, 0, 0},   {11, 3, 1, 101, 0x6F16, 0, 0},
-        {11, 3, 3, 50, 0x6F16, 0, 0}, {5, 3, 1, 50, 0x410D, 0, 0},
+        {11, 3, 1, 50, sdk_status::kOk, 16, 1}, {11, 3, 2, 100, sdk_status::kOk, 8, 2},
+        {18, 3, 1, 30, sdk_status::kOk, 16, 1}, {11, 3, 1, 0, sdk_status::kOk, 0, 0},
+        {11, 3, 1, 10, sdk_status::kOk, 0, 0}, {11, 0, 2, 50, sdk_status::kOk, 0, 0},
+        {11, 3, 1, 101, sdk_status::kValueOutOfRange, 0, 0}, {11, 3, 3, 50, sdk_status::kValueOutOfRange, 0, 0},
+        {5, 3, 1, 50, sdk_status::kInvalid, 0, 0},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -110,7 +112,7 @@ TEST_F(ImageDevelopSetup, SharpeningSelectionsFillThePresetAndTheDivisor)
         EXPECT_EQ(image.SetSharpening(c.mode, c.selection), c.status);
         EXPECT_EQ(p.Get<PipelineParam::SharpenAmount>(), c.divisor);
         SdkSharpeningExtension record{};
-        image.GetSharpening(&record);
+        ASSERT_EQ(sdk_status::kOk, image.GetSharpening(&record));
         EXPECT_EQ(record.mode, c.keptMode);
         if (c.status == 0) {
             const SharpenPresetRecord& preset = p.Get<PipelineParam::SharpenPreset>();

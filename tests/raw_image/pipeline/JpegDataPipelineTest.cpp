@@ -52,25 +52,25 @@ protected:
         return static_cast<SdkJpegPipeline&>(*opened.image->Pipeline());
     }
 
-    static uint32_t Decode(rawiotest::Opened& opened)
+    static SdkStatus Decode(rawiotest::Opened& opened)
     {
         SdkJpegPipeline& pipeline = Jpeg(opened);
-        if (const uint32_t loaded = pipeline.LoadRawData(nullptr, 0, nullptr, 3)) return loaded;
+        if (const SdkStatus loaded = pipeline.LoadRawData(nullptr, 0, nullptr, 3)) return loaded;
         return pipeline.DecodeRaster(0, 1, 1, 0);
     }
 
-    static Bytes Render(SdkImageBase& image, uint32_t bufferBytes, int32_t* status = nullptr,
+    static Bytes Render(SdkImageBase& image, uint32_t bufferBytes, SdkStatus* status = nullptr,
                         ProgressProbe* probe = nullptr)
     {
         StripSink sink(bufferBytes);
         SdkImageBuffer buffer = sink.Record();
         DCProgressRecord progress{};
         if (probe != nullptr) progress = probe->Record();
-        const int32_t result = image.GetImage(&buffer, probe != nullptr ? &progress : nullptr);
+        const SdkStatus result = image.GetImage(&buffer, probe != nullptr ? &progress : nullptr);
         if (status != nullptr)
             *status = result;
         else
-            EXPECT_EQ(result, 0);
+            EXPECT_EQ(result, sdk_status::kOk);
         return sink.Joined();
     }
 
@@ -96,18 +96,23 @@ TEST_F(JpegDataPipeline, DecodeStatusesOfCleanBrokenAndWarningStreams)
         uint32_t height = kJpegHeight;  // of the image
     };
     const Case cases[] = {
-        {"clean", BaselineJpegMaker(kJpegWidth, kJpegHeight), 0},
-        {"one warning", BaselineJpegMaker(kJpegWidth, kJpegHeight).JunkBeforeMarkers(1), 0x681E},
-        {"three warnings", BaselineJpegMaker(kJpegWidth, kJpegHeight).JunkBeforeMarkers(3), 0x681F},
-        {"six warnings", BaselineJpegMaker(kJpegWidth, kJpegHeight).JunkBeforeMarkers(6), 0x6820},
-        {"one row too tall", BaselineJpegMaker(kJpegWidth, kJpegHeight).TallerBy(1), 0x6815},
-        {"cut in the scan", BaselineJpegMaker(kJpegWidth, kJpegHeight).TruncateTo(clean - 40), 0x681B},
-        {"cut in the tables", BaselineJpegMaker(kJpegWidth, kJpegHeight).TruncateTo(100), 0x6818},
+        {"clean", BaselineJpegMaker(kJpegWidth, kJpegHeight), sdk_status::kOk},
+        {"one warning", BaselineJpegMaker(kJpegWidth, kJpegHeight).JunkBeforeMarkers(1), sdk_status::kJpegOneWarning},
+        {"three warnings", BaselineJpegMaker(kJpegWidth, kJpegHeight).JunkBeforeMarkers(3),
+         sdk_status::kJpegSomeWarnings},
+        {"six warnings", BaselineJpegMaker(kJpegWidth, kJpegHeight).JunkBeforeMarkers(6),
+         sdk_status::kJpegManyWarnings},
+        {"one row too tall", BaselineJpegMaker(kJpegWidth, kJpegHeight).TallerBy(1), sdk_status::kJpegStreamMismatch},
+        {"cut in the scan", BaselineJpegMaker(kJpegWidth, kJpegHeight).TruncateTo(clean - 40),
+         sdk_status::kJpegScanlinesStage},
+        {"cut in the tables", BaselineJpegMaker(kJpegWidth, kJpegHeight).TruncateTo(100),
+         sdk_status::kJpegReadHeaderStage},
         // The scan ends at the end marker with rows of the frame still to come: the library would
         // make them up from nothing, as many as the frame claims.
-        {"a frame whose scan ends early", BaselineJpegMaker(kJpegWidth, kJpegHeight).TallerBy(64), 0x681B,
-         kJpegHeight + 64},
-        {"an arithmetic-coded scan", BaselineJpegMaker(kJpegWidth, kJpegHeight).Arithmetic(), 0x6815},
+        {"a frame whose scan ends early", BaselineJpegMaker(kJpegWidth, kJpegHeight).TallerBy(64),
+         sdk_status::kJpegScanlinesStage, kJpegHeight + 64},
+        {"an arithmetic-coded scan", BaselineJpegMaker(kJpegWidth, kJpegHeight).Arithmetic(),
+         sdk_status::kJpegStreamMismatch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,11 +120,11 @@ TEST_F(JpegDataPipeline, DecodeStatusesOfCleanBrokenAndWarningStreams)
         ASSERT_EQ(opened.status, 0u);
         EXPECT_EQ(Decode(opened), c.status);
         // A failed decode leaves the raster undecoded, so the next render decodes again.
-        const bool decoded = c.status == 0 || (c.status >= 0x681E && c.status <= 0x6820);
+        const bool decoded = c.status == sdk_status::kOk || sdk_status::IsJpegWarning(c.status);
         EXPECT_EQ(Jpeg(opened).RasterDecoded(), decoded);
-        int32_t status = 0;
+        SdkStatus status = sdk_status::kOk;
         Render(*opened.image, kJpegWidth * kJpegHeight * 3, &status);
-        EXPECT_EQ(status, decoded ? 0 : static_cast<int32_t>(c.status));
+        EXPECT_EQ(status, decoded ? sdk_status::kOk : c.status);
     }
 }
 
@@ -213,7 +218,7 @@ TEST_F(JpegDataPipeline, ProgressOfOneStripAndOfSeveral)
     EXPECT_EQ(several.Steps(), 4u);
     ProgressProbe stop;
     stop.StopAt(2);
-    int32_t status = 0;
+    SdkStatus status = sdk_status::kOk;
     Render(*opened.image, kJpegWidth * 3 * 8, &status, &stop);
     EXPECT_EQ(status, 0x4205);
 }
@@ -249,10 +254,10 @@ TEST_F(JpegDataPipeline, ThumbnailsAndClicks)
     SdkJpegPipeline& pipeline = Jpeg(opened);
     ThumbnailComponentsRecord record = pipeline.Params().ThumbnailComponents;
     record[6] = 9;
-    pipeline.Set<PipelineParam::ThumbnailComponents>(record);
+    ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::ThumbnailComponents>(record));
     EXPECT_EQ(pipeline.RenderThumbnail(out.data()), 0x6811u);
     record[6] = 0;
-    pipeline.Set<PipelineParam::ThumbnailComponents>(record);
+    ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::ThumbnailComponents>(record));
     EXPECT_EQ(pipeline.RenderThumbnail(out.data()), 0x6811u);
 
     SdkRect16 rect{0, 0, 8, 8};

@@ -70,7 +70,7 @@ protected:
     {
         char path[DC_PATH_SIZE] = {};
         std::snprintf(path, sizeof path, "%s", folder_.Path().c_str());
-        image.SetProcessingDirectory(path);
+        ASSERT_EQ(sdk_status::kOk, image.SetProcessingDirectory(path));
     }
 
     // Sets the output the way the image calls do.
@@ -99,7 +99,7 @@ protected:
         SdkImageDescriptor info{};
         image.GetImageInfo(&info);
         SdkOutputGeometry geometry = info.geometry;
-        image.UpdateDescriptorGeometry(&geometry);
+        EXPECT_EQ(sdk_status::kOk, image.UpdateDescriptorGeometry(&geometry));
         return rows * (geometry.outputBytes / std::max<uint32_t>(geometry.outputHeight, 1));
     }
 
@@ -121,24 +121,24 @@ TEST(StripPlanning, BuffersWindowsAndRotations)
         int32_t stripRows, stripColumns, count, lastRows, lastColumns, rowMargin, columnMargin;
         // clang-format off
     } cases[] = {
-        {0, 1, 4, 48, 64, 100, 0, 46, 64, 3, 8, 64, 4, 4},
-        {180, 1, 4, 48, 64, 100, 0, 46, 64, 3, 8, 64, 4, 4},
-        {0, 1, 4, 5, 64, 100, 0x6F04, 0, 0, 0, 0, 0, 0, 0},
-        {0, 1, 4, 10, 64, 100, 0, 10, 64, 10, 10, 64, 4, 4},
-        {0, 2, 4, 1, 64, 100, 0, 2, 64, 50, 2, 64, 4, 0},
-        {0, 1, 0, 1000, 64, 100, 0, 1000, 64, 1, 100, 64, 0, 0},
-        {90, 1, 4, 10, 64, 100, 0, 100, 8, 8, 100, 8, 4, 4},
-        {270, 2, 6, 3, 64, 100, 0, 100, 6, 11, 100, 4, 4, 0},
-        {45, 1, 4, 48, 64, 100, 0x4308, 0, 0, 0, 0, 0, 0, 0},
+        {0, 1, 4, 48, 64, 100, sdk_status::kOk, 46, 64, 3, 8, 64, 4, 4},
+        {180, 1, 4, 48, 64, 100, sdk_status::kOk, 46, 64, 3, 8, 64, 4, 4},
+        {0, 1, 4, 5, 64, 100, sdk_status::kTooFewSamples, 0, 0, 0, 0, 0, 0, 0},
+        {0, 1, 4, 10, 64, 100, sdk_status::kOk, 10, 64, 10, 10, 64, 4, 4},
+        {0, 2, 4, 1, 64, 100, sdk_status::kOk, 2, 64, 50, 2, 64, 4, 0},
+        {0, 1, 0, 1000, 64, 100, sdk_status::kOk, 1000, 64, 1, 100, 64, 0, 0},
+        {90, 1, 4, 10, 64, 100, sdk_status::kOk, 100, 8, 8, 100, 8, 4, 4},
+        {270, 2, 6, 3, 64, 100, sdk_status::kOk, 100, 6, 11, 100, 4, 4, 0},
+        {45, 1, 4, 48, 64, 100, sdk_status::kBadRotation, 0, 0, 0, 0, 0, 0, 0},
     };
     // clang-format on
     for (const Case& c : cases) {
         SdkImagePipeline pipeline;
-        pipeline.Set<PipelineParam::MosaicData>(1);
-        pipeline.Set<PipelineParam::SubSample>(c.subSample);
-        pipeline.Set<PipelineParam::OutputType>(c.type);
+        ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::MosaicData>(1));
+        ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::SubSample>(c.subSample));
+        ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::OutputType>(c.type));
         int32_t bytes = 0, channels = 0;
-        pipeline.GetOutputFormat(c.type, bytes, channels);
+        ASSERT_EQ(sdk_status::kOk, pipeline.GetOutputFormat(c.type, bytes, channels));
         const bool upright = c.rotation == 0 || c.rotation == 180;
         const int32_t across = (upright ? c.windowWidth : c.windowHeight) / c.subSample;
         const uint32_t buffer = static_cast<uint32_t>(c.bufferRows * (across * bytes * channels + 2));
@@ -192,8 +192,14 @@ TEST(StripPlanning, FittingStripSizes)
         int32_t subSample, size, total;
         SdkStatus status;
         int32_t fitted;
-    } cases[] = {{1, 48, 100, 0, 46},   {1, 6, 96, 0, 6},       {1, 4, 100, 0x6F04, 4}, {1, 50, 100, 0, 50},
-                 {1, 8, 10, 0x6F04, 4}, {2, 1, 100, 0x6F04, 1}, {4, 6, 100, 0, 4},      {6, 10, 60, 0, 6}};
+    } cases[] = {{1, 48, 100, sdk_status::kOk, 46},
+                 {1, 6, 96, sdk_status::kOk, 6},
+                 {1, 4, 100, sdk_status::kTooFewSamples, 4},
+                 {1, 50, 100, sdk_status::kOk, 50},
+                 {1, 8, 10, sdk_status::kTooFewSamples, 4},
+                 {2, 1, 100, sdk_status::kTooFewSamples, 1},
+                 {4, 6, 100, sdk_status::kOk, 4},
+                 {6, 10, 60, sdk_status::kOk, 6}};
     SdkImagePipeline pipeline;
     for (const Case& c : cases) {
         int32_t size = c.size;
@@ -217,18 +223,20 @@ TEST(StageModeTable, ByTypeDataAndProfile)
         StageModes modes;
         // clang-format off
     } cases[] = {
-        {0, 1, 1, 0, 0, {0, 1, 1, 2, 0, 2}},      {0, 0, 1, 0, 0, {1, 1, 1, 2, 0, 2}},
-        {4, 1, 1, 0, 0, {0, 0, 0, 0, 0, 2}},      {4, 1, 1, 1, 0, {0, 0, 0, 3, 0, 2}},
-        {6, 1, 2, 0, 0, {0, 0, 1, 4, 0, 0}},      {2, 0, 1, 0, 0, {1, 0, 0, 1, 0, 0}},
-        {13, 1, 1, 0, 0, {0, 0, 1, 2, 0, 0}},     {13, 1, 3, 0, 0x624C, {0, 0, 1, 2, 0, 0}},
-        {15, 1, 1, 0, 0x4113, {0, 0, 0, 2, 0, 0}}, {1, 1, 1, 0, 0x4113, {0, 0, 0, 2, 0, 0}},
+        {0, 1, 1, 0, sdk_status::kOk, {0, 1, 1, 2, 0, 2}}, {0, 0, 1, 0, sdk_status::kOk, {1, 1, 1, 2, 0, 2}},
+        {4, 1, 1, 0, sdk_status::kOk, {0, 0, 0, 0, 0, 2}}, {4, 1, 1, 1, sdk_status::kOk, {0, 0, 0, 3, 0, 2}},
+        {6, 1, 2, 0, sdk_status::kOk, {0, 0, 1, 4, 0, 0}}, {2, 0, 1, 0, sdk_status::kOk, {1, 0, 0, 1, 0, 0}},
+        {13, 1, 1, 0, sdk_status::kOk, {0, 0, 1, 2, 0, 0}},
+        {13, 1, 3, 0, sdk_status::kColorModeForOutputType, {0, 0, 1, 2, 0, 0}},
+        {15, 1, 1, 0, sdk_status::kBadOutputType, {0, 0, 0, 2, 0, 0}},
+        {1, 1, 1, 0, sdk_status::kBadOutputType, {0, 0, 0, 2, 0, 0}},
     };
     // clang-format on
     for (const Case& c : cases) {
         SdkImagePipeline pipeline;
         ImageColourRecord record;
         record.front.mode = c.recordMode;
-        pipeline.Set<PipelineParam::ColorRecord>(&record);
+        ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::ColorRecord>(&record));
         StageModes modes;
         EXPECT_EQ(pipeline.ChooseStageModes(c.type, c.mosaic, modes, 1, c.colorPath), c.status) << "type " << c.type;
         EXPECT_EQ(modes.unpack, c.modes.unpack) << c.type;
@@ -240,7 +248,7 @@ TEST(StageModeTable, ByTypeDataAndProfile)
     }
     SdkImagePipeline pipeline;
     StageModes modes;
-    pipeline.ChooseStageModes(4, 1, modes, 2, 0);
+    ASSERT_EQ(sdk_status::kOk, pipeline.ChooseStageModes(4, 1, modes, 2, 0));
     EXPECT_EQ(modes.subSampled, 1);
 }
 
@@ -263,7 +271,7 @@ TEST(StageModeTable, WrittenTypesFollowTheProfilesTarget)
         record.front.mode = c.mode;
         record.channels = c.channels;
         record.targetSpace = c.space;
-        pipeline.Set<PipelineParam::ColorRecord>(&record);
+        ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::ColorRecord>(&record));
         EXPECT_EQ(pipeline.AdjustOutputType(c.type), c.written) << c.mode << " " << c.type;
     }
     SdkImagePipeline bare;
@@ -273,7 +281,7 @@ TEST(StageModeTable, WrittenTypesFollowTheProfilesTarget)
 TEST(StageModeTable, ToneTablesAreRampsOfTheLargestSample)
 {
     SdkImagePipeline pipeline;
-    pipeline.Set<PipelineParam::MaxSampleValue>(uint16_t{4095});
+    ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::MaxSampleValue>(uint16_t{4095}));
     SdkLut lut;
     ASSERT_EQ(pipeline.PrepareToneTable(lut, 0), 0u);
     EXPECT_EQ(lut.Length(), 4096);
@@ -281,7 +289,7 @@ TEST(StageModeTable, ToneTablesAreRampsOfTheLargestSample)
     SdkLut off;
     ASSERT_EQ(pipeline.PrepareToneTable(off, 2), 0u);
     EXPECT_EQ(off.Mode(), 2);
-    pipeline.Set<PipelineParam::MaxSampleValue>(uint16_t{0});
+    ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::MaxSampleValue>(uint16_t{0}));
     ASSERT_EQ(pipeline.PrepareToneTable(lut, 0), 0u);
     EXPECT_EQ(lut.Table()[0], 0) << "a one-entry ramp";
     ScopedStageAllocFailure failure(1);
@@ -342,7 +350,7 @@ TEST_F(PipelineBase, ARasterHoldsTheDataAndTheBytesJustBeforeIt)
     // A strip's margin left of the first row still takes the bytes just before the data.
     RegionClip clip;
     Bytes out(8);
-    pipeline.CopyRegion(-4, 0, 8, 1, out.data(), 1, 1, static_cast<uint32_t>(lead), clip);
+    ASSERT_EQ(sdk_status::kOk, pipeline.CopyRegion(-4, 0, 8, 1, out.data(), 1, 1, static_cast<uint32_t>(lead), clip));
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 4),
               Bytes(develop->file.begin() + lead - 4, develop->file.begin() + lead));
 }
@@ -361,15 +369,15 @@ TEST_F(PipelineBase, StoredBytesAreCheckedBeforeTheRasterIsTaken)
         SdkStatus status;
     };
     const Case cases[] = {
-        {"data just below 1 GiB into a small file", 0x3FFC0000u, 64 * 48, 0x6002},
-        {"a count past the file's end", lead, 0xFFFFFF00u, 0x6002},
-        {"the data ending one byte past the file", lead + 1, 64 * 48, 0x6002},
-        {"a byte fewer than the frame's pixels", lead, 64 * 48 - 1, 0x6F0F},
+        {"data just below 1 GiB into a small file", 0x3FFC0000u, 64 * 48, sdk_status::kFileCorrupt},
+        {"a count past the file's end", lead, 0xFFFFFF00u, sdk_status::kFileCorrupt},
+        {"the data ending one byte past the file", lead + 1, 64 * 48, sdk_status::kFileCorrupt},
+        {"a byte fewer than the frame's pixels", lead, 64 * 48 - 1, sdk_status::kRasterIncomplete},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pipeline.Set<PipelineParam::RasterLeadBytes>(c.lead);
-        pipeline.Set<PipelineParam::RasterDataBytes>(c.data);
+        ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::RasterLeadBytes>(c.lead));
+        ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::RasterDataBytes>(c.data));
         int32_t done = -1;
         EXPECT_EQ(pipeline.LoadRawData(nullptr, 0, &done, 1), c.status);
         EXPECT_EQ(pipeline.Raster(), nullptr);
@@ -380,8 +388,8 @@ TEST_F(PipelineBase, StoredBytesAreCheckedBeforeTheRasterIsTaken)
         EXPECT_EQ(own, Bytes(4096, 0x5A));
     }
     // A click reads its rows from the file only once they are known to lie in it.
-    pipeline.Set<PipelineParam::RasterLeadBytes>(0x3FFC0000u);
-    pipeline.Set<PipelineParam::RasterDataBytes>(64 * 48);
+    ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::RasterLeadBytes>(0x3FFC0000u));
+    ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::RasterDataBytes>(64 * 48));
     const SdkRect16 rect{10, 8, 12, 6};
     uint16_t values[3] = {};
     EXPECT_EQ(develop->Image().CalculateWhiteBalance(&rect, values), 0x6002);
@@ -408,23 +416,24 @@ TEST_F(PipelineBase, RegionsCutRowsOutsideTheRasterAndReadNothingUnloaded)
     SdkImagePipeline& pipeline = develop->Pipeline();
     RegionClip clip;
     Bytes out(10 * 8, 0xEE);
-    pipeline.CopyRegion(0, 0, 10, 8, out.data(), 1, 1, 0, clip);
+    ASSERT_EQ(sdk_status::kOk, pipeline.CopyRegion(0, 0, 10, 8, out.data(), 1, 1, 0, clip));
     EXPECT_EQ(out, Bytes(80, 0xEE)) << "no raster, nothing copied";
     int32_t done = 0;
     ASSERT_EQ(pipeline.LoadRawData(nullptr, 0, &done, 1), 0u);
     const uint32_t lead = pipeline.Get<PipelineParam::RasterLeadBytes>();
-    pipeline.CopyRegion(-4, -3, 10, 8, out.data(), 1, 1, lead, clip);
+    ASSERT_EQ(sdk_status::kOk, pipeline.CopyRegion(-4, -3, 10, 8, out.data(), 1, 1, lead, clip));
     EXPECT_EQ(clip.top, 3);
     EXPECT_EQ(clip.bottom, 0);
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 30), Bytes(30, 0)) << "cut rows are zero";
     for (int c = 0; c < 10; ++c)
         EXPECT_EQ(out[static_cast<size_t>(30 + c)], develop->file[lead - 4 + c])
             << "the left margin wraps into the lead";
-    pipeline.CopyRegion(60, 44, 10, 8, out.data(), 1, 1, lead, clip);
+    ASSERT_EQ(sdk_status::kOk, pipeline.CopyRegion(60, 44, 10, 8, out.data(), 1, 1, lead, clip));
     EXPECT_EQ(clip.bottom, 4);
     EXPECT_EQ(out[3 * 10 + 9], 0) << "past the last stored byte reads 0";
     std::vector<uint16_t> wide(4 * 2, 0xEEEE);
-    pipeline.CopyRegion(0, 0, 4, 2, reinterpret_cast<uint8_t*>(wide.data()), 1, 2, lead, clip);
+    ASSERT_EQ(sdk_status::kOk,
+              pipeline.CopyRegion(0, 0, 4, 2, reinterpret_cast<uint8_t*>(wide.data()), 1, 2, lead, clip));
     EXPECT_EQ(wide[5], develop->file[lead + 64 + 1]) << "mode 2 widens to 16 bits";
 }
 
@@ -569,7 +578,7 @@ TEST_F(PipelineBase, RendersThatCannotGoOnSayWhy)
     ASSERT_EQ(develop->Image().GetImage(&record, nullptr), 0);
     for (uint32_t k = 1; k <= 12; ++k) {
         ScopedStageAllocFailure failure(k);
-        const int32_t status = develop->Image().GetImage(&record, nullptr);
+        const SdkStatus status = develop->Image().GetImage(&record, nullptr);
         if (failure.Fired()) {
             // Strip buffers, the colour stage's matrices, the flat field's gain buffer.
             EXPECT_TRUE(status == 0x6F01 || status == 0x6225 || status == 0x6706)
@@ -594,10 +603,10 @@ TEST_F(PipelineBase, AMissingCalibrationFileFailsTheRenderWithItsOpenStatus)
 TEST_F(PipelineBase, ASensorKindOutsideTheThreeHasNoStagesAndRendersNothing)
 {
     SdkImagePipeline pipeline;
-    pipeline.Set<PipelineParam::SensorKind>(3);
+    ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::SensorKind>(3));
     std::vector<uint16_t> curve(256, 100);
-    pipeline.Set<PipelineParam::CompandTableLength>(256u);
-    pipeline.Set<PipelineParam::CompandTable>(curve.data());
+    ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::CompandTableLength>(256u));
+    ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::CompandTable>(curve.data()));
     EXPECT_EQ(pipeline.CreateStages(), 0x6F0Bu);
     StripSink sink(1 << 16);
     SdkImageBuffer record = sink.Record();
@@ -623,7 +632,7 @@ TEST_F(PipelineBase, ThumbnailsAreSixteenthsOfTheSensorOnLineTwo)
     Bytes plane(8 * 6, 0xAA);
     ASSERT_EQ(grey->Image().GetThumbnail(plane.data()), 0);
     EXPECT_EQ(grey->Image().SetImageType(4, 0), 0x4113) << "monochrome images give grey only";
-    grey->Pipeline().Set<PipelineParam::OutputType>(4);
+    ASSERT_EQ(sdk_status::kOk, grey->Pipeline().Set<PipelineParam::OutputType>(4));
     EXPECT_EQ(grey->Pipeline().RenderThumbnail(plane.data()), 0x4113u);
 }
 

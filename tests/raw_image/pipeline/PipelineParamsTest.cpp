@@ -18,7 +18,7 @@ public:
     {
         codes.push_back(code);
         seenOutputType = Get<PipelineParam::OutputType>();
-        return code == PipelineParam::GreyBalance ? 0x6F01u : 0u;
+        return code == PipelineParam::GreyBalance ? sdk_status::kProcessingNoMemory : sdk_status::kOk;
     }
 
     std::vector<PipelineParam> codes;
@@ -51,7 +51,7 @@ TEST(PipelineParams, SetStoresTheValueBeforeTheNoticeAndAnswersWithIt)
     EXPECT_EQ(pipeline.Set<PipelineParam::GreyBalance>(BalanceTriple{1, 2, 3}), 0x6F01u);
     EXPECT_EQ(pipeline.Get<PipelineParam::GreyBalance>()[2], 3);
     const uint8_t* raster = nullptr;
-    pipeline.Set<PipelineParam::RasterPublish>(&raster);
+    ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::RasterPublish>(&raster));
     EXPECT_EQ(pipeline.Get<PipelineParam::RasterPublish>(), &raster);
     const std::vector<PipelineParam> expected = {PipelineParam::OutputType, PipelineParam::GreyBalance,
                                                  PipelineParam::RasterPublish};
@@ -66,10 +66,13 @@ TEST(PipelineParams, OutputFormatsOfThePlainPipeline)
     };
     // clang-format off
     const Case cases[] = {
-        {0, 1, 1, 0},  {1, 0, 0, 0x4113}, {2, 1, 1, 0},  {3, 2, 1, 0},  {4, 1, 3, 0},  {5, 1, 4, 0},
-        {6, 2, 3, 0},  {7, 2, 4, 0},      {8, 1, 3, 0},  {9, 1, 4, 0},  {10, 2, 3, 0}, {11, 2, 4, 0},
-        {12, 1, 3, 0}, {13, 2, 3, 0},     {14, 2, 3, 0}, {15, 1, 1, 0}, {16, 2, 1, 0}, {17, 1, 4, 0},
-        {18, 2, 4, 0}, {19, 1, 3, 0},     {20, 2, 3, 0}, {21, 0, 0, 0x4113}, {-1, 0, 0, 0x4113},
+        {0, 1, 1, sdk_status::kOk}, {1, 0, 0, sdk_status::kBadOutputType}, {2, 1, 1, sdk_status::kOk},
+        {3, 2, 1, sdk_status::kOk}, {4, 1, 3, sdk_status::kOk}, {5, 1, 4, sdk_status::kOk}, {6, 2, 3, sdk_status::kOk},
+        {7, 2, 4, sdk_status::kOk}, {8, 1, 3, sdk_status::kOk}, {9, 1, 4, sdk_status::kOk}, {10, 2, 3, sdk_status::kOk},
+        {11, 2, 4, sdk_status::kOk}, {12, 1, 3, sdk_status::kOk}, {13, 2, 3, sdk_status::kOk},
+        {14, 2, 3, sdk_status::kOk}, {15, 1, 1, sdk_status::kOk}, {16, 2, 1, sdk_status::kOk},
+        {17, 1, 4, sdk_status::kOk}, {18, 2, 4, sdk_status::kOk}, {19, 1, 3, sdk_status::kOk},
+        {20, 2, 3, sdk_status::kOk}, {21, 0, 0, sdk_status::kBadOutputType}, {-1, 0, 0, sdk_status::kBadOutputType},
     };
     // clang-format on
     SdkImagePipeline pipeline;

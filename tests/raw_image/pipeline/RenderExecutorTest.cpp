@@ -44,7 +44,7 @@ public:
         padBytes = kPad;
     }
 
-    std::map<int32_t, uint32_t> failures;
+    std::map<int32_t, SdkStatus> failures;
     // The parts a one-strip render counts on; its worker reports kRows of them.
     int32_t singleStripSteps = static_cast<int32_t>(kRows);
     // Workers made after the first `workersWithMemory` are refused (0x6F01).
@@ -73,16 +73,17 @@ public:
         }
         // Uneven work, so that strips finish out of order.
         std::this_thread::yield();
-        if (render_.liveWorkers > 1 && render_.outOfMemoryWhileParallel.count(index) != 0) return 0x6F01;
+        if (render_.liveWorkers > 1 && render_.outOfMemoryWhileParallel.count(index) != 0)
+            return sdk_status::kProcessingNoMemory;
         const auto failure = render_.failures.find(index);
         if (failure != render_.failures.end()) return failure->second;
         for (uint32_t row = 0; row < kRows; ++row) {
             for (uint32_t x = 0; x < kRowPixels; ++x)
                 out[row * (kRowPixels + kPad) + x] = static_cast<uint8_t>(index * 16 + row * 4 + x);
-            if (steps != nullptr && !steps->Step()) return 0x4205;
+            if (steps != nullptr && !steps->Step()) return sdk_status::kStoppedByClient;
         }
         bytes = kStripBytes;
-        return 0;
+        return sdk_status::kOk;
     }
 
 private:
@@ -92,10 +93,10 @@ private:
 std::unique_ptr<StripWorker> ScriptedRender::NewWorker(SdkStatus& status)
 {
     if (workersMade++ >= workersWithMemory) {
-        status = 0x6F01;
+        status = sdk_status::kProcessingNoMemory;
         return nullptr;
     }
-    status = 0;
+    status = sdk_status::kOk;
     return std::make_unique<ScriptedWorker>(*this);
 }
 
@@ -162,16 +163,20 @@ TEST(RenderExecutor, AStopOrAnErrorKeepsTheStripsBeforeItAndTheEarliestStatus)
     struct Case {
         const char* name;
         int32_t stopAt;  // progress report that answers 0 (-1: none)
-        std::map<int32_t, uint32_t> failures;
+        std::map<int32_t, SdkStatus> failures;
         SdkStatus status;
         int32_t delivered;
     };
     const Case cases[] = {
-        {"stop at the start report", 0, {}, 0x4205, 0},
-        {"stop at step 4", 4, {}, 0x4205, 3},
-        {"error in strip 5", -1, {{5, 0x6F0B}}, 0x6F0B, 5},
-        {"errors in strips 6 and 2", -1, {{6, 0x6F0B}, {2, 0x6002}}, 0x6002, 2},
-        {"stop before the failing strip", 2, {{5, 0x6F0B}}, 0x4205, 1},
+        {"stop at the start report", 0, {}, sdk_status::kStoppedByClient, 0},
+        {"stop at step 4", 4, {}, sdk_status::kStoppedByClient, 3},
+        {"error in strip 5", -1, {{5, sdk_status::kBadMode}}, sdk_status::kBadMode, 5},
+        {"errors in strips 6 and 2",
+         -1,
+         {{6, sdk_status::kBadMode}, {2, sdk_status::kFileCorrupt}},
+         sdk_status::kFileCorrupt,
+         2},
+        {"stop before the failing strip", 2, {{5, sdk_status::kBadMode}}, sdk_status::kStoppedByClient, 1},
     };
     for (const Case& c : cases) {
         for (uint32_t threads : {1u, 3u, 8u}) {

@@ -29,12 +29,12 @@ using rawgen::RawFileOptions;
 // A pipeline over `data` after `lead` bytes: width x height samples of `bytes` each.
 void Raster(SdkPipelineV21& p, MemoryFileImage& image, uint32_t lead, uint32_t data, uint32_t width, uint32_t height)
 {
-    p.Set<PipelineParam::SourceImage>(&image);
-    p.Set<PipelineParam::RasterLeadBytes>(lead);
-    p.Set<PipelineParam::RasterDataBytes>(data);
-    p.Set<PipelineParam::RasterWidth>(width);
-    p.Set<PipelineParam::RasterHeight>(height);
-    p.Set<PipelineParam::StoredSampleBytes>(2);
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::SourceImage>(&image));
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::RasterLeadBytes>(lead));
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::RasterDataBytes>(data));
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::RasterWidth>(width));
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::RasterHeight>(height));
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::StoredSampleBytes>(2));
 }
 
 std::vector<uint16_t> Samples(const SdkPipelineV21& p, uint32_t lead, size_t count)
@@ -66,22 +66,22 @@ TEST(V21Pipeline, ModeTableByTypeMosaicAndProfile)
     };
     const DevelopModes defaults;
     const Case cases[] = {
-        {0, 1, 0, false, 0, {2, 1, 1, 1, 2, 1, 2, 1, 1, 2}},
-        {2, 0, 0, false, 0, {1, 0, 0, 1, 1, 0, 2, 0, 1, 2}},
-        {2, 1, 0, false, 0x4113, defaults},
-        {4, 1, 0, false, 0, {0, 0, 1, 0, 3, 1, 0, 0, 0, 2}},
-        {11, 1, 0, true, 0, {0, 0, 1, 0, 4, 1, 0, 0, 0, 2}},
-        {12, 1, 1, false, 0, {0, 0, 1, 0, 5, 1, 0, 0, 0, 2}},
-        {13, 1, 0, false, 0, {0, 0, 1, 0, 2, 1, 0, 0, 0, 0}},
-        {14, 1, 0, true, 0x624C, {0, 0, 1, 0, 2, 1, 0, 0, 0, 0}},
-        {16, 0, 0, false, 0, {1, 0, 0, 1, 2, 0, 2, 0, 1, 1}},
-        {15, 1, 0, false, 0x4113, defaults},
-        {1, 1, 0, false, 0x4113, defaults},
-        {17, 1, 0, false, 0x4113, defaults},
+        {0, 1, 0, false, sdk_status::kOk, {2, 1, 1, 1, 2, 1, 2, 1, 1, 2}},
+        {2, 0, 0, false, sdk_status::kOk, {1, 0, 0, 1, 1, 0, 2, 0, 1, 2}},
+        {2, 1, 0, false, sdk_status::kBadOutputType, defaults},
+        {4, 1, 0, false, sdk_status::kOk, {0, 0, 1, 0, 3, 1, 0, 0, 0, 2}},
+        {11, 1, 0, true, sdk_status::kOk, {0, 0, 1, 0, 4, 1, 0, 0, 0, 2}},
+        {12, 1, 1, false, sdk_status::kOk, {0, 0, 1, 0, 5, 1, 0, 0, 0, 2}},
+        {13, 1, 0, false, sdk_status::kOk, {0, 0, 1, 0, 2, 1, 0, 0, 0, 0}},
+        {14, 1, 0, true, sdk_status::kColorModeForOutputType, {0, 0, 1, 0, 2, 1, 0, 0, 0, 0}},
+        {16, 0, 0, false, sdk_status::kOk, {1, 0, 0, 1, 2, 0, 2, 0, 1, 1}},
+        {15, 1, 0, false, sdk_status::kBadOutputType, defaults},
+        {1, 1, 0, false, sdk_status::kBadOutputType, defaults},
+        {17, 1, 0, false, sdk_status::kBadOutputType, defaults},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "type " << c.type << " mosaic " << c.mosaic);
-        p.Set<PipelineParam::ColorRecord>(c.profile ? &profile : nullptr);
+        ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::ColorRecord>(c.profile ? &profile : nullptr));
         DevelopModes m;
         EXPECT_EQ(p.ChooseDevelopModes(c.type, c.mosaic, 2, c.option, m), c.status);
         EXPECT_EQ(std::memcmp(&m, &c.modes, sizeof m), 0);
@@ -99,8 +99,8 @@ TEST(V21Pipeline, BalanceTablesAreBuiltOncePerNeutralTriple)
     SdkPipelineV21 p;
     std::vector<uint16_t> compand(4096);
     for (uint32_t i = 0; i < 4096; ++i) compand[i] = static_cast<uint16_t>(i / 2);
-    p.Set<PipelineParam::CompandTable>(compand.data());
-    p.Set<PipelineParam::CompandTableLength>(4096u);
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::CompandTable>(compand.data()));
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::CompandTableLength>(4096u));
     float g[3] = {};
     ASSERT_EQ(p.ComputeBalanceGains(1000, 2000, 500, g[0], g[1], g[2], false), 0u);
     EXPECT_EQ(std::vector<float>(g, g + 3), (std::vector<float>{2.0f, 1.0f, 4.0f}));
@@ -121,7 +121,7 @@ TEST(V21Pipeline, BalanceTablesAreBuiltOncePerNeutralTriple)
     ASSERT_EQ(p.PrepareBalanceTables(stage, {1000, 2000, 500}, 4096, 4095, false), 0u);
     EXPECT_EQ(p.BalanceBuilds(), 1u) << "a failed build leaves the cached triple";
     // What the triple is taken through is part of the tables: a new compand table rebuilds them.
-    p.Set<PipelineParam::CompandTable>(compand.data());
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::CompandTable>(compand.data()));
     ASSERT_EQ(p.PrepareBalanceTables(stage, {1000, 2000, 500}, 4096, 4095, true), 0u);
     EXPECT_EQ(p.BalanceBuilds(), 2u);
 }
@@ -194,7 +194,7 @@ TEST(V21Pipeline, OnlyTheEndOfALongLeadIsLoaded)
         // The left margin of the first row reads the lead's last bytes, as it did from a whole lead.
         RegionClip clip;
         std::vector<uint8_t> margin(4 * 2);
-        p.CopyRegion(-4, 0, 4, 1, margin.data(), 2, 2, lead, clip);
+        ASSERT_EQ(sdk_status::kOk, p.CopyRegion(-4, 0, 4, 1, margin.data(), 2, 2, lead, clip));
         EXPECT_EQ(margin, std::vector<uint8_t>(file.begin() + lead - 8, file.begin() + lead));
     }
 }
@@ -210,11 +210,11 @@ TEST(V21Pipeline, LosslessStreamsDecodeToTwelveBitsWithinTheRaster)
         SdkStatus status;
     };
     const Case cases[] = {
-        {"precision 12", 12, 16, 0, 0},
-        {"precision 10: shifted up by 2", 10, 16, 0, 0},
-        {"an odd lead", 12, 17, 0, 0},
-        {"precision 14", 14, 16, 0, 0x6F0C},
-        {"a frame taller than the raster", 12, 16, static_cast<int>(height) + 40, 0x6F0C},
+        {"precision 12", 12, 16, 0, sdk_status::kOk},
+        {"precision 10: shifted up by 2", 10, 16, 0, sdk_status::kOk},
+        {"an odd lead", 12, 17, 0, sdk_status::kOk},
+        {"precision 14", 14, 16, 0, sdk_status::kCorruptStream},
+        {"a frame taller than the raster", 12, 16, static_cast<int>(height) + 40, sdk_status::kCorruptStream},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,7 +234,7 @@ TEST(V21Pipeline, LosslessStreamsDecodeToTwelveBitsWithinTheRaster)
         MemoryFileImage image(file);
         SdkPipelineV21 p;
         Raster(p, image, c.lead, static_cast<uint32_t>(stream.size()), width, height);
-        p.Set<PipelineParam::RasterCompressed>(1);
+        ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::RasterCompressed>(1));
         ASSERT_EQ(p.LoadRawData(nullptr, 0, nullptr, 2), 0u);
         ASSERT_EQ(p.DecodeRaster(0, 1, 1, 0), c.status);
         if (c.status != 0) continue;
@@ -255,15 +255,15 @@ TEST_F(V21Renders, TypesThatCannotBeGivenFailBeforeTheRasterIsRead)
     StripSink sink(1 << 16);
     SdkImageBuffer record = sink.Record();
     for (int32_t type : {1, 21, 15}) {
-        p.Set<PipelineParam::OutputType>(type);
+        ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::OutputType>(type));
         EXPECT_EQ(p.RenderImage(&record, nullptr), 0x4113u) << type;
         EXPECT_EQ(p.Raster(), nullptr) << "nothing loaded";
     }
     // Types 12 to 14 ramp by the output scale, which may not be 0.
-    p.Set<PipelineParam::OutputType>(13);
-    p.Set<PipelineParam::OutputScale>(0.0f);
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::OutputType>(13));
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::OutputScale>(0.0f));
     EXPECT_EQ(p.RenderImage(&record, nullptr), 0x6603u);
-    p.Set<PipelineParam::DevelopOption>(1);
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::DevelopOption>(1));
     EXPECT_EQ(p.RenderImage(&record, nullptr), 0u) << "option 1 does not ramp";
 }
 
@@ -313,10 +313,10 @@ TEST_F(V21Renders, ThumbnailsFollowTheModelAndMustFitTheirBytes)
     // Width and height that the stored bytes cannot hold.
     ThumbnailComponentsRecord record = p.Params().ThumbnailComponents;
     record[6] = tw + 1;
-    p.Set<PipelineParam::ThumbnailComponents>(record);
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::ThumbnailComponents>(record));
     EXPECT_EQ(p.RenderThumbnail(out.data()), 0x6811u);
     record[6] = 0;
-    p.Set<PipelineParam::ThumbnailComponents>(record);
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::ThumbnailComponents>(record));
     EXPECT_EQ(p.RenderThumbnail(out.data()), 0x6811u);
 }
 

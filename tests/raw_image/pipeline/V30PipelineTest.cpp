@@ -44,7 +44,7 @@ uint32_t RowBytes(const V30Params& p, int32_t rotation)
 }
 
 struct Rendered {
-    SdkStatus status = 0;
+    SdkStatus status = sdk_status::kOk;
     std::vector<uint8_t> image;
     std::vector<uint32_t> stripBytes;
 };
@@ -54,7 +54,7 @@ Rendered Render(const refmodels::V21Raster& raster, const V30Params& p, uint32_t
 {
     v30::Setup setup(raster, p);
     setup.pipeline->SetExecution({&Pool(threads), nullptr, bandSamples});
-    setup.pipeline->Set<PipelineParam::Rotation>(static_cast<float>(rotation));
+    EXPECT_EQ(sdk_status::kOk, setup.pipeline->Set<PipelineParam::Rotation>(static_cast<float>(rotation)));
     StripSink sink(bytes, p.padFill, true);
     SdkImageBuffer record = sink.Record();
     Rendered out;
@@ -440,9 +440,9 @@ TEST(V30Pipeline, BuffersKeptFromRenderToRenderChangeNoByte)
         V30Params q = p;
         q.windowY = step.windowY;
         q.windowHeight = step.windowHeight;
-        setup.pipeline->Set<PipelineParam::OutputWindow>(
-            SdkRect16{static_cast<uint16_t>(q.windowX), static_cast<uint16_t>(q.windowY),
-                      static_cast<uint16_t>(q.windowWidth), static_cast<uint16_t>(q.windowHeight)});
+        ASSERT_EQ(sdk_status::kOk, setup.pipeline->Set<PipelineParam::OutputWindow>(SdkRect16{
+                                       static_cast<uint16_t>(q.windowX), static_cast<uint16_t>(q.windowY),
+                                       static_cast<uint16_t>(q.windowWidth), static_cast<uint16_t>(q.windowHeight)}));
         const uint32_t bytes = RowBytes(q, 0) * (step.rows == 0 ? 400 : step.rows);
         StripSink sink(bytes, q.padFill, true);
         SdkImageBuffer record = sink.Record();
@@ -491,7 +491,7 @@ TEST(V30Pipeline, ProgressStepsStopsAndMissingSettings)
     }
 
     v30::Setup setup(raster, p);
-    setup.pipeline->Set<PipelineParam::ChromaSettingsBlock>(nullptr);
+    ASSERT_EQ(sdk_status::kOk, setup.pipeline->Set<PipelineParam::ChromaSettingsBlock>(nullptr));
     StripSink sink(whole);
     SdkImageBuffer buffer = sink.Record();
     EXPECT_EQ(setup.pipeline->RenderImage(&buffer, nullptr), 0x410Du) << "no chroma settings";
@@ -503,7 +503,7 @@ TEST(V30Pipeline, SharpensOnTheAmountAloneWithATwelveBitCeiling)
     V30Params p = Everything(raster, 4);
     const uint32_t whole = RowBytes(p, 0) * 100;
     v30::Setup setup(raster, p);
-    setup.pipeline->Set<PipelineParam::RenderWord>(0u);
+    ASSERT_EQ(sdk_status::kOk, setup.pipeline->Set<PipelineParam::RenderWord>(0u));
     StripSink sharp(whole);
     SdkImageBuffer record = sharp.Record();
     ASSERT_EQ(setup.pipeline->RenderImage(&record, nullptr), 0u);

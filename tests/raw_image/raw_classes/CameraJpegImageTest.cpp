@@ -74,7 +74,7 @@ protected:
     {
         StripSink sink(bytes);
         SdkImageBuffer buffer = sink.Record();
-        const int32_t status = image.GetImage(&buffer, nullptr);
+        const SdkStatus status = image.GetImage(&buffer, nullptr);
         EXPECT_EQ(status, 0);
         return sink.Joined();
     }
@@ -190,7 +190,7 @@ TEST_F(CameraJpegImage, TagOf1002IsWrittenOnlyWhenItTurnsZeroOrNonZero)
         EXPECT_EQ(file.source->Writes()[0].length, 4u);
         EXPECT_TRUE(std::all_of(bytes.begin() + at, bytes.begin() + at + 4, [](uint8_t b) { return b == 0; }));
         int32_t value = -1;
-        file.image()->GetExtension(3, &value);
+        ASSERT_EQ(sdk_status::kOk, file.image()->GetExtension(3, &value));
         EXPECT_EQ(value, 0);
         // The value field of the entry holds 250 in the file's order before the write.
         Bytes original = CameraJpegBuilder(o).Build();
@@ -240,16 +240,17 @@ TEST_F(CameraJpegImage, BrokenFilesAreRefused)
         bool iptcLoaded;
     };
     const Case cases[] = {
-        {"unknown model", [](CameraJpegBuilder& b) { b.Options().model = "NOSUCH"; }, 0x6802, false},
+        {"unknown model", [](CameraJpegBuilder& b) { b.Options().model = "NOSUCH"; }, sdk_status::kJpegFileCorrupt,
+         false},
         {"thumbnail larger than its strip",
          [](CameraJpegBuilder& b) { b.MutateTiff([](rawgen::TiffBuilder& t) { Replace(t.Ifd(1), 256, 200); }); },
-         0x6802, true},
+         sdk_status::kJpegFileCorrupt, true},
         {"thumbnail outside the header",
          [](CameraJpegBuilder& b) { b.MutateTiff([](rawgen::TiffBuilder& t) { Replace(t.Ifd(1), 273, 0x7FFFFF00); }); },
-         0x6802, true},
+         sdk_status::kJpegFileCorrupt, true},
         {"stream past the end of the file",
          [](CameraJpegBuilder& b) { b.MutateTiff([](rawgen::TiffBuilder& t) { Replace(t.Ifd(0), 279, 0xFFFFFF00); }); },
-         0x6802, false},
+         sdk_status::kJpegFileCorrupt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,14 +32,16 @@ TEST_F(RawWrites, DescriptionsStayWithinTheirField)
         const char* name;
         std::string stored;  // without its terminator
         uint32_t length;
-        int32_t status;
+        SdkStatus status;
         uint32_t written;  // bytes of the write, 0: none
     };
     const std::string long600(599, 'd');
     const Case cases[] = {
-        {"the field's 16 bytes", "Studio frame 12", 16, 0, 16}, {"one byte more", "Studio frame 12", 17, 0x6007, 0},
-        {"512 bytes of a longer field", long600, 512, 0, 512},  {"513 bytes", long600, 513, 0x6007, 0},
-        {"a short field in the entry", "A1", 3, 0, 3},
+        {"the field's 16 bytes", "Studio frame 12", 16, sdk_status::kOk, 16},
+        {"one byte more", "Studio frame 12", 17, sdk_status::kDescriptionTooLong, 0},
+        {"512 bytes of a longer field", long600, 512, sdk_status::kOk, 512},
+        {"513 bytes", long600, 513, sdk_status::kDescriptionTooLong, 0},
+        {"a short field in the entry", "A1", 3, sdk_status::kOk, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,11 +150,13 @@ TEST_F(RawWrites, HiddenWordsOfTheRawClasses)
     SdkImageV21& image = V21(opened);
     struct Read {
         int32_t id;
-        int32_t status;
+        SdkStatus status;
         int32_t value;
     };
-    for (const Read& r : {Read{0, 0, 4}, Read{1, 0, 4}, Read{2, 0, 1}, Read{3, 0, 3}, Read{5, 0, 4096}, Read{9, 0, 0},
-                          Read{15, 0, 0}, Read{18, 0, 0}, Read{12, 0x4121, 0}, Read{20, 0x4121, 0}}) {
+    for (const Read& r : {Read{0, sdk_status::kOk, 4}, Read{1, sdk_status::kOk, 4}, Read{2, sdk_status::kOk, 1},
+                          Read{3, sdk_status::kOk, 3}, Read{5, sdk_status::kOk, 4096}, Read{9, sdk_status::kOk, 0},
+                          Read{15, sdk_status::kOk, 0}, Read{18, sdk_status::kOk, 0},
+                          Read{12, sdk_status::kUnknownHidden, 0}, Read{20, sdk_status::kUnknownHidden, 0}}) {
         int32_t value = -1;
         EXPECT_EQ(image.GetHidden(r.id, &value), r.status) << r.id;
         if (r.status == 0) {

@@ -19,7 +19,7 @@ TEST_F(RenderLock, CallsFromSeveralThreadsTakeTurns)
     ASSERT_EQ(opened.status, 0u);
     SdkImageBase& image = *opened.image;
     SdkImageDescriptor d = image.Info();
-    image.UpdateDescriptorGeometry(&d.geometry);
+    ASSERT_EQ(sdk_status::kOk, image.UpdateDescriptorGeometry(&d.geometry));
     const uint32_t bytes = 8 * (d.geometry.outputBytes / d.geometry.outputHeight);
     auto render = [&] {
         StripSink sink(bytes);

@@ -171,7 +171,7 @@ TEST_F(SettingsRecord, ValuesOutsideTheirRangesAreLeftOut)
         EXPECT_EQ(Pipeline(opened).Params().Rotation, c.rotation);
         EXPECT_EQ(image.OutputWindowValue().x, c.windowX);
         SdkExposureExtension exposure{};
-        image.GetExtension(25, &exposure);
+        ASSERT_EQ(sdk_status::kOk, image.GetExtension(25, &exposure));
         EXPECT_FLOAT_EQ(exposure.value, c.exposure);
         EXPECT_EQ(image.ToneChoice(), c.toneChoice);
     }
@@ -218,10 +218,10 @@ TEST_F(SettingsRecord, BusyCardsAreAskedAgainFiftyTimes)
     platform::ScopedClock scoped(clock);
     struct Case {
         int32_t busy;
-        int32_t status;
+        SdkStatus status;
         int32_t attempts;
     };
-    for (const Case& c : {Case{49, 0, 50}, Case{50, 0x1F0000, 50}}) {
+    for (const Case& c : {Case{49, sdk_status::kOk, 50}, Case{50, SdkStatus{0x1F0000}, 50}}) {
         SCOPED_TRACE(c.busy);
         const rawiotest::Opened opened = OpenWith(Unchanged());
         ASSERT_EQ(opened.status, 0u);

@@ -249,28 +249,29 @@ TEST_F(V23Image, ValidatorsOfTheClass)
         SdkStatus status;
     };
     const Case cases[] = {
-        {"version 1 as generated", kVersion1, nullptr, 0},
-        {"version 2 as generated", kVersion2, nullptr, 0},
-        {"tag 3608 of 4095 values", kVersion2, MakerTag(3608, kShort, words(shortEncode)), 0x6002},
-        {"tag 3608 with a value of 4096", kVersion2, MakerTag(3608, kShort, words(highEncode)), 0x6002},
-        {"tag 3608 missing", kVersion1, WithoutMakerTag(3608), 0x6002},
-        {"tag 3609 missing", kVersion1, WithoutMakerTag(3609), 0x6002},
-        {"tag 1005 of 0", kVersion1, MakerTag(1005, kLong, {0}), 0x6002},
-        {"tag 1006 of 0", kVersion1, MakerTag(1006, kLong, {0}), 0x6002},
-        {"version 1 without 3607", kVersion1, WithoutMakerTag(3607), 0},
-        {"version 2 without 3607", kVersion2, WithoutMakerTag(3607), 0x6002},
-        {"version 2 without 3606", kVersion2, WithoutMakerTag(3606), 0x6002},
-        {"version 2 without 3605", kVersion2, WithoutMakerTag(3605), 0x6002},
-        {"version 2 without 3610", kVersion2, WithoutMakerTag(3610), 0x6002},
-        {"version 2 without 3611", kVersion2, WithoutMakerTag(3611), 0x6002},
-        {"version 2 without 3100", kVersion2, WithoutMakerTag(3100), 0},
-        {"tag 1018 of 3", kVersion1, MakerTag(1018, kShort, {3}), 0x6002},
+        {"version 1 as generated", kVersion1, nullptr, sdk_status::kOk},
+        {"version 2 as generated", kVersion2, nullptr, sdk_status::kOk},
+        {"tag 3608 of 4095 values", kVersion2, MakerTag(3608, kShort, words(shortEncode)), sdk_status::kFileCorrupt},
+        {"tag 3608 with a value of 4096", kVersion2, MakerTag(3608, kShort, words(highEncode)),
+         sdk_status::kFileCorrupt},
+        {"tag 3608 missing", kVersion1, WithoutMakerTag(3608), sdk_status::kFileCorrupt},
+        {"tag 3609 missing", kVersion1, WithoutMakerTag(3609), sdk_status::kFileCorrupt},
+        {"tag 1005 of 0", kVersion1, MakerTag(1005, kLong, {0}), sdk_status::kFileCorrupt},
+        {"tag 1006 of 0", kVersion1, MakerTag(1006, kLong, {0}), sdk_status::kFileCorrupt},
+        {"version 1 without 3607", kVersion1, WithoutMakerTag(3607), sdk_status::kOk},
+        {"version 2 without 3607", kVersion2, WithoutMakerTag(3607), sdk_status::kFileCorrupt},
+        {"version 2 without 3606", kVersion2, WithoutMakerTag(3606), sdk_status::kFileCorrupt},
+        {"version 2 without 3605", kVersion2, WithoutMakerTag(3605), sdk_status::kFileCorrupt},
+        {"version 2 without 3610", kVersion2, WithoutMakerTag(3610), sdk_status::kFileCorrupt},
+        {"version 2 without 3611", kVersion2, WithoutMakerTag(3611), sdk_status::kFileCorrupt},
+        {"version 2 without 3100", kVersion2, WithoutMakerTag(3100), sdk_status::kOk},
+        {"tag 1018 of 3", kVersion1, MakerTag(1018, kShort, {3}), sdk_status::kFileCorrupt},
         {"tag 291 of 255 values", kVersion1,
          [&](rawgen::TiffBuilder& t, const rawgen::RawFileLayout& l) {
              t.Ifd(l.sub1).Remove(291);
              t.Ifd(l.sub1).Add(291, kShort, curve255);
          },
-         0x6002},
+         sdk_status::kFileCorrupt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,18 +295,18 @@ TEST_F(V23Image, WhiteBalanceRequests)
         SdkStatus status;
     };
     const Case cases[] = {
-        {"preset 0", 1, 0, 0, 0, 0, 0, 0},
-        {"preset 3", 1, 3, 0, 0, 0, 0, 0},
-        {"preset 4", 1, 4, 0, 0, 0, 0, 0x6F13},
-        {"preset 6", 1, 6, 0, 0, 0, 0, 0x6F13},
-        {"preset 5", 1, 5, 0, 0, 0, 0, 0},
-        {"preset 5 with explicit values", 1, 5, 1, 900, 1000, 1100, 0x6F12},
-        {"illuminant off", 0, 0, 0, 0, 0, 0, 0x6F12},
-        {"illuminant 3", 3, 0, 0, 0, 0, 0, 0x6F12},
-        {"values mode 3", 1, 0, 3, 0, 0, 0, 0x6F12},
-        {"explicit values", 1, 1, 1, 900, 1000, 1100, 0},
-        {"explicit values of 0", 1, 1, 1, 0, 0, 0, 0x6F14},
-        {"explicit value of 32768", 1, 1, 1, 900, 32768, 1100, 0x6F14},
+        {"preset 0", 1, 0, 0, 0, 0, 0, sdk_status::kOk},
+        {"preset 3", 1, 3, 0, 0, 0, 0, sdk_status::kOk},
+        {"preset 4", 1, 4, 0, 0, 0, 0, sdk_status::kBadBalancePreset},
+        {"preset 6", 1, 6, 0, 0, 0, 0, sdk_status::kBadBalancePreset},
+        {"preset 5", 1, 5, 0, 0, 0, 0, sdk_status::kOk},
+        {"preset 5 with explicit values", 1, 5, 1, 900, 1000, 1100, sdk_status::kBadBalanceRequest},
+        {"illuminant off", 0, 0, 0, 0, 0, 0, sdk_status::kBadBalanceRequest},
+        {"illuminant 3", 3, 0, 0, 0, 0, 0, sdk_status::kBadBalanceRequest},
+        {"values mode 3", 1, 0, 3, 0, 0, 0, sdk_status::kBadBalanceRequest},
+        {"explicit values", 1, 1, 1, 900, 1000, 1100, sdk_status::kOk},
+        {"explicit values of 0", 1, 1, 1, 0, 0, 0, sdk_status::kBadBalanceValues},
+        {"explicit value of 32768", 1, 1, 1, 900, 32768, 1100, sdk_status::kBadBalanceValues},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -553,7 +554,7 @@ TEST_F(V23Image, FilesDevelopAsTheReferenceDevelopHasThem)
             const uint32_t bufferBytes = 4096;
             StripSink sink(bufferBytes);
             SdkImageBuffer record = sink.Record();
-            const int32_t status = image.GetImage(&record, nullptr);
+            const SdkStatus status = image.GetImage(&record, nullptr);
             const refmodels::V23Params params = ModelParams(pipe.Params());
             const refmodels::DevelopResult expected = refmodels::RefDevelopV23(raster, params, bufferBytes, rotation);
             ASSERT_EQ(status, static_cast<int32_t>(expected.status));

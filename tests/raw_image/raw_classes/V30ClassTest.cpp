@@ -63,17 +63,19 @@ TEST_F(V30Class, VersionsCapabilitiesAndModelsWithoutNoiseTables)
         bool noiseTags;
         SdkStatus status;
         uint32_t capabilities;  // the class's word, before the bits the file decides
-        int32_t fileStatus;
+        SdkStatus fileStatus;
     };
     const Case cases[] = {
-        {"3.0 colour", 0x03000000, "TLXC1C", false, 0, 0x1BFC, 0x660B},
-        {"3.5 colour", 0x03050000, "TLXB1C", false, 0, 0x1BFC, 0x660B},
-        {"4.0", 0x04000000, "TLXC1C", false, 0x6013, 0, 0},
-        {"monochrome TLXC2M", 0x03000000, "TLXC2M", true, 0, 0x39D0, 0x660A},
-        {"TLXC2M without noise tags", 0x03000000, "TLXC2M", false, 0x6002, 0, 0},
-        {"TLXB2M without noise tags", 0x03000000, "TLXB2M", false, 0x6002, 0, 0},
-        {"TLXA1C without noise tags", 0x03000000, "TLXA1C", false, 0x6002, 0, 0},
-        {"TLXA1C with noise tags", 0x03000000, "TLXA1C", true, 0, 0x1BFC, 0x660B},
+        {"3.0 colour", 0x03000000, "TLXC1C", false, sdk_status::kOk, 0x1BFC, sdk_status::kWhiteBalanceNotFromCapture},
+        {"3.5 colour", 0x03050000, "TLXB1C", false, sdk_status::kOk, 0x1BFC, sdk_status::kWhiteBalanceNotFromCapture},
+        {"4.0", 0x04000000, "TLXC1C", false, sdk_status::kNewerClassVersion, 0, sdk_status::kOk},
+        {"monochrome TLXC2M", 0x03000000, "TLXC2M", true, sdk_status::kOk, 0x39D0,
+         sdk_status::kMonochromeWhiteBalanceFile},
+        {"TLXC2M without noise tags", 0x03000000, "TLXC2M", false, sdk_status::kFileCorrupt, 0, sdk_status::kOk},
+        {"TLXB2M without noise tags", 0x03000000, "TLXB2M", false, sdk_status::kFileCorrupt, 0, sdk_status::kOk},
+        {"TLXA1C without noise tags", 0x03000000, "TLXA1C", false, sdk_status::kFileCorrupt, 0, sdk_status::kOk},
+        {"TLXA1C with noise tags", 0x03000000, "TLXA1C", true, sdk_status::kOk, 0x1BFC,
+         sdk_status::kWhiteBalanceNotFromCapture},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,13 +271,13 @@ TEST_F(V30Class, WhiteBalanceFileStatus)
         uint32_t captureMode;
         int32_t preset;
         int32_t valuesMode;
-        int32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
-        {"preset 0 of a capture in mode 2", 2, 0, 0, 0x660B},
-        {"preset 0 of a capture in mode 4", 4, 0, 0, 0x660C},
-        {"preset 4 of a capture in mode 4", 4, 4, 0, 0},
-        {"explicit values", 2, 0, 1, 0},
+        {"preset 0 of a capture in mode 2", 2, 0, 0, sdk_status::kWhiteBalanceNotFromCapture},
+        {"preset 0 of a capture in mode 4", 4, 0, 0, sdk_status::kWhiteBalanceFromClick},
+        {"preset 4 of a capture in mode 4", 4, 4, 0, sdk_status::kOk},
+        {"explicit values", 2, 0, 1, sdk_status::kOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,16 +298,16 @@ TEST(WbFileName, Rules)
         SdkStatus status;
     };
     const Case cases[] = {
-        {"/tmp/cards/ABCDEFGH.WB", 0},
-        {"/tmp/cards/ABCDEFGHI.WB", 0x5E26},
-        {"/tmp/a.wb", 0},
-        {"/tmp/a.Wb", 0},
-        {"/tmp/a.wB", 0},
-        {"/tmp/a.wbx", 0x6F16},
-        {"A.WB", 0x6F16},
-        {"/tmp/a", 0x6F16},
-        {"/tmp/ABCDEFGHIJ.TXT", 0x5E26},
-        {"/tmp/x.y/ABCDEFGH", 0x6F16},
+        {"/tmp/cards/ABCDEFGH.WB", sdk_status::kOk},
+        {"/tmp/cards/ABCDEFGHI.WB", sdk_status::kNewNameTooLong},
+        {"/tmp/a.wb", sdk_status::kOk},
+        {"/tmp/a.Wb", sdk_status::kOk},
+        {"/tmp/a.wB", sdk_status::kOk},
+        {"/tmp/a.wbx", sdk_status::kValueOutOfRange},
+        {"A.WB", sdk_status::kValueOutOfRange},
+        {"/tmp/a", sdk_status::kValueOutOfRange},
+        {"/tmp/ABCDEFGHIJ.TXT", sdk_status::kNewNameTooLong},
+        {"/tmp/x.y/ABCDEFGH", sdk_status::kValueOutOfRange},
     };
     for (const Case& c : cases) EXPECT_EQ(SdkWbFileWriter::CheckName(c.path), c.status) << c.path;
 }

@@ -113,7 +113,7 @@ protected:
         StripSink sink(bytes, 0xAA, true);
         SdkImageBuffer record = sink.Record();
         refmodels::DevelopResult result;
-        result.status = static_cast<uint32_t>(image.GetImage(&record, nullptr));
+        result.status = static_cast<uint32_t>(ToCode(image.GetImage(&record, nullptr)));
         result.image = sink.Joined();
         result.stripBytes = sink.StripBytes();
         return result;

@@ -71,24 +71,24 @@ TEST_F(WhiteBalance, RequestsAreCheckedBeforeAnythingChanges)
         const char* name;
         int32_t illuminant, preset, mode;
         uint16_t v0, v1, v2;
-        int32_t status;
+        SdkStatus status;
     };
     const Case cases[] = {
-        {"preset 0", 1, 0, 0, 0, 0, 0, 0},
-        {"illuminant 3", 3, 0, 0, 0, 0, 0, 0x6F12},
-        {"values mode 3", 1, 0, 3, 0, 0, 0, 0x6F12},
-        {"preset 6", 1, 6, 0, 0, 0, 0, 0x6F13},
-        {"preset 5 without an adjustment block", 1, 5, 0, 0, 0, 0, 0x6F1B},
-        {"explicit 0, 5, 5", 1, 0, 1, 0, 5, 5, 0x6F14},
-        {"explicit 32768, 1, 1", 1, 0, 1, 32768, 1, 1, 0x6F14},
-        {"explicit 1, 32767, 5", 1, 0, 1, 1, 32767, 5, 0},
-        {"explicit 0, 0, 0", 1, 0, 1, 0, 0, 0, 0},
-        {"no illuminant, explicit values", 0, 0, 1, 1000, 2000, 1500, 0},
+        {"preset 0", 1, 0, 0, 0, 0, 0, sdk_status::kOk},
+        {"illuminant 3", 3, 0, 0, 0, 0, 0, sdk_status::kBadBalanceRequest},
+        {"values mode 3", 1, 0, 3, 0, 0, 0, sdk_status::kBadBalanceRequest},
+        {"preset 6", 1, 6, 0, 0, 0, 0, sdk_status::kBadBalancePreset},
+        {"preset 5 without an adjustment block", 1, 5, 0, 0, 0, 0, sdk_status::kNoAdjustmentBlock},
+        {"explicit 0, 5, 5", 1, 0, 1, 0, 5, 5, sdk_status::kBadBalanceValues},
+        {"explicit 32768, 1, 1", 1, 0, 1, 32768, 1, 1, sdk_status::kBadBalanceValues},
+        {"explicit 1, 32767, 5", 1, 0, 1, 1, 32767, 5, sdk_status::kOk},
+        {"explicit 0, 0, 0", 1, 0, 1, 0, 0, 0, sdk_status::kOk},
+        {"no illuminant, explicit values", 0, 0, 1, 1000, 2000, 1500, sdk_status::kOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const WhiteBalanceRecord before = image.CurrentBalance();
-        const int32_t status = image.SetExtension(20, c.illuminant, c.preset, c.mode, Values01(c.v0, c.v1), c.v2);
+        const SdkStatus status = image.SetExtension(20, c.illuminant, c.preset, c.mode, Values01(c.v0, c.v1), c.v2);
         EXPECT_EQ(status, c.status);
         if (status != 0) {
             EXPECT_EQ(std::memcmp(&before, &image.CurrentBalance(), sizeof before), 0)
@@ -145,11 +145,11 @@ TEST_F(WhiteBalance, PresetsChooseAColourSetAndItsNeutralValues)
     SdkRect16 rect{8, 8, 16, 8};
     const uint16_t click[3] = {1400, 1500, 1000};
     int32_t kind = -1;
-    Pipeline(opened).ClassifyBalancePoint(click, 7, 5.0f / 7.0f, &kind);
+    ASSERT_EQ(sdk_status::kOk, Pipeline(opened).ClassifyBalancePoint(click, 7, 5.0f / 7.0f, &kind));
     EXPECT_EQ(kind, 1);
     uint16_t measured[3] = {};
     ASSERT_EQ(image.CalculateWhiteBalance(&rect, measured), 0);
-    Pipeline(opened).ClassifyBalancePoint(measured, 7, 5.0f / 7.0f, &kind);
+    ASSERT_EQ(sdk_status::kOk, Pipeline(opened).ClassifyBalancePoint(measured, 7, 5.0f / 7.0f, &kind));
     ASSERT_EQ(image.SetExtension(20, 1, 4, 0, 0, 0), 0);
     EXPECT_EQ(p.WhiteBalance, triples[kind]) << "the values of the clicked class";
     EXPECT_EQ(p.ColorBlockA, Set(2)) << "the colours of the capture set";
@@ -182,7 +182,7 @@ TEST_F(WhiteBalance, PresetFiveNeedsAUsableAdjustmentBlock)
     ASSERT_EQ(unusable.status, 0u);
     SdkImageV21& image = V21(unusable);
     ASSERT_EQ(image.SetExtension(20, 1, 1, 0, 0, 0), 0);
-    Pipeline(unusable).Set<PipelineParam::OutputScale>(1.5f);
+    ASSERT_EQ(sdk_status::kOk, Pipeline(unusable).Set<PipelineParam::OutputScale>(1.5f));
     EXPECT_EQ(image.SetExtension(20, 1, 5, 0, 0, 0), 0x6F1B) << "tag 3122 is 0";
     EXPECT_EQ(Pipeline(unusable).Params().BalanceMatrixA, Set(0)) << "set 0 was applied first";
     EXPECT_EQ(Pipeline(unusable).Params().OutputScale, 0.0f);
@@ -201,19 +201,19 @@ TEST_F(WhiteBalance, BrightnessOfTypes12To14)
         const char* name;
         int32_t a_num, a_den;
         int32_t b_num;
-        int32_t status;
+        SdkStatus status;
         float factor;
     };
     const float b300 = static_cast<float>(std::pow(10.0, std::log10(4095.0) * 300.0 * 0.3 / 4095.0));
     const Case cases[] = {
-        {"a of 1.0", 10, 10, 150, 0, 1.0f},
-        {"a of 0.8", 8, 10, 150, 0, 0.8f},
-        {"a of 0", 0, 1, 150, 0x6605, 0.0f},
-        {"b below 0.5", 10, 10, 0, 0x6606, 0.0f},
-        {"a of 0.3 with b of 300", 3, 10, 300, 0, b300},
-        {"a of 0.3 with b of 50", 3, 10, 50, 0x6606, 0.0f},
-        {"a of 3", 3, 1, 150, 0x6604, 0.0f},
-        {"a of -0.5 with b of 1000", -5, 10, 1000, 0x6603, 0.0f},
+        {"a of 1.0", 10, 10, 150, sdk_status::kOk, 1.0f},
+        {"a of 0.8", 8, 10, 150, sdk_status::kOk, 0.8f},
+        {"a of 0", 0, 1, 150, sdk_status::kNoBrightness, 0.0f},
+        {"b below 0.5", 10, 10, 0, sdk_status::kBrightnessUnusable, 0.0f},
+        {"a of 0.3 with b of 300", 3, 10, 300, sdk_status::kOk, b300},
+        {"a of 0.3 with b of 50", 3, 10, 50, sdk_status::kBrightnessUnusable, 0.0f},
+        {"a of 3", 3, 1, 150, sdk_status::kBrightnessTooHigh, 0.0f},
+        {"a of -0.5 with b of 1000", -5, 10, 1000, sdk_status::kBrightnessTooLow, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,7 +222,7 @@ TEST_F(WhiteBalance, BrightnessOfTypes12To14)
         ASSERT_EQ(opened.status, 0u);
         SdkImageV21& image = V21(opened);
         float factor = -1.0f;
-        EXPECT_EQ(image.GetPresetBrightness(factor, 0), static_cast<uint32_t>(c.status));
+        EXPECT_EQ(image.GetPresetBrightness(factor, 0), c.status);
         EXPECT_FLOAT_EQ(factor, c.factor);
         EXPECT_EQ(image.SetImageType(12, 0), c.status);
         if (c.status == 0) {

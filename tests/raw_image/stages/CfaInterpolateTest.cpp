@@ -21,7 +21,7 @@ struct BandRun {
     int16_t* out1 = nullptr;
     int16_t* out2 = nullptr;
     int16_t* out3 = nullptr;
-    SdkStatus status = 0;
+    SdkStatus status = sdk_status::kOk;
 
     Colours Outputs(int32_t rows, int32_t width) const
     {
@@ -38,8 +38,9 @@ BandRun RunBand(SdkCfaFilter& stage, std::vector<int16_t>& raster, int32_t bandR
     run.plane2.assign(static_cast<size_t>(rows + 1) * width, 0x2A2A);
     run.plane3.assign(static_cast<size_t>(rows + 1) * width, 0x2A2A);
     int16_t* band = raster.data() + static_cast<ptrdiff_t>(bandRow) * width;
-    stage.SetBuffers(band - 3 * width, band, band + static_cast<ptrdiff_t>(rows) * width, run.plane1.data(),
-                     run.plane2.data(), run.plane3.data(), static_cast<int16_t>(rows), static_cast<int16_t>(width), 0);
+    EXPECT_EQ(sdk_status::kOk, stage.SetBuffers(band - 3 * width, band, band + static_cast<ptrdiff_t>(rows) * width,
+                                                run.plane1.data(), run.plane2.data(), run.plane3.data(),
+                                                static_cast<int16_t>(rows), static_cast<int16_t>(width), 0));
     run.status = stage.Process(run.out1, run.out2, run.out3);
     return run;
 }
@@ -88,14 +89,14 @@ TEST(CfaInterpolate, AAndBGiveTheReferenceBytesForEveryKernelAndThreadCount)
                     SCOPED_TRACE(way.name + ", mode " + std::to_string(mode));
                     SdkCfaInterpolateA a;
                     a.SetExecution(way.execution);
-                    a.SetOutputMode(mode);
+                    ASSERT_EQ(sdk_status::kOk, a.SetOutputMode(mode));
                     BandRun run = RunBand(a, scene.samples, 3, rows, width);
                     ASSERT_EQ(0u, run.status);
                     ExpectSameColours(expectedA, run.Outputs(rows, width));
                     for (size_t t = 0; t < std::size(thresholds); ++t) {
                         SdkCfaInterpolateB b;
                         b.SetExecution(way.execution);
-                        b.SetOutputMode(mode);
+                        ASSERT_EQ(sdk_status::kOk, b.SetOutputMode(mode));
                         EXPECT_EQ(0u, b.SetFlatThreshold(thresholds[t]));
                         run = RunBand(b, scene.samples, 3, rows, width);
                         ASSERT_EQ(0u, run.status);
@@ -126,9 +127,9 @@ TEST(CfaInterpolate, CGivesTheReferenceBytesStripAfterStrip)
                         SCOPED_TRACE(way.name + ", thresholds " + std::to_string(horizontal));
                         SdkCfaInterpolateC c;
                         c.SetExecution(way.execution);
-                        c.SetOutputMode(mode);
-                        c.SetHorizontalThreshold(horizontal);
-                        c.SetVerticalThreshold(vertical);
+                        ASSERT_EQ(sdk_status::kOk, c.SetOutputMode(mode));
+                        ASSERT_EQ(sdk_status::kOk, c.SetHorizontalThreshold(horizontal));
+                        ASSERT_EQ(sdk_status::kOk, c.SetVerticalThreshold(vertical));
                         for (int32_t band = 0; band < 3; ++band) {
                             BandRun run = RunBand(c, scene.samples, 3 + band * rows, rows, width);
                             ASSERT_EQ(0u, run.status);
@@ -147,9 +148,9 @@ TEST(CfaInterpolate, CColumnTrendsCarryOverAndRestartWhenABandIsWider)
     rawgen::Mosaic narrow = stagetest::Scene({32, 2 * rows + 6}, 21, 80);
     rawgen::Mosaic wide = stagetest::Scene({40, rows + 6}, 22, 80);
     SdkCfaInterpolateC c;
-    c.SetOutputMode(1);
-    c.SetHorizontalThreshold(50);
-    c.SetVerticalThreshold(50);
+    ASSERT_EQ(sdk_status::kOk, c.SetOutputMode(1));
+    ASSERT_EQ(sdk_status::kOk, c.SetHorizontalThreshold(50));
+    ASSERT_EQ(sdk_status::kOk, c.SetVerticalThreshold(50));
     ASSERT_EQ(0u, RunBand(c, narrow.samples, 3, rows, 32).status);
     EXPECT_EQ(32, c.TrendCapacity());
     const std::vector<int32_t> trendsAfterFirst(c.ColumnTrends(), c.ColumnTrends() + 32);
@@ -158,9 +159,9 @@ TEST(CfaInterpolate, CColumnTrendsCarryOverAndRestartWhenABandIsWider)
     // The second strip starts from the first strip's trends: a fresh stage gives other greens.
     const BandRun carried = RunBand(c, narrow.samples, 3 + rows, rows, 32);
     SdkCfaInterpolateC fresh;
-    fresh.SetOutputMode(1);
-    fresh.SetHorizontalThreshold(50);
-    fresh.SetVerticalThreshold(50);
+    ASSERT_EQ(sdk_status::kOk, fresh.SetOutputMode(1));
+    ASSERT_EQ(sdk_status::kOk, fresh.SetHorizontalThreshold(50));
+    ASSERT_EQ(sdk_status::kOk, fresh.SetVerticalThreshold(50));
     const BandRun restarted = RunBand(fresh, narrow.samples, 3 + rows, rows, 32);
     EXPECT_NE(carried.Outputs(rows, 32).green, restarted.Outputs(rows, 32).green);
 
@@ -168,9 +169,9 @@ TEST(CfaInterpolate, CColumnTrendsCarryOverAndRestartWhenABandIsWider)
     const BandRun widened = RunBand(c, wide.samples, 3, rows, 40);
     EXPECT_EQ(40, c.TrendCapacity());
     SdkCfaInterpolateC first;
-    first.SetOutputMode(1);
-    first.SetHorizontalThreshold(50);
-    first.SetVerticalThreshold(50);
+    ASSERT_EQ(sdk_status::kOk, first.SetOutputMode(1));
+    ASSERT_EQ(sdk_status::kOk, first.SetHorizontalThreshold(50));
+    ASSERT_EQ(sdk_status::kOk, first.SetVerticalThreshold(50));
     const BandRun expected = RunBand(first, wide.samples, 3, rows, 40);
     EXPECT_EQ(expected.Outputs(rows, 40).green, widened.Outputs(rows, 40).green);
     EXPECT_EQ(expected.Outputs(rows, 40).colour2, widened.Outputs(rows, 40).colour2);
@@ -183,19 +184,19 @@ TEST(CfaInterpolate, FlatMosaicGivesItsValueInModeOneAndZeroDifferencesInModeZer
         [] { return std::make_unique<SdkCfaInterpolateA>(); },
         [] {
             auto b = std::make_unique<SdkCfaInterpolateB>();
-            b->SetFlatThreshold(0);
+            EXPECT_EQ(sdk_status::kOk, b->SetFlatThreshold(0));
             return b;
         },
         [] {
             auto c = std::make_unique<SdkCfaInterpolateC>();
-            c->SetHorizontalThreshold(0);
-            c->SetVerticalThreshold(0);
+            EXPECT_EQ(sdk_status::kOk, c->SetHorizontalThreshold(0));
+            EXPECT_EQ(sdk_status::kOk, c->SetVerticalThreshold(0));
             return c;
         }};
     for (auto& make : makers) {
         for (int32_t mode : {0, 1}) {
             std::unique_ptr<SdkCfaInterpolateA> stage = make();
-            stage->SetOutputMode(mode);
+            ASSERT_EQ(sdk_status::kOk, stage->SetOutputMode(mode));
             const BandRun run = RunBand(*stage, raster, 3, 12, 16);
             ASSERT_EQ(0u, run.status);
             const Colours out = run.Outputs(12, 16);
@@ -213,7 +214,7 @@ TEST(CfaInterpolate, BAtThresholdZeroPicksTheRoundedVerticalPredictorWhereDvIsSm
         Colours expected;
         ASSERT_EQ(0u, refmodels::RefInterpolateB(Model(raster, 3, rows, width, 0), 0, expected));
         SdkCfaInterpolateB b;
-        b.SetFlatThreshold(0);
+        ASSERT_EQ(sdk_status::kOk, b.SetFlatThreshold(0));
         const BandRun run = RunBand(b, raster, 3, rows, width);
         ASSERT_EQ(0u, run.status);
         ExpectSameColours(expected, run.Outputs(rows, width));
@@ -255,9 +256,12 @@ TEST(CfaInterpolate, BandsThatAreTooSmallOrOddAreRefusedInOrderWithOutputsSet)
         int32_t width;
         SdkStatus status;
     };
-    const Case cases[] = {{"null rows", true, 6, 8, 0x6305},    {"4 work rows", false, 4, 8, 0x6F04},
-                          {"7 work rows", false, 7, 8, 0x6301}, {"width 4", false, 6, 4, 0x6F04},
-                          {"width 7", false, 6, 7, 0x6302},     {"null and small", true, 4, 4, 0x6305}};
+    const Case cases[] = {{"null rows", true, 6, 8, sdk_status::kMissingMosaicRows},
+                          {"4 work rows", false, 4, 8, sdk_status::kTooFewSamples},
+                          {"7 work rows", false, 7, 8, sdk_status::kOddMosaicRows},
+                          {"width 4", false, 6, 4, sdk_status::kTooFewSamples},
+                          {"width 7", false, 6, 7, sdk_status::kOddMosaicWidth},
+                          {"null and small", true, 4, 4, sdk_status::kMissingMosaicRows}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SdkCfaInterpolateA a;
@@ -307,7 +311,7 @@ TEST(CfaInterpolate, PassThroughHandsBackTheBandUnchanged)
     SdkCfaInterpolateC c;
     int16_t* band = raster.data() + 3 * 12;
     std::vector<int16_t> p1(12 * 10), p2(12 * 9), p3(12 * 9);
-    c.SetBuffers(band - 36, band, band + 8 * 12, p1.data(), p2.data(), p3.data(), 8, 12, 1);
+    ASSERT_EQ(sdk_status::kOk, c.SetBuffers(band - 36, band, band + 8 * 12, p1.data(), p2.data(), p3.data(), 8, 12, 1));
     int16_t *out1 = nullptr, *out2 = nullptr, *out3 = nullptr;
     EXPECT_EQ(0u, c.Process(out1, out2, out3));
     EXPECT_EQ(band, out1);
@@ -322,16 +326,16 @@ TEST(CfaInterpolate, FailedAllocationsAreReportedAndCMakesItsBuffersAfreshNextBa
     rawgen::Mosaic scene = stagetest::Scene({16, 26}, 8, 50);
     {
         SdkCfaInterpolateB b;
-        b.SetFlatThreshold(20);
+        ASSERT_EQ(sdk_status::kOk, b.SetFlatThreshold(20));
         ScopedStageAllocFailure failure(1);
         EXPECT_EQ(0x6F01u, RunBand(b, scene.samples, 3, 10, 16).status);
     }
     for (uint32_t ordinal : {1u, 2u}) {
         SCOPED_TRACE(ordinal);
         SdkCfaInterpolateC c;
-        c.SetOutputMode(1);
-        c.SetHorizontalThreshold(40);
-        c.SetVerticalThreshold(40);
+        ASSERT_EQ(sdk_status::kOk, c.SetOutputMode(1));
+        ASSERT_EQ(sdk_status::kOk, c.SetHorizontalThreshold(40));
+        ASSERT_EQ(sdk_status::kOk, c.SetVerticalThreshold(40));
         {
             ScopedStageAllocFailure failure(ordinal);
             EXPECT_EQ(0x6F01u, RunBand(c, scene.samples, 3, 10, 16).status);
@@ -343,9 +347,9 @@ TEST(CfaInterpolate, FailedAllocationsAreReportedAndCMakesItsBuffersAfreshNextBa
         const BandRun run = RunBand(c, scene.samples, 13, 10, 16);
         ASSERT_EQ(0u, run.status);
         SdkCfaInterpolateC fresh;
-        fresh.SetOutputMode(1);
-        fresh.SetHorizontalThreshold(40);
-        fresh.SetVerticalThreshold(40);
+        ASSERT_EQ(sdk_status::kOk, fresh.SetOutputMode(1));
+        ASSERT_EQ(sdk_status::kOk, fresh.SetHorizontalThreshold(40));
+        ASSERT_EQ(sdk_status::kOk, fresh.SetVerticalThreshold(40));
         const BandRun first = RunBand(fresh, scene.samples, 13, 10, 16);
         if (ordinal == 1) {
             EXPECT_EQ(first.Outputs(10, 16).green, run.Outputs(10, 16).green);

@@ -30,7 +30,8 @@ TEST(CfaReduction, QuadSplitTakesThreeSamplesOfEachQuadWithoutAveraging)
     Plane p1(12, -1), p2(12, -1), p3(12, -1);
     SdkCfaQuadSplit split;
     ASSERT_EQ(split.SetStep(1), 0u);
-    split.SetBuffers(band.data(), band.data(), band.data(), p1.data(), p2.data(), p3.data(), 6, 8, 0);
+    ASSERT_EQ(sdk_status::kOk,
+              split.SetBuffers(band.data(), band.data(), band.data(), p1.data(), p2.data(), p3.data(), 6, 8, 0));
     int16_t *out1 = nullptr, *out2 = nullptr, *out3 = nullptr;
     ASSERT_EQ(split.Process(out1, out2, out3), 0u);
     EXPECT_EQ(out1, p1.data());
@@ -41,9 +42,9 @@ TEST(CfaReduction, QuadSplitTakesThreeSamplesOfEachQuadWithoutAveraging)
     EXPECT_EQ(p3, (Plane{100, 102, 104, 106, 300, 302, 304, 306, 500, 502, 504, 506}));
 
     Plane untouched(12, -1);
-    split.SetStep(0);
-    split.SetBuffers(band.data(), band.data(), band.data(), untouched.data(), untouched.data(), untouched.data(), 6, 8,
-                     0);
+    ASSERT_EQ(sdk_status::kOk, split.SetStep(0));
+    ASSERT_EQ(sdk_status::kOk, split.SetBuffers(band.data(), band.data(), band.data(), untouched.data(),
+                                                untouched.data(), untouched.data(), 6, 8, 0));
     ASSERT_EQ(split.Process(out1, out2, out3), 0u);
     EXPECT_EQ(untouched, Plane(12, -1)) << "step 0 writes nothing";
     EXPECT_EQ(split.SetOutputMode(1), 0x4118u);
@@ -54,19 +55,21 @@ TEST(CfaReduction, DecimationKeepsEverySecondStepthSampleOrHandsBackTheBand)
     Plane band = Numbered(8, 6);
     Plane plane(12, -1);
     SdkCfaDecimate decimate;
-    decimate.SetStep(0);
-    decimate.SetBuffers(band.data(), band.data(), band.data(), plane.data(), nullptr, nullptr, 6, 8, 0);
+    ASSERT_EQ(sdk_status::kOk, decimate.SetStep(0));
+    ASSERT_EQ(sdk_status::kOk,
+              decimate.SetBuffers(band.data(), band.data(), band.data(), plane.data(), nullptr, nullptr, 6, 8, 0));
     int16_t *out1 = nullptr, *out2 = nullptr, *out3 = nullptr;
     ASSERT_EQ(decimate.Process(out1, out2, out3), 0u);
     EXPECT_EQ(out1, band.data());
     EXPECT_EQ(out3, band.data());
-    decimate.SetStep(1);
+    ASSERT_EQ(sdk_status::kOk, decimate.SetStep(1));
     ASSERT_EQ(decimate.Process(out1, out2, out3), 0u);
     EXPECT_EQ(out1, plane.data());
     EXPECT_EQ(out2, plane.data());
     EXPECT_EQ(Plane(plane.begin(), plane.begin() + 12), (Plane{0, 2, 4, 6, 200, 202, 204, 206, 400, 402, 404, 406}));
 
-    decimate.SetBuffers(band.data(), band.data(), band.data(), plane.data(), nullptr, nullptr, 6, 8, 1);
+    ASSERT_EQ(sdk_status::kOk,
+              decimate.SetBuffers(band.data(), band.data(), band.data(), plane.data(), nullptr, nullptr, 6, 8, 1));
     ASSERT_EQ(decimate.Process(out1, out2, out3), 0u);
     EXPECT_EQ(out2, band.data()) << "pass-through overrides the step";
 }
@@ -82,9 +85,10 @@ TEST(CfaReduction, SeededBandsMatchTheModelOnEveryWay)
                 Plane band = scene.samples;
                 SdkCfaQuadSplit split;
                 split.SetExecution(way.execution);
-                split.SetStep(step);
-                split.SetBuffers(band.data(), band.data(), band.data(), p1.data(), p2.data(), p3.data(),
-                                 static_cast<int16_t>(h), static_cast<int16_t>(w), 0);
+                ASSERT_EQ(sdk_status::kOk, split.SetStep(step));
+                ASSERT_EQ(sdk_status::kOk,
+                          split.SetBuffers(band.data(), band.data(), band.data(), p1.data(), p2.data(), p3.data(),
+                                           static_cast<int16_t>(h), static_cast<int16_t>(w), 0));
                 int16_t *o1 = nullptr, *o2 = nullptr, *o3 = nullptr;
                 ASSERT_EQ(split.Process(o1, o2, o3), 0u);
                 refmodels::Colours expected;
@@ -97,9 +101,10 @@ TEST(CfaReduction, SeededBandsMatchTheModelOnEveryWay)
                 Plane q(scene.samples.size(), 0);
                 SdkCfaDecimate decimate;
                 decimate.SetExecution(way.execution);
-                decimate.SetStep(step);
-                decimate.SetBuffers(band.data(), band.data(), band.data(), q.data(), nullptr, nullptr,
-                                    static_cast<int16_t>(h), static_cast<int16_t>(w), 0);
+                ASSERT_EQ(sdk_status::kOk, decimate.SetStep(step));
+                ASSERT_EQ(sdk_status::kOk,
+                          decimate.SetBuffers(band.data(), band.data(), band.data(), q.data(), nullptr, nullptr,
+                                              static_cast<int16_t>(h), static_cast<int16_t>(w), 0));
                 ASSERT_EQ(decimate.Process(o1, o2, o3), 0u);
                 const Plane model = refmodels::RefDecimate(band, w, h, step);
                 EXPECT_EQ(Plane(q.begin(), q.begin() + static_cast<ptrdiff_t>(model.size())), model) << way.name;

@@ -30,12 +30,12 @@ ChromaSettings RunningSettings(int32_t weightScale, int32_t transform)
     return s;
 }
 
-uint32_t Filter(const ChromaSettings& settings, Planes& planes, int32_t width, int32_t rows,
-                const StageExecution& execution = {})
+SdkStatus Filter(const ChromaSettings& settings, Planes& planes, int32_t width, int32_t rows,
+                 const StageExecution& execution = {})
 {
     SdkChromaFilter filter;
     filter.SetExecution(execution);
-    filter.SetSettings(&settings);
+    EXPECT_EQ(sdk_status::kOk, filter.SetSettings(&settings));
     return filter.Apply(planes.p1.data(), planes.p2.data(), planes.p3.data(), width, rows);
 }
 
@@ -82,7 +82,7 @@ TEST(ChromaFilter, OneFilterServesStripsOfChangingSizeWithTheBytesOfFreshOnes)
 {
     const ChromaSettings s = RunningSettings(0, 0);
     SdkChromaFilter shared;
-    shared.SetSettings(&s);
+    ASSERT_EQ(sdk_status::kOk, shared.SetSettings(&s));
     for (stagetest::SceneSize size : {stagetest::SceneSize{40, 30}, {24, 22}, {48, 36}}) {
         const Planes input = ScenePlanes(stagetest::Scene(size, 17, 100));
         Planes reused = input, fresh = input;
@@ -207,7 +207,7 @@ TEST(ChromaFilter, FilterOffLeavesPlanesAndMarginsAlone)
         s.FilterEnabled = c.enabled;
         s.SettingsSource = c.source;
         SdkChromaFilter filter;
-        filter.SetSettings(&s);
+        ASSERT_EQ(sdk_status::kOk, filter.SetSettings(&s));
         RegionClip clip;
         clip.overlapRows = 2;
         clip.chromaRows = 1;
@@ -245,7 +245,7 @@ TEST(ChromaFilter, FailedAllocationsLeaveThePlanesUntouchedAndNoBuffersKept)
     for (uint32_t ordinal : {1u, 2u, 3u}) {
         SCOPED_TRACE(ordinal);
         SdkChromaFilter filter;
-        filter.SetSettings(&s);
+        ASSERT_EQ(sdk_status::kOk, filter.SetSettings(&s));
         Planes planes = input;
         {
             ScopedStageAllocFailure failure(ordinal);
@@ -263,7 +263,7 @@ TEST(ChromaFilter, FailedAllocationsLeaveThePlanesUntouchedAndNoBuffersKept)
         EXPECT_EQ(reference.p2, planes.p2);
     }
     SdkChromaFilter filter;
-    filter.SetSettings(&s);
+    ASSERT_EQ(sdk_status::kOk, filter.SetSettings(&s));
     Planes planes = input;
     EXPECT_EQ(0x6F0Au, filter.Apply(planes.p1.data(), nullptr, planes.p3.data(), 30, 30));
 }

@@ -25,7 +25,7 @@ RationalMatrix Rational(std::vector<int32_t> numerators, int32_t denominator)
 std::vector<int32_t> Numerators(const SdkColorMatrix& matrix)
 {
     std::vector<int32_t> out(9);
-    matrix.GetNumerators(out.data());
+    EXPECT_EQ(sdk_status::kOk, matrix.GetNumerators(out.data()));
     return out;
 }
 
@@ -44,23 +44,28 @@ TEST(ColorMatrix, RationalMatricesAreNormalisedToAPowerOfTwo)
     const Case cases[] = {
         {"4096 kept",
          Rational({5000, -500, -404, -100, 4300, -104, 0, -1000, 5096}, 4096),
-         0,
+         sdk_status::kOk,
          4096,
          12,
          {5000, -500, -404, -100, 4300, -104, 0, -1000, 5096}},
         // (1024 n +- 500) / 1000, truncated; row 0 sums to 1025 and its diagonal gives one back.
         {"1000 to 1024",
          Rational({1200, -100, -100, -50, 1100, -50, 0, -200, 1200}, 1000),
-         0,
+         sdk_status::kOk,
          1024,
          10,
          {1228, -102, -102, -51, 1126, -51, 0, -205, 1229}},
-        {"unequal rows", Rational({1200, -100, -100, -50, 1100, -50, 0, -200, 1201}, 1000), 0x6F18, 0, 0, {}},
-        {"zero denominator", Rational({1, 0, 0, 0, 1, 0, 0, 0, 1}, 0), 0x6403, 0, 0, {}},
+        {"unequal rows",
+         Rational({1200, -100, -100, -50, 1100, -50, 0, -200, 1201}, 1000),
+         sdk_status::kUnequalRowSums,
+         0,
+         0,
+         {}},
+        {"zero denominator", Rational({1, 0, 0, 0, 1, 0, 0, 0, 1}, 0), sdk_status::kMatrixUndefined, 0, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SdkStatus status = 99;
+        SdkStatus status{99};
         RationalMatrix pairs = c.input;
         SdkColorMatrixShift matrix(status, pairs.data(), 3, 3, 4095, 0);
         EXPECT_EQ(status, c.status);
@@ -82,34 +87,34 @@ TEST(ColorMatrix, RationalMatricesAreNormalisedToAPowerOfTwo)
 
 TEST(ColorMatrix, PixelTransformsRoundAsSpecified)
 {
-    SdkStatus status = 0;
+    SdkStatus status = sdk_status::kOk;
     RationalMatrix unit = Rational({1, 0, 0, 1, 0, 0, 1, 0, 0}, 4096);
     SdkColorMatrixShift shift(status, unit.data(), 3, 3, 100, -100);
     ASSERT_EQ(status, 0u);
     int32_t a = 0, b = 0, c = 0;
-    shift.TransformPixel(-2048, 0, 0, a, b, c);  // -0.5 rounds up to 0
+    ASSERT_EQ(sdk_status::kOk, shift.TransformPixel(-2048, 0, 0, a, b, c));  // -0.5 rounds up to 0
     EXPECT_EQ(a, 0);
-    shift.TransformPixel(2048, 0, 0, a, b, c);  // +0.5 rounds up to 1
+    ASSERT_EQ(sdk_status::kOk, shift.TransformPixel(2048, 0, 0, a, b, c));  // +0.5 rounds up to 1
     EXPECT_EQ(a, 1);
 
     SdkColorMatrixDelta delta(status, unit.data(), 3, 3, 4095, 0);
     ASSERT_EQ(status, 0u);
-    delta.TransformPixel(-2048, 10, 0, a, b, c);  // halves round away from zero
+    ASSERT_EQ(sdk_status::kOk, delta.TransformPixel(-2048, 10, 0, a, b, c));  // halves round away from zero
     EXPECT_EQ(a, 9);
-    delta.TransformPixel(2048, 10, 0, a, b, c);
+    ASSERT_EQ(sdk_status::kOk, delta.TransformPixel(2048, 10, 0, a, b, c));
     EXPECT_EQ(a, 11);
     RationalMatrix mix = Rational({3000, 77, -900, 55, 4096, 1, -700, 5, 2000}, 4096);
     SdkColorMatrixDelta green(status, mix.data(), 3, 3, 4095, 0);
-    green.TransformPixel(0, 1234, 0, a, b, c);  // zero differences give the green sample
+    ASSERT_EQ(sdk_status::kOk, green.TransformPixel(0, 1234, 0, a, b, c));  // zero differences give the green sample
     EXPECT_EQ(a, 1234);
     EXPECT_EQ(b, 1234);
     EXPECT_EQ(c, 1234);
-    green.TransformPixel(0, 5000, 0, a, b, c);
+    ASSERT_EQ(sdk_status::kOk, green.TransformPixel(0, 5000, 0, a, b, c));
     EXPECT_EQ(a, 4095);
 
     RationalMatrix doubled = Rational({8192, 0, 0, 0, 8192, 0, 0, 0, 8192}, 4096);
     SdkColorMatrixShift clip(status, doubled.data(), 3, 3, 4095, 0);
-    clip.TransformPixel(3000, -5, 7, a, b, c);
+    ASSERT_EQ(sdk_status::kOk, clip.TransformPixel(3000, -5, 7, a, b, c));
     EXPECT_EQ(a, 4095);
     EXPECT_EQ(b, 0);
     EXPECT_EQ(c, 14);
@@ -164,7 +169,7 @@ TEST(ColorMatrix, SettersRefuseBadSizesAndDenominators)
     EXPECT_EQ(matrix.SetNumerators(numerators, 3, 9, 1), 0x6403u);
     matrix.Scale(0.5);
     int32_t rows = 0, columns = 0;
-    matrix.GetSize(rows, columns);
+    ASSERT_EQ(sdk_status::kOk, matrix.GetSize(rows, columns));
     EXPECT_EQ(rows, 3);
 
     // A size the matrix cannot hold is refused by the rational constructor too, and leaves
@@ -172,11 +177,11 @@ TEST(ColorMatrix, SettersRefuseBadSizesAndDenominators)
     for (const auto& [badRows, badColumns] : {std::pair{4, 4}, std::pair{-1, 3}, std::pair{3, 5}}) {
         SCOPED_TRACE(std::to_string(badRows) + " x " + std::to_string(badColumns));
         RationalMatrix pairs = Rational({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 4096);
-        SdkStatus status = 0;
+        SdkStatus status = sdk_status::kOk;
         SdkColorMatrix refused(status, pairs.data(), badRows, badColumns, 4095, 0);
         EXPECT_EQ(status, 0x6403u);
         EXPECT_EQ(refused.IsSet(), 0);
-        refused.GetSize(rows, columns);
+        ASSERT_EQ(sdk_status::kOk, refused.GetSize(rows, columns));
         EXPECT_EQ(rows, 3);
         EXPECT_EQ(columns, 3);
         std::vector<int32_t> exact(9, -7);
@@ -188,7 +193,7 @@ TEST(ColorMatrix, SettersRefuseBadSizesAndDenominators)
 TEST(ColorMatrix, MultiplyCheckedKeepsTheRowSums)
 {
     SdkColorMatrix identity;
-    identity.SetRational(Rational({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 4096));
+    ASSERT_EQ(sdk_status::kOk, identity.SetRational(Rational({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, 4096)));
     RationalMatrix input = Rational({1, 1, 1, 0, 1, 0, 0, 0, 1}, 1);
     Denominator(input, 0) = Denominator(input, 1) = Denominator(input, 2) = 3;
     RationalMatrix output{};
@@ -201,7 +206,7 @@ TEST(ColorMatrix, MultiplyCheckedKeepsTheRowSums)
     EXPECT_EQ(Denominator(output, 5), 4096);
 
     SdkColorMatrix uneven;
-    uneven.SetRational(Rational({4096, 0, 0, 0, 4096, 0, 0, 0, 4095}, 4096));
+    ASSERT_EQ(sdk_status::kOk, uneven.SetRational(Rational({4096, 0, 0, 0, 4096, 0, 0, 0, 4095}, 4096)));
     RationalMatrix untouched = Rational({9, 9, 9, 9, 9, 9, 9, 9, 9}, 9);
     const RationalMatrix before = untouched;
     EXPECT_EQ(uneven.MultiplyChecked(&input, &untouched, true), 0x6F18u);

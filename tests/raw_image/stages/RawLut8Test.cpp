@@ -43,7 +43,7 @@ std::vector<int16_t> Unpack(SdkRawLut8& lut, const std::vector<uint8_t>& codes, 
                             int32_t rows)
 {
     std::vector<int16_t> samples(static_cast<size_t>(width) * rows, -1);
-    lut.SetRowLength(width);
+    EXPECT_EQ(sdk_status::kOk, lut.SetRowLength(width));
     EXPECT_EQ(lut.Unpack(codes.data(), samples.data(), first, rows), 0u);
     return samples;
 }
@@ -52,7 +52,7 @@ TEST(RawLut8, NeutralValuesGiveGainsByTheLargestAndRescaleToFullScale)
 {
     const Compand full = Linear(4095);
     SdkRawLut8 lut;
-    lut.Setup(0, full.data(), 256, 64, 48);
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, full.data(), 256, 64, 48));
     ASSERT_EQ(lut.SetGains(100, 200, 400), 0u);
     // Gains 1024, 512 and 256 for colour 2, green and colour 3.
     EXPECT_EQ(lut.Master(0).entries[10], std::min(32767, full[10] * 1024 / 256));
@@ -61,10 +61,10 @@ TEST(RawLut8, NeutralValuesGiveGainsByTheLargestAndRescaleToFullScale)
     EXPECT_EQ(lut.Master(0).entries[255], 16380);
 
     const Compand dim = Linear(2047);
-    lut.Setup(0, dim.data(), 256, 64, 48);
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, dim.data(), 256, 64, 48));
     ASSERT_EQ(lut.SetGains(100, 200, 400), 0u);
     EXPECT_EQ(lut.Master(2).entries[255], 2047 * (256 * 4095 / 2047) / 256) << "rescaled so code 255 reaches 4095";
-    lut.BuildGreyTable();
+    ASSERT_EQ(sdk_status::kOk, lut.BuildGreyTable());
     EXPECT_EQ(lut.Master(1).entries[255], 2047 * (0xFFF00 / 2047) / 256);
 
     // Tables of the reference agree on every entry.
@@ -72,7 +72,7 @@ TEST(RawLut8, NeutralValuesGiveGainsByTheLargestAndRescaleToFullScale)
          {std::array<uint16_t, 3>{145, 233, 97}, std::array<uint16_t, 3>{240, 240, 240},
           std::array<uint16_t, 3>{0, 5, 5}, std::array<uint16_t, 3>{40000, 100, 1}}) {
         const Compand curve = CurveOfFiles();
-        lut.Setup(3, curve.data(), 256, 64, 4000);
+        ASSERT_EQ(sdk_status::kOk, lut.Setup(3, curve.data(), 256, 64, 4000));
         ASSERT_EQ(lut.SetGains(neutral[0], neutral[1], neutral[2]), 0u);
         const refmodels::DriftTables model = refmodels::RefBalanceTables(curve, 3, 4000, neutral);
         for (int colour = 0; colour < 3; ++colour) {
@@ -88,20 +88,20 @@ TEST(RawLut8, LevelsAndRowSteps)
 {
     const Compand full = Linear(4095);
     SdkRawLut8 lut;
-    lut.Setup(300, full.data(), 256, 8, 4000);
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(300, full.data(), 256, 8, 4000));
     EXPECT_EQ(lut.Level(), 255);
-    lut.Setup(0, full.data(), 256, 8, 4000);
-    lut.SetGains(100, 100, 100);
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, full.data(), 256, 8, 4000));
+    ASSERT_EQ(sdk_status::kOk, lut.SetGains(100, 100, 100));
     EXPECT_EQ(lut.Master(1).rowStep, 0xFFFFu);
 
     // Level 16 at unit gain over 4000 rows: one unit every 250 rows.
-    lut.Setup(16, full.data(), 256, 2, 4000);
-    lut.SetGains(100, 100, 100);
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(16, full.data(), 256, 2, 4000));
+    ASSERT_EQ(sdk_status::kOk, lut.SetGains(100, 100, 100));
     ASSERT_EQ(lut.Master(1).rowStep, 250u);
     const uint8_t code = 100;
     const int16_t full100 = static_cast<int16_t>(lut.Master(1).entries[code]);
     std::vector<uint8_t> codes(2 * 1000, code);
-    lut.SetMode(1);
+    ASSERT_EQ(sdk_status::kOk, lut.SetMode(1));
     struct Case {
         int32_t row;
         int16_t loss;
@@ -116,17 +116,17 @@ TEST(RawLut8, AZeroRunAtTheCurvesStartIsLiftedByTheLevel)
 {
     const Compand curve = CurveOfFiles();  // codes 0 to 3 are 0, code 4 is 1, code 5 is 1
     SdkRawLut8 lut;
-    lut.Setup(1, curve.data(), 256, 2, 10);
-    lut.SetGains(100, 100, 100);
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(1, curve.data(), 256, 2, 10));
+    ASSERT_EQ(sdk_status::kOk, lut.SetGains(100, 100, 100));
     for (int code = 0; code <= 3; ++code)
         EXPECT_EQ(lut.Master(1).entries[static_cast<size_t>(code)], 2 * 256 * 4095 / 4095 / 256) << code;
-    lut.Setup(0, curve.data(), 256, 2, 10);
-    lut.SetGains(100, 100, 100);
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, curve.data(), 256, 2, 10));
+    ASSERT_EQ(sdk_status::kOk, lut.SetGains(100, 100, 100));
     EXPECT_EQ(lut.Master(1).entries[3], 0) << "no level, no lift";
 
     Compand zeroAtStartOnly = Linear(4095);
-    lut.Setup(5, zeroAtStartOnly.data(), 256, 2, 10);
-    lut.SetGains(100, 100, 100);
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(5, zeroAtStartOnly.data(), 256, 2, 10));
+    ASSERT_EQ(sdk_status::kOk, lut.SetGains(100, 100, 100));
     EXPECT_EQ(lut.Master(1).entries[0], 0) << "a single zero stays";
 }
 
@@ -137,12 +137,12 @@ TEST(RawLut8, UnpackFromAnyEvenRowEqualsTheSameRowsUnpackedFromRowZero)
         for (uint64_t seed = 1; seed <= 6; ++seed) {
             const std::vector<uint8_t> codes = SeededCodes(static_cast<size_t>(width) * 1100, seed);
             SdkRawLut8 lut;
-            lut.Setup(static_cast<int32_t>(seed * 9), curve.data(), 256, width, 1100);
-            lut.SetGains(145, 233, 97);
+            ASSERT_EQ(sdk_status::kOk, lut.Setup(static_cast<int32_t>(seed * 9), curve.data(), 256, width, 1100));
+            ASSERT_EQ(sdk_status::kOk, lut.SetGains(145, 233, 97));
             const refmodels::DriftTables tables =
                 refmodels::RefBalanceTables(curve, int32_t(seed * 9), 1100, {145, 233, 97});
             for (int32_t mode : {0, 1}) {
-                lut.SetMode(mode);
+                ASSERT_EQ(sdk_status::kOk, lut.SetMode(mode));
                 const std::vector<int16_t> all = Unpack(lut, codes, width, 0, 1100);
                 ASSERT_EQ(all, refmodels::RefUnpackRows(tables, codes, width, 0, 1100, mode == 0)) << seed;
                 const std::vector<uint8_t> tail(codes.begin() + static_cast<ptrdiff_t>(width) * 1000, codes.end());
@@ -158,34 +158,34 @@ TEST(RawLut8, OtherModesCopyOrShiftAndBadCallsAreRefused)
 {
     SdkRawLut8 lut;
     const Compand curve = Linear(4095);
-    lut.Setup(0, curve.data(), 256, 4, 2);
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, curve.data(), 256, 4, 2));
     const std::vector<uint8_t> codes = {1, 2, 3, 4, 5, 6, 7, 8};
     std::vector<int16_t> samples(8, 0);
-    lut.SetMode(3);
+    ASSERT_EQ(sdk_status::kOk, lut.SetMode(3));
     ASSERT_EQ(lut.Unpack(codes.data(), samples.data(), 0, 2), 0u);
     EXPECT_EQ(samples[1], 0x200);
     std::vector<int16_t> copied(4, 0);
-    lut.SetMode(2);
-    lut.SetRowLength(2);
+    ASSERT_EQ(sdk_status::kOk, lut.SetMode(2));
+    ASSERT_EQ(sdk_status::kOk, lut.SetRowLength(2));
     ASSERT_EQ(lut.Unpack(codes.data(), copied.data(), 0, 2), 0u);
     EXPECT_EQ(copied[0], 0x0201);
-    lut.SetMode(4);
+    ASSERT_EQ(sdk_status::kOk, lut.SetMode(4));
     EXPECT_EQ(lut.Unpack(codes.data(), samples.data(), 0, 2), 0x6F0Bu);
-    lut.SetMode(0);
+    ASSERT_EQ(sdk_status::kOk, lut.SetMode(0));
     EXPECT_EQ(lut.Unpack(nullptr, samples.data(), 0, 2), 0x6601u);
     EXPECT_EQ(lut.UnpackThumbnailGrey(codes.data(), nullptr, 0, 2, 1), 0x6601u);
 
     SdkRawLut8 bare;
     EXPECT_FALSE(bare.IsReady());
     EXPECT_EQ(bare.SetGains(1, 2, 3), 0x6F0Au) << "no companding table";
-    bare.Setup(0, curve.data(), 100, 4, 2);
+    ASSERT_EQ(sdk_status::kOk, bare.Setup(0, curve.data(), 100, 4, 2));
     EXPECT_EQ(bare.BuildGreyTable(), 0x6F0Au) << "a curve shorter than 256 entries counts as none";
 
     // An odd row length unpacks whole rows and writes nothing past them.
     std::vector<int16_t> odd(6 + 1, 77);
-    lut.SetMode(0);
-    lut.SetGains(1, 1, 1);
-    lut.SetRowLength(3);
+    ASSERT_EQ(sdk_status::kOk, lut.SetMode(0));
+    ASSERT_EQ(sdk_status::kOk, lut.SetGains(1, 1, 1));
+    ASSERT_EQ(sdk_status::kOk, lut.SetRowLength(3));
     ASSERT_EQ(lut.Unpack(codes.data(), odd.data(), 0, 2), 0u);
     EXPECT_EQ(odd[6], 77);
 }
@@ -194,8 +194,8 @@ TEST(RawLut8, ThumbnailsTakeCeilOfTheRowOverTheStepCodesPerRow)
 {
     const Compand curve = CurveOfFiles();
     SdkRawLut8 lut;
-    lut.Setup(4, curve.data(), 256, 20, 40);
-    lut.SetGains(145, 233, 97);
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(4, curve.data(), 256, 20, 40));
+    ASSERT_EQ(sdk_status::kOk, lut.SetGains(145, 233, 97));
     const refmodels::DriftTables tables = refmodels::RefBalanceTables(curve, 4, 40, {145, 233, 97});
     EXPECT_EQ(SdkRawLut8::ThumbnailCodes(20, 40, 8), 3u * 5u);
     const std::vector<uint8_t> codes2 = SeededCodes(15, 1), codesG = SeededCodes(15, 2), codes3 = SeededCodes(15, 3);

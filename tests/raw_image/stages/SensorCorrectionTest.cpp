@@ -61,13 +61,13 @@ TEST(Shading, UnitSurfaceKeepsSamplesAndAGainOfOneAndAHalfScalesColourTwo)
     ASSERT_EQ(identity.SetShading({0, 0, 0, 0, 0x100000}, {0, 0, 0, 0, 0x100000}, width, 3000), 0u);
     Plane samples = Flat(width, 2, 1000);
     samples[0] = 4000;
-    identity.SetRowLength(width);
+    ASSERT_EQ(sdk_status::kOk, identity.SetRowLength(width));
     ASSERT_EQ(identity.CorrectMosaic(10, 20, samples.data(), samples.data(), 2), 0u);
     EXPECT_EQ(samples[0], 3000) << "green limited to the maximum";
     EXPECT_EQ(samples[1], 1000);
 
     SdkShadingCorrection scaled;
-    scaled.SetShading({0, 0, 0, 0, 0x180000}, {0, 0, 0, 0, 0x100000}, width, 4095);
+    ASSERT_EQ(sdk_status::kOk, scaled.SetShading({0, 0, 0, 0, 0x180000}, {0, 0, 0, 0, 0x100000}, width, 4095));
     Plane band = Flat(width, 2, 1000);
     ASSERT_EQ(scaled.CorrectMosaic(0, 0, band.data(), band.data(), 2), 0u);
     EXPECT_EQ(band[1], 1500) << "colour 2 at (even row, odd column)";
@@ -93,7 +93,7 @@ TEST(Shading, SeededSurfacesMatchTheModel)
                                          {int32_t(m[0]), int32_t(m[1]), int32_t(m[2]), int32_t(m[3]), int32_t(m[4])}, w,
                                          4095),
                       0u);
-            shading.SetMode(0);
+            ASSERT_EQ(sdk_status::kOk, shading.SetMode(0));
             Plane samples = Band(w, h, 1000 + trial);
             Plane expected = samples;
             refmodels::RefShadeMosaic({k, m, 4095}, expected, w, x, y, h);
@@ -114,10 +114,10 @@ TEST(Shading, RefusedCallsLeaveTheSamplesAlone)
     EXPECT_EQ(shading.CorrectMosaic(0, 1, samples.data(), samples.data(), 2), 0x6502u);
     EXPECT_EQ(shading.CorrectMosaic(0, 0, nullptr, samples.data(), 2), 0x6503u);
     EXPECT_EQ(shading.CorrectMosaic(0, 0, samples.data(), samples.data(), 0), 0u);
-    shading.SetMode(5);
+    ASSERT_EQ(sdk_status::kOk, shading.SetMode(5));
     EXPECT_EQ(shading.Correct(0, 0, samples.data(), samples.data(), 2), 0x6F0Bu);
     EXPECT_EQ(samples, before);
-    shading.SetMode(2);
+    ASSERT_EQ(sdk_status::kOk, shading.SetMode(2));
     Plane copy = Flat(4, 4, 0);
     ASSERT_EQ(shading.Correct(0, 0, samples.data(), copy.data(), 4), 0u);
     EXPECT_EQ(copy, samples);
@@ -129,7 +129,7 @@ TEST(Shading, RefusedCallsLeaveTheSamplesAlone)
 TEST(Shading, ThumbnailsTakeBothColoursAtTheSamePosition)
 {
     SdkShadingCorrection shading;
-    shading.SetShading({0, 0, 0, 0, 0x200000}, {0, 0, 0, 0, 0x80000}, 16, 4095);
+    ASSERT_EQ(sdk_status::kOk, shading.SetShading({0, 0, 0, 0, 0x200000}, {0, 0, 0, 0, 0x80000}, 16, 4095));
     Plane in2 = Flat(2, 2, 1000), inG = Flat(2, 2, 4095), in3 = Flat(2, 2, 1000);
     Plane out2 = Flat(2, 2, 0), outG = Flat(2, 2, 0), out3 = Flat(2, 2, 0);
     ASSERT_EQ(shading.CorrectThumbnail(in2.data(), inG.data(), in3.data(), out2.data(), outG.data(), out3.data(), 3, 4,
@@ -205,7 +205,7 @@ TEST_F(FlatField, SeededBandsMatchTheModel)
                 Plane samples = Band(w, h, static_cast<uint64_t>(w + y));
                 Plane expected = samples;
                 refmodels::RefFlatFieldRows({bytes, 4095}, expected, w, 6, y, h, mosaic);
-                correction.SetMode(mosaic ? 0 : 1);
+                ASSERT_EQ(sdk_status::kOk, correction.SetMode(mosaic ? 0 : 1));
                 ASSERT_EQ(correction.Correct(6, y, samples.data(), samples.data(), h), 0u);
                 ASSERT_EQ(samples, expected) << (mosaic ? "mosaic" : "plane") << " from row " << y;
             }
@@ -252,10 +252,10 @@ TEST_F(FlatField, FileNamesFromModelTexts)
     for (const Case& c : cases) {
         EXPECT_EQ(SdkFlatFieldCorrection::CalibrationFileName(c.model), c.name) << c.model;
         SdkFlatFieldCorrection correction;
-        correction.LoadCalibration("/x", c.model, 8, 4095);
+        ASSERT_EQ(sdk_status::kOk, correction.LoadCalibration("/x", c.model, 8, 4095));
         uint32_t length = 0;
         char name[64] = {};
-        correction.GetCalibrationName(length, name);
+        ASSERT_EQ(sdk_status::kOk, correction.GetCalibrationName(length, name));
         EXPECT_STREQ(name, c.name);
         EXPECT_EQ(length, std::string(c.name).size());
     }
@@ -271,7 +271,7 @@ TEST_F(FlatField, TheFileIsFoundWithoutRegardToCaseAndMissingOrShortFilesFail)
     EXPECT_EQ(samples[0], 500);
 
     SdkFlatFieldCorrection missing;
-    missing.LoadCalibration(folder_.Path().c_str(), "QRS1", 64, 4095);
+    ASSERT_EQ(sdk_status::kOk, missing.LoadCalibration(folder_.Path().c_str(), "QRS1", 64, 4095));
     EXPECT_EQ(missing.CheckCalibration(), 2u);
     Plane untouched = Flat(64, 2, 1000);
     EXPECT_EQ(missing.CorrectMosaic(0, 0, untouched.data(), untouched.data(), 2), 2u);
@@ -304,13 +304,13 @@ TEST_F(FlatField, TheFileIsOpenedByItsNameAndAFolderIsListedOnceForAnotherSpelli
     struct Case {
         const char* label;
         const char* written;  // the file's name in the folder; empty for none
-        uint32_t status;
+        SdkStatus status;
         uint64_t listings;
     };
     const Case cases[] = {
-        {"spelt as the model gives it", "TLXE3 bo.cal", 0, 0},
-        {"spelt otherwise", "tlxe3 BO.CAL", 0, 1},
-        {"missing", "", 2, 1},
+        {"spelt as the model gives it", "TLXE3 bo.cal", sdk_status::kOk, 0},
+        {"spelt otherwise", "tlxe3 BO.CAL", sdk_status::kOk, 1},
+        {"missing", "", SdkStatus{2}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

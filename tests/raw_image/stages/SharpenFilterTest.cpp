@@ -158,9 +158,10 @@ TEST(SharpenFilter, LevelsMapToTheirStrengthAndTheLeadingValueOfThatStrength)
     };
     // clang-format off
     const Case cases[] = {
-        {16, 0, 0, 0, 0},      {17, 33, 0, 0, 2},     {49, 33, 0, 0, 2},   {50, 67, 0, 1, 1},
-        {83, 67, 0, 1, 1},     {84, 100, 0, 2, 0},    {100, 100, 0, 2, 0}, {101, 0, 0x6F16, 0, 0},
-        {-1, 0, 0x6F16, 0, 0}, {0, 0, 0, 0, 0},
+        {16, 0, sdk_status::kOk, 0, 0}, {17, 33, sdk_status::kOk, 0, 2}, {49, 33, sdk_status::kOk, 0, 2},
+        {50, 67, sdk_status::kOk, 1, 1}, {83, 67, sdk_status::kOk, 1, 1}, {84, 100, sdk_status::kOk, 2, 0},
+        {100, 100, sdk_status::kOk, 2, 0}, {101, 0, sdk_status::kValueOutOfRange, 0, 0},
+        {-1, 0, sdk_status::kValueOutOfRange, 0, 0}, {0, 0, sdk_status::kOk, 0, 0},
     };
     // clang-format on
     const int16_t weakestFirst[3] = {32, 16, 8};
@@ -180,10 +181,10 @@ TEST(SharpenFilter, LevelsMapToTheirStrengthAndTheLeadingValueOfThatStrength)
     }
     // Level 100 picks the strongest, i.e. the smallest, divisor in both orders.
     int32_t level = 100, position = 0;
-    SdkSharpenFilter::LevelToPreset(weakestFirst, level, &position);
+    ASSERT_EQ(sdk_status::kOk, SdkSharpenFilter::LevelToPreset(weakestFirst, level, &position));
     EXPECT_EQ(8, weakestFirst[position]);
     level = 100;
-    SdkSharpenFilter::LevelToPreset(strongestFirst, level, &position);
+    ASSERT_EQ(sdk_status::kOk, SdkSharpenFilter::LevelToPreset(strongestFirst, level, &position));
     EXPECT_EQ(8, strongestFirst[position]);
 }
 

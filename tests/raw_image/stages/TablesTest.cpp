@@ -62,7 +62,7 @@ TEST(Tables, ModesPickThePlanesAndModeTwoTurnsEveryPlaneOperationOff)
         EXPECT_EQ(p2, c.second) << "mode " << c.mode;
         EXPECT_EQ(p3, c.third) << "mode " << c.mode;
         std::vector<int16_t> shifted = {1, 2};
-        lut.ShiftLeft(shifted.data(), 4);
+        ASSERT_EQ(sdk_status::kOk, lut.ShiftLeft(shifted.data(), 4));
         EXPECT_EQ(shifted, c.mode == 2 ? std::vector<int16_t>({1, 2}) : std::vector<int16_t>({16, 32}));
     }
 }
@@ -80,7 +80,7 @@ TEST(Tables, RampsAreExactIncludingTheOneEntryTable)
     std::vector<uint16_t> half(11);
     SdkLut lut;
     lut.SetLength(11);
-    lut.BuildRamp(half.data(), 1000, 1.5f);
+    ASSERT_EQ(sdk_status::kOk, lut.BuildRamp(half.data(), 1000, 1.5f));
     EXPECT_EQ(half[4], 600);
     EXPECT_EQ(half[10], 1000) << "limited to the maximum";
 }
@@ -88,15 +88,15 @@ TEST(Tables, RampsAreExactIncludingTheOneEntryTable)
 TEST(Tables, ScalingAndEvaluation)
 {
     std::vector<uint16_t> samples = {3, 1000, 65535};
-    ScaleSamples(samples.data(), samples.size(), 1.0, 0);
+    ASSERT_EQ(sdk_status::kOk, ScaleSamples(samples.data(), samples.size(), 1.0, 0));
     EXPECT_EQ(samples, (std::vector<uint16_t>{3, 1000, 65535}));
-    ScaleSamples(samples.data(), samples.size(), 0.5, 0);
+    ASSERT_EQ(sdk_status::kOk, ScaleSamples(samples.data(), samples.size(), 0.5, 0));
     EXPECT_EQ(samples, (std::vector<uint16_t>{2, 500, 32768}));
     std::vector<uint16_t> capped = {100, 200};
-    SdkLut::ScaleRational(capped.data(), capped.size(), 3, 2, 1, 250);
+    ASSERT_EQ(sdk_status::kOk, SdkLut::ScaleRational(capped.data(), capped.size(), 3, 2, 1, 250));
     EXPECT_EQ(capped, (std::vector<uint16_t>{150, 250}));
     std::vector<int32_t> wide(2);
-    SdkLut::ScaleToWide(capped.data(), wide.data(), 2, 2.5, 500);
+    ASSERT_EQ(sdk_status::kOk, SdkLut::ScaleToWide(capped.data(), wide.data(), 2, 2.5, 500));
     EXPECT_EQ(wide, (std::vector<int32_t>{375, 500}));
 
     const uint16_t table[] = {10, 20, 30, 40};
@@ -222,7 +222,7 @@ TEST(ToneCurves, GammaCurvesCapTheirEntriesAndMatchTheModel)
     }
     std::vector<uint16_t> small(100, 0xBEEF);
     uint16_t built = 0;
-    BuildGammaCurve(0, small.data(), 100, 10000, built);
+    ASSERT_EQ(sdk_status::kOk, BuildGammaCurve(0, small.data(), 100, 10000, built));
     EXPECT_EQ(built, 9600) << "it reports what it would build even when the table is shorter";
     uint16_t unused = 0;
     EXPECT_EQ(BuildGammaCurve(0, nullptr, 10, 10, unused), 0x6404u);
@@ -273,7 +273,7 @@ TEST(ToneCurves, GammaTablesMatchTheModelAndRefuseWhatCannotBeBuilt)
     std::vector<uint16_t> table(4096);
     SdkGammaTable object;
     EXPECT_EQ(object.Build(), 0x6404u);
-    object.SetTable(table.data(), 4096, 0xFFFF);
+    ASSERT_EQ(sdk_status::kOk, object.SetTable(table.data(), 4096, 0xFFFF));
     for (double gamma : {0.0, -1.8, std::nan("")}) {
         object.SetGamma(gamma);
         EXPECT_EQ(object.Build(), 0x6404u) << gamma;
