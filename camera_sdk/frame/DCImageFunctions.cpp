@@ -77,7 +77,7 @@ int32_t DCLoadCache(SdkImageDescriptor* image, void* buffer, int32_t chunkCount,
 
 int32_t DCDecompressCache(SdkImageDescriptor* image, int32_t value) {
     // The image answers this one with a status code.
-    return CallImage(image, OperationStatus::Tested, [&](SdkImage& i) { return FromCode(i.DecompressCache(value)); });
+    return CallImage(image, OperationStatus::Tested, [&](SdkImage& i) { return i.DecompressCache(value); });
 }
 
 int32_t DCCleanupCache(SdkImageDescriptor* image) {
@@ -127,7 +127,7 @@ int32_t DCGetWhiteBalance(SdkImageDescriptor* image, int32_t* type, uint16_t* va
     const void* both = type != nullptr && values != nullptr ? type : nullptr;
     return CallImageGetter(image, both, OperationStatus::Tested,
                            // The image answers this one with a status code.
-                           [&](SdkImage& i) { return FromCode(i.GetWhiteBalance(type, values)); });
+                           [&](SdkImage& i) { return i.GetWhiteBalance(type, values); });
 }
 
 int32_t DCCalculateWhiteBalance(SdkImageDescriptor* image, const SdkRect16* rect, uint16_t* values) {

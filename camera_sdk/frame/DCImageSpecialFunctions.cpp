@@ -134,7 +134,6 @@ int32_t DCConvertToJPEG(SdkImageDescriptor* image, const char* outputPath, SdkIm
         if (convert == nullptr) {
             return sdk_status::kInvalid;  // no converter could be created
         }
-        // The converter of the raw image layer answers a status code.
-        return FromCode(convert(image, local.Get(), buffer, userData, options));
+        return convert(image, local.Get(), buffer, userData, options);
     });
 }

@@ -4,10 +4,11 @@
 #include <cstdint>
 
 #include "camera_sdk/include/tethrix_sdk.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace SdkJpegConversion {
 
-using Convert = int32_t (*)(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
+using Convert = SdkStatus (*)(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
                             const uint32_t* options);
 
 // Null while no converter can be created.

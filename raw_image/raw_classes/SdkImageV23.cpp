@@ -57,9 +57,9 @@ SdkStatus SdkImageV23::CreatePipeline()
 }
 
 // The stored codes are used as they are: no byte swap and no shift.
-int32_t SdkImageV23::DecompressCache(int32_t value)
+SdkStatus SdkImageV23::DecompressCache(int32_t value)
 {
-    return pipeline_ ? ToCode(pipeline_->DecodeRaster(value, 0, 0, 0)) : ToCode(sdk_status::kOk);
+    return pipeline_ ? pipeline_->DecodeRaster(value, 0, 0, 0) : sdk_status::kOk;
 }
 
 SdkStatus SdkImageV23::WriteWhiteBalanceFile(const char*, const char*)

@@ -30,7 +30,7 @@ public:
     ~SdkImageV23() override;
 
     // ---- operations of SdkImageBase and SdkImageV21 it replaces ----------------------------------
-    int32_t DecompressCache(int32_t value) override;
+    SdkStatus DecompressCache(int32_t value) override;
     SdkStatus WriteWhiteBalanceFile(const char* path, const char* description) override;
     SdkStatus PrepareAdjustmentBlock(const SdkTiffHeader& ifd, const RationalMatrix& presetTriple) override;
     SdkStatus SetWhiteBalancePreset(int32_t preset) override;

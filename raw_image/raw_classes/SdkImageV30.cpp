@@ -64,10 +64,10 @@ SdkStatus SdkImageV30::CreatePipeline()
     return pipeline_->Set<PipelineParam::ChromaSettingsBlock>(&chroma_);
 }
 
-int32_t SdkImageV30::DecompressCache(int32_t value)
+SdkStatus SdkImageV30::DecompressCache(int32_t value)
 {
     const int32_t flags = info_.family != 2 ? 1 : 0;
-    return pipeline_ ? ToCode(pipeline_->DecodeRaster(value, flags, flags, 0)) : ToCode(sdk_status::kOk);
+    return pipeline_ ? pipeline_->DecodeRaster(value, flags, flags, 0) : sdk_status::kOk;
 }
 
 SdkStatus SdkImageV30::SetImageType(int32_t type, int32_t)

@@ -32,7 +32,7 @@ public:
     SdkStatus SetExtension(int32_t id, uintptr_t value1, uintptr_t value2, uintptr_t value3, uintptr_t value4,
                            uintptr_t value5) override;
     SdkStatus SetImageType(int32_t type, int32_t flag) override;
-    int32_t DecompressCache(int32_t value) override;
+    SdkStatus DecompressCache(int32_t value) override;
     SdkStatus WriteWhiteBalanceFile(const char* path, const char* description) override;
     SdkStatus CheckFileVersion(uint32_t fileVersion) override;
     SdkStatus SetCapabilities(int32_t colourFlag) override;
