@@ -488,7 +488,7 @@ TEST_F(SdkCardFatVolumeTest, FormatMarksExactlyTheClustersOfBadSectors) {
 TEST_F(SdkCardFatVolumeTest, AFailingVerifyStopsTheFormat) {
     Build(FatCardImageBuilder(kCardGeometry).AddFile(File("A.TIF", 1000, 1)));
     SdkCardFatVolume& volume = Volume();
-    disk_.failVerify = 0x5011;
+    disk_.failVerify = sdk_status::kScsiAdapterError;
     EXPECT_EQ(volume.Format(nullptr), 0x5011);
     EXPECT_EQ(disk_.verifyCommands, 1);
     EXPECT_FALSE(volume.IsMounted());
