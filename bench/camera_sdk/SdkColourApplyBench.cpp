@@ -10,6 +10,7 @@
 
 #include "platform/colour/TcmsFlags.h"
 #include "sdk_base/colour/SdkColorManager.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tools/iccgen/IccGen.h"
 
 namespace {
@@ -58,7 +59,7 @@ std::vector<uint16_t> Pattern(size_t count) {
 void SdkApply(benchmark::State& state, bool cmyk) {
     uint32_t context = 0;
     int32_t library = 0;
-    if (SdkColorManager::Open(&context, &library) != 0) {
+    if (SdkColorManager::Open(&context, &library)) {
         state.SkipWithError("the colour module does not open");
         return;
     }
@@ -67,22 +68,25 @@ void SdkApply(benchmark::State& state, bool cmyk) {
     SdkImageColorRecord record;
     record.sampleFormat = &sampleFormat;
     record.mode = 2;
-    manager.LoadProfile(TheProfiles().input.c_str(), 3, 0, nullptr, nullptr, &record.ids[3], nullptr);
-    manager.LoadProfile((cmyk ? TheProfiles().cmyk : TheProfiles().rgb).c_str(), 4, 0, nullptr, nullptr, &record.ids[4],
-                        nullptr);
-    if (manager.PrepareImageTransform(&record) != 0) {
+    if (manager.LoadProfile(TheProfiles().input.c_str(), 3, 0, nullptr, nullptr, &record.ids[3], nullptr) ||
+        manager.LoadProfile((cmyk ? TheProfiles().cmyk : TheProfiles().rgb).c_str(), 4, 0, nullptr, nullptr,
+                            &record.ids[4], nullptr)) {
+        state.SkipWithError("a profile does not load");
+    } else if (manager.PrepareImageTransform(&record)) {
         state.SkipWithError("no transform");
     } else {
         std::vector<uint16_t> planes[4] = {Pattern(kPixels), Pattern(kPixels), Pattern(kPixels),
                                            std::vector<uint16_t>(kPixels)};
         auto bytes = [&](int k) { return reinterpret_cast<uint8_t*>(planes[k].data()); };
         for (auto _ : state) {
-            int32_t status =
-                manager.ApplyImageTransform(&record, bytes(0), bytes(1), bytes(2), bytes(3), kColumns, kRows, 0, 0);
-            benchmark::DoNotOptimize(status);
+            if (manager.ApplyImageTransform(&record, bytes(0), bytes(1), bytes(2), bytes(3), kColumns, kRows, 0, 0)) {
+                state.SkipWithError("the transform failed");
+                break;
+            }
+            benchmark::DoNotOptimize(planes[3].data());
         }
     }
-    SdkColorManager::Close(context, &library);
+    sdk_status::Ignore(SdkColorManager::Close(context, &library), "the measurement is over");
 }
 
 void RawLcms(benchmark::State& state, bool cmyk) {

@@ -10,6 +10,7 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "camera_sdk/testing/SdkFrameTesting.h"
 #include "sdk_base/source/SdkSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 
@@ -17,9 +18,9 @@ class DeviceSource : public SdkSource {
 public:
     explicit DeviceSource(uint32_t device) : device_(device) {}
     int32_t MemorySize() override { return 0; }
-    int32_t GetDeviceHandle(uint32_t* device) override {
+    SdkStatus GetDeviceHandle(uint32_t* device) override {
         *device = device_;
-        return 0;
+        return sdk_status::kOk;
     }
     void OnStatus(uint32_t value) override { received_ += value; }
 
@@ -30,7 +31,10 @@ private:
 
 void DispatchOverSpreadHandles(benchmark::State& state) {
     const SdkVersionRecord version{2, 1, 2, 0, 28};
-    DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER);
+    if (DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER) != DC_STATUS_OPENED_WITH_DEFAULTS) {
+        state.SkipWithError("the SDK does not open");
+        return;
+    }
     const auto spread = static_cast<uint32_t>(state.range(0));
     std::vector<std::unique_ptr<DeviceSource>> sources;
     std::vector<int32_t> handles;
@@ -44,7 +48,7 @@ void DispatchOverSpreadHandles(benchmark::State& state) {
         OnCindraStatus(7, bytes);
     }
     for (const int32_t handle : handles) SdkFrameTesting::UnregisterSource(handle);
-    DCCloseDriver();
+    sdk_status::Ignore(FromCode(DCCloseDriver()), "the measurement is over");
 }
 BENCHMARK(DispatchOverSpreadHandles)->Arg(1)->Arg(100000);
 

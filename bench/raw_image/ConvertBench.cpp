@@ -19,6 +19,7 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/formats/JpegQuantTables.h"
 #include "raw_image/image/SdkJpegConverter.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/Irb8bimBuilder.h"
 #include "tests/support/raw_image/StubRenderImage.h"
 
@@ -43,7 +44,8 @@ struct Session {
         const SdkVersionRecord version{2, 1, 2, 0, 28};
         opened = DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER) == DC_STATUS_OPENED_WITH_DEFAULTS;
         stub = std::make_unique<StubRenderImage>(kWidth, kHeight, kModelId);
-        stub->GiveIptc(rawgen::IptcRecords({{5, "Bench"}, {120, "A frame of the render stub"}}));
+        gaveIptc =
+            stub->GiveIptc(rawgen::IptcRecords({{5, "Bench"}, {120, "A frame of the render stub"}})) == sdk_status::kOk;
     }
     ~Session()
     {
@@ -52,6 +54,7 @@ struct Session {
         }
     }
     bool opened = false;
+    bool gaveIptc = false;
     std::unique_ptr<StubRenderImage> stub;
 };
 
@@ -66,6 +69,10 @@ void Converter(benchmark::State& state)
     Session& session = TheSession();
     if (!session.opened) {
         state.SkipWithError("the SDK did not open");
+        return;
+    }
+    if (!session.gaveIptc) {
+        state.SkipWithError("the picture took no IPTC record");
         return;
     }
     const auto size = static_cast<uint32_t>(state.range(0));

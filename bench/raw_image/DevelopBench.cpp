@@ -41,6 +41,7 @@
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/stages/ChromaSettings.h"
 #include "sdk_base/source/SdkImageEntry.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/RawFileBuilder.h"
 #include "sim/rawgen/SynthMosaic.h"
 #include "tests/support/camera_sdk/FakeSdkSource.h"
@@ -259,60 +260,79 @@ SharpenPresetRecord Preset()
     return preset;
 }
 
-void SetUp(SdkPipelineV21& p, MemoryImage& image, const Scene& scene, Variant variant)
+// The first failure among a set-up's steps.
+class FirstFailure {
+public:
+    void Keep(SdkStatus status)
+    {
+        if (!failure_ && status) failure_ = status;
+    }
+    SdkStatus Status() const { return failure_; }
+
+private:
+    SdkStatus failure_ = sdk_status::kOk;
+};
+
+SdkStatus SetUp(SdkPipelineV21& p, MemoryImage& image, const Scene& scene, Variant variant)
 {
     const Tables& t = SharedTables();
-    p.Set<PipelineParam::SourceImage>(&image);
-    p.Set<PipelineParam::MosaicData>(1);
-    p.Set<PipelineParam::OutputType>(variant == Variant::V30Rgb16 ? 6 : 4);
-    p.Set<PipelineParam::OutputWindow>(
-        SdkRect16{0, 0, static_cast<uint16_t>(scene.width), static_cast<uint16_t>(scene.height)});
-    p.Set<PipelineParam::RasterWidth>(scene.width);
-    p.Set<PipelineParam::RasterHeight>(scene.height);
-    p.Set<PipelineParam::RasterDataBytes>(static_cast<uint32_t>(scene.bytes.size()));
-    p.Set<PipelineParam::StoredSampleBytes>(2);
-    p.Set<PipelineParam::RasterFormat>(2);
-    p.Set<PipelineParam::CompandTable>(t.identity.data());
-    p.Set<PipelineParam::CompandTableLength>(4096u);
-    p.Set<PipelineParam::WhiteBalance>(BalanceTriple{static_cast<uint16_t>(std::lround(2000 / kRedGain)), 2000,
-                                                     static_cast<uint16_t>(std::lround(2000 / kBlueGain))});
-    p.Set<PipelineParam::BalanceLinear>(1);
-    p.Set<PipelineParam::ColorBlockA>(MatrixOf(kCameraMatrix));
-    p.Set<PipelineParam::ColorBlockB>(Identity());
-    p.Set<PipelineParam::ColorLimit>(t.identity.data());
-    p.Set<PipelineParam::SampleLevels>(4096u);
-    p.Set<PipelineParam::ColorParamA>(t.output.data());
-    p.Set<PipelineParam::ColorParamB>(4096u);
-    p.Set<PipelineParam::MosaicFlatThreshold>(uint16_t{variant == Variant::V21B ? uint16_t{100} : uint16_t{0}});
-    p.Set<PipelineParam::SharpenPreset>(Preset());
-    p.Set<PipelineParam::SharpenAmount>(16);
-    p.Set<PipelineParam::SharpenParam2>(1);
-    p.Set<PipelineParam::SharpenParam3>(5);
-    p.Set<PipelineParam::SharpenParam4>(10);
-    p.Set<PipelineParam::SharpenParam5>(2047);
-    p.Set<PipelineParam::SharpenParam6>(2047);
-    p.Set<PipelineParam::RenderWord>(1u);
+    FirstFailure first;
+    first.Keep(p.Set<PipelineParam::SourceImage>(&image));
+    first.Keep(p.Set<PipelineParam::MosaicData>(1));
+    first.Keep(p.Set<PipelineParam::OutputType>(variant == Variant::V30Rgb16 ? 6 : 4));
+    first.Keep(p.Set<PipelineParam::OutputWindow>(
+        SdkRect16{0, 0, static_cast<uint16_t>(scene.width), static_cast<uint16_t>(scene.height)}));
+    first.Keep(p.Set<PipelineParam::RasterWidth>(scene.width));
+    first.Keep(p.Set<PipelineParam::RasterHeight>(scene.height));
+    first.Keep(p.Set<PipelineParam::RasterDataBytes>(static_cast<uint32_t>(scene.bytes.size())));
+    first.Keep(p.Set<PipelineParam::StoredSampleBytes>(2));
+    first.Keep(p.Set<PipelineParam::RasterFormat>(2));
+    first.Keep(p.Set<PipelineParam::CompandTable>(t.identity.data()));
+    first.Keep(p.Set<PipelineParam::CompandTableLength>(4096u));
+    first.Keep(
+        p.Set<PipelineParam::WhiteBalance>(BalanceTriple{static_cast<uint16_t>(std::lround(2000 / kRedGain)), 2000,
+                                                         static_cast<uint16_t>(std::lround(2000 / kBlueGain))}));
+    first.Keep(p.Set<PipelineParam::BalanceLinear>(1));
+    first.Keep(p.Set<PipelineParam::ColorBlockA>(MatrixOf(kCameraMatrix)));
+    first.Keep(p.Set<PipelineParam::ColorBlockB>(Identity()));
+    first.Keep(p.Set<PipelineParam::ColorLimit>(t.identity.data()));
+    first.Keep(p.Set<PipelineParam::SampleLevels>(4096u));
+    first.Keep(p.Set<PipelineParam::ColorParamA>(t.output.data()));
+    first.Keep(p.Set<PipelineParam::ColorParamB>(4096u));
+    first.Keep(
+        p.Set<PipelineParam::MosaicFlatThreshold>(uint16_t{variant == Variant::V21B ? uint16_t{100} : uint16_t{0}}));
+    first.Keep(p.Set<PipelineParam::SharpenPreset>(Preset()));
+    first.Keep(p.Set<PipelineParam::SharpenAmount>(16));
+    first.Keep(p.Set<PipelineParam::SharpenParam2>(1));
+    first.Keep(p.Set<PipelineParam::SharpenParam3>(5));
+    first.Keep(p.Set<PipelineParam::SharpenParam4>(10));
+    first.Keep(p.Set<PipelineParam::SharpenParam5>(2047));
+    first.Keep(p.Set<PipelineParam::SharpenParam6>(2047));
+    first.Keep(p.Set<PipelineParam::RenderWord>(1u));
+    return first.Status();
 }
 
 // The V30 chain's own settings: its 32-bit linear table, and the noise filter, chroma filter and
 // sharpening on (or off).
-void SetUpV30(SdkPipelineV21& p, ChromaSettings& chroma, bool filters)
+SdkStatus SetUpV30(SdkPipelineV21& p, ChromaSettings& chroma, bool filters)
 {
     const Tables& t = SharedTables();
-    p.Set<PipelineParam::LinearTable>(t.linear.data());
-    p.Set<PipelineParam::LinearLimit>(32760);
-    p.Set<PipelineParam::PrecisionScale>(8);
-    p.Set<PipelineParam::BalanceTableMax>(uint16_t{4095});
+    FirstFailure first;
+    first.Keep(p.Set<PipelineParam::LinearTable>(t.linear.data()));
+    first.Keep(p.Set<PipelineParam::LinearLimit>(32760));
+    first.Keep(p.Set<PipelineParam::PrecisionScale>(8));
+    first.Keep(p.Set<PipelineParam::BalanceTableMax>(uint16_t{4095}));
     chroma = ChromaSettings{};
     chroma.WeightScale = 64;
     chroma.FilterStrength = filters ? 100 : 0;
     chroma.SettingsSource = 1;
-    p.Set<PipelineParam::ChromaSettingsBlock>(&chroma);
-    p.Set<PipelineParam::NoiseLevel>(uint16_t{filters ? uint16_t{4096} : uint16_t{0}});
-    p.Set<PipelineParam::NoiseParam1>(t.noise.data());
-    p.Set<PipelineParam::NoiseParam2>(t.noise.data());
-    p.Set<PipelineParam::NoiseParam3>(t.noise.data());
-    if (!filters) p.Set<PipelineParam::SharpenAmount>(0);
+    first.Keep(p.Set<PipelineParam::ChromaSettingsBlock>(&chroma));
+    first.Keep(p.Set<PipelineParam::NoiseLevel>(uint16_t{filters ? uint16_t{4096} : uint16_t{0}}));
+    first.Keep(p.Set<PipelineParam::NoiseParam1>(t.noise.data()));
+    first.Keep(p.Set<PipelineParam::NoiseParam2>(t.noise.data()));
+    first.Keep(p.Set<PipelineParam::NoiseParam3>(t.noise.data()));
+    if (!filters) first.Keep(p.Set<PipelineParam::SharpenAmount>(0));
+    return first.Status();
 }
 
 void* NextStrip(void* buffer, uint32_t, void*) { return buffer; }
@@ -376,13 +396,15 @@ struct OursSetUp {
     MemoryImage image;
     std::unique_ptr<SdkPipelineV21> pipeline;
     ChromaSettings chroma;
+    // The first setting the pipeline refused.
+    SdkStatus status = sdk_status::kOk;
 
     OursSetUp(const Scene& scene, Variant variant) : image(scene.bytes)
     {
         pipeline = IsV30(variant) ? std::make_unique<SdkPipelineV30>() : std::make_unique<SdkPipelineV21>();
         pipeline->SetExecution({&pool, nullptr});
-        SetUp(*pipeline, image, scene, variant);
-        if (IsV30(variant)) SetUpV30(*pipeline, chroma, variant != Variant::V30FiltersOff);
+        status = SetUp(*pipeline, image, scene, variant);
+        if (!status && IsV30(variant)) status = SetUpV30(*pipeline, chroma, variant != Variant::V30FiltersOff);
     }
 };
 
@@ -390,6 +412,10 @@ void BM_Ours(benchmark::State& state, const std::string& label, Variant variant,
 {
     const Scene& scene = SceneOf(size);
     OursSetUp ours(scene, variant);
+    if (ours.status) {
+        state.SkipWithError("the pipeline refuses a setting");
+        return;
+    }
     const uint32_t whole = scene.width * scene.height * (variant == Variant::V30Rgb16 ? 6 : 3);
     std::vector<uint8_t> out(oneStrip ? whole : (1u << 20));
     SdkImageBuffer buffer{out.data(), static_cast<uint32_t>(out.size()), 0, nullptr, oneStrip ? nullptr : &NextStrip};
@@ -407,7 +433,9 @@ void BM_Ours(benchmark::State& state, const std::string& label, Variant variant,
     if (oneStrip && variant != Variant::V30Rgb16) r.psnr = Psnr(scene, out.data(), scene.width, scene.height);
     // Buffers kept from the renders before count as this develop's.
     ours.pipeline->BufferCache().Clear();
-    r.peakMb = PeakMegabytes([&] { ours.pipeline->RenderImage(&buffer, nullptr); });
+    r.peakMb = PeakMegabytes([&] {
+        if (ours.pipeline->RenderImage(&buffer, nullptr)) state.SkipWithError("render failed");
+    });
 }
 
 // Ours: the develop's 1 MiB strips go to the compressor as they come.
@@ -415,6 +443,10 @@ void BM_OursJpeg(benchmark::State& state, const std::string& label, Variant vari
 {
     const Scene& scene = SceneOf(kJpegSize);
     OursSetUp ours(scene, variant);
+    if (ours.status) {
+        state.SkipWithError("the pipeline refuses a setting");
+        return;
+    }
     std::vector<uint8_t> strip(size_t{1} << 20);
     auto once = [&] {
         MemoryJpeg jpeg(scene.width, scene.height);
@@ -465,10 +497,16 @@ void BM_File(benchmark::State& state)
     platform::WorkerPool pool(g_threads);
     image->Pipeline()->SetExecution({&pool, nullptr});
     SdkOutputGeometry geometry{};
-    image->UpdateDescriptorGeometry(&geometry);
+    if (image->UpdateDescriptorGeometry(&geometry)) {
+        state.SkipWithError("no output geometry");
+        return;
+    }
     std::vector<uint8_t> out(geometry.outputBytes);
     SdkImageBuffer buffer{out.data(), static_cast<uint32_t>(out.size()), 0, nullptr, nullptr};
-    image->GetImage(&buffer, nullptr);
+    if (image->GetImage(&buffer, nullptr)) {
+        state.SkipWithError("render failed");
+        return;
+    }
     for (auto _ : state) {
         if (image->GetImage(&buffer, nullptr) != 0) state.SkipWithError("render failed");
     }

@@ -17,6 +17,7 @@
 #include "raw_image/stages/SdkChromaFilter.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "raw_image/stages/SdkSigmaNoiseFilter.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/SynthMosaic.h"
 
 namespace {
@@ -100,7 +101,8 @@ StageExecution ExecutionOf(const benchmark::State& state)
     return {&Pool(static_cast<uint32_t>(state.range(1))), &RunnableStageKernels(static_cast<size_t>(state.range(0)))};
 }
 
-// Runs `prepare` untimed and `stage` timed on every iteration, and reports the rates.
+// Runs `prepare` untimed and `stage` timed on every iteration, and reports the rates; a stage that
+// fails ends the measurement.
 template <class Prepare, class Stage>
 void Measure(benchmark::State& state, Prepare prepare, Stage stage)
 {
@@ -108,8 +110,12 @@ void Measure(benchmark::State& state, Prepare prepare, Stage stage)
     for (auto _ : state) {
         prepare();
         const auto start = Clock::now();
-        stage();
+        const SdkStatus status = stage();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (status) {
+            state.SkipWithError("the stage failed");
+            return;
+        }
         state.SetIterationTime(seconds);
         total += seconds;
     }
@@ -127,6 +133,7 @@ void MemcpyPlane(benchmark::State& state)
         [&] {
             std::memcpy(to.data(), Band(), kSamples * sizeof(int16_t));
             benchmark::DoNotOptimize(to.data());
+            return sdk_status::kOk;
         });
 }
 
@@ -150,7 +157,8 @@ void NoiseFilter(benchmark::State& state)
     s.greenTable = green.data();
     s.colour3Table = colour3.data();
     Measure(
-        state, [&] { std::copy(Band(), Band() + kSamples, strip.begin()); }, [&] { filter.Apply(strip.data()); });
+        state, [&] { std::copy(Band(), Band() + kSamples, strip.begin()); },
+        [&] { return filter.Apply(strip.data()); });
 }
 
 void Sharpening(benchmark::State& state)
@@ -161,7 +169,10 @@ void Sharpening(benchmark::State& state)
     filter.SetExecution(ExecutionOf(state));
     SharpenSettings& s = filter.Settings();
     int32_t gain = 0, start = 0, knee = 0, limit = 0, end = 0;
-    SdkSharpenFilter::GetPreset(s.preset, gain, start, knee, limit, end, 11);
+    if (SdkSharpenFilter::GetPreset(s.preset, gain, start, knee, limit, end, 11)) {
+        state.SkipWithError("no sharpening preset 11");
+        return;
+    }
     s.width = kWidth;
     s.height = kRows;
     s.mode = 0;
@@ -173,7 +184,7 @@ void Sharpening(benchmark::State& state)
     s.coringEnd = end;
     Measure(
         state, [&] { planes = ColourPlanes(); },
-        [&] { filter.ApplyWithMax(planes.p1.data(), planes.p2.data(), planes.p3.data(), 4095); });
+        [&] { return filter.ApplyWithMax(planes.p1.data(), planes.p2.data(), planes.p3.data(), 4095); });
 }
 
 template <class Interpolator>
@@ -184,19 +195,23 @@ void Interpolation(benchmark::State& state)
         p3(static_cast<size_t>(kRows + 1) * kWidth);
     Interpolator stage;
     stage.SetExecution(ExecutionOf(state));
-    stage.SetOutputMode(1);
-    stage.SetFlatThreshold(64);
-    stage.SetHorizontalThreshold(120);
-    stage.SetVerticalThreshold(120);
+    if (stage.SetOutputMode(1) || stage.SetFlatThreshold(64) || stage.SetHorizontalThreshold(120) ||
+        stage.SetVerticalThreshold(120)) {
+        state.SkipWithError("the stage refuses a setting");
+        return;
+    }
     int16_t* band = const_cast<int16_t*>(Band());
     Measure(
         state, [] {},
         [&] {
-            stage.SetBuffers(band - 3 * kWidth, band, band + static_cast<ptrdiff_t>(kRows) * kWidth, p1.data(),
-                             p2.data(), p3.data(), static_cast<int16_t>(kRows), static_cast<int16_t>(kWidth), 0);
+            if (const SdkStatus status = stage.SetBuffers(
+                    band - 3 * kWidth, band, band + static_cast<ptrdiff_t>(kRows) * kWidth, p1.data(), p2.data(),
+                    p3.data(), static_cast<int16_t>(kRows), static_cast<int16_t>(kWidth), 0))
+                return status;
             int16_t *out1 = nullptr, *out2 = nullptr, *out3 = nullptr;
-            stage.Process(out1, out2, out3);
+            const SdkStatus status = stage.Process(out1, out2, out3);
             benchmark::DoNotOptimize(out1);
+            return status;
         });
 }
 
@@ -211,10 +226,13 @@ void ChromaFilter(benchmark::State& state)
     settings.SettingsSource = 2;
     SdkChromaFilter filter;
     filter.SetExecution(ExecutionOf(state));
-    filter.SetSettings(&settings);
+    if (filter.SetSettings(&settings)) {
+        state.SkipWithError("the filter refuses its settings");
+        return;
+    }
     Measure(
         state, [&] { planes = ColourPlanes(); },
-        [&] { filter.Apply(planes.p1.data(), planes.p2.data(), planes.p3.data(), kWidth, kRows); });
+        [&] { return filter.Apply(planes.p1.data(), planes.p2.data(), planes.p3.data(), kWidth, kRows); });
 }
 
 // Arguments: kernel set (0 plain, 1 AVX2), threads.

@@ -35,8 +35,11 @@ void ReadRawFileIfds(benchmark::State& state)
         SdkTiffHeader ifd0;
         SdkResolutionInfo resolution;
         uint32_t first = 0;
-        reader.CheckHeader(file.data(), file.size(), first);
-        benchmark::DoNotOptimize(reader.ParseIfd(file.data(), file.size(), first, ifd0, &resolution, nullptr, true));
+        if (reader.CheckHeader(file.data(), file.size(), first) ||
+            reader.ParseIfd(file.data(), file.size(), first, ifd0, &resolution, nullptr, true)) {
+            state.SkipWithError("the file does not parse");
+            return;
+        }
         entries += ifd0.EntryCount;
         const uint32_t more[] = {ifd0.MakerIfdOffset, ifd0.SubIFDs[0], ifd0.SubIFDs[1], ifd0.SubIFDs[2]};
         for (uint32_t offset : more) {

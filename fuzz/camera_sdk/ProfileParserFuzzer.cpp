@@ -24,13 +24,13 @@ bool UsableReals(const double (&gammas)[4][2]) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SdkDriverState state;
     state.LoadDefaults();
-    const int32_t result = state.ParseProfileText(reinterpret_cast<const char*>(data), size);
-    if (result != 0 && result != SdkDriverState::kTruncatedValueLine && result != SdkDriverState::kUnsupportedVersion &&
-        result != SdkDriverState::kUnusableReal)
+    const SdkStatus result = state.ParseProfileText(reinterpret_cast<const char*>(data), size);
+    if (result != sdk_status::kOk && result != SdkDriverState::kTruncatedValueLine &&
+        result != SdkDriverState::kUnsupportedVersion && result != SdkDriverState::kUnusableReal)
         std::abort();
     const SdkDriverSettings& settings = *state.GetSettings();
     if (settings.profileText != nullptr) std::abort();
-    if (result == 0 &&
+    if (result == sdk_status::kOk &&
         !(UsableReals(settings.m3Gammas) && UsableReals(settings.m5Gammas) && UsableReals(settings.m6Gammas)))
         std::abort();
     return 0;

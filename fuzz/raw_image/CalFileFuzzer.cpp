@@ -14,8 +14,13 @@
 
 #include "platform/ByteOrder.h"
 #include "raw_image/stages/SdkFlatFieldCorrection.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
+
+// Each step only has to stay inside the gains it reads; whether it succeeds on arbitrary bytes does
+// not matter.
+constexpr const char* kAnyFileFails = "a fuzzed file may fail any step";
 
 const std::string& Folder()
 {
@@ -55,19 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const int32_t width = 64;
     SdkFlatFieldCorrection correction;
-    correction.LoadCalibration(Folder().c_str(), "CAMERA01 body", width, 4095);
-    correction.CheckCalibration();
+    sdk_status::Ignore(correction.LoadCalibration(Folder().c_str(), "CAMERA01 body", width, 4095), kAnyFileFails);
+    sdk_status::Ignore(correction.CheckCalibration(), kAnyFileFails);
     std::vector<int16_t> band(static_cast<size_t>(width) * 4, 1000);
     const int32_t x = Word(data, size, 13) - 32768;
     const int32_t y = (Word(data, size, 15) - 32768) * 8 & ~1;
-    correction.SetMode(0);
-    correction.Correct(x, y, band.data(), band.data(), 4);
-    correction.SetMode(1);
-    correction.Correct(x, y * 9, band.data(), band.data(), 4);
+    sdk_status::Ignore(correction.SetMode(0), kAnyFileFails);
+    sdk_status::Ignore(correction.Correct(x, y, band.data(), band.data(), 4), kAnyFileFails);
+    sdk_status::Ignore(correction.SetMode(1), kAnyFileFails);
+    sdk_status::Ignore(correction.Correct(x, y * 9, band.data(), band.data(), 4), kAnyFileFails);
     std::vector<int16_t> planes[6];
     for (auto& plane : planes) plane.assign(64, 500);
-    correction.CorrectThumbnail(planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data(),
-                                planes[4].data(), planes[5].data(), x | 1, y, 64, 8);
-    correction.CorrectThumbnailPlane(planes[0].data(), planes[1].data(), 3, y + 65536, 64, 8);
+    sdk_status::Ignore(
+        correction.CorrectThumbnail(planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data(),
+                                    planes[4].data(), planes[5].data(), x | 1, y, 64, 8),
+        kAnyFileFails);
+    sdk_status::Ignore(correction.CorrectThumbnailPlane(planes[0].data(), planes[1].data(), 3, y + 65536, 64, 8),
+                       kAnyFileFails);
     return 0;
 }

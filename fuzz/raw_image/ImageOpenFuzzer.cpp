@@ -17,6 +17,10 @@
 
 namespace {
 
+// Each step only has to stay inside the file and the buffers; whether it succeeds on arbitrary bytes
+// does not matter.
+constexpr const char* kAnyStepFails = "a fuzzed image may be refused at any step";
+
 bool OpenSdkOnce()
 {
     static const bool opened = [] {
@@ -33,8 +37,8 @@ void* NextStrip(void* buffer, uint32_t, void*) { return buffer; }
 void LoadRaster(SdkImageBase& image)
 {
     int32_t done = 0;
-    if (image.LoadCache(nullptr, 0, &done) == 0) image.DecompressCache(0);
-    image.CleanupCache();
+    if (image.LoadCache(nullptr, 0, &done) == 0) sdk_status::Ignore(image.DecompressCache(0), kAnyStepFails);
+    sdk_status::Ignore(image.CleanupCache(), kAnyStepFails);
 }
 
 // The raster's load, then a render in small strips, the thumbnail and a click for images whose
@@ -46,12 +50,12 @@ void Develop(SdkImageBase& image)
     if (uint64_t{info.geometry.width} * info.geometry.height > (uint64_t{1} << 20)) return;
     std::vector<uint8_t> strip(64 * 1024);
     SdkImageBuffer buffer{strip.data(), static_cast<uint32_t>(strip.size()), 0, nullptr, &NextStrip};
-    image.GetImage(&buffer, nullptr);
+    sdk_status::Ignore(image.GetImage(&buffer, nullptr), kAnyStepFails);
     std::vector<uint8_t> thumbnail(uint64_t{info.geometry.thumbnailBytes} + 1024);
-    if (thumbnail.size() < (uint64_t{1} << 24)) image.GetThumbnail(thumbnail.data());
+    if (thumbnail.size() < (uint64_t{1} << 24)) sdk_status::Ignore(image.GetThumbnail(thumbnail.data()), kAnyStepFails);
     const SdkRect16 rect{6, 6, 8, 8};
     uint16_t values[3] = {};
-    image.CalculateWhiteBalance(&rect, values);
+    sdk_status::Ignore(image.CalculateWhiteBalance(&rect, values), kAnyStepFails);
 }
 
 void Exercise(SdkImageBase& image)
@@ -59,26 +63,26 @@ void Exercise(SdkImageBase& image)
     Develop(image);
     // Grey output decodes a JPEG image's data anew, one byte a pixel.
     if (image.SetImageType(2, 0) == 0) Develop(image);
-    image.SetImageType(4, 0);
+    sdk_status::Ignore(image.SetImageType(4, 0), kAnyStepFails);
     SdkOutputGeometry geometry{};
     for (float rotation : {0.0f, 90.0f, 270.0f}) {
-        image.SetRotateType(rotation);
-        image.UpdateDescriptorGeometry(&geometry);
+        sdk_status::Ignore(image.SetRotateType(rotation), kAnyStepFails);
+        sdk_status::Ignore(image.UpdateDescriptorGeometry(&geometry), kAnyStepFails);
     }
     SdkRect16 window{2, 2, 8, 8};
-    image.MapWindowToSensor(&window);
-    image.SetImageType(0, 0);
-    image.UpdateDescriptorGeometry(&geometry);
+    sdk_status::Ignore(image.MapWindowToSensor(&window), kAnyStepFails);
+    sdk_status::Ignore(image.SetImageType(0, 0), kAnyStepFails);
+    sdk_status::Ignore(image.UpdateDescriptorGeometry(&geometry), kAnyStepFails);
     const std::vector<uint8_t> iptc = {0x1C, 2, 120, 0, 3, 'a', 'b', 'c'};
-    image.SetIptcBlock(static_cast<uint32_t>(iptc.size()), iptc.data(), 0);
-    image.SetResolution({200, 2, 0});
-    image.SaveProcessParameters();
+    sdk_status::Ignore(image.SetIptcBlock(static_cast<uint32_t>(iptc.size()), iptc.data(), 0), kAnyStepFails);
+    sdk_status::Ignore(image.SetResolution({200, 2, 0}), kAnyStepFails);
+    sdk_status::Ignore(image.SaveProcessParameters(), kAnyStepFails);
     char text[] = "B1";
     SdkImageDescriptor caller{};
-    image.SetImageDescription(&caller, 3, text);
+    sdk_status::Ignore(image.SetImageDescription(&caller, 3, text), kAnyStepFails);
     SdkTagLookupHidden lookup{};
     lookup.tag = 270;
-    image.GetHidden(10, &lookup);
+    sdk_status::Ignore(image.GetHidden(10, &lookup), kAnyStepFails);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "raw_image/formats/SdkLosslessJpegLock.h"
+#include "sdk_base/status/SdkStatus.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -11,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint16_t> output(16 * 1024);
     SdkLosslessJpegLock lock;
     lock.SetInputLength(static_cast<uint32_t>(input.size()));
-    lock.Decode(input.empty() ? reinterpret_cast<const uint8_t*>("") : input.data(), output.data(), output.size());
+    sdk_status::Ignore(
+        lock.Decode(input.empty() ? reinterpret_cast<const uint8_t*>("") : input.data(), output.data(), output.size()),
+        "only the bounds of the decode are under test");
     return 0;
 }

@@ -6,6 +6,14 @@
 
 #include "platform/ByteOrder.h"
 #include "raw_image/raw_classes/NoiseTableReader.h"
+#include "sdk_base/status/SdkStatus.h"
+
+namespace {
+
+// The tables only have to stay inside the profile they read; whether arbitrary bytes make them does not matter.
+constexpr const char* kAnyTableFails = "a fuzzed profile may be refused";
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -18,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 0; i < values.size(); ++i)
             values[i] = platform::Load16(bytes + 2 * i, platform::OrderOf(bigEndian));
         NoiseThresholdTables profileTables;
-        NoiseTablesFromProfile(values.data(), values.size(), iso, profileTables);
+        sdk_status::Ignore(NoiseTablesFromProfile(values.data(), values.size(), iso, profileTables), kAnyTableFails);
         NoiseThresholdTables knotTables;
-        NoiseTablesFromKnots(bytes, length, bigEndian, knotTables);
+        sdk_status::Ignore(NoiseTablesFromKnots(bytes, length, bigEndian, knotTables), kAnyTableFails);
     }
     return 0;
 }

@@ -22,6 +22,10 @@
 
 namespace {
 
+// Each step only has to stay inside the file and the buffers; whether it succeeds on arbitrary bytes
+// does not matter.
+constexpr const char* kAnyStepFails = "a fuzzed image may be refused at any step";
+
 constexpr uint32_t kLargestSide = 64;
 
 bool OpenSdkOnce()
@@ -40,8 +44,8 @@ void* NextStrip(void* buffer, uint32_t, void*) { return buffer; }
 void LoadRaster(SdkImageBase& image)
 {
     int32_t done = 0;
-    if (image.LoadCache(nullptr, 0, &done) == 0) image.DecompressCache(0);
-    image.CleanupCache();
+    if (image.LoadCache(nullptr, 0, &done) == 0) sdk_status::Ignore(image.DecompressCache(0), kAnyStepFails);
+    sdk_status::Ignore(image.CleanupCache(), kAnyStepFails);
 }
 
 void Render(SdkImageBase& image)
@@ -51,24 +55,24 @@ void Render(SdkImageBase& image)
     if (uint64_t{info.geometry.width} * info.geometry.height > (uint64_t{1} << 22)) return;
     // A window of at most 64 x 64 pixels at the start of the active area.
     SdkRect16 window{};
-    image.GetOutputWindow(&window);
+    sdk_status::Ignore(image.GetOutputWindow(&window), kAnyStepFails);
     window.width = static_cast<uint16_t>(std::min<uint32_t>(window.width, kLargestSide) & ~1u);
     window.height = static_cast<uint16_t>(std::min<uint32_t>(window.height, kLargestSide) & ~1u);
-    image.SetOutputWindow(&window);
+    sdk_status::Ignore(image.SetOutputWindow(&window), kAnyStepFails);
     std::vector<uint8_t> strip(6 * 1024);
     SdkImageBuffer buffer{strip.data(), static_cast<uint32_t>(strip.size()), 0, nullptr, &NextStrip};
-    image.GetImage(&buffer, nullptr);
-    image.SetSubSample(2);
-    image.GetImage(&buffer, nullptr);
-    image.SetSubSample(1);
+    sdk_status::Ignore(image.GetImage(&buffer, nullptr), kAnyStepFails);
+    sdk_status::Ignore(image.SetSubSample(2), kAnyStepFails);
+    sdk_status::Ignore(image.GetImage(&buffer, nullptr), kAnyStepFails);
+    sdk_status::Ignore(image.SetSubSample(1), kAnyStepFails);
     std::vector<uint8_t> thumbnail(uint64_t{info.geometry.thumbnailBytes} + 1024);
-    if (thumbnail.size() < (uint64_t{1} << 22)) image.GetThumbnail(thumbnail.data());
+    if (thumbnail.size() < (uint64_t{1} << 22)) sdk_status::Ignore(image.GetThumbnail(thumbnail.data()), kAnyStepFails);
     SdkRect16 rect{static_cast<uint16_t>(window.x), static_cast<uint16_t>(window.y), 8, 8};
     uint16_t values[3] = {};
-    image.CalculateWhiteBalance(&rect, values);
+    sdk_status::Ignore(image.CalculateWhiteBalance(&rect, values), kAnyStepFails);
     int32_t onThumbnail = 1;
-    image.SetHidden(9, &onThumbnail);
-    image.CalculateWhiteBalance(&rect, values);
+    sdk_status::Ignore(image.SetHidden(9, &onThumbnail), kAnyStepFails);
+    sdk_status::Ignore(image.CalculateWhiteBalance(&rect, values), kAnyStepFails);
 }
 
 void Exercise(SdkImageBase& image)
@@ -77,19 +81,19 @@ void Exercise(SdkImageBase& image)
     const float exposure = 1.5f;
     uint32_t bits = 0;
     std::memcpy(&bits, &exposure, sizeof bits);
-    image.SetExtension(25, bits, 0, 0, 0, 0);
-    image.SetExtension(20, 1, 2, 1, (uint32_t{900} << 16) | 1200, 700);
-    image.SetExtension(23, 100, 0, 0, 0, 0);
-    image.SetImageType(12, 0);
+    sdk_status::Ignore(image.SetExtension(25, bits, 0, 0, 0, 0), kAnyStepFails);
+    sdk_status::Ignore(image.SetExtension(20, 1, 2, 1, (uint32_t{900} << 16) | 1200, 700), kAnyStepFails);
+    sdk_status::Ignore(image.SetExtension(23, 100, 0, 0, 0, 0), kAnyStepFails);
+    sdk_status::Ignore(image.SetImageType(12, 0), kAnyStepFails);
     Render(image);
     uint8_t record[64] = {};
-    for (int32_t id = 0; id < 45; ++id) image.GetExtension(id, record);
-    image.SetExtension(3, 1, 0, 0, 0, 0);
-    image.SetExtension(38, 1, 2, 3, 0, 0);
-    image.SaveProcessParameters();
+    for (int32_t id = 0; id < 45; ++id) sdk_status::Ignore(image.GetExtension(id, record), kAnyStepFails);
+    sdk_status::Ignore(image.SetExtension(3, 1, 0, 0, 0, 0), kAnyStepFails);
+    sdk_status::Ignore(image.SetExtension(38, 1, 2, 3, 0, 0), kAnyStepFails);
+    sdk_status::Ignore(image.SaveProcessParameters(), kAnyStepFails);
     char text[] = "B1";
     SdkImageDescriptor caller{};
-    image.SetImageDescription(&caller, 3, text);
+    sdk_status::Ignore(image.SetImageDescription(&caller, 3, text), kAnyStepFails);
 }
 
 }  // namespace

@@ -11,11 +11,16 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/source/SdkImageEntry.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/RawFileBuilder.h"
 #include "sim/rawgen/SavedSettingsBuilder.h"
 #include "tests/support/camera_sdk/FakeSdkSource.h"
 
 namespace {
+
+// Each step only has to stay inside the file and the record; whether it succeeds on an arbitrary
+// record does not matter.
+constexpr const char* kAnyStepFails = "a fuzzed record may be refused at any step";
 
 struct Fixture {
     std::vector<uint8_t> file;
@@ -64,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         !image)
         return 0;
     uint8_t balance[20] = {};
-    image->GetExtension(20, balance);
-    image->SaveProcessParameters();
-    image->SetRotateType(90.0f);
-    image->SetExtension(38, 7, 8, 9, 0, 0);
-    image->SaveProcessParameters();
+    sdk_status::Ignore(image->GetExtension(20, balance), kAnyStepFails);
+    sdk_status::Ignore(image->SaveProcessParameters(), kAnyStepFails);
+    sdk_status::Ignore(image->SetRotateType(90.0f), kAnyStepFails);
+    sdk_status::Ignore(image->SetExtension(38, 7, 8, 9, 0, 0), kAnyStepFails);
+    sdk_status::Ignore(image->SaveProcessParameters(), kAnyStepFails);
     return 0;
 }

@@ -80,7 +80,7 @@ TEST_F(UpdateCameraList, CamerasOfEveryFamilyComeInNameOrderWithTheirDriverKind)
     SdkSourceDescriptor search{};
     search.kind = DC_CAMERA_KIND_FIRE;
     search.type = DC_DESCRIPTOR_CAMERA;
-    TethrixCore::Sdk().DCFindFirstCamera(&search);
+    ASSERT_EQ(TethrixCore::Sdk().DCFindFirstCamera(&search), 0);
     EXPECT_EQ(static_cast<FakeSdkCamera&>(MadeCamera("Echo")).events, (std::vector<int32_t>{4, 5}));
     EXPECT_TRUE(static_cast<FakeSdkCamera&>(MadeCamera("Bravo")).events.empty());
 }

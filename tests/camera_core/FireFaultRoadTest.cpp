@@ -460,7 +460,9 @@ protected:
             EXPECT_LE(copies, 1) << name << " is saved once";
             if (copies != 0 || SkippedByTheAnswer(name)) continue;
             // A camera that left the bus is seen to go.
-            if (!left_) EXPECT_TRUE(told_) << name << " was neither saved nor told";
+            if (!left_) {
+                EXPECT_TRUE(told_) << name << " was neither saved nor told";
+            }
             // Per picture: the one the step was reading when the fault came (also when the camera
             // left the bus in the middle of it) is named. A picture the step never reached needs no
             // name: the copy ended before it, it lies whole on the camera (checked below, and once

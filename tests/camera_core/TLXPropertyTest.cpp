@@ -30,8 +30,8 @@ protected:
         std::memset(&camera, 0, sizeof camera);
         camera.kind = DC_CAMERA_KIND_FIRE;
         camera.type = DC_DESCRIPTOR_CAMERA;
-        Sdk().DCFindFirstCamera(&camera);
-        Sdk().DCOpenSource(&camera);
+        EXPECT_EQ(Sdk().DCFindFirstCamera(&camera), 0);
+        EXPECT_EQ(Sdk().DCOpenSource(&camera), 0);
     }
 
     // The property of `key` made from the built records, completed with the built block.

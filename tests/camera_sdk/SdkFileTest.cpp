@@ -22,6 +22,13 @@
 
 namespace {
 
+// The Win32 codes the file layer answers with, as statuses.
+constexpr SdkStatus kFileMissing{platform::kErrorFileNotFound};
+constexpr SdkStatus kFolderMissing{platform::kErrorPathNotFound};
+constexpr SdkStatus kFileThere{platform::kErrorFileExists};
+constexpr SdkStatus kSeekBeforeStart{platform::kErrorNegativeSeek};
+constexpr SdkStatus kPathTooLong{platform::kErrorFilenameExcedRange};
+
 int OpenDescriptorCount() {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/fd")) {
@@ -94,16 +101,16 @@ struct OpenCase {
 
 TEST(SdkFileOpen, ModeAndExistenceGiveTheWin32Codes) {
     const OpenCase cases[] = {
-        {"read, missing file", SdkFile::kModeRead, false, true, 2, nullptr},
-        {"read, missing folder", SdkFile::kModeRead, false, false, 3, nullptr},
-        {"read, present", SdkFile::kModeRead, true, true, 0, "old data"},
-        {"create new, present", SdkFile::kModeCreateNew, true, true, 80, "old data"},
-        {"create new, missing", SdkFile::kModeCreateNew, false, true, 0, ""},
-        {"create new, missing folder", SdkFile::kModeCreateNew, false, false, 3, nullptr},
-        {"open always, present keeps data", SdkFile::kModeOpenAlways, true, true, 0, "old data"},
-        {"open always, missing creates", SdkFile::kModeOpenAlways, false, true, 0, ""},
-        {"create always, present truncates", SdkFile::kModeCreateAlways, true, true, 0, ""},
-        {"any other mode creates or truncates", 7, true, true, 0, ""},
+        {"read, missing file", SdkFile::kModeRead, false, true, kFileMissing, nullptr},
+        {"read, missing folder", SdkFile::kModeRead, false, false, kFolderMissing, nullptr},
+        {"read, present", SdkFile::kModeRead, true, true, sdk_status::kOk, "old data"},
+        {"create new, present", SdkFile::kModeCreateNew, true, true, kFileThere, "old data"},
+        {"create new, missing", SdkFile::kModeCreateNew, false, true, sdk_status::kOk, ""},
+        {"create new, missing folder", SdkFile::kModeCreateNew, false, false, kFolderMissing, nullptr},
+        {"open always, present keeps data", SdkFile::kModeOpenAlways, true, true, sdk_status::kOk, "old data"},
+        {"open always, missing creates", SdkFile::kModeOpenAlways, false, true, sdk_status::kOk, ""},
+        {"create always, present truncates", SdkFile::kModeCreateAlways, true, true, sdk_status::kOk, ""},
+        {"any other mode creates or truncates", 7, true, true, sdk_status::kOk, ""},
     };
     for (const OpenCase& c : cases) {
         ScratchFolder scratch;
@@ -113,15 +120,15 @@ TEST(SdkFileOpen, ModeAndExistenceGiveTheWin32Codes) {
         platform::ScopedDebugCapture capture;
         SdkFile file;
         EXPECT_EQ(file.Open(path, c.mode), c.status) << c.label;
-        EXPECT_EQ(file.IsOpen(), c.status == 0) << c.label;
-        if (c.status != 0) {
-            EXPECT_EQ(capture.Lines(),
-                      std::vector<std::string>{"File open failed with error " + std::to_string(c.status) + "\n"})
+        EXPECT_EQ(file.IsOpen(), c.status == sdk_status::kOk) << c.label;
+        if (c.status != sdk_status::kOk) {
+            EXPECT_EQ(capture.Lines(), std::vector<std::string>{"File open failed with error " +
+                                                                std::to_string(ToCode(c.status)) + "\n"})
                 << c.label;
         } else {
             EXPECT_TRUE(capture.Lines().empty()) << c.label;
         }
-        file.Close();
+        EXPECT_EQ(file.Close(), sdk_status::kOk) << c.label;
         if (c.contentAfter) {
             EXPECT_EQ(ScratchFolder::Read(path), c.contentAfter) << c.label;
         } else {
@@ -149,7 +156,7 @@ TEST(SdkFileOpen, ASecondWriterNeitherGetsInNorTruncates) {
     SdkFile second;
     EXPECT_EQ(second.Open(path, SdkFile::kModeCreateAlways), 32u);
     EXPECT_EQ(ScratchFolder::Read(path), "precious");
-    first.Close();
+    ASSERT_EQ(first.Close(), sdk_status::kOk);
     EXPECT_EQ(second.Open(path, SdkFile::kModeOpenAlways), 0u) << "free again once closed";
 }
 
@@ -167,15 +174,15 @@ TEST(SdkFileSeek, SetsTheAbsolutePositionOrMarksItInvalid) {
     ScratchFolder scratch;
     const std::string path = scratch.Write("ten.bin", "0123456789");
     const SeekCase cases[] = {
-        {"from the start", 4, SdkFile::kFromStart, 0, 4},
-        {"from the current position", 3, SdkFile::kFromCurrent, 0, 7},
-        {"back from the current position", -2, SdkFile::kFromCurrent, 0, 5},
-        {"from the end", -2, SdkFile::kFromEnd, 0, 8},
-        {"any other origin is the end", 0, 9, 0, 10},
-        {"past the end is allowed", 5, SdkFile::kFromEnd, 0, 15},
-        {"before the start fails", -1, SdkFile::kFromStart, 131, SdkFile::kInvalidPosition},
-        {"the position stays invalid", -100, SdkFile::kFromEnd, 131, SdkFile::kInvalidPosition},
-        {"until a seek succeeds", 1, SdkFile::kFromStart, 0, 1},
+        {"from the start", 4, SdkFile::kFromStart, sdk_status::kOk, 4},
+        {"from the current position", 3, SdkFile::kFromCurrent, sdk_status::kOk, 7},
+        {"back from the current position", -2, SdkFile::kFromCurrent, sdk_status::kOk, 5},
+        {"from the end", -2, SdkFile::kFromEnd, sdk_status::kOk, 8},
+        {"any other origin is the end", 0, 9, sdk_status::kOk, 10},
+        {"past the end is allowed", 5, SdkFile::kFromEnd, sdk_status::kOk, 15},
+        {"before the start fails", -1, SdkFile::kFromStart, kSeekBeforeStart, SdkFile::kInvalidPosition},
+        {"the position stays invalid", -100, SdkFile::kFromEnd, kSeekBeforeStart, SdkFile::kInvalidPosition},
+        {"until a seek succeeds", 1, SdkFile::kFromStart, sdk_status::kOk, 1},
     };
     SdkFile file;
     ASSERT_EQ(file.Open(path, SdkFile::kModeRead), 0u);
@@ -201,7 +208,7 @@ TEST(SdkFileReadWrite, WritesAdvanceThePositionAndReadsReportShortCounts) {
     EXPECT_EQ(writer.GetSize(&size), 0u);
     EXPECT_EQ(size, 8u);
     EXPECT_EQ(writer.Flush(), 0u);
-    writer.Close();
+    ASSERT_EQ(writer.Close(), sdk_status::kOk);
     EXPECT_EQ(writer.Position(), 0u);
 
     SdkFile reader;
@@ -384,7 +391,7 @@ TEST(SdkFileDosTime, SetDosTimeUsesTheZoneRulesOfTheDate) {
         SdkFile file;
         ASSERT_EQ(file.Open(path, SdkFile::kModeOpenAlways), 0u);
         EXPECT_EQ(file.SetDosTime(s.date, s.time), 0u) << s.label;
-        file.Close();
+        ASSERT_EQ(file.Close(), sdk_status::kOk) << s.label;
         EXPECT_EQ(int64_t(StatOf(path).st_mtime), s.utc) << s.label;
         EXPECT_EQ(int64_t(StatOf(path).st_atime), s.utc) << s.label;
         uint16_t date = 0, time = 0;
@@ -469,12 +476,12 @@ TEST(SdkFileNames, NameWithExtensionAndTrimToFolder) {
         std::string name;
     };
     const Case cases[] = {
-        {"/img/A001.TIF", "tif", 0, "A001.TIF"},
-        {"A001.TIF", "TIF", 0, "A001.TIF"},
-        {"/img/A001", "tif", 0, ""},
-        {"/img/A001.TIFF", "tif", 0, ""},
-        {"/img.d/A001", "d/A001", 0, "A001"},
-        {"/img/" + std::string(300, 'n') + ".tif", "tif", 206, ""},
+        {"/img/A001.TIF", "tif", sdk_status::kOk, "A001.TIF"},
+        {"A001.TIF", "TIF", sdk_status::kOk, "A001.TIF"},
+        {"/img/A001", "tif", sdk_status::kOk, ""},
+        {"/img/A001.TIFF", "tif", sdk_status::kOk, ""},
+        {"/img.d/A001", "d/A001", sdk_status::kOk, "A001"},
+        {"/img/" + std::string(300, 'n') + ".tif", "tif", kPathTooLong, ""},
     };
     for (const Case& c : cases) {
         std::string name = "stale";
@@ -502,12 +509,13 @@ TEST(SdkFileNames, FoldersAndJoinedPaths) {
     };
     const std::string folder258(258, 'f');
     const Case cases[] = {
-        {"/img", "A001.TIF", 0, 0, "/img/A001.TIF"},
-        {"/img/", "A001.TIF", 0, 0, "/img/A001.TIF"},
-        {"", "A001.TIF", 0, 0, "/A001.TIF"},
-        {folder258, "", 0, 0, folder258 + "/"},
-        {folder258, "x", 0, 206, ""},
-        {std::string(259, 'f'), "", 206, 0, "/"},  // refused: the object keeps its previous folder
+        {"/img", "A001.TIF", sdk_status::kOk, sdk_status::kOk, "/img/A001.TIF"},
+        {"/img/", "A001.TIF", sdk_status::kOk, sdk_status::kOk, "/img/A001.TIF"},
+        {"", "A001.TIF", sdk_status::kOk, sdk_status::kOk, "/A001.TIF"},
+        {folder258, "", sdk_status::kOk, sdk_status::kOk, folder258 + "/"},
+        {folder258, "x", sdk_status::kOk, kPathTooLong, ""},
+        {std::string(259, 'f'), "", kPathTooLong, sdk_status::kOk,
+         "/"},  // refused: the object keeps its previous folder
     };
     for (const Case& c : cases) {
         SdkFile file;

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/LastError.h"
 #include "sdk_base/array/SdkArrayCursor.h"
 #include "sdk_base/array/SdkGlobalArray.h"
 #include "sdk_base/array/SdkLongComparator.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 
@@ -184,8 +186,8 @@ class FailingArray : public SdkGlobalArray {
 public:
     FailingArray() : SdkGlobalArray(4, nullptr, false) {}
     bool failGrowth = false;
-    int32_t SetStorage(uint64_t bytes) override {
-        if (failGrowth) return 8;
+    SdkStatus SetStorage(uint64_t bytes) override {
+        if (failGrowth) return SdkStatus{platform::kErrorNotEnoughMemory};
         return SdkGlobalArray::SetStorage(bytes);
     }
 };
@@ -202,9 +204,9 @@ TEST(SdkGlobalArrayGrowth, AFailedGrowthLeavesTheArrayUnchanged) {
     EXPECT_EQ(Words(array), (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(cursor.CurrentIndex(), 2);
     EXPECT_EQ(cursor.NextIndex(), SdkArrayCursor::kNone);
-    EXPECT_NE(array.Reserve(100), 0);
+    EXPECT_NE(array.Reserve(100), sdk_status::kOk);
     array.failGrowth = false;
-    EXPECT_EQ(array.Reserve(100), 0);
+    EXPECT_EQ(array.Reserve(100), sdk_status::kOk);
     EXPECT_TRUE(array.InsertItemsAt(5, 1, Int32Record(9).data(), 4));
     EXPECT_EQ(Words(array), (std::vector<int32_t>{9, 9, 9, 9, 9, 0, 1}));
 }
@@ -242,7 +244,7 @@ TEST(SdkGlobalArrayGrowth, RefusesCountsThatCannotBeIndexed) {
     SdkGlobalArray array(344, nullptr, false);
     EXPECT_FALSE(array.InsertItemsAt(INT32_MAX, 1, nullptr, 0));
     EXPECT_EQ(array.Count(), 0);
-    EXPECT_NE(array.Reserve(INT32_MAX), 0);
+    EXPECT_NE(array.Reserve(INT32_MAX), sdk_status::kOk);
 }
 
 // ---- the seeded comparison against a plain vector ----------------------------------------------

@@ -31,7 +31,7 @@ public:
             firegen::CameraFsBuilder::Typical().File("CARD0\\BIG.TIF", firegen::PatternBytes(kFileSize, 3)).Build();
         const uint32_t plugged = bus_->Plug(config);
         platform::fw1394::Handle handle = 0;
-        platform::fw1394::Open(bus_->DevicePath(plugged), &handle);
+        if (platform::fw1394::Open(bus_->DevicePath(plugged), &handle) != 0) return;
         camera_ = std::make_unique<CindraCamera>(bus_->Instance(plugged));
         ok_ = camera_->Create(handle) == 0;
     }
@@ -55,8 +55,8 @@ void CopyFile(benchmark::State& state) {
     for (auto _ : state) {
         for (uint32_t offset = 0; offset < kFileSize; offset += kCopyChunk) {
             const uint32_t length = std::min(kCopyChunk, kFileSize - offset);
-            copy.Camera().Open("TLX00042\\CARD0\\BIG.TIF", kId);
-            if (copy.Camera().Read(target.data() + offset, length, kId, offset) != 0)
+            if (copy.Camera().Open("TLX00042\\CARD0\\BIG.TIF", kId) != 0 ||
+                copy.Camera().Read(target.data() + offset, length, kId, offset) != 0)
                 state.SkipWithError("read failed");
             copy.Camera().Close(kId);
         }

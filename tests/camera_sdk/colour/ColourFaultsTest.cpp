@@ -47,7 +47,7 @@ TEST_F(SdkColourFaultsTest, LoadingFailuresMapToTheirCodes) {
     struct Case {
         const char* label;
         std::vector<Scripted> failures;
-        int32_t expected;
+        SdkStatus expected;
     };
     const std::vector<Case> cases = {
         {"header", {{"SpProfileLoadHeader", 1}}, sdk_status::kColorLoadHeaderFailed},
@@ -73,10 +73,10 @@ TEST_F(SdkColourFaultsTest, LoadingFailuresMapToTheirCodes) {
 }
 
 TEST_F(SdkColourFaultsTest, CombiningFailuresNameTheTransform) {
-    const std::pair<int32_t, int32_t> cases[] = {{1, sdk_status::kColorCombineFirst},
-                                                 {2, sdk_status::kColorCombineSecond},
-                                                 {3, sdk_status::kColorCombineThird},
-                                                 {0, sdk_status::kColorCombineOther}};
+    const std::pair<int32_t, SdkStatus> cases[] = {{1, sdk_status::kColorCombineFirst},
+                                                   {2, sdk_status::kColorCombineSecond},
+                                                   {3, sdk_status::kColorCombineThird},
+                                                   {0, sdk_status::kColorCombineOther}};
     OpenScripted();
     LoadModeTwo();
     for (auto [index, expected] : cases) {

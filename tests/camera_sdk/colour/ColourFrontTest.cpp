@@ -87,7 +87,7 @@ TEST_F(SdkColourTest, ImageCallsCheckTheirArgumentsInOrder) {
         const char* label;
         bool open;
         std::function<int32_t()> call;
-        int32_t expected;
+        SdkStatus expected;
     };
     const std::vector<Case> cases = {
         {"SetMode null descriptor", true, [&] { return DCTCMSSetMode(nullptr, 2); }, sdk_status::kNullImageDescriptor},
@@ -128,12 +128,14 @@ TEST_F(SdkColourTest, ImageCallsCheckTheirArgumentsInOrder) {
          sdk_status::kNullImageDescriptor},
         {"GetLastStatus unknown image", true, [&] { return DCTCMSGetLastStatus(&unknown, &status); },
          sdk_status::kInvalid},
-        {"SenseCache null record", true, [&] { return DCTCMSSenseCache(nullptr); }, 0},
+        {"SenseCache null record", true, [&] { return DCTCMSSenseCache(nullptr); }, sdk_status::kOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         if (c.open && !SdkColorManager::IsOpen()) Open();
-        if (!c.open && SdkColorManager::IsOpen()) DCTCMSClose(SdkColorManager::Context(), nullptr);
+        if (!c.open && SdkColorManager::IsOpen()) {
+            ASSERT_EQ(DCTCMSClose(SdkColorManager::Context(), nullptr), sdk_status::kOk);
+        }
         EXPECT_EQ(c.call(), c.expected);
     }
     EXPECT_EQ(access_.refreshes, 0);
@@ -211,7 +213,7 @@ TEST_F(SdkColourTest, ModeChecksTheImageAndItsSlots) {
     EXPECT_EQ(Image(5).record.lastStatus, 0);
     Image(5).record.mode = 0;
     EXPECT_EQ(DCTCMSGetMode(image), 1);
-    DCTCMSClose(SdkColorManager::Context(), nullptr);
+    ASSERT_EQ(DCTCMSClose(SdkColorManager::Context(), nullptr), sdk_status::kOk);
     EXPECT_EQ(DCTCMSGetMode(image), 0);
 }
 

@@ -27,7 +27,9 @@ protected:
     }
     // A fresh colour manager, an image without profiles and new pixels.
     void Reset() {
-        if (SdkColorManager::IsOpen()) DCTCMSClose(SdkColorManager::Context(), nullptr);
+        if (SdkColorManager::IsOpen()) {
+            ASSERT_EQ(DCTCMSClose(SdkColorManager::Context(), nullptr), sdk_status::kOk);
+        }
         Image(5).record = SdkImageColorRecord{};
         Image(5).record.sampleFormat = &Image(5).sampleFormat;
         Image(5).sampleFormat = 0;
@@ -39,7 +41,7 @@ protected:
         }
     }
     SdkColorManager& Manager() { return *SdkColorManager::Peek(); }
-    int32_t Apply(bool withFourth = true) {
+    SdkStatus Apply(bool withFourth = true) {
         return Manager().ApplyImageTransform(&Image(5).record, Bytes(0), Bytes(1), Bytes(2),
                                              withFourth ? Bytes(3) : nullptr, kPixels[0], kRows, kPixels[1],
                                              kPixels[2]);
@@ -202,14 +204,14 @@ TEST_F(SdkColourNumericsTest, ProfilesOfTheWrongKindForTheirSlotGiveAStatus) {
         const char* label;
         std::string input;
         std::string output;  // empty: mode 4
-        int32_t prepared;
-        int32_t applied;
+        SdkStatus prepared;
+        SdkStatus applied;
         int32_t libraryStatus;
     };
     const Case cases[] = {
-        {"a gray input for three planes", gray, "", 0, sdk_status::kColorEvaluateFailed, 3011},
-        {"a CMYK input for three planes", cmyk_, ColorFile("ProPhotoRGB.icm"), 0, sdk_status::kColorEvaluateFailed,
-         3011},
+        {"a gray input for three planes", gray, "", sdk_status::kOk, sdk_status::kColorEvaluateFailed, 3011},
+        {"a CMYK input for three planes", cmyk_, ColorFile("ProPhotoRGB.icm"), sdk_status::kOk,
+         sdk_status::kColorEvaluateFailed, 3011},
         {"a device link as the output", ColorFile("TALVO_sRGB.icm"), ColorFile("TLXHighContrast.icm"),
          sdk_status::kColorCombineSecond, sdk_status::kColorNoTransform, 3009},
     };

@@ -33,7 +33,7 @@ public:
         auto it = images.find(descriptor->handle);
         return descriptor->handle > 0 && it != images.end() ? it->second.get() : nullptr;
     }
-    int32_t RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage&) override {
+    SdkStatus RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage&) override {
         ++refreshes;
         std::memcpy(descriptor->colorSpace, "TEST", 4);
         return refreshStatus;
@@ -41,7 +41,7 @@ public:
 
     bool driverOpen = true;
     int32_t refreshes = 0;
-    int32_t refreshStatus = 0;
+    SdkStatus refreshStatus = sdk_status::kOk;
     std::map<int32_t, std::unique_ptr<FakeColorImage>> images;
 };
 
@@ -49,7 +49,9 @@ class SdkColourTest : public ::testing::Test {
 protected:
     void SetUp() override { previous_ = SdkColorImageAccess::Install(&access_); }
     void TearDown() override {
-        if (SdkColorManager::IsOpen()) DCTCMSClose(SdkColorManager::Context(), nullptr);
+        if (SdkColorManager::IsOpen()) {
+            EXPECT_EQ(DCTCMSClose(SdkColorManager::Context(), nullptr), sdk_status::kOk) << "colour management closes";
+        }
         SdkColorImageAccess::Install(previous_);
     }
 

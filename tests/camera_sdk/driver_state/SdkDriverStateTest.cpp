@@ -359,10 +359,10 @@ TEST_F(DriverStateTest, NumbersAreReadInTheCLocale) {
     EXPECT_EQ(std::strtod("2,5", nullptr), 2.5) << "the process now reads a decimal comma";
     WriteProfile(prfgen::ProfileWriter().Add("VERSION", "1").Add("M3COLOR", "2.5 0.75").Text());
     SdkDriverState state;
-    const int32_t status = state.Open(0);
+    const SdkStatus status = state.Open(0);
     std::setlocale(LC_NUMERIC, "C");
     unsetenv("LOCPATH");
-    EXPECT_EQ(status, 0x6F03);
+    EXPECT_EQ(status, sdk_status::kOpenedWithProfile);
     EXPECT_EQ(ValuesOf(*state.GetSettings(), "M3COLOR"), (std::vector<double>{2.5, 0.75}));
 }
 
@@ -409,8 +409,8 @@ bool BlockedOnFifo(const std::string& fifo, Read&& read) {
 // would otherwise hold DCOpenDriver for ever.
 TEST_F(DriverStateTest, AProfileThatIsNoRegularFileNeverBlocksTheOpen) {
     ASSERT_EQ(::mkfifo(ProfilePath().c_str(), 0600), 0);
-    int32_t status = 0;
-    int32_t readStatus = 0;
+    SdkStatus status = sdk_status::kOk;
+    SdkStatus readStatus = sdk_status::kOk;
     const bool blocked = BlockedOnFifo(ProfilePath(), [&] {
         SdkDriverState state;
         status = state.Open(0);
@@ -419,7 +419,7 @@ TEST_F(DriverStateTest, AProfileThatIsNoRegularFileNeverBlocksTheOpen) {
         readStatus = state.ReadProfileFile(&text);
     });
     EXPECT_FALSE(blocked) << "the open waited for a writer of the FIFO";
-    EXPECT_EQ(status, 0x6F02);
+    EXPECT_EQ(status, sdk_status::kOpenedWithDefaults);
     EXPECT_EQ(readStatus, 5);
     ::unlink(ProfilePath().c_str());
 
@@ -457,8 +457,8 @@ TEST(SdkDriverStateParser, NeverReadsPastTheBuffer) {
         std::vector<char> exact(text.begin(), text.end());
         SdkDriverState state;
         state.LoadDefaults();
-        const int32_t result = state.ParseProfileText(exact.data(), exact.size());
-        EXPECT_TRUE(result == 0 || result == SdkDriverState::kTruncatedValueLine) << text;
+        const SdkStatus result = state.ParseProfileText(exact.data(), exact.size());
+        EXPECT_TRUE(result == sdk_status::kOk || result == SdkDriverState::kTruncatedValueLine) << text;
     }
     SdkDriverState empty;
     empty.LoadDefaults();

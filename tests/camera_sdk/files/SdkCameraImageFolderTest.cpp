@@ -33,7 +33,9 @@ protected:
     }
 
     void TearDown() override {
-        if (source_) source_->Close();
+        if (source_) {
+            EXPECT_EQ(source_->Close(), sdk_status::kOk);
+        }
         FolderSourceFixture::TearDown();
     }
 
@@ -184,7 +186,7 @@ TEST_F(SdkCameraImageFolderTest, SeededLayoutsFollowTheModel) {
         for (size_t n = 0; n < images.size(); ++n) {
             EXPECT_EQ(SoundsOf(source, int32_t(n)), ModelSoundsOf(images, sounds, n)) << "layout " << layout;
         }
-        source.Close();
+        EXPECT_EQ(source.Close(), sdk_status::kOk);
     }
 }
 

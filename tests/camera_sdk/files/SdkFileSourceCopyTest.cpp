@@ -192,7 +192,7 @@ TEST_F(SdkFileSourceCopy, AFileStillBeingWrittenIsNotCopied) {
     SdkFile writer;
     ASSERT_EQ(writer.Open(busy, SdkFile::kModeOpenAlways), 0u);
     EXPECT_EQ(DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0), 32);
-    writer.Close();
+    EXPECT_EQ(writer.Close(), sdk_status::kOk);
     EXPECT_EQ(DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0), 0);
 }
 

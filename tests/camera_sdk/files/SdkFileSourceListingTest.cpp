@@ -60,7 +60,7 @@ TEST_F(SdkFileSourceListing, EntriesCarryKindSizeTimesAndAttributes) {
     EXPECT_EQ(jpg.attributes, platform::kFileAttributeReadOnly);
     EXPECT_EQ(jpg.image, nullptr);
     EXPECT_EQ(jpg.openFile, nullptr);
-    source.Close();
+    EXPECT_EQ(source.Close(), sdk_status::kOk);
 }
 
 // The TIF listing speaks first; "no file found" (2) of one kind gives way to the other kind.
@@ -72,7 +72,8 @@ TEST(SdkFileSourceListResults, CombineAsTheTifListingDecides) {
                                    {2, 2, 2}, {2, 5, 5}, {3, 0, 3}, {3, 2, 3}};
     SdkFileSource source;
     for (const Row& row : rows) {
-        EXPECT_EQ(source.CombineListResults(row.tif, row.jpg), row.combined) << row.tif << " " << row.jpg;
+        EXPECT_EQ(source.CombineListResults(FromCode(row.tif), FromCode(row.jpg)), row.combined)
+            << row.tif << " " << row.jpg;
     }
 }
 
@@ -267,7 +268,7 @@ TEST_F(SdkFileSourceListing, InfoByNameAndIndex) {
     EXPECT_EQ(source.FindImage(nullptr, &number, "A001.TIF", &entry), DC_STATUS_AMBIGUOUS_IMAGE);
     number = -1;
     EXPECT_EQ(source.FindImage(nullptr, &number, nullptr, &entry), DC_STATUS_NO_IMAGE_SELECTED);
-    source.Close();
+    EXPECT_EQ(source.Close(), sdk_status::kOk);
 }
 
 // This file system keeps IMG1.TIF and img1.tif apart: a name that is listed exactly selects that
@@ -338,7 +339,7 @@ TEST_F(SdkFileSourceListing, RenamingIsNotOfferedForFoldersOfTheComputer) {
     SdkSourceDescriptor descriptor = FolderDescriptor(folder_.Path());
     ASSERT_EQ(direct.Open(&descriptor), 0);
     EXPECT_EQ(direct.RenameImage(0, "A001.TIF", "B001.TIF", nullptr), DC_STATUS_NOT_SUPPORTED);
-    direct.Close();
+    EXPECT_EQ(direct.Close(), sdk_status::kOk);
     EXPECT_TRUE(folder_.Exists("A001.TIF"));
     EXPECT_FALSE(folder_.Exists("B001.TIF"));
 }
@@ -414,7 +415,7 @@ TEST_F(SdkFileSourceListing, WritesKeepOrSetTheRightTimes) {
     ASSERT_EQ(source.ReadFileByName("NOTE.TXT", 6, head.data(), 0, 0, 0), 0);
     EXPECT_EQ(head[2], 1);
     EXPECT_EQ(head[5], 4);
-    source.Close();
+    EXPECT_EQ(source.Close(), sdk_status::kOk);
 }
 
 }  // namespace

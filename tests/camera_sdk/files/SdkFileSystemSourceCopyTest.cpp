@@ -37,11 +37,11 @@ protected:
         ASSERT_EQ(source_.Open(&descriptor), 0);
     }
     void TearDown() override {
-        source_.Close();
+        EXPECT_EQ(source_.Close(), sdk_status::kOk);
         FolderSourceFixture::TearDown();
     }
-    int32_t BaseCopy(int32_t number, const std::string& destination, const char* name, bool withSound,
-                     const DCProgressRecord* progress) {
+    SdkStatus BaseCopy(int32_t number, const std::string& destination, const char* name, bool withSound,
+                       const DCProgressRecord* progress) {
         return source_.SdkFileSystemSource::CopyImageToFolder(number, destination.c_str(), name, withSound, progress);
     }
 

@@ -37,7 +37,7 @@ TEST_F(SdkImageFileSourceTest, SplitsThePathAndListsTheOneFile) {
     EXPECT_EQ(entry.found, 1);
     EXPECT_EQ(entry.size, 20000u);
     EXPECT_EQ(entry.kind, SdkImageEntry::kKindTif);
-    source.Close();
+    EXPECT_EQ(source.Close(), sdk_status::kOk);
 }
 
 struct BadPath {
@@ -62,7 +62,7 @@ TEST_F(SdkImageFileSourceTest, BadPathsGiveTheirStatusAndNoName) {
         EXPECT_EQ(source.OpenFile(source.Descriptor(), bad.path.c_str(), &image), bad.status) << bad.what;
         EXPECT_EQ(image.name, nullptr) << bad.what;
         EXPECT_NE(image.number, 1) << bad.what;
-        source.Close();
+        EXPECT_EQ(source.Close(), sdk_status::kOk);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "FireSourceFixture.h"
 #include "camera_sdk/fire/SdkCameraFolderSource.h"
+#include "sdk_base/status/SdkStatus.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(SdkCameraFolderSourceTest, ListsTifAndJpgOnlySortedByTime) {
     EXPECT_EQ(poll.words[0], 0);
     SdkSourceDescriptor missing;
     EXPECT_EQ(OpenFolder("\\CARD0\\NONE", &missing), 0x5F08);
-    DCCloseSource(&missing);
+    sdk_status::Ignore(FromCode(DCCloseSource(&missing)), "the folder did not open: there is nothing to close");
 }
 
 TEST_F(SdkCameraFolderSourceTest, QuietPollsDoNotReadTheFolderAndReportsDo) {

@@ -209,26 +209,17 @@ TEST_F(SdkFireCameraTest, PollsReportStorageAndEventsAndStayQuietWithoutThem) {
 
     Bus().Event(cameraId_, 1);
     Bus().Event(cameraId_, 2);
-    ASSERT_TRUE(Eventually([&] {
-        DCPollImages(&camera_, &poll);
-        return poll.words[8] == 1;
-    }));
+    ASSERT_TRUE(Eventually([&] { return DCPollImages(&camera_, &poll) == 0 && poll.words[8] == 1; }));
     EXPECT_EQ(poll.words[7], 0) << "the card went out last";
     ASSERT_EQ(DCPollImages(&camera_, &poll), 0);
     EXPECT_EQ(poll.words[8], 0);
 
     ASSERT_EQ(DCCaptureImage(&camera_), 0);
-    ASSERT_TRUE(Eventually([&] {
-        DCPollImages(&camera_, &poll);
-        return poll.words[6] == 1;
-    }));
+    ASSERT_TRUE(Eventually([&] { return DCPollImages(&camera_, &poll) == 0 && poll.words[6] == 1; }));
     EXPECT_EQ(poll.words[1], 249) << "one picture less fits";
     WithCamera([](simfire::SimFireCamera& c) { c.Properties().SetNumber("storageFull", 1); });
     Bus().Event(cameraId_, 4);
-    ASSERT_TRUE(Eventually([&] {
-        DCPollImages(&camera_, &poll);
-        return poll.words[6] == 1;
-    }));
+    ASSERT_TRUE(Eventually([&] { return DCPollImages(&camera_, &poll) == 0 && poll.words[6] == 1; }));
     EXPECT_EQ(poll.words[9], 1) << "the camera reports its storage full";
 }
 
@@ -255,8 +246,8 @@ TEST_F(SdkFireCameraTest, AChangeHandledBeforeAPollIsReportedByItWhateverThePoll
     WithCamera([](simfire::SimFireCamera& c) { c.Properties().SetNumber("storageFull", 1); });
     Bus().Event(cameraId_, 4);
     ASSERT_TRUE(Eventually([&] {
-        DCGetProperty(&camera_, full, 1, &value);
-        return std::find(events.begin(), events.end(), 4) != events.end();
+        return DCGetProperty(&camera_, full, 1, &value) == 0 &&
+               std::find(events.begin(), events.end(), 4) != events.end();
     })) << "the property read hands the change over";
     // The card event reaches the SDK's queue meanwhile, for the poll to hand over (were it
     // later, the poll would have to report the change all the same).

@@ -107,9 +107,9 @@ TEST_F(ImageLifecycleTest, FailedOpenDestroysTheImageAndRegistersNothing) {
 
 // The private source of DCOpenImageFile.
 struct ImageFileScript {
-    int32_t closeStatus = 0;
-    int32_t openStatus = 0;
-    int32_t imageGeometryStatus = 0;
+    SdkStatus closeStatus = sdk_status::kOk;
+    SdkStatus openStatus = sdk_status::kOk;
+    SdkStatus imageGeometryStatus = sdk_status::kOk;
     int made = 0;
 } fileScript;
 
@@ -124,16 +124,16 @@ SdkSourceFactory::Creators ImageFileCreators() {
         return source;
     };
     creators.openImageFile = [](SdkSource&, SdkSourceDescriptor* own, const char* path,
-                                SdkImageDescriptor* image) -> int32_t {
+                                SdkImageDescriptor* image) -> SdkStatus {
         if (path == nullptr || *path == '\0' || std::strchr(path, '/') == nullptr) {
-            return DC_STATUS_BAD_IMAGE_PATH;
+            return sdk_status::kBadImagePath;
         }
-        if (fileScript.openStatus != 0) {
+        if (fileScript.openStatus) {
             return fileScript.openStatus;
         }
         std::strncpy(own->location.path, path, DC_PATH_SIZE - 1);
         image->number = 1;
-        return 0;
+        return sdk_status::kOk;
     };
     return creators;
 }
@@ -147,14 +147,14 @@ TEST_F(ImageLifecycleTest, ImageFileLivesWithItsPrivateSource) {
 
     EXPECT_EQ(DCOpenImageFile("", &image), DC_STATUS_BAD_IMAGE_PATH);
     EXPECT_EQ(DCOpenImageFile("name-only.tif", &image), DC_STATUS_BAD_IMAGE_PATH);
-    fileScript.openStatus = 0x5F09;
+    fileScript.openStatus = sdk_status::kNoSuchEntry;
     EXPECT_EQ(DCOpenImageFile("/photos/a.tif", &image), DC_STATUS_SOURCE_NOT_OPEN) << "other failures read as 0x4110";
     EXPECT_EQ(DCOpenImageFile("/photos/a.tif", nullptr), DC_STATUS_NULL_OPEN_DESCRIPTOR);
     EXPECT_EQ(SdkFrame::Sources()->Count(), 0u);
     EXPECT_EQ(FakeSdkSource::Destroyed(), sourcesDestroyed + fileScript.made);
 
-    fileScript.openStatus = 0;
-    fileScript.closeStatus = 0x7001;  // the private source cannot close cleanly
+    fileScript.openStatus = sdk_status::kOk;
+    fileScript.closeStatus = SdkStatus{0x7001};  // the private source cannot close cleanly (a code of its own)
     ASSERT_EQ(DCOpenImageFile("/photos/a.tif", &image), 0);
     EXPECT_EQ(SdkFrame::Sources()->Count(), 1u);
     EXPECT_EQ(SdkFrameTesting::MemoryCounter(), base + 500 + 4108);
@@ -168,7 +168,7 @@ TEST_F(ImageLifecycleTest, ImageFileLivesWithItsPrivateSource) {
 
 TEST_F(ImageLifecycleTest, ImageFileWhoseGeometryFailsGoesWithItsPrivateSource) {
     fileScript = ImageFileScript{};
-    fileScript.imageGeometryStatus = DC_STATUS_BAD_ROTATION;
+    fileScript.imageGeometryStatus = sdk_status::kBadRotation;
     SdkSourceFactory::Replace(ImageFileCreators());
     const int32_t base = SdkFrameTesting::MemoryCounter();
     const int imagesDestroyed = FakeSdkImage::Destroyed();

@@ -2,6 +2,7 @@
 // failed open leaving nothing behind, manager ownership and the memory counter.
 
 #include "foundation/AllocFailureInjector.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
 namespace {
@@ -206,7 +207,7 @@ TEST_F(OpenCloseTest, ManagerThatRunsOutOfMemoryLeavesTheSdkClosed) {
         SdkSourceDescriptor camera{};
         camera.type = DC_DESCRIPTOR_CAMERA;
         camera.kind = DC_CAMERA_KIND_FIRE;
-        DCFindFirstCamera(&camera);
+        sdk_status::Ignore(FromCode(DCFindFirstCamera(&camera)), "only the manager the enumeration makes matters");
         ASSERT_NE(SdkFrame::FireManager(), nullptr);
         SdkFireManagerFactory::SetCreator([]() -> std::unique_ptr<SdkFireManager> { throw std::bad_alloc(); });
         EXPECT_EQ(Open(DC_OPEN_WITH_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS) << "no manager is made again";
@@ -219,7 +220,7 @@ TEST_F(OpenCloseTest, CloseOfAClosedSdkStillReleasesTheManagerOfAnEnumeration) {
     SdkSourceDescriptor camera{};
     camera.type = DC_DESCRIPTOR_CAMERA;
     camera.kind = DC_CAMERA_KIND_FIRE;
-    DCFindFirstCamera(&camera);
+    sdk_status::Ignore(FromCode(DCFindFirstCamera(&camera)), "only the manager the enumeration makes matters");
     ASSERT_NE(SdkFrame::FireManager(), nullptr);
     EXPECT_EQ(DCCloseDriver(), DC_STATUS_INVALID) << "the SDK was never opened";
     EXPECT_EQ(SdkFrame::FireManager(), nullptr);

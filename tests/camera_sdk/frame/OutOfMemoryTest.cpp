@@ -22,10 +22,10 @@ SdkSourceFactory::Creators OutOfMemoryCreators() {
         return source;
     };
     creators.openImageFile = [](SdkSource&, SdkSourceDescriptor* own, const char* path,
-                                SdkImageDescriptor* image) -> int32_t {
+                                SdkImageDescriptor* image) -> SdkStatus {
         std::strncpy(own->location.path, path, DC_PATH_SIZE - 1);
         image->number = 1;
-        return 0;
+        return sdk_status::kOk;
     };
     return creators;
 }

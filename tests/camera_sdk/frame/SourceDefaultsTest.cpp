@@ -108,7 +108,7 @@ TEST_F(SourceDefaultsTest, OperationsWithoutAnExportedFunctionDoNothing) {
     char buffer[8] = {};
     SdkImageEntry entry{};
     int32_t number = 0;
-    const std::function<int32_t()> calls[] = {
+    const std::function<SdkStatus()> calls[] = {
         [&] { return s.FindCamera(&descriptor_); },
         [&] { return s.Open(&descriptor_); },
         [&] { return s.Close(); },
@@ -127,7 +127,7 @@ TEST_F(SourceDefaultsTest, OperationsWithoutAnExportedFunctionDoNothing) {
     };
     for (size_t i = 0; i < std::size(calls); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(calls[i](), DC_STATUS_NOT_SUPPORTED);
+        EXPECT_EQ(calls[i](), sdk_status::kNotSupported);
     }
     EXPECT_EQ(size, 1u);
     EXPECT_EQ(number, 0);
@@ -137,7 +137,7 @@ TEST_F(SourceDefaultsTest, OperationsWithoutAnExportedFunctionDoNothing) {
     s.OnStatus(257);
 
     uint32_t device = 0xFFFFFFFF;
-    EXPECT_EQ(s.GetDeviceHandle(&device), DC_STATUS_NOT_SUPPORTED);
+    EXPECT_EQ(s.GetDeviceHandle(&device), sdk_status::kNotSupported);
     EXPECT_EQ(device, 0u) << "written, so the status dispatch can compare without the status";
 }
 

@@ -246,12 +246,12 @@ TEST_F(SourceLifecycleTest, OpenCameraFolderFollowsItsSteps) {
 class FolderOnCamera : public FakeSdkSource {
 public:
     FolderOnCamera() : FakeSdkSource(DC_DESCRIPTOR_CAMERA_FOLDER, DC_CAMERA_KIND_FIRE) {}
-    int32_t GetDeviceHandle(uint32_t* device) override { return camera->GetDeviceHandle(device); }
+    SdkStatus GetDeviceHandle(uint32_t* device) override { return camera->GetDeviceHandle(device); }
     // Says goodbye to its camera, so a camera destroyed first shows under ASan.
-    int32_t Close() override {
+    SdkStatus Close() override {
         if (camera != nullptr) {
             uint32_t device = 0;
-            camera->GetDeviceHandle(&device);
+            sdk_status::Ignore(camera->GetDeviceHandle(&device), "the call only has to reach a living camera");
         }
         return FakeSdkSource::Close();
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "sdk_base/status/SdkStatus.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
 namespace {
@@ -24,7 +25,7 @@ protected:
         SdkSourceDescriptor camera{};
         camera.type = DC_DESCRIPTOR_CAMERA;
         camera.kind = DC_CAMERA_KIND_FIRE;
-        DCFindNextCamera(&camera);
+        sdk_status::Ignore(FromCode(DCFindNextCamera(&camera)), "only the delivery of the queued event matters");
     }
 };
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "camera_sdk/scsi/SdkScsiCardSource.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "sim/fatgen/FatCardImageBuilder.h"
 #include "sim/scsi/SectorStore.h"
 
@@ -17,44 +18,46 @@ public:
 
     int32_t Identify(const uint8_t*) override { return 0; }
 
-    int32_t ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) override {
-        if (size != 512) return 0x410D;
+    SdkStatus ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) override {
+        if (size != 512) return sdk_status::kInvalid;
         ++readCommands;
         for (int32_t i = 0; i < count; ++i) {
-            if (store_.IsBad(first + uint32_t(i))) return 0x7302;
-            if (!store_.ReadSector(first + uint32_t(i), static_cast<uint8_t*>(buffer) + size_t(i) * 512)) return 0x5014;
-        }
-        return 0;
-    }
-
-    int32_t WriteSectors(uint32_t first, int32_t count, int16_t size, const void* buffer) override {
-        if (size != 512) return 0x410D;
-        ++writeCommands;
-        if (failWrites != 0) return failWrites;
-        for (int32_t i = 0; i < count; ++i) {
-            if (!store_.WriteSector(first + uint32_t(i), static_cast<const uint8_t*>(buffer) + size_t(i) * 512)) {
-                return 0x5014;
+            if (store_.IsBad(first + uint32_t(i))) return sdk_status::kMediumError;
+            if (!store_.ReadSector(first + uint32_t(i), static_cast<uint8_t*>(buffer) + size_t(i) * 512)) {
+                return sdk_status::kScsiIllegalRequest;
             }
         }
-        return 0;
+        return sdk_status::kOk;
     }
 
-    int32_t VerifySectors(uint32_t first, int32_t count, uint32_t* failing) override {
+    SdkStatus WriteSectors(uint32_t first, int32_t count, int16_t size, const void* buffer) override {
+        if (size != 512) return sdk_status::kInvalid;
+        ++writeCommands;
+        if (failWrites) return failWrites;
+        for (int32_t i = 0; i < count; ++i) {
+            if (!store_.WriteSector(first + uint32_t(i), static_cast<const uint8_t*>(buffer) + size_t(i) * 512)) {
+                return sdk_status::kScsiIllegalRequest;
+            }
+        }
+        return sdk_status::kOk;
+    }
+
+    SdkStatus VerifySectors(uint32_t first, int32_t count, uint32_t* failing) override {
         ++verifyCommands;
-        if (failVerify != 0) return failVerify;
+        if (failVerify) return failVerify;
         const int64_t bad = store_.FirstBad(first, uint32_t(count));
         *failing = bad >= 0 ? uint32_t(bad) : 0;
-        return 0;
+        return sdk_status::kOk;
     }
 
-    int32_t ReadMemory(uint32_t, uint32_t, uint8_t, void*) override { return 0; }
-    int32_t WriteMemory(uint32_t, uint32_t, uint8_t, const void*) override { return 0; }
+    SdkStatus ReadMemory(uint32_t, uint32_t, uint8_t, void*) override { return sdk_status::kOk; }
+    SdkStatus WriteMemory(uint32_t, uint32_t, uint8_t, const void*) override { return sdk_status::kOk; }
 
     int readCommands = 0;
     int writeCommands = 0;
     int verifyCommands = 0;
-    int32_t failWrites = 0;
-    int32_t failVerify = 0;
+    SdkStatus failWrites = sdk_status::kOk;
+    SdkStatus failVerify = sdk_status::kOk;
 
 private:
     simscsi::SectorStore& store_;

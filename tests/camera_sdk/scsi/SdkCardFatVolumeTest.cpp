@@ -9,10 +9,14 @@
 #include "CardDisk.h"
 #include "PatternFile.h"
 #include "camera_sdk/scsi/SdkCardFatVolume.h"
+#include "sdk_base/status/SdkStatus.h"
 #include "sim/fatgen/FatCardChecker.h"
 #include "sim/fatgen/FatCardImageBuilder.h"
 
 namespace {
+
+// What a status holder starts as, so that a read that never writes it shows.
+constexpr SdkStatus kStatusNotWritten{-1};
 
 using fatgen::FatCardImageBuilder;
 using fatgen::FatFileSpec;
@@ -45,7 +49,7 @@ protected:
         return *volume_;
     }
 
-    std::vector<uint8_t> Read(const char* name, uint32_t offset, uint32_t length, int32_t* status) {
+    std::vector<uint8_t> Read(const char* name, uint32_t offset, uint32_t length, SdkStatus* status) {
         std::vector<uint8_t> bytes(length, 0xEE);
         *status = Volume().ReadRange(name, offset, length, bytes.data());
         return bytes;
@@ -124,7 +128,7 @@ TEST_F(SdkCardFatVolumeTest, AFatSmallerThanTheClustersBoundsEveryClusterNumber)
     fatgen::FatCardPatch::SetEntry16(store_, layout_, layout_.File("B.TIF")->slot, 26, 40000);
     EXPECT_EQ(Volume().MountStatus(), 0);
     EXPECT_EQ(Volume().ClusterLimit(), int64_t(layout_.sectorsPerFat) * 256);
-    int32_t status = 0;
+    SdkStatus status = kStatusNotWritten;
     Read("B.TIF", 0, 2000, &status);
     EXPECT_EQ(status, 0x710E);
     uint16_t deleted = 0;
@@ -186,13 +190,13 @@ TEST_F(SdkCardFatVolumeTest, ReadsFragmentedChainsAcrossClusterEdges) {
     for (uint32_t offset : {0u, 1u, 1023u, 1024u, 2047u, 3000u}) {
         for (uint32_t length : {1u, 2u, 1025u, 2048u}) {
             if (offset + length > whole.size()) continue;
-            int32_t status = -1;
+            SdkStatus status = kStatusNotWritten;
             const std::vector<uint8_t> got = Read("FRAG.TIF", offset, length, &status);
             ASSERT_EQ(status, 0);
             EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin() + offset)) << offset << "+" << length;
         }
     }
-    int32_t status = -1;
+    SdkStatus status = kStatusNotWritten;
     EXPECT_EQ(Read("PLAIN.TIF", 0, 70000, &status), PatternFile::Bytes(70000, 2));
     EXPECT_EQ(status, 0);
     // Beyond its end the file has nothing to give; what the caller holds there stays.
@@ -255,7 +259,7 @@ TEST_P(SdkCardFatVolumeChains, ABrokenChainGivesItsStatus) {
     } else {
         SetFatEntry(store_, layout_, clusters[size_t(c.link)], c.value);
     }
-    int32_t status = -1;
+    SdkStatus status = kStatusNotWritten;
     Read("A.TIF", 0, 1500, &status);
     EXPECT_EQ(status, c.read);
 }
@@ -306,7 +310,7 @@ TEST_F(SdkCardFatVolumeTest, DeletingOnACrossLinkedCardLeavesTheOtherFilesCluste
     SetFatEntry(store_, layout_, 20, 11);  // B: 20 -> 11 -> 12, A's last two clusters
     uint16_t deleted = 0;
     ASSERT_EQ(Volume().DeleteFile("B.TIF", &deleted), 0);
-    int32_t status = -1;
+    SdkStatus status = kStatusNotWritten;
     EXPECT_EQ(Read("A.TIF", 0, 1500, &status), PatternFile::Bytes(1500, 1));
     EXPECT_EQ(status, 0);
     SdkCardFatVolume fromCard(CardGeometryOf(kCardGeometry), &disk_);
@@ -407,8 +411,9 @@ TEST_F(SdkCardFatVolumeTest, UndeleteEndsOnTheLastFreeClusterAndRestoresOnlyTifA
     Build(ending);
     EXPECT_EQ(Volume().Undelete(), 0);
     EXPECT_EQ(Names("*"), (std::vector<std::string>{"DMG00003.tif", "DOTE.WAV"}));
-    int32_t status = -1;
+    SdkStatus status = kStatusNotWritten;
     EXPECT_EQ(Read("DOTE.WAV", 0, 1000, &status), PatternFile::Bytes(1000, 3));
+    EXPECT_EQ(status, sdk_status::kOk);
 }
 
 TEST_F(SdkCardFatVolumeTest, FreeImageCount) {
@@ -488,7 +493,7 @@ TEST_F(SdkCardFatVolumeTest, FormatMarksExactlyTheClustersOfBadSectors) {
 TEST_F(SdkCardFatVolumeTest, AFailingVerifyStopsTheFormat) {
     Build(FatCardImageBuilder(kCardGeometry).AddFile(File("A.TIF", 1000, 1)));
     SdkCardFatVolume& volume = Volume();
-    disk_.failVerify = 0x5011;
+    disk_.failVerify = sdk_status::kScsiAdapterError;
     EXPECT_EQ(volume.Format(nullptr), 0x5011);
     EXPECT_EQ(disk_.verifyCommands, 1);
     EXPECT_FALSE(volume.IsMounted());

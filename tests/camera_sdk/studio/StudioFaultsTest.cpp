@@ -114,8 +114,7 @@ const FaultCase kCases[] = {
          // The picture reaches the card on the camera's own threads.
          SdkPollRecord poll{};
          EXPECT_TRUE(testsupport::Eventually([&] {
-             DCPollImages(&camera, &poll);
-             return PictureCount(folder) == 2;
+             return DCPollImages(&camera, &poll) == 0 && PictureCount(folder) == 2;
          })) << "the picture reaches the card";
      }},
     {"AFullCardRefusesThePicture", "cardfull=1",
@@ -163,8 +162,8 @@ TEST_P(StudioFaults, TheClientMeetsTheFaultAndLosesNothing) {
     SaveEarlierPicture(host);
     c.check(camera, folder, host, parsed.front());
 
-    DCCloseSource(&folder);
-    DCCloseSource(&camera);
+    EXPECT_EQ(DCCloseSource(&folder), 0);
+    EXPECT_EQ(DCCloseSource(&camera), 0);
     CloseDriver();
 }
 
@@ -253,7 +252,7 @@ TEST_P(ScsiStudioFaults, TheClientMeetsTheFaultAndLosesNothing) {
     SaveEarlierPicture(host);
     c.check(camera, host, parsed.front());
 
-    DCCloseSource(&camera);
+    EXPECT_EQ(DCCloseSource(&camera), 0);
     CloseDriver();
 }
 
