@@ -12,12 +12,6 @@
 // numbering known when compiling), or through FromCode from a code known only at run time. In a
 // condition it is true when it is a failure (not 0). The C interface returns a status as int32_t:
 // ToCode and FromCode convert at that boundary.
-#ifdef TETHRIX_LENIENT_SDK_STATUS
-// TRANSITIONAL (removed before landing): the integer, so the tests run while the type spreads.
-using SdkStatus = int32_t;
-constexpr int32_t ToCode(SdkStatus status) { return status; }
-constexpr SdkStatus FromCode(int32_t code) { return code; }
-#else
 class [[nodiscard]] SdkStatus {
 public:
     constexpr SdkStatus() = default;
@@ -42,7 +36,6 @@ private:
 constexpr int32_t ToCode(SdkStatus status) { return status.Code(); }
 
 constexpr SdkStatus FromCode(int32_t code) { return SdkStatus::FromRuntimeCode(code); }
-#endif
 
 namespace sdk_status {
 
@@ -74,11 +67,13 @@ constexpr void Ignore(SdkStatus, std::string_view /*why*/) {}
 
 }  // namespace sdk_status
 
-#ifndef TETHRIX_LENIENT_SDK_STATUS
-// How a test failure shows a status: its code in hexadecimal and its meaning.
-inline void PrintTo(SdkStatus status, std::ostream* out) {
-    const std::ios_base::fmtflags flags = out->flags();
-    *out << "0x" << std::hex << std::uppercase << ToCode(status) << " (" << sdk_status::Text(status) << ")";
-    out->flags(flags);
+// A status in a log or a test's message: its code in hexadecimal and its meaning.
+inline std::ostream& operator<<(std::ostream& out, SdkStatus status) {
+    const std::ios_base::fmtflags flags = out.flags();
+    out << "0x" << std::hex << std::uppercase << ToCode(status) << " (" << sdk_status::Text(status) << ")";
+    out.flags(flags);
+    return out;
 }
-#endif
+
+// How a test failure shows a status.
+inline void PrintTo(SdkStatus status, std::ostream* out) { *out << status; }

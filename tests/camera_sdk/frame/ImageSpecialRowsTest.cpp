@@ -108,12 +108,12 @@ TEST_F(ImageSpecialRowsTest, ConvertToJpegChecksInOrderThenRunsTheConverter) {
     conversion = Conversion{};
     conversion.answer = 0x682D;
     SdkJpegConversion::Replace(
-        [](SdkImageDescriptor*, const char* path, SdkImageBuffer*, void* user, const uint32_t* given) -> int32_t {
+        [](SdkImageDescriptor*, const char* path, SdkImageBuffer*, void* user, const uint32_t* given) -> SdkStatus {
             ++conversion.calls;
             EXPECT_STREQ(path, "/out.jpg");
             EXPECT_EQ(user, &conversion);
             EXPECT_EQ(given[2], 2u);
-            return conversion.answer;
+            return FromCode(conversion.answer);
         });
     EXPECT_EQ(DCConvertToJPEG(&descriptor_, "/out.jpg", &buffer, &conversion, options), 0x682D);
     EXPECT_EQ(conversion.calls, 1);

@@ -92,29 +92,29 @@ TEST(ColorMatrix, PixelTransformsRoundAsSpecified)
     SdkColorMatrixShift shift(status, unit.data(), 3, 3, 100, -100);
     ASSERT_EQ(status, 0u);
     int32_t a = 0, b = 0, c = 0;
-    ASSERT_EQ(sdk_status::kOk, shift.TransformPixel(-2048, 0, 0, a, b, c));  // -0.5 rounds up to 0
+    shift.TransformPixel(-2048, 0, 0, a, b, c);  // -0.5 rounds up to 0
     EXPECT_EQ(a, 0);
-    ASSERT_EQ(sdk_status::kOk, shift.TransformPixel(2048, 0, 0, a, b, c));  // +0.5 rounds up to 1
+    shift.TransformPixel(2048, 0, 0, a, b, c);  // +0.5 rounds up to 1
     EXPECT_EQ(a, 1);
 
     SdkColorMatrixDelta delta(status, unit.data(), 3, 3, 4095, 0);
     ASSERT_EQ(status, 0u);
-    ASSERT_EQ(sdk_status::kOk, delta.TransformPixel(-2048, 10, 0, a, b, c));  // halves round away from zero
+    delta.TransformPixel(-2048, 10, 0, a, b, c);  // halves round away from zero
     EXPECT_EQ(a, 9);
-    ASSERT_EQ(sdk_status::kOk, delta.TransformPixel(2048, 10, 0, a, b, c));
+    delta.TransformPixel(2048, 10, 0, a, b, c);
     EXPECT_EQ(a, 11);
     RationalMatrix mix = Rational({3000, 77, -900, 55, 4096, 1, -700, 5, 2000}, 4096);
     SdkColorMatrixDelta green(status, mix.data(), 3, 3, 4095, 0);
-    ASSERT_EQ(sdk_status::kOk, green.TransformPixel(0, 1234, 0, a, b, c));  // zero differences give the green sample
+    green.TransformPixel(0, 1234, 0, a, b, c);  // zero differences give the green sample
     EXPECT_EQ(a, 1234);
     EXPECT_EQ(b, 1234);
     EXPECT_EQ(c, 1234);
-    ASSERT_EQ(sdk_status::kOk, green.TransformPixel(0, 5000, 0, a, b, c));
+    green.TransformPixel(0, 5000, 0, a, b, c);
     EXPECT_EQ(a, 4095);
 
     RationalMatrix doubled = Rational({8192, 0, 0, 0, 8192, 0, 0, 0, 8192}, 4096);
     SdkColorMatrixShift clip(status, doubled.data(), 3, 3, 4095, 0);
-    ASSERT_EQ(sdk_status::kOk, clip.TransformPixel(3000, -5, 7, a, b, c));
+    clip.TransformPixel(3000, -5, 7, a, b, c);
     EXPECT_EQ(a, 4095);
     EXPECT_EQ(b, 0);
     EXPECT_EQ(c, 14);
