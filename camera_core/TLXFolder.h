@@ -91,13 +91,21 @@ private:
     OrxRef<TLXCamera> WalkingCamera() const;
     void MakeChild(const OrxRef<TLXCamera>& camera, const std::string& childPath, OrxRef<AbstractFolder>& folder);
     void ReadImageNames(int32_t count, std::vector<std::string>& names);
+    // Picture number `index` of the copy, named `cameraName` on the camera: passed over when it
+    // was deleted or saved before, else copied and delivered; kCopied, kSkipped, or how the copy
+    // was stopped.
+    ImageStep CopyPicture(CopyRun& run, SavedPictureBook& book, int32_t index, const std::string& cameraName);
+    // A picture copied whole to `finalPath`: its sounds beside it, then, when the copy deletes,
+    // the picture off the camera. 10306 when a sound could not be placed.
+    void DeliverPicture(CopyRun& run, SavedPictureBook& book, int32_t index, const std::string& cameraName,
+                        const PictavelCore::FilePathSpec& temporaryPath, const PictavelCore::FilePathSpec& finalPath);
     // One image through its temporary file to its final path (both may change with the answer
     // to an existing target); whatever fails, nothing of the image stays.
-    ImageStep CopyImageThrough(CopyRun& run, const std::string& cameraFileName, int32_t* standingAnswer,
-                               PictavelCore::FilePathSpec& finalPath, PictavelCore::FilePathSpec& temporaryPath);
+    ImageStep CopyImageThrough(CopyRun& run, const std::string& cameraFileName, PictavelCore::FilePathSpec& finalPath,
+                               PictavelCore::FilePathSpec& temporaryPath);
     // Asks about a target that exists, or takes the standing answer: kReplacing when the
     // picture is to take the place of the file there (at `finalPath`, which Save As changes).
-    ImageStep ClearTarget(CopyRun& run, int32_t* standingAnswer, PictavelCore::FilePathSpec& finalPath,
+    ImageStep ClearTarget(CopyRun& run, PictavelCore::FilePathSpec& finalPath,
                           PictavelCore::FilePathSpec& temporaryPath);
     // Moves the whole picture to its final path, `replacing` the file there as the answer said;
     // 10306, with the file in the way as it was, when the picture cannot take its place.

@@ -110,11 +110,22 @@ void NamePicture(const OrxErrp& error, const std::string& cameraName) {
 
 }  // namespace
 
-// The temporary folders of one copy, one in each folder its files go to: each is made when
-// first needed and, when the copy ends in whatever way, removed if it is empty (sound files
-// that stayed behind keep theirs).
+// What one copy works with: the caller's settings, the photographer's standing answer, and the
+// temporary folders of the copy, one in each folder its files go to: each is made when first
+// needed and, when the copy ends in whatever way, removed if it is empty (sound files that stayed
+// behind keep theirs).
 class TLXFolder::CopyRun {
 public:
+    CopyRun(const FilePathSpec& destination, int32_t* standingAnswer, int32_t* examinedCount, int32_t keepOnCamera,
+            std::string baseName, int32_t* nextNumber, int32_t digits)
+        : destination(destination),
+          standingAnswer(standingAnswer),
+          examinedCount(examinedCount),
+          deleteAfterCopy(keepOnCamera == 0),
+          baseName(std::move(baseName)),
+          nextNumber(nextNumber),
+          digits(digits) {}
+
     const TemporaryFolder& In(const FilePathSpec& parent) {
         for (const std::unique_ptr<TemporaryFolder>& folder : folders_) {
             if (folder->GetParent() == parent) return *folder;
@@ -122,6 +133,17 @@ public:
         folders_.push_back(std::make_unique<TemporaryFolder>(parent, "TLXFolder::CopyContents"));
         return *folders_.back();
     }
+
+    const FilePathSpec destination;
+    int32_t* const standingAnswer;
+    int32_t* const examinedCount;
+    const bool deleteAfterCopy;
+    const std::string baseName;
+    int32_t* const nextNumber;
+    const int32_t digits;
+    // A saved picture the camera would not delete is told once, at the end: the pictures after it
+    // are saved all the same.
+    std::optional<OrxErrp> deleteFailure;
 
 private:
     std::vector<std::unique_ptr<TemporaryFolder>> folders_;
@@ -146,98 +168,107 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
         }
     } endOfCopy{*this};
 
-    CopyRun run;
-    const TemporaryFolder& temporaryFolder = run.In(destination);
+    CopyRun run(destination, standingAnswer, examinedCount, keepOnCamera, std::move(baseName), nextNumber, digits);
+    run.In(destination);
     std::vector<std::string> names;
     ReadImageNames(count, names);
     SavedPictureBook& book = SavedPictures();
-
-    // A saved picture the camera would not delete is told once, at the end: the pictures after it
-    // are saved all the same.
-    std::optional<OrxErrp> deleteFailure;
     for (int32_t index = 0; index < count; ++index) {
         const std::string& cameraName = names[static_cast<size_t>(index)];
-        // Whatever ends the copy at this picture names it: the photographer is told which picture
-        // is still on the camera.
+        ImageStep step = ImageStep::kCopied;
         try {
-            // The count is up to date after every picture: whatever ends the copy later, no later
-            // copy takes a picture passed now for one not looked at yet.
-            const auto pass = [&] { *examinedCount = index + 1; };
-            if (Lists(deletedNames_, cameraName)) {
-                pass();
-                continue;
-            }
-            if (keepOnCamera == 0) {
-                SavedPictureBook::Fingerprints delivered;
-                const SavedCheck saved = CheckSavedBefore(temporaryFolder, book, cameraName, delivered);
-                if (saved == SavedCheck::kStoppedByProgress) return kErrStopped;
-                if (saved != SavedCheck::kNotSaved) {
-                    if (saved == SavedCheck::kSame) DeleteSavedImageAgain(book, cameraName, delivered);
-                    pass();
-                    continue;
-                }
-            }
-            // The number is read when the picture is named, so that a number the caller sets during
-            // the copy (a Start From chosen meanwhile) is the next picture's; the caller's number
-            // moves past every name given, also when the copy ends in a failure later.
-            std::string newName = cameraName;
-            int32_t number = 0;
-            if (!baseName.empty()) {
-                number = RunningNumber(*nextNumber, 0, "TLXFolder::CopyContents");
-                newName = BuildFileName(cameraName, number, baseName, digits);
-            }
-            FilePathSpec finalPath = Joined(destination, newName);
-            FilePathSpec temporaryPath = temporaryFolder.PathOf(newName);
-            const ImageStep step = CopyImageThrough(run, cameraName, standingAnswer, finalPath, temporaryPath);
-            if (step == ImageStep::kStoppedByAnswer) return 0;
-            if (step == ImageStep::kStoppedByProgress) return kErrStopped;
-            pass();
-            // A name skipped because its file exists is used up all the same; a number the caller
-            // chose while the picture was copied stays as chosen.
-            if (!baseName.empty() && *nextNumber == number) *nextNumber = number + 1;
-            if (step == ImageStep::kSkipped) continue;
-            // The sounds join their picture at once: whatever ends the copy later, none is left in
-            // the temporary folder. A note saved before, whose own picture left the camera without
-            // it, is not saved again beside this one: it leaves the camera with it.
-            SavedPictureBook::Fingerprints delivered;
-            SavedPictureBook::Fingerprints placed;
-            const bool soundsPlaced = PlaceSoundsOf(
-                temporaryPath, finalPath,
-                [&](const SavedPictureBook::Fingerprint& sound) {
-                    return keepOnCamera == 0 && book.HasSound(cameraName_, path_, sound);
-                },
-                delivered, placed);
-            if (keepOnCamera != 0 && soundsPlaced) copiedNames_.push_back(cameraName);
-            if (keepOnCamera == 0) {
-                book.NoteSounds(cameraName_, path_, placed);
-                // A picture whose sound could not be placed stays on the camera, saved: the next
-                // copy places the sound and deletes it.
-                if (!soundsPlaced) NoteSavedButKept(book, cameraName, finalPath);
-            }
-            if (keepOnCamera == 0 && soundsPlaced) {
-                try {
-                    GetImageCount();
-                    DeleteImage(cameraName);
-                    book.ForgetSounds(cameraName_, path_, delivered);
-                } catch (const OrxErrp& error) {
-                    NoteSavedButKept(book, cameraName, finalPath);
-                    NamePicture(error, cameraName);
-                    if (!deleteFailure) deleteFailure = error;
-                }
-            }
-            progressBase_ = (index + 1) * progressRange_;
-            NotifyCopyDone(finalPath);
-            if (!soundsPlaced) ThrowCoreError("TLXFolder::CopyContents", kErrTemporaryFolder);
+            step = CopyPicture(run, book, index, cameraName);
         } catch (const OrxErrp& error) {
+            // Whatever ends the copy at this picture names it: the photographer is told which
+            // picture is still on the camera.
             NamePicture(error, cameraName);
             throw;
         }
+        if (step == ImageStep::kStoppedByAnswer) return 0;
+        if (step == ImageStep::kStoppedByProgress) return kErrStopped;
     }
 
     KeepDeletedNamesStillReported(book, names);
     *examinedCount = count;
-    if (deleteFailure) throw *deleteFailure;
+    if (run.deleteFailure) throw *run.deleteFailure;
     return 0;
+}
+
+TLXFolder::ImageStep TLXFolder::CopyPicture(CopyRun& run, SavedPictureBook& book, int32_t index,
+                                            const std::string& cameraName) {
+    // The count is up to date after every picture: whatever ends the copy later, no later copy
+    // takes a picture passed now for one not looked at yet.
+    const auto pass = [&] { *run.examinedCount = index + 1; };
+    if (Lists(deletedNames_, cameraName)) {
+        pass();
+        return ImageStep::kSkipped;
+    }
+    if (run.deleteAfterCopy) {
+        SavedPictureBook::Fingerprints delivered;
+        const SavedCheck saved = CheckSavedBefore(run.In(run.destination), book, cameraName, delivered);
+        if (saved == SavedCheck::kStoppedByProgress) return ImageStep::kStoppedByProgress;
+        if (saved != SavedCheck::kNotSaved) {
+            if (saved == SavedCheck::kSame) DeleteSavedImageAgain(book, cameraName, delivered);
+            pass();
+            return ImageStep::kSkipped;
+        }
+    }
+    // The number is read when the picture is named, so that a number the caller sets during the
+    // copy (a Start From chosen meanwhile) is the next picture's; the caller's number moves past
+    // every name given, also when the copy ends in a failure later.
+    std::string newName = cameraName;
+    int32_t number = 0;
+    if (!run.baseName.empty()) {
+        number = RunningNumber(*run.nextNumber, 0, "TLXFolder::CopyContents");
+        newName = BuildFileName(cameraName, number, run.baseName, run.digits);
+    }
+    FilePathSpec finalPath = Joined(run.destination, newName);
+    FilePathSpec temporaryPath = run.In(run.destination).PathOf(newName);
+    const ImageStep step = CopyImageThrough(run, cameraName, finalPath, temporaryPath);
+    if (step == ImageStep::kStoppedByAnswer || step == ImageStep::kStoppedByProgress) return step;
+    pass();
+    // A name skipped because its file exists is used up all the same; a number the caller chose
+    // while the picture was copied stays as chosen.
+    if (!run.baseName.empty() && *run.nextNumber == number) *run.nextNumber = number + 1;
+    if (step == ImageStep::kSkipped) return step;
+    DeliverPicture(run, book, index, cameraName, temporaryPath, finalPath);
+    return ImageStep::kCopied;
+}
+
+void TLXFolder::DeliverPicture(CopyRun& run, SavedPictureBook& book, int32_t index, const std::string& cameraName,
+                               const FilePathSpec& temporaryPath, const FilePathSpec& finalPath) {
+    // The sounds join their picture at once: whatever ends the copy later, none is left in the
+    // temporary folder. A note saved before, whose own picture left the camera without it, is not
+    // saved again beside this one: it leaves the camera with it.
+    SavedPictureBook::Fingerprints delivered;
+    SavedPictureBook::Fingerprints placed;
+    const bool soundsPlaced = PlaceSoundsOf(
+        temporaryPath, finalPath,
+        [&](const SavedPictureBook::Fingerprint& sound) {
+            return run.deleteAfterCopy && book.HasSound(cameraName_, path_, sound);
+        },
+        delivered, placed);
+    if (!run.deleteAfterCopy && soundsPlaced) copiedNames_.push_back(cameraName);
+    if (run.deleteAfterCopy) {
+        book.NoteSounds(cameraName_, path_, placed);
+        // A picture whose sound could not be placed stays on the camera, saved: the next copy
+        // places the sound and deletes it.
+        if (!soundsPlaced) NoteSavedButKept(book, cameraName, finalPath);
+    }
+    if (run.deleteAfterCopy && soundsPlaced) {
+        try {
+            GetImageCount();
+            DeleteImage(cameraName);
+            book.ForgetSounds(cameraName_, path_, delivered);
+        } catch (const OrxErrp& error) {
+            NoteSavedButKept(book, cameraName, finalPath);
+            NamePicture(error, cameraName);
+            if (!run.deleteFailure) run.deleteFailure = error;
+        }
+    }
+    progressBase_ = (index + 1) * progressRange_;
+    NotifyCopyDone(finalPath);
+    if (!soundsPlaced) ThrowCoreError("TLXFolder::CopyContents", kErrTemporaryFolder);
 }
 
 SavedPictureBook& TLXFolder::SavedPictures() {
@@ -299,13 +330,13 @@ void TLXFolder::DeleteSavedImageAgain(SavedPictureBook& book, const std::string&
     }
 }
 
-TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string& cameraName, int32_t* standingAnswer,
-                                                 FilePathSpec& finalPath, FilePathSpec& temporaryPath) {
+TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string& cameraName, FilePathSpec& finalPath,
+                                                 FilePathSpec& temporaryPath) {
     try {
         // The file the answer replaces stays until the picture is whole and takes its place.
         bool replacing = false;
         if (finalPath.Exists()) {
-            const ImageStep cleared = ClearTarget(run, standingAnswer, finalPath, temporaryPath);
+            const ImageStep cleared = ClearTarget(run, finalPath, temporaryPath);
             if (cleared != ImageStep::kReplacing) return cleared;
             replacing = true;
         }
@@ -355,8 +386,8 @@ void TLXFolder::DiscardTemporaryCopy(const FilePathSpec& temporaryPath) noexcept
     DiscardSoundsOf(temporaryPath);
 }
 
-TLXFolder::ImageStep TLXFolder::ClearTarget(CopyRun& run, int32_t* standingAnswer, FilePathSpec& finalPath,
-                                            FilePathSpec& temporaryPath) {
+TLXFolder::ImageStep TLXFolder::ClearTarget(CopyRun& run, FilePathSpec& finalPath, FilePathSpec& temporaryPath) {
+    int32_t* const standingAnswer = run.standingAnswer;
     const bool asked = *standingAnswer == 0;
     int32_t answer = *standingAnswer;
     if (asked) {
