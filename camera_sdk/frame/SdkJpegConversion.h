@@ -5,6 +5,8 @@
 
 #include "camera_sdk/include/tethrix_sdk.h"
 
+namespace TethrixSdk {
+
 namespace SdkJpegConversion {
 
 using Convert = int32_t (*)(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
@@ -17,3 +19,5 @@ Convert Current();
 Convert Replace(Convert convert);
 
 }  // namespace SdkJpegConversion
+
+}  // namespace TethrixSdk

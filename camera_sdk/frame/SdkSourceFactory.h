@@ -8,6 +8,8 @@
 
 #include "camera_sdk/include/tethrix_sdk.h"
 
+namespace TethrixSdk {
+
 class SdkFireManager;
 class SdkSource;
 
@@ -38,3 +40,5 @@ Creators Replace(const Creators& creators);
 Creators BuiltIn();
 
 }  // namespace SdkSourceFactory
+
+}  // namespace TethrixSdk

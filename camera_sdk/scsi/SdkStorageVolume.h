@@ -7,6 +7,8 @@
 #include "camera_sdk/scsi/SdkCardGeometry.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkStorageVolume {
 public:
     SdkStorageVolume() = default;
@@ -33,3 +35,5 @@ public:
     virtual SdkStatus Reload() { return 0; }
     virtual SdkStatus Format(const DCProgressRecord*) { return 0; }
 };
+
+}  // namespace TethrixSdk

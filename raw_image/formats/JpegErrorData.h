@@ -2,6 +2,8 @@
 // The record the lossless decoder throws on every error; SdkLosslessJpegLock catches it.
 #include <cstdint>
 
+namespace TethrixSdk {
+
 struct JpegErrorData {
     const char* file;
     int32_t line;
@@ -10,3 +12,5 @@ struct JpegErrorData {
 
 [[noreturn]] void RaiseJpegDataError(const char* file, int32_t line);
 [[noreturn]] void RaiseJpegMemoryError(const char* file, int32_t line);
+
+}  // namespace TethrixSdk

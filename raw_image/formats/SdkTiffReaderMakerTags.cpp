@@ -14,6 +14,8 @@
 #include "raw_image/formats/SdkTiffReaderTagRow.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct SdkTiffReader::MakerTag : TagRow {
     // The row of `tag`; null for a tag without one.
     static const TagRow* Find(uint32_t tag);
@@ -278,3 +280,5 @@ SdkStatus SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
     looks->SetLookTransform(tag - 3670, std::move(transform));
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -6,6 +6,8 @@
 #include "raw_image/stages/SdkLut.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 DevelopStripWorker::DevelopStripWorker(DevelopImageRender& render) : RawStripWorker(render), develop_(render) {}
 
 DevelopStripWorker::~DevelopStripWorker() = default;
@@ -42,3 +44,5 @@ uint32_t DevelopStripWorker::FinishWindow(const StripRows& rows, const StripWind
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

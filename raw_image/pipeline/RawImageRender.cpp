@@ -10,6 +10,8 @@
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 // Samples of a band's buffers when the execution names no other size: small enough that a band's
@@ -236,3 +238,5 @@ void RawImageRender::End()
 {
     if (colour_.Settings().colorMode != 2 && converted_) colour_.ReleaseTransform();
 }
+
+}  // namespace TethrixSdk

@@ -13,6 +13,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint32_t kBusy = 0x1F0000;
@@ -261,3 +263,5 @@ SdkStatus SdkJpegImage::SaveProcessParameters()
     }
     return WriteResolution();
 }
+
+}  // namespace TethrixSdk

@@ -8,6 +8,8 @@
 #include "sdk_base/colour/SdkColorManager.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 template <class Matrix>
@@ -206,3 +208,5 @@ SdkStatus SdkColorConvertStage::ReleaseTransform() const
     manager->ReleaseImageTransform(&settings_.colorRecord->front);
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 SdkStatus SdkColorMatrixDelta::TransformPixel(int32_t a, int32_t b, int32_t c, int32_t& out1, int32_t& out2,
                                               int32_t& out3) const
 {
@@ -13,3 +15,5 @@ SdkStatus SdkColorMatrixDelta::TransformPixel(int32_t a, int32_t b, int32_t c, i
     }
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

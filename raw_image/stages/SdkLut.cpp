@@ -8,6 +8,8 @@
 #include "raw_image/stages/TableMath.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint32_t kOk = sdk_status::kOk;
@@ -306,3 +308,5 @@ void EvaluateTableAt3(const uint16_t* table, const double* inputs, double* outpu
 {
     for (int k = 0; k < 3; ++k) outputs[k] = EvaluateTableAt(table, inputs[k], lastIndex);
 }
+
+}  // namespace TethrixSdk

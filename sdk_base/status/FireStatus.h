@@ -3,6 +3,8 @@
 // uint32_t; the SDK's calls pass them on unchanged.
 #include <cstdint>
 
+namespace TethrixSdk {
+
 namespace fire_status {
 
 #define FIRE_STATUS(name, value, meaning) inline constexpr uint32_t name = value;
@@ -10,3 +12,5 @@ namespace fire_status {
 #undef FIRE_STATUS
 
 }  // namespace fire_status
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 #include <ostream>
 #endif
 
+namespace TethrixSdk {
+
 // The C interface returns a status as int32_t: ToCode and FromCode convert at that boundary, and a
 // code of another numbering known only at run time becomes a status through FromCode.
 //
@@ -82,3 +84,5 @@ inline void PrintTo(SdkStatus status, std::ostream* out) {
     out->flags(flags);
 }
 #endif
+
+}  // namespace TethrixSdk
