@@ -12,6 +12,8 @@
 #include "sdk_base/colour/SdkColorManager.h"
 #include "tools/iccgen/IccGen.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr uint32_t kColumns = 4000;

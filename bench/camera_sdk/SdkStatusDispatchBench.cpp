@@ -11,6 +11,8 @@
 #include "camera_sdk/testing/SdkFrameTesting.h"
 #include "sdk_base/source/SdkSource.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 class DeviceSource : public SdkSource {

@@ -19,6 +19,8 @@
 #include "raw_image/stages/SdkSigmaNoiseFilter.h"
 #include "sim/rawgen/SynthMosaic.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr int32_t kWidth = 3072;

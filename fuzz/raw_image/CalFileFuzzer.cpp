@@ -15,6 +15,8 @@
 #include "platform/ByteOrder.h"
 #include "raw_image/stages/SdkFlatFieldCorrection.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 const std::string& Folder()

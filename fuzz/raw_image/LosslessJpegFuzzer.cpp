@@ -5,6 +5,8 @@
 
 #include "raw_image/formats/SdkLosslessJpegLock.h"
 
+using namespace TethrixSdk;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> input(data, data + size);

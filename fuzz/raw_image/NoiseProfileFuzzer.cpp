@@ -7,6 +7,8 @@
 #include "platform/ByteOrder.h"
 #include "raw_image/raw_classes/NoiseTableReader.h"
 
+using namespace TethrixSdk;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2) return 0;

@@ -20,6 +20,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/support/camera_sdk/FakeSdkSource.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr uint32_t kLargestSide = 64;

@@ -15,6 +15,8 @@
 #include "sim/rawgen/SavedSettingsBuilder.h"
 #include "tests/support/camera_sdk/FakeSdkSource.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 struct Fixture {

@@ -20,6 +20,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/support/common/ScratchFolder.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 int OpenDescriptorCount() {

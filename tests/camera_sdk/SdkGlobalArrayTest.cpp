@@ -15,6 +15,8 @@
 #include "sdk_base/array/SdkGlobalArray.h"
 #include "sdk_base/array/SdkLongComparator.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using Record = std::vector<uint8_t>;

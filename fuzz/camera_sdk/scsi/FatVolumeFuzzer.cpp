@@ -10,6 +10,8 @@
 #include "camera_sdk/scsi/SdkScsiCardSource.h"
 #include "sim/fatgen/MemoryDisk.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr SdkCardGeometry kGeometry{2, 16, 128};  // 4,096 sectors

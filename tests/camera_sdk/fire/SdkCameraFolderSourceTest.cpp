@@ -9,6 +9,8 @@
 #include "FireSourceFixture.h"
 #include "camera_sdk/fire/SdkCameraFolderSource.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 namespace fs = std::filesystem;

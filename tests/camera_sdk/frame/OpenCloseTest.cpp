@@ -4,6 +4,8 @@
 #include "foundation/AllocFailureInjector.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 class OpenCloseTest : public SdkFrameFixture {

@@ -12,6 +12,8 @@
 #include "sim/fatgen/FatCardChecker.h"
 #include "sim/fatgen/FatCardImageBuilder.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using fatgen::FatCardImageBuilder;

@@ -1,5 +1,7 @@
 #include "tests/support/camera_sdk/FakeFileImage.h"
 
+using namespace TethrixSdk;
+
 namespace {
 constexpr int32_t kNoSoundList = 0x4402;
 }

@@ -8,6 +8,8 @@
 #include "raw_image/image/SdkImageFactory.h"
 #include "tests/support/camera_sdk/FakeFileImage.h"
 
+namespace TethrixSdk {
+
 class FakeImageFactory : public SdkImageFactory {
 public:
     static constexpr uint32_t kHeadBytes = 8192;
@@ -33,3 +35,5 @@ private:
     int calls_ = 0;
     std::vector<FakeFileImage*> created_;
 };
+
+}  // namespace TethrixSdk

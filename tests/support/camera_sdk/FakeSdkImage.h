@@ -9,6 +9,8 @@
 
 #include "raw_image/image/SdkImage.h"
 
+namespace TethrixSdk {
+
 class FakeSdkImage : public SdkImage {
 public:
     static constexpr int32_t kMarkerNumber = 0x5A5A;
@@ -81,3 +83,5 @@ private:
     std::map<std::string, int32_t> statuses_;
     std::vector<std::string> calls_;
 };
+
+}  // namespace TethrixSdk

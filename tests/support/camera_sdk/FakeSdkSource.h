@@ -16,6 +16,8 @@
 
 #include "sdk_base/source/SdkSource.h"
 
+namespace TethrixSdk {
+
 class FakeSdkImage;
 
 class FakeSdkSource : public SdkSource {
@@ -189,3 +191,5 @@ private:
     std::vector<uint32_t> statusValues_;
     FakeSdkImage* lastImage_ = nullptr;
 };
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class StubRenderImage : public SdkImageBase {
 public:
     // A scene of width x height; modelId and family choose the JPEG conversion's tables.
@@ -58,3 +60,5 @@ private:
     int32_t renders_ = 0;
     int32_t handle_ = 0;
 };
+
+}  // namespace TethrixSdk

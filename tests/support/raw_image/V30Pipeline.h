@@ -28,10 +28,12 @@ inline std::vector<uint8_t> StoredBytes(const refmodels::V21Raster& raster) {
 }
 
 struct Setup {
+    using PipelineParam = TethrixSdk::PipelineParam;
+
     Setup(const refmodels::V21Raster& raster, const refmodels::V30Params& p)
-        : params(p), image(StoredBytes(raster)), pipeline(std::make_unique<SdkPipelineV30>()) {
+        : params(p), image(StoredBytes(raster)), pipeline(std::make_unique<TethrixSdk::SdkPipelineV30>()) {
         for (const refmodels::V30Defect& d : p.defects) {
-            ColumnDefectEntry e{};
+            TethrixSdk::ColumnDefectEntry e{};
             e.kind = d.kind;
             e.level = d.level;
             e.column = d.column;
@@ -47,7 +49,7 @@ struct Setup {
         chroma.FilterStrength = p.chroma ? 100 : 0;
         chroma.SettingsSource = 1;
 
-        SdkPipelineV30& s = *pipeline;
+        TethrixSdk::SdkPipelineV30& s = *pipeline;
         s.Set<PipelineParam::SourceImage>(&image);
         s.Set<PipelineParam::RasterLeadBytes>(static_cast<uint32_t>(raster.lead.size()));
         s.Set<PipelineParam::RasterDataBytes>(static_cast<uint32_t>(raster.samples.size() * 2));
@@ -61,7 +63,8 @@ struct Setup {
         s.Set<PipelineParam::OutputWindow>(SdkRect16{static_cast<uint16_t>(p.windowX), static_cast<uint16_t>(p.windowY),
                                                      static_cast<uint16_t>(p.windowWidth),
                                                      static_cast<uint16_t>(p.windowHeight)});
-        s.Set<PipelineParam::WhiteBalance>(BalanceTriple{p.whiteBalance[0], p.whiteBalance[1], p.whiteBalance[2]});
+        s.Set<PipelineParam::WhiteBalance>(
+            TethrixSdk::BalanceTriple{p.whiteBalance[0], p.whiteBalance[1], p.whiteBalance[2]});
         s.Set<PipelineParam::BalanceLinear>(1);
         s.Set<PipelineParam::BalanceTableMax>(static_cast<uint16_t>(p.balanceMax));
         s.Set<PipelineParam::LinearTable>(params.linear.data());
@@ -69,8 +72,8 @@ struct Setup {
         s.Set<PipelineParam::LinearLimit>(p.linearLimit);
         s.Set<PipelineParam::OffsetEnable>(static_cast<int32_t>(params.rowOffsets.size()));
         s.Set<PipelineParam::RowOffsetsWide>(params.rowOffsets.empty() ? nullptr : params.rowOffsets.data());
-        s.Set<PipelineParam::ColumnOffsetsWide>(
-            CountedTable<int32_t>{params.columnOffsets.data(), static_cast<uint32_t>(params.columnOffsets.size())});
+        s.Set<PipelineParam::ColumnOffsetsWide>(TethrixSdk::CountedTable<int32_t>{
+            params.columnOffsets.data(), static_cast<uint32_t>(params.columnOffsets.size())});
         s.Set<PipelineParam::PrecisionScale>(p.precisionScale);
         s.Set<PipelineParam::GainBlockWidth>(p.gainBlockWidth);
         s.Set<PipelineParam::GainBlockHeight>(p.gainBlockHeight);
@@ -101,11 +104,11 @@ struct Setup {
     }
 
     refmodels::V30Params params;
-    MemoryFileImage image;
-    std::vector<ColumnDefectEntry> entries;
-    SdkColumnDefects defects;
-    ChromaSettings chroma;
-    std::unique_ptr<SdkPipelineV30> pipeline;
+    TethrixSdk::MemoryFileImage image;
+    std::vector<TethrixSdk::ColumnDefectEntry> entries;
+    TethrixSdk::SdkColumnDefects defects;
+    TethrixSdk::ChromaSettings chroma;
+    std::unique_ptr<TethrixSdk::SdkPipelineV30> pipeline;
 };
 
 }  // namespace v30
