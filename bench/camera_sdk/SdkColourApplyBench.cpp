@@ -13,6 +13,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tools/iccgen/IccGen.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr uint32_t kColumns = 4000;

@@ -11,6 +11,8 @@
 #include "sdk_base/array/SdkGlobalArray.h"
 #include "sdk_base/array/SdkLongComparator.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr int kRecords = 5000;

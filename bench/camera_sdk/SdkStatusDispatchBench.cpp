@@ -12,6 +12,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 class DeviceSource : public SdkSource {

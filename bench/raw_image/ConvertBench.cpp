@@ -23,6 +23,8 @@
 #include "sim/rawgen/Irb8bimBuilder.h"
 #include "tests/support/raw_image/StubRenderImage.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr uint32_t kWidth = 3000;

@@ -46,6 +46,8 @@
 #include "sim/rawgen/SynthMosaic.h"
 #include "tests/support/camera_sdk/FakeSdkSource.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 uint32_t g_threads = 1;

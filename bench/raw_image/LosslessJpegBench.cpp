@@ -13,6 +13,8 @@
 #include "sim/rawgen/LosslessJpegEncoder.h"
 #include "sim/rawgen/MosaicPattern.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr int kWidth = 2048;

@@ -20,6 +20,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/SynthMosaic.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr int32_t kWidth = 3072;

@@ -9,6 +9,8 @@
 #include "raw_image/formats/SdkTiffReader.h"
 #include "sim/rawgen/RawFileBuilder.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 enum FileClass { kFamily0, kV21, kV23, kV30, kMode3, kClasses };

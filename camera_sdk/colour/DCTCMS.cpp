@@ -6,6 +6,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tethrix_sdk.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 bool SdkOpen() { return SdkColorImageAccess::Current()->DriverOpen(); }

@@ -4,6 +4,8 @@
 
 #include "camera_sdk/colour/SdkFrameColorAccess.h"
 
+namespace TethrixSdk {
+
 namespace {
 std::atomic<SdkColorImageAccess*> g_access{nullptr};
 }
@@ -16,3 +18,5 @@ SdkColorImageAccess* SdkColorImageAccess::Current() {
     SdkColorImageAccess* installed = g_access.load();
     return installed ? installed : &frame;
 }
+
+}  // namespace TethrixSdk

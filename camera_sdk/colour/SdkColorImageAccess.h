@@ -7,6 +7,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tethrix_sdk.h"
 
+namespace TethrixSdk {
+
 class SdkColorImageAccess {
 public:
     virtual ~SdkColorImageAccess() = default;
@@ -22,3 +24,5 @@ public:
     static SdkColorImageAccess* Install(SdkColorImageAccess* access);
     static SdkColorImageAccess* Current();  // never null
 };
+
+}  // namespace TethrixSdk

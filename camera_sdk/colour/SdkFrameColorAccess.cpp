@@ -5,6 +5,8 @@
 #include "raw_image/image/SdkImage.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 bool SdkFrameColorAccess::DriverOpen() { return SdkFrame::DriverState() != nullptr; }
 
 SdkColorImage* SdkFrameColorAccess::FindImage(const SdkImageDescriptor* descriptor) {
@@ -22,3 +24,5 @@ SdkStatus SdkFrameColorAccess::RefreshDescriptor(SdkImageDescriptor* descriptor,
     const SdkStatus tagged = sdkImage->UpdateColorSpace(descriptor->outputType, descriptor->colorSpace, &channels);
     return status ? status : tagged;
 }
+
+}  // namespace TethrixSdk

@@ -5,9 +5,13 @@
 #include "camera_sdk/colour/SdkColorImageAccess.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkFrameColorAccess : public SdkColorImageAccess {
 public:
     bool DriverOpen() override;
     SdkColorImage* FindImage(const SdkImageDescriptor* descriptor) override;
     SdkStatus RefreshDescriptor(SdkImageDescriptor* descriptor, SdkColorImage& image) override;
 };
+
+}  // namespace TethrixSdk

@@ -13,6 +13,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr size_t kShortNameLength = 12;  // an 8.3 name with its dot
@@ -201,3 +203,5 @@ SdkStatus SdkCameraImageFolder::DownloadAll(const std::string& folder, const std
     }
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

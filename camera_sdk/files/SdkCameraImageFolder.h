@@ -11,6 +11,8 @@
 #include "sdk_base/source/SdkCompanionList.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkGlobalArray;
 class SdkSource;
 struct SdkImageEntry;
@@ -64,3 +66,5 @@ private:
     uint16_t count_ = 0;
     SdkStatus buildStatus_ = sdk_status::kOk;
 };
+
+}  // namespace TethrixSdk

@@ -16,6 +16,8 @@
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr size_t kMaxPatternLength = 260;
@@ -258,3 +260,5 @@ SdkStatus SdkFileSource::CopyImageToFolder(int32_t number, const char* destinati
 SdkStatus SdkFileSource::CopyImageFile(int32_t number, const char* destinationPath, const char* name, bool withSound) {
     return CopyImageToFolder(number, destinationPath, name, withSound, nullptr);
 }
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include "camera_sdk/files/SdkFileSystemSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkFileSource : public SdkFileSystemSource {
 public:
     // Without a folder (the image-file source sets one when it takes its path).
@@ -31,3 +33,5 @@ private:
                                bool* started);
     SdkStatus CopySounds(const CopyPlan& plan, const DCProgressRecord* progress, uint64_t bytesDone);
 };
+
+}  // namespace TethrixSdk

@@ -18,6 +18,8 @@
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kFileSystemSourceMemorySize = 808;
@@ -720,3 +722,5 @@ SdkStatus SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* des
     if (copy.started) reporting->callback(DC_PROGRESS_DONE, 100, 0, reporting->user);
     return status;
 }
+
+}  // namespace TethrixSdk

@@ -15,6 +15,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkCameraImageFolder;
 class SdkFile;
 
@@ -128,3 +130,5 @@ private:
     // Sounds that stayed when their image was deleted: never listed with another image, and
     // deleted at the next delete.
 };
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 SdkImageFileSource::SdkImageFileSource() { Descriptor()->type = DC_DESCRIPTOR_IMAGE_FILE; }
 
 SdkStatus SdkImageFileSource::OpenFile(SdkSourceDescriptor* descriptor, const char* path, SdkImageDescriptor* image) {
@@ -43,3 +45,5 @@ SdkStatus SdkImageFileSource::OpenFile(SdkSourceDescriptor* descriptor, const ch
     }
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include "camera_sdk/files/SdkFileSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkImageFileSource : public SdkFileSource {
 public:
     SdkImageFileSource();
@@ -19,3 +21,5 @@ public:
 private:
     std::string name_;  // the image descriptor's name points here
 };
+
+}  // namespace TethrixSdk

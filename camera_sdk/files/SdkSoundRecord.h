@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace TethrixSdk {
+
 struct SdkSoundRecord {
     char name[256];
     uint16_t date;  // creation DOS date, as the source lists it
@@ -15,3 +17,5 @@ static_assert(sizeof(SdkSoundRecord) == 268);
 static_assert(offsetof(SdkSoundRecord, date) == 256);
 static_assert(offsetof(SdkSoundRecord, reserved) == 260);
 static_assert(offsetof(SdkSoundRecord, size) == 264);
+
+}  // namespace TethrixSdk

@@ -11,6 +11,8 @@
 #include "platform/LastError.h"
 #include "sdk_base/status/FireStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr uint32_t kMarkedRemoved = 0x14;

@@ -7,8 +7,10 @@
 
 #include "platform/NamedMutex.h"
 
+namespace TethrixSdk {
 class Sbp2Initiator;
 struct TlxCommandBlock;
+}  // namespace TethrixSdk
 
 class CindraCamera {
 public:
@@ -46,18 +48,18 @@ public:
     bool IsOpen() const { return open_ != 0; }
     bool IsRemoved() const { return removed_ != 0; }
     void SetRemoved(bool removed) { removed_ = removed ? 1 : 0; }
-    Sbp2Initiator* Connection() const { return connection_.get(); }
+    TethrixSdk::Sbp2Initiator* Connection() const { return connection_.get(); }
 
 private:
     uint32_t LogIn();
     uint32_t Transact(uint8_t opcode, uint8_t* data, uint32_t length, uint16_t id, uint32_t offset);
-    uint32_t SendWithRetries(TlxCommandBlock& block);
-    uint32_t Send(TlxCommandBlock& block);
-    uint32_t SendChunked(TlxCommandBlock& block);
+    uint32_t SendWithRetries(TethrixSdk::TlxCommandBlock& block);
+    uint32_t Send(TethrixSdk::TlxCommandBlock& block);
+    uint32_t SendChunked(TethrixSdk::TlxCommandBlock& block);
     void DropConnection();
 
     int32_t open_ = 0;
-    std::unique_ptr<Sbp2Initiator> connection_;
+    std::unique_ptr<TethrixSdk::Sbp2Initiator> connection_;
     uint32_t driverId_;
     CindraCamera* next_ = nullptr;
     uint32_t deviceHandle_ = 0;

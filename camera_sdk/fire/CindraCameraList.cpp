@@ -4,6 +4,8 @@
 
 #include "camera_sdk/fire/CindraCamera.h"
 
+namespace TethrixSdk {
+
 CindraCameraList& CindraCameraList::Instance() {
     static CindraCameraList list;
     return list;
@@ -57,3 +59,5 @@ void CindraCameraList::Relink() {
         cameras_[i]->SetNext(i + 1 < cameras_.size() ? cameras_[i + 1].get() : nullptr);
     }
 }
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 
 class CindraCamera;
 
+namespace TethrixSdk {
+
 class CindraCameraList {
 public:
     static CindraCameraList& Instance();
@@ -27,3 +29,5 @@ private:
 
     std::vector<std::unique_ptr<CindraCamera>> cameras_;
 };
+
+}  // namespace TethrixSdk

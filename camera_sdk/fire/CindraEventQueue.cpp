@@ -1,5 +1,7 @@
 #include "camera_sdk/fire/CindraEventQueue.h"
 
+namespace TethrixSdk {
+
 void CindraEventQueue::Push(CindraDeviceEvent event) {
     platform::ScopedLock hold(lock_);
     events_.push_back(event);
@@ -22,3 +24,5 @@ void CindraEventQueue::Clear() {
     platform::ScopedLock hold(lock_);
     events_.clear();
 }
+
+}  // namespace TethrixSdk

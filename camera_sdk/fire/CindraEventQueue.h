@@ -7,6 +7,8 @@
 
 #include "platform/CriticalSection.h"
 
+namespace TethrixSdk {
+
 constexpr uint32_t kCindraCameraAdded = 257;
 constexpr uint32_t kCindraCameraRemoved = 256;
 
@@ -26,3 +28,5 @@ private:
     platform::CriticalSection lock_;
     std::deque<CindraDeviceEvent> events_;
 };
+
+}  // namespace TethrixSdk

@@ -4,6 +4,8 @@
 #include "sdk_base/status/FireStatus.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 bool IsRetryable(uint32_t result) {
@@ -30,3 +32,5 @@ std::optional<uint32_t> CindraRetryPolicy::After(uint32_t result) {
     if (attempts_ >= limit_) return std::nullopt;
     return (result == fire_status::kCameraNotReady || result == fire_status::kTransportRetryOnce) ? 250u : 500u;
 }
+
+}  // namespace TethrixSdk

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace TethrixSdk {
+
 class CindraRetryPolicy {
 public:
     static constexpr int kMaxAttempts = 5;
@@ -17,3 +19,5 @@ private:
     int attempts_ = 0;
     int limit_ = kMaxAttempts;
 };
+
+}  // namespace TethrixSdk

@@ -16,6 +16,8 @@
 #include "sdk_base/status/FireStatus.h"
 #include "tethrix_fire.h"
 
+using namespace TethrixSdk;
+
 namespace dev = platform::devices;
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "platform/ByteOrder.h"
 
+namespace TethrixSdk {
+
 namespace fire {
 
 // Host-order quadlets to their wire bytes and back.
@@ -17,3 +19,5 @@ inline void QuadletsFromWire(const uint8_t* wire, size_t count, uint32_t* quadle
 }
 
 }  // namespace fire
+
+}  // namespace TethrixSdk

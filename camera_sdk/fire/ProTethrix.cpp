@@ -10,6 +10,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tethrix_fire.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr int32_t kCloseRetries = 3;

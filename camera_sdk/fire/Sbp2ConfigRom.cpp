@@ -2,6 +2,8 @@
 
 #include "camera_sdk/fire/FireBytes.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint8_t kUnitDirectoryKey = 0xD1;
@@ -29,3 +31,5 @@ std::optional<uint32_t> FindManagementAgent(const uint8_t* rom) {
     }
     return std::nullopt;
 }
+
+}  // namespace TethrixSdk

@@ -13,6 +13,8 @@
 #include "sdk_base/status/FireStatus.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace fw = platform::fw1394;
 
 namespace {
@@ -639,3 +641,5 @@ void Sbp2Initiator::OnBusReset() {
     }
     turnChanged_.notify_all();
 }
+
+}  // namespace TethrixSdk

@@ -23,6 +23,8 @@
 #include "platform/LastError.h"
 #include "platform/Threads.h"
 
+namespace TethrixSdk {
+
 class Sbp2Initiator {
 public:
     static constexpr uint32_t kDataBufferBytes = 0xFFFC;
@@ -214,3 +216,5 @@ private:
     // The error of the last status read when the device failed it (0 while reads run).
     std::atomic<uint32_t> statusReadError_{0};
 };
+
+}  // namespace TethrixSdk

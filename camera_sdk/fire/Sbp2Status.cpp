@@ -3,6 +3,8 @@
 #include "camera_sdk/fire/FireBytes.h"
 #include "sdk_base/status/FireStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 uint32_t MapRequestComplete(uint32_t sbpStatus, uint32_t q2) {
@@ -73,3 +75,5 @@ std::array<uint8_t, 24> Sbp2Status::Payload() const {
 }
 
 uint32_t Sbp2Status::Map() const { return MapSbp2Status(Resp(), SbpStatus(), q[2]); }
+
+}  // namespace TethrixSdk

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace TethrixSdk {
+
 // The low 32 bits of the ORB buffer's bus address: a status for the current ORB names it.
 constexpr uint32_t kSbp2OrbAddressLow = 96;
 
@@ -26,3 +28,5 @@ struct Sbp2Status {
 
 // The result of a status block with these fields (q2 carries the camera's own code).
 uint32_t MapSbp2Status(uint32_t resp, uint32_t sbpStatus, uint32_t q2);
+
+}  // namespace TethrixSdk

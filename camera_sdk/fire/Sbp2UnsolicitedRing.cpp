@@ -1,5 +1,7 @@
 #include "camera_sdk/fire/Sbp2UnsolicitedRing.h"
 
+namespace TethrixSdk {
+
 bool Sbp2UnsolicitedRing::Put(const Record& record) {
     platform::ScopedLock hold(lock_);
     const uint32_t next = (write_ + 1) % kSlots;
@@ -29,3 +31,5 @@ uint32_t Sbp2UnsolicitedRing::Pending() {
     platform::ScopedLock hold(lock_);
     return (write_ + kSlots - read_) % kSlots;
 }
+
+}  // namespace TethrixSdk

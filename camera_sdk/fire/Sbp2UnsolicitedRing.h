@@ -7,6 +7,8 @@
 
 #include "platform/CriticalSection.h"
 
+namespace TethrixSdk {
+
 class Sbp2UnsolicitedRing {
 public:
     using Record = std::array<uint8_t, 24>;
@@ -26,3 +28,5 @@ private:
     uint32_t read_ = 0;
     uint32_t dropped_ = 0;
 };
+
+}  // namespace TethrixSdk

@@ -15,6 +15,8 @@
 #include "sdk_base/status/FireStatus.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint16_t kDate1990 = (1990 - 1980) << 9 | 1 << 5 | 1;
@@ -273,3 +275,5 @@ SdkStatus SdkCameraFolderSource::RenameImage(int32_t number, const char* oldName
     SdkPollRecord scratch{};
     return PollImages(&scratch);
 }
+
+}  // namespace TethrixSdk

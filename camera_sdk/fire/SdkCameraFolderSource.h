@@ -12,6 +12,8 @@
 #include "camera_sdk/files/SdkFileSystemSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkFireCamera;
 
 class SdkCameraFolderSource : public SdkFileSystemSource {
@@ -65,3 +67,5 @@ private:
     bool firstPoll_ = true;
     bool counted_ = false;
 };
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 #include "platform/Devices.h"
 #include "platform/StudioModule.h"
 
+namespace TethrixSdk {
+
 std::unique_ptr<SdkFireManager> SdkCindraManager::Create() {
     static std::once_flag systemModules;
     std::call_once(systemModules, [] { platform::devices::RegisterSetupApiModule(); });
@@ -13,3 +15,5 @@ std::unique_ptr<SdkFireManager> SdkCindraManager::Create() {
     platform::studio::InstallOnce();
     return std::make_unique<SdkCindraManager>();
 }
+
+}  // namespace TethrixSdk

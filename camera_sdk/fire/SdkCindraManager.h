@@ -5,6 +5,8 @@
 #include "camera_sdk/fire/SdkFireManager.h"
 #include "tethrix_fire.h"
 
+namespace TethrixSdk {
+
 class SdkCindraManager final : public SdkFireManager {
 public:
     // A new manager; the process's system modules are in place from the first one on.
@@ -18,3 +20,5 @@ public:
 private:
     CindraTethrix cindra_;
 };
+
+}  // namespace TethrixSdk

@@ -11,6 +11,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tethrix_fire.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint16_t kSubFormat = 7;
@@ -455,3 +457,5 @@ SdkStatus SdkFireCamera::RunFormat(const DCProgressRecord* progress) {
     status = ReadNumber("asyncCommandError", 4, &error);
     return status != 0 ? status : FromCode(int32_t(error));  // the camera's own result code
 }
+
+}  // namespace TethrixSdk

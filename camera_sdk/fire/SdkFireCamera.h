@@ -22,6 +22,9 @@
 #include "sdk_base/status/SdkStatus.h"
 
 class ProTethrix;
+
+namespace TethrixSdk {
+
 class SdkFireManager;
 
 class SdkFireCamera : public SdkSource {
@@ -146,3 +149,5 @@ private:
     SdkTransferTable transfers_;
     int32_t openFolders_ = 0;
 };
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tethrix_fire.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint16_t kSubMakeFolder = 2;
@@ -274,3 +276,5 @@ SdkStatus SdkFireCamera::DeleteCameraFile(const char* path) {
     if (status != 0) return status;
     return ExecuteText(kSubDeleteFile, path);
 }
+
+}  // namespace TethrixSdk

@@ -15,6 +15,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tethrix_fire.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint16_t kSubInstallFirmware = 9;
@@ -168,3 +170,5 @@ SdkStatus SdkFireCamera::WaitForCameraBack(Transfer& transfer) {
     status = Inquire();
     return status;
 }
+
+}  // namespace TethrixSdk

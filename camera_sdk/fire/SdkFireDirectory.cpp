@@ -5,6 +5,8 @@
 
 #include "platform/ByteOrder.h"
 
+namespace TethrixSdk {
+
 namespace SdkFireDirectory {
 
 static_assert(sizeof(SdkFolderRecord) == kRecordBytes);
@@ -51,3 +53,5 @@ std::vector<uint8_t> VisibleRecords(const std::vector<uint8_t>& listing) {
 }
 
 }  // namespace SdkFireDirectory
+
+}  // namespace TethrixSdk

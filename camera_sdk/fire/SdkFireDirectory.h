@@ -10,6 +10,8 @@
 
 #include "camera_sdk/include/tethrix_sdk.h"
 
+namespace TethrixSdk {
+
 namespace SdkFireDirectory {
 
 constexpr uint32_t kRecordBytes = 32;
@@ -31,3 +33,5 @@ long Find(const std::vector<uint8_t>& listing, const std::string& name);
 std::vector<uint8_t> VisibleRecords(const std::vector<uint8_t>& listing);
 
 }  // namespace SdkFireDirectory
+
+}  // namespace TethrixSdk

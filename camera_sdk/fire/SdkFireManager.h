@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+class CindraTethrix;
+
+namespace TethrixSdk {
+
 // Device events and unsolicited statuses: (device handle, 4 status bytes).
 using SdkFireStatusCallback = void (*)(uint32_t device, const uint8_t* bytes);
-
-class CindraTethrix;
 
 class SdkFireManager {
 public:
@@ -21,3 +23,5 @@ public:
     // The exported manager behind this one, for the camera sources; null in tests.
     virtual CindraTethrix* Cindra() { return nullptr; }
 };
+
+}  // namespace TethrixSdk

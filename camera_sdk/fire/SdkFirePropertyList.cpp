@@ -6,6 +6,8 @@
 #include "platform/ByteOrder.h"
 #include "sdk_base/io/SdkUtilities.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr size_t kKeyBytes = 32;
@@ -102,3 +104,5 @@ const SdkPropertyRecord* SdkFirePropertyList::FindByKey(const char* key) const {
     }
     return nullptr;
 }
+
+}  // namespace TethrixSdk

@@ -16,6 +16,8 @@
 
 #include "camera_sdk/include/tethrix_sdk.h"
 
+namespace TethrixSdk {
+
 class SdkFirePropertyList {
 public:
     static constexpr uint32_t kHeaderBytes = 8;
@@ -47,3 +49,5 @@ private:
     size_t recordCount_ = 0;
     bool held_ = false;
 };
+
+}  // namespace TethrixSdk

@@ -3,6 +3,8 @@
 #include "sdk_base/handles/SdkHandleCounters.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 uint16_t SdkTransferTable::Add(const SdkFolderRecord* record) {
     uint32_t& counter = SdkHandleCounters::TransferCounter();
     auto id = static_cast<uint16_t>(SdkHandleCounters::Advance(counter));
@@ -56,3 +58,5 @@ SdkStatus SdkTransferTable::Clear() {
     entries_.clear();
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

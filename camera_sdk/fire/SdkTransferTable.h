@@ -9,6 +9,8 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkTransferTable {
 public:
     // A new id; a null record advances the counter and yields 0.
@@ -26,3 +28,5 @@ public:
 private:
     std::map<uint16_t, const SdkFolderRecord*> entries_;
 };
+
+}  // namespace TethrixSdk

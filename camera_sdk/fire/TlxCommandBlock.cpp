@@ -2,6 +2,8 @@
 
 #include "platform/ByteOrder.h"
 
+namespace TethrixSdk {
+
 uint32_t TlxCommandBlock::DescriptorLength() const { return platform::LoadBig24(&descriptor[7]); }
 
 void TlxCommandBlock::SetDescriptorLength(uint32_t newLength) { platform::StoreBig24(&descriptor[7], newLength); }
@@ -73,3 +75,5 @@ TlxCommandBlock MakeInquiryCommand(uint8_t* buffer48) {
     block.timeoutMs = TimeoutOf(kInquiryOpcode);
     return block;
 }
+
+}  // namespace TethrixSdk

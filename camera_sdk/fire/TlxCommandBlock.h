@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace TethrixSdk {
+
 constexpr uint32_t kTlxSignature = 0x544C5831;  // "TLX1"
 constexpr uint32_t kTlxVersion = 3;
 constexpr uint32_t kInquiryCommand = 2;
@@ -66,3 +68,5 @@ uint32_t TimeoutOf(uint8_t opcode);
 // A block for one camera command; `data` may be null when `length` is 0.
 TlxCommandBlock MakeTlxCommand(uint8_t opcode, uint16_t id, uint8_t* data, uint32_t length, uint32_t offset);
 TlxCommandBlock MakeInquiryCommand(uint8_t* buffer48);
+
+}  // namespace TethrixSdk

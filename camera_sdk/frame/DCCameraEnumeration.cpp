@@ -11,6 +11,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 std::unique_ptr<SdkSource> CreateScsiProbe() {

@@ -9,6 +9,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 int32_t DCOpenDriver(const SdkVersionRecord*, uint32_t flags) {
     return SdkGuarded([&] { return SdkFrame::Open(flags); });
 }

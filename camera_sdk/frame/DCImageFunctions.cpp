@@ -8,6 +8,8 @@
 #include "raw_image/image/SdkImage.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 // Whether the operation's own status decides, or the refresh always follows.

@@ -16,6 +16,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 SdkStatus CheckImageSelection(int32_t number, const char* name) {

@@ -12,6 +12,8 @@
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 // The hidden value that the SDK answers itself, before any image lookup.

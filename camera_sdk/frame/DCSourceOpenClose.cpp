@@ -15,6 +15,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 struct CreatedSource {

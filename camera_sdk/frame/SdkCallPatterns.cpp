@@ -7,6 +7,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 SdkSourceLookup SdkFindSource(const SdkSourceDescriptor* descriptor, SdkOpenCheck check) {
     if (descriptor == nullptr) {
         return {sdk_status::kInvalid, nullptr};
@@ -52,3 +54,5 @@ SdkStatus SdkFinishImageCall(SdkStatus operationStatus, SdkImage& image, SdkImag
     }
     return SdkRefreshDescriptor(image, descriptor);
 }
+
+}  // namespace TethrixSdk

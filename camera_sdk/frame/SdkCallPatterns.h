@@ -8,6 +8,8 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkImage;
 class SdkSource;
 
@@ -41,3 +43,5 @@ SdkStatus SdkRefreshDescriptor(SdkImage& image, SdkImageDescriptor* descriptor);
 // The tail of the image-call pattern: a failing operation is answered at once, else the
 // refresh follows.
 SdkStatus SdkFinishImageCall(SdkStatus operationStatus, SdkImage& image, SdkImageDescriptor* descriptor);
+
+}  // namespace TethrixSdk

@@ -18,6 +18,8 @@
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 enum class ValueKind { kIntegers, kReals };
@@ -306,3 +308,5 @@ void SdkDriverState::UseHighMatrixWhereNoLowWasGiven() {
                     9 * sizeof(int16_t));
     }
 }
+
+}  // namespace TethrixSdk

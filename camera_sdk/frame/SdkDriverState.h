@@ -8,6 +8,8 @@
 #include "sdk_base/source/SdkDriverSettings.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkDriverState {
 public:
     // Parse results.
@@ -50,3 +52,5 @@ private:
 };
 
 static_assert(sizeof(SdkDriverState) == sizeof(SdkDriverSettings));
+
+}  // namespace TethrixSdk

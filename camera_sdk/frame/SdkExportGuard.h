@@ -7,6 +7,8 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 template <typename Body>
 int32_t SdkGuarded(Body&& body) noexcept {
     try {
@@ -16,3 +18,5 @@ int32_t SdkGuarded(Body&& body) noexcept {
         return ToCode(sdk_status::kNoMemory);
     }
 }
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 
 #include "camera_sdk/fire/SdkCindraManager.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 std::unique_ptr<SdkFireManager> CreateBuiltInManager() { return SdkCindraManager::Create(); }
@@ -24,3 +26,5 @@ Create SetCreator(Create creator) {
 }
 
 }  // namespace SdkFireManagerFactory
+
+}  // namespace TethrixSdk

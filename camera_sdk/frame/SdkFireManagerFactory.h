@@ -5,6 +5,8 @@
 
 #include "camera_sdk/fire/SdkFireManager.h"
 
+namespace TethrixSdk {
+
 namespace SdkFireManagerFactory {
 
 using Create = std::unique_ptr<SdkFireManager> (*)();
@@ -16,3 +18,5 @@ std::unique_ptr<SdkFireManager> CreateManager();
 Create SetCreator(Create creator);
 
 }  // namespace SdkFireManagerFactory
+
+}  // namespace TethrixSdk

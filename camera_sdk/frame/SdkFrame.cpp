@@ -18,6 +18,8 @@
 #include "sdk_base/status/FireStatus.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 // The version the SDK carries in its data; the version record of DCOpenDriver is not read.
@@ -352,3 +354,5 @@ void OnCindraStatus(uint32_t device, const uint8_t* bytes) {
         }
     }
 }
+
+}  // namespace TethrixSdk

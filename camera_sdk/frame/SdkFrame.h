@@ -7,6 +7,8 @@
 #include <vector>
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkDriverState;
 class SdkFireManager;
 class SdkImageTable;
@@ -53,3 +55,5 @@ SdkStatus SdkRequireFireManager();
 // The status callback of the IEEE-1394 manager: hands the big-endian value of the four
 // bytes to every registered source on that device, in increasing handle order.
 void OnCindraStatus(uint32_t device, const uint8_t* bytes);
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 
 #include "sdk_base/handles/SdkHandleCounters.h"
 
+namespace TethrixSdk {
+
 template <typename Object>
 class SdkHandleTable {
 public:
@@ -76,3 +78,5 @@ private:
     uint32_t& counter_;
     std::map<int32_t, Object*> entries_;
 };
+
+}  // namespace TethrixSdk

@@ -3,9 +3,13 @@
 
 #include "camera_sdk/frame/SdkHandleTable.h"
 
+namespace TethrixSdk {
+
 class SdkImage;
 
 class SdkImageTable : public SdkHandleTable<SdkImage> {
 public:
     SdkImageTable() : SdkHandleTable<SdkImage>(SdkHandleCounters::ImageCounter()) {}
 };
+
+}  // namespace TethrixSdk

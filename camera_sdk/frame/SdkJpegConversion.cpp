@@ -2,6 +2,8 @@
 
 #include "raw_image/image/SdkJpegConverter.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 // The raw image layer's converter.
@@ -25,3 +27,5 @@ Convert Replace(Convert convert) {
 }
 
 }  // namespace SdkJpegConversion
+
+}  // namespace TethrixSdk

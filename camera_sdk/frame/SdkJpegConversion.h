@@ -6,6 +6,8 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace SdkJpegConversion {
 
 using Convert = SdkStatus (*)(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
@@ -18,3 +20,5 @@ Convert Current();
 Convert Replace(Convert convert);
 
 }  // namespace SdkJpegConversion
+
+}  // namespace TethrixSdk

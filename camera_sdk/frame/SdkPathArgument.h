@@ -8,6 +8,8 @@
 
 #include "camera_sdk/include/tethrix_sdk.h"
 
+namespace TethrixSdk {
+
 class SdkPathArgument {
 public:
     explicit SdkPathArgument(const char* path) {
@@ -32,3 +34,5 @@ private:
     std::array<char, DC_PATH_SIZE> buffer_{};
     bool valid_ = false;
 };
+
+}  // namespace TethrixSdk

@@ -8,6 +8,8 @@
 #include "camera_sdk/fire/SdkFireCamera.h"
 #include "camera_sdk/scsi/SdkScsiCamera.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 std::unique_ptr<SdkSource> CreateFileSource(const SdkSourceDescriptor& descriptor) {
@@ -54,3 +56,5 @@ Creators Replace(const Creators& creators) {
 }
 
 }  // namespace SdkSourceFactory
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkFireManager;
 class SdkSource;
 
@@ -39,3 +41,5 @@ Creators Replace(const Creators& creators);
 Creators BuiltIn();
 
 }  // namespace SdkSourceFactory
+
+}  // namespace TethrixSdk

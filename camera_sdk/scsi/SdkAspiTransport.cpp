@@ -11,6 +11,8 @@
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace aspi = platform::aspi;
 
 namespace {
@@ -299,3 +301,5 @@ SdkStatus SdkAspiTransport::VendorTaggedRead(const uint8_t* selector, uint8_t le
     block.cdb[8] = length;
     return ExecuteSrb(block);
 }
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 #include "platform/Modules.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkAspiTransport : public SdkScsiTransport {
 public:
     static constexpr uint32_t kDefaultMaxTransfer = 0xF000;
@@ -54,3 +56,5 @@ private:
     platform::aspi::SendCommandEntry send_ = nullptr;
     platform::aspi::SupportInfoEntry supportInfo_ = nullptr;
 };
+
+}  // namespace TethrixSdk

@@ -10,6 +10,8 @@
 #include "platform/ByteOrder.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint32_t kRootSectors = 32;                    // 512 entries
@@ -190,3 +192,5 @@ SdkStatus SdkCardFatVolume::Format(const DCProgressRecord* progress) {
     ReportFormatProgress(progress, DC_PROGRESS_DONE, 100);
     return status;
 }
+
+}  // namespace TethrixSdk

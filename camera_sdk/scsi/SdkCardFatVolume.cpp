@@ -9,6 +9,8 @@
 #include "platform/ByteOrder.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint32_t kDirEntryBytes = 32;
@@ -578,3 +580,5 @@ SdkStatus SdkCardFatVolume::Undelete() {
     }
     return WriteBack();
 }
+
+}  // namespace TethrixSdk

@@ -14,6 +14,8 @@
 #include "camera_sdk/scsi/SdkStorageVolume.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkScsiCardSource;
 
 class SdkCardFatVolume : public SdkStorageVolume {
@@ -127,3 +129,5 @@ private:
     std::vector<uint16_t> fat_;
     std::vector<uint32_t> order_;  // root offsets of the live files, oldest first
 };
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 // The geometry of a SCSI camera's memory card, as its status record reports it.
 #include <cstdint>
 
+namespace TethrixSdk {
+
 struct SdkCardGeometry {
     uint8_t heads = 0;
     uint8_t sectorsPerTrack = 0;
@@ -21,3 +23,5 @@ struct SdkFatEntryRecord {
     uint32_t size = 0;
     char name[13] = {};  // "NAME.EXT"
 };
+
+}  // namespace TethrixSdk

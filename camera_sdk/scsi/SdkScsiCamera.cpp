@@ -12,6 +12,8 @@
 #include "sdk_base/source/SdkImageEntry.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kScsiCameraMemorySize = 1116;
@@ -535,3 +537,5 @@ SdkStatus SdkScsiCamera::WriteImageData(int32_t number, uint32_t count, const vo
     if (!attention_) EndAccess();
     return status;
 }
+
+}  // namespace TethrixSdk

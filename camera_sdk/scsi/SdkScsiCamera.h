@@ -16,6 +16,8 @@
 #include "camera_sdk/scsi/SdkScsiCardSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkScsiCamera : public SdkScsiCardSource, public SdkAspiTransport {
 public:
     static constexpr uint32_t kStatusBytes = 16;
@@ -112,3 +114,5 @@ private:
     SdkCameraStatus cameraStatus_{};
     SdkPollRecord poll_{};
 };
+
+}  // namespace TethrixSdk

@@ -15,6 +15,8 @@
 #include "sdk_base/source/SdkStepProgress.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint8_t kCameraReady = 0x01;
@@ -327,3 +329,5 @@ SdkStatus SdkScsiCamera::LoadFirmware(SdkSourceDescriptor* descriptor, const cha
     if (status == 0 && Identify(inquiry) == 1 && descriptor != nullptr) FillDescriptor(descriptor);
     return status;
 }
+
+}  // namespace TethrixSdk

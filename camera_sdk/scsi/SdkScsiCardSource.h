@@ -11,6 +11,8 @@
 #include "camera_sdk/scsi/SdkCardFatVolume.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkScsiCardSource : public SdkFileSystemSource {
 public:
     static constexpr size_t kTextLimit = 50;
@@ -47,3 +49,5 @@ private:
     std::string revision_;
     std::unique_ptr<SdkCardFatVolume> volume_;
 };
+
+}  // namespace TethrixSdk

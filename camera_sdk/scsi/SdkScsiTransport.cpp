@@ -2,6 +2,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 constexpr uint8_t kTargetsPerAdapter = 7;  // ids 0 to 6; 7 is the adapter's own
 }
@@ -12,3 +14,5 @@ SdkStatus SdkScsiTransport::CheckAddress(uint8_t adapter, uint8_t target) {
     if (target >= kTargetsPerAdapter) return sdk_status::kScsiBadTarget;
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

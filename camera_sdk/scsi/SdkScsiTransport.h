@@ -7,6 +7,8 @@
 #include "platform/Aspi.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkScsiTransport : public SdkTransportBase {
 public:
     // The camera has left the bus (ASPI answers that the target no longer answers selection, or
@@ -41,3 +43,5 @@ private:
     uint8_t targetId_ = 0;
     uint8_t adapterId_ = 0;
 };
+
+}  // namespace TethrixSdk

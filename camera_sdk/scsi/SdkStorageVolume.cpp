@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace TethrixSdk {
+
 SdkStatus SdkStorageVolume::GetEntryDateTime(const char* extension, int32_t index, uint32_t* dateTime) {
     SdkFatEntryRecord record;
     const SdkStatus status = FindEntry(index, extension, &record);
@@ -22,3 +24,5 @@ SdkStatus SdkStorageVolume::CountEntries(const char* extension, uint16_t* count)
     if (count != nullptr) *count = uint16_t(record.matchCount);
     return status;
 }
+
+}  // namespace TethrixSdk

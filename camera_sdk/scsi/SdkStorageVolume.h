@@ -7,6 +7,8 @@
 #include "camera_sdk/scsi/SdkCardGeometry.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkStorageVolume {
 public:
     SdkStorageVolume() = default;
@@ -34,3 +36,5 @@ public:
     virtual SdkStatus Reload() { return sdk_status::kOk; }
     virtual SdkStatus Format(const DCProgressRecord*) { return sdk_status::kOk; }
 };
+
+}  // namespace TethrixSdk

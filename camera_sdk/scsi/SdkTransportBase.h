@@ -4,6 +4,8 @@
 #include <cstdint>
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkTransportBase {
 public:
     SdkTransportBase() = default;
@@ -20,3 +22,5 @@ public:
     // `failing` receives the first failing block of a medium error.
     virtual SdkStatus VerifyBlocks(uint32_t, int32_t, uint32_t*) { return sdk_status::kOk; }
 };
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "sdk_base/handles/SdkHandleCounters.h"
 
+namespace TethrixSdk {
+
 namespace SdkFrameTesting {
 
 void SetHandleCounters(uint32_t source, uint32_t image, uint32_t transfer) {
@@ -42,3 +44,5 @@ SdkFireManagerFactory::Create SetFireManagerFactory(SdkFireManagerFactory::Creat
 }
 
 }  // namespace SdkFrameTesting
+
+}  // namespace TethrixSdk

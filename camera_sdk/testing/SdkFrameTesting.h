@@ -6,6 +6,8 @@
 
 #include "camera_sdk/frame/SdkFireManagerFactory.h"
 
+namespace TethrixSdk {
+
 class SdkImage;
 class SdkSource;
 
@@ -22,3 +24,5 @@ void UnregisterImage(int32_t handle);
 SdkFireManagerFactory::Create SetFireManagerFactory(SdkFireManagerFactory::Create create);
 
 }  // namespace SdkFrameTesting
+
+}  // namespace TethrixSdk

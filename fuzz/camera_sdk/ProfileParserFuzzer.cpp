@@ -8,6 +8,8 @@
 
 #include "camera_sdk/frame/SdkDriverState.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 bool UsableReals(const double (&gammas)[4][2]) {

@@ -16,6 +16,8 @@
 #include "raw_image/stages/SdkFlatFieldCorrection.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 // Each step only has to stay inside the gains it reads; whether it succeeds on arbitrary bytes does

@@ -9,6 +9,8 @@
 
 #include "raw_image/image/GpsText.h"
 
+using namespace TethrixSdk;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -15,6 +15,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/support/camera_sdk/FakeSdkSource.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 // Each step only has to stay inside the file and the buffers; whether it succeeds on arbitrary bytes

@@ -9,6 +9,8 @@
 #include "raw_image/pipeline/SdkJpegPipeline.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr size_t kPrefixBytes = 5;

@@ -8,6 +8,8 @@
 
 #include "raw_image/image/JpegMarkerScan.h"
 
+using namespace TethrixSdk;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // An exact-size copy, so that any read past the valid bytes is caught.

@@ -6,6 +6,8 @@
 #include "raw_image/formats/SdkLosslessJpegLock.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> input(data, data + size);

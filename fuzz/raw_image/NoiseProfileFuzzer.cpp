@@ -15,6 +15,8 @@ constexpr const char* kAnyTableFails = "a fuzzed profile may be refused";
 
 }  // namespace
 
+using namespace TethrixSdk;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2) return 0;

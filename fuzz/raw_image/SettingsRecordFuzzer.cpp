@@ -16,6 +16,8 @@
 #include "sim/rawgen/SavedSettingsBuilder.h"
 #include "tests/support/camera_sdk/FakeSdkSource.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 // Each step only has to stay inside the file and the record; whether it succeeds on an arbitrary

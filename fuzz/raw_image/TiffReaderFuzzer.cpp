@@ -16,6 +16,8 @@ constexpr const char* kAnyFileFails = "a fuzzed file may fail any step";
 
 }  // namespace
 
+using namespace TethrixSdk;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // An exact-size copy, so that any read past the valid bytes is caught.

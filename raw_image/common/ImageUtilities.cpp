@@ -9,6 +9,8 @@
 #include "platform/ByteOrder.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 uint16_t TiffTypeSize(uint16_t type)
 {
     switch (type) {
@@ -212,3 +214,5 @@ uint32_t FromBigEndian32(uint32_t word)
     platform::StoreNative32(bytes, word);
     return platform::LoadBig32(bytes);
 }
+
+}  // namespace TethrixSdk

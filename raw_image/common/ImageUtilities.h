@@ -8,6 +8,8 @@
 #include <tethrix_sdk.h>
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 // Broken-down time as the image descriptor keeps it: seconds, minutes, hours, day,
 // month - 1, year - 1900, day of week, day of year, daylight flag (the last three -1).
 struct SdkTimeFields {
@@ -47,3 +49,5 @@ void ToBigEndian16(uint16_t value, uint16_t& out);
 uint32_t ToLittleEndian32(uint32_t value);
 uint32_t ToBigEndian32(uint32_t value);
 uint32_t FromBigEndian32(uint32_t word);
+
+}  // namespace TethrixSdk

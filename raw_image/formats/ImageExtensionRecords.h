@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace TethrixSdk {
+
 // Extension 26: the IPTC block.
 struct SdkIptcExtension {
     uint32_t length;
@@ -94,3 +96,5 @@ struct SdkRawDataHidden {
 };
 static_assert(sizeof(SdkRawDataHidden) == 56 && offsetof(SdkRawDataHidden, raster) == 40 &&
               offsetof(SdkRawDataHidden, thumbnail) == 48);
+
+}  // namespace TethrixSdk

@@ -4,6 +4,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct JpegErrorData {
     const char* file;
     int32_t line;
@@ -12,3 +14,5 @@ struct JpegErrorData {
 
 [[noreturn]] void RaiseJpegDataError(const char* file, int32_t line);
 [[noreturn]] void RaiseJpegMemoryError(const char* file, int32_t line);
+
+}  // namespace TethrixSdk

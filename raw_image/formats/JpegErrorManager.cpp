@@ -1,5 +1,7 @@
 #include "raw_image/formats/JpegErrorManager.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 void OutputNothing(j_common_ptr) {}
@@ -26,3 +28,5 @@ struct jpeg_error_mgr* InitJpegErrorManager(SdkJpegErrorManager& manager)
     pub->last_addon_message = 0;
     return pub;
 }
+
+}  // namespace TethrixSdk

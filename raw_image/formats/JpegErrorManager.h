@@ -5,7 +5,11 @@
 // since the jump skips destructors.
 #include "raw_image/formats/SdkJpegErrorManager.h"
 
+namespace TethrixSdk {
+
 static_assert(JPEG_LIB_VERSION == 62, "the image layer is written against the version 6b interface");
 
 // Fills the manager and returns its standard record, ready for `err` of a library object.
 struct jpeg_error_mgr* InitJpegErrorManager(SdkJpegErrorManager& manager);
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace TethrixSdk {
+
 namespace {
 
 // The tables stored in full: every other table of a set rises like its set's first table, from
@@ -102,3 +104,5 @@ QuantRow BuiltInQuantRow(QuantSet set, int32_t row)
 }
 
 uint16_t CameraQuantTag(int32_t row) { return kCameraTags[std::clamp(row, 0, 8)]; }
+
+}  // namespace TethrixSdk

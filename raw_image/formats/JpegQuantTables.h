@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace TethrixSdk {
+
 using QuantTable = std::array<uint8_t, 64>;
 
 struct QuantRow {
@@ -23,3 +25,5 @@ QuantRow BuiltInQuantRow(QuantSet set, int32_t row);
 
 // The camera's own table tag of a row (3133 to 3141).
 uint16_t CameraQuantTag(int32_t row);
+
+}  // namespace TethrixSdk

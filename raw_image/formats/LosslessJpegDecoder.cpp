@@ -10,6 +10,8 @@
 #include "raw_image/formats/JpegErrorData.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 #define DATA_ERROR() RaiseJpegDataError("jpeg_decoder", __LINE__)
 #define MEMORY_ERROR() RaiseJpegMemoryError("jpeg_decoder", __LINE__)
 
@@ -560,3 +562,5 @@ uint16_t* DecodeLosslessJpeg(const uint8_t* input, size_t length, uint32_t& samp
     LosslessJpegDecoder decoder(input, length, output, capacitySamples);
     return decoder.Decode(sampleCount, precision);
 }
+
+}  // namespace TethrixSdk

@@ -10,6 +10,8 @@
 
 #include "raw_image/formats/LosslessJpegFrame.h"
 
+namespace TethrixSdk {
+
 class LosslessJpegDecoder {
 public:
     // `capacitySamples` is the number of 16-bit samples the output holds.
@@ -71,3 +73,5 @@ private:
 // The decoder proper: decodes `length` bytes of `input` into `output`.
 uint16_t* DecodeLosslessJpeg(const uint8_t* input, size_t length, uint32_t& sampleCount, uint32_t& precision,
                              uint16_t* output, size_t capacitySamples);
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+namespace TethrixSdk {
+
 struct LosslessJpegComponent {
     int16_t identifier = 0;
     int16_t index = 0;
@@ -39,3 +41,5 @@ struct LosslessJpegFrame {
     uint32_t rowsToGo = 0;
     uint16_t nextRestart = 0;
 };
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include "platform/ByteOrder.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint16_t kIptcResource = 0x0404;
@@ -182,3 +184,5 @@ SdkStatus BuildPhotoshopBlock(const uint8_t* iptc, uint32_t length, const SdkRes
         return sdk_status::kProcessingNoMemory;
     }
 }
+
+}  // namespace TethrixSdk

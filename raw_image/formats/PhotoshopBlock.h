@@ -9,6 +9,8 @@
 #include "raw_image/formats/ImageExtensionRecords.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace photoshop_block {
 
 constexpr uint32_t kHeadBytes = 30;        // marker, length, identifier, IPTC resource header
@@ -28,3 +30,5 @@ SdkStatus BuildResolutionData(const SdkResolutionExtension* resolution, uint8_t*
 // without memory.
 SdkStatus BuildPhotoshopBlock(const uint8_t* iptc, uint32_t length, const SdkResolutionExtension* resolution,
                               std::vector<uint8_t>& block);
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace TethrixSdk {
+
 static_assert(offsetof(SdkJpegErrorManager, pub) == 0, "the library sees the manager as its own record");
 
 struct jpeg_error_mgr* SdkJpegInstallErrorManager(SdkJpegErrorManager* manager)
@@ -29,3 +31,5 @@ void JpegResetErrorManager(j_common_ptr info)
     info->err->msg_code = 0;
     info->err->num_warnings = 0;
 }
+
+}  // namespace TethrixSdk

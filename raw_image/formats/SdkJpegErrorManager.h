@@ -7,6 +7,8 @@
 
 #include <jpeglib.h>
 
+namespace TethrixSdk {
+
 struct SdkJpegErrorManager {
     struct jpeg_error_mgr pub;
     std::jmp_buf jump;
@@ -21,3 +23,5 @@ struct jpeg_error_mgr* SdkJpegInstallErrorManager(SdkJpegErrorManager* manager);
 void JpegEmitMessage(j_common_ptr info, int level);
 // reset_error_mgr: clears msg_code and num_warnings.
 void JpegResetErrorManager(j_common_ptr info);
+
+}  // namespace TethrixSdk

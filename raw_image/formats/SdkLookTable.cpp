@@ -5,6 +5,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint32_t kNamePadding = 8;
@@ -128,3 +130,5 @@ SdkStatus SdkLookTable::GetLookName(SdkLookName& record, bool useFile, bool chec
     record.length = static_cast<uint32_t>(std::strlen(name)) + 1;
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

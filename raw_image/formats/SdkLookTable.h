@@ -8,6 +8,8 @@
 #include "raw_image/stages/RationalMatrix.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct SdkLookName {
     uint32_t look = 0;           // in
     uint32_t length = 0;         // out: bytes of the name with its terminating zero
@@ -38,3 +40,5 @@ private:
     std::vector<uint8_t> nameBlock_;  // stored length + 8 zero bytes
     uint32_t nameBlockLength_ = 0;
 };
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include "raw_image/formats/LosslessJpegDecoder.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 platform::CriticalSection& DecodeSection()
@@ -39,3 +41,5 @@ SdkStatus SdkLosslessJpegLock::Decode(const uint8_t* input, uint16_t* output, si
     precision_ = precision;
     return status;
 }
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkLosslessJpegLock {
 public:
     SdkLosslessJpegLock() = default;
@@ -31,3 +33,5 @@ private:
     uint32_t passThrough_ = 0;
     uint32_t precision_ = 0;
 };
+
+}  // namespace TethrixSdk

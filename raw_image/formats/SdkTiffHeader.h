@@ -8,6 +8,8 @@
 
 #include "raw_image/stages/RationalMatrix.h"
 
+namespace TethrixSdk {
+
 // The bytes of one IFD entry: tag, type, count and value field.
 inline constexpr uint32_t kTiffEntryBytes = 12;
 // The marker of an integer field the file lacks.
@@ -156,3 +158,5 @@ struct SdkResolutionInfo {
     int32_t XResolution[2] = {};
     int32_t YResolution[2] = {};
 };
+
+}  // namespace TethrixSdk

@@ -13,6 +13,8 @@
 #include "raw_image/formats/SdkTiffTags.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint32_t kMinEntries = 9;
@@ -403,3 +405,5 @@ SdkStatus SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& cha
     platform::Store16(block, count, Order());
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -10,6 +10,8 @@
 #include "raw_image/formats/SdkTiffHeader.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkLookTable;
 
 struct SdkTiffEntry {
@@ -101,3 +103,5 @@ private:
     const uint8_t* base_ = nullptr;
     uint64_t length_ = 0;  // valid bytes from base_; the window ends at base_ + length_ - 1
 };
+
+}  // namespace TethrixSdk

@@ -14,6 +14,8 @@
 #include "raw_image/formats/SdkTiffTags.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct SdkTiffReader::IfdTag : TagRow {
     // The row of `tag`; null for a tag without one.
     static const TagRow* Find(uint32_t tag);
@@ -224,3 +226,5 @@ SdkStatus SdkTiffReader::HandleEntry(uint64_t entryPosition, SdkTiffHeader& head
     if (row == nullptr) return HandleMakerEntry(entryPosition, header, looks);
     return row->Read(*this, header, resolution, looks, entryPosition);
 }
+
+}  // namespace TethrixSdk

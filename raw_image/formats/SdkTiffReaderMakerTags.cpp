@@ -14,6 +14,8 @@
 #include "raw_image/formats/SdkTiffReaderTagRow.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct SdkTiffReader::MakerTag : TagRow {
     // The row of `tag`; null for a tag without one.
     static const TagRow* Find(uint32_t tag);
@@ -274,3 +276,5 @@ SdkStatus SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
     if (result != 0) return result;
     return looks->SetLookTransform(tag - 3670, std::move(transform));
 }
+
+}  // namespace TethrixSdk

@@ -12,6 +12,8 @@
 #include "raw_image/formats/SdkTiffReader.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct SdkTiffReader::TagRow {
     // What a handler works on: the entry the reader has read, where the entry stands, the records
     // it may fill, and the tag's place in its run.
@@ -119,3 +121,5 @@ protected:
         return result;
     }
 };
+
+}  // namespace TethrixSdk

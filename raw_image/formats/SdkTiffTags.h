@@ -4,6 +4,8 @@
 // their numbers alone (SdkTiffReaderMakerTags.cpp).
 #include <cstdint>
 
+namespace TethrixSdk {
+
 namespace tiff_tag {
 
 inline constexpr uint16_t kNewSubfileType = 254;
@@ -49,3 +51,5 @@ inline constexpr uint16_t kSensingMethod = 37399;
 inline constexpr uint16_t kBlock65535 = 65535;  // a 64-byte block of the camera's
 
 }  // namespace tiff_tag
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 #include "raw_image/formats/SdkTiffHeader.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint16_t kShort = 3;
@@ -220,3 +222,5 @@ SdkStatus SdkWbFileWriter::WriteFile(const std::string& path)
     }
     return status;
 }
+
+}  // namespace TethrixSdk

@@ -15,6 +15,8 @@
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkWbFileWriter {
 public:
     static constexpr uint32_t kBufferBytes = 65536;
@@ -84,3 +86,5 @@ private:
     bool sourceBigEndian_ = true;
     SdkFile file_;
 };
+
+}  // namespace TethrixSdk

@@ -1,5 +1,7 @@
 #include "raw_image/image/CameraLineSettings.h"
 
+namespace TethrixSdk {
+
 CameraLineSettings::CameraLineSettings(const SdkDriverSettings& s, int32_t cameraLine)
 {
     switch (cameraLine) {
@@ -29,3 +31,5 @@ uint32_t CameraLineSettings::Point(TonePoint point) const
     const int16_t* pair = (*points_)[static_cast<int>(point)];
     return static_cast<uint16_t>(pair[0]) | (uint32_t{static_cast<uint16_t>(pair[1])} << 16);
 }
+
+}  // namespace TethrixSdk

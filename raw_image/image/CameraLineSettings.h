@@ -7,6 +7,8 @@
 
 #include "sdk_base/source/SdkDriverSettings.h"
 
+namespace TethrixSdk {
+
 enum class Illuminant { Day = 0, Tungsten = 1, Fluorescent = 2, Flash = 3, None = 4 };
 enum class TonePoint { Start = 0, Stop = 1, Centre = 2, SaturationStart = 3, SaturationStop = 4 };
 
@@ -33,3 +35,5 @@ private:
     const int16_t (*illuminants_)[5][3];
     const int16_t (*points_)[5][2];
 };
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <numbers>
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr size_t kDisplayLimit = 254;
@@ -216,3 +218,5 @@ std::string FormatGpsDateTime(const uint16_t* dateTime, std::string_view text)
     }
     return out;
 }
+
+}  // namespace TethrixSdk

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace TethrixSdk {
+
 // The display text for a description (taken up to its first zero byte); none when it holds
 // no sentence or record that can be used. At most 254 characters.
 std::optional<std::string> FormatGpsText(std::string_view description);
@@ -21,3 +23,5 @@ void InsertGpsText(uint8_t* description, size_t length, std::string_view display
 // `text`. dateTime: the descriptor's fields (seconds, minutes, hours, day, month - 1,
 // year - 1900).
 std::string FormatGpsDateTime(const uint16_t* dateTime, std::string_view text);
+
+}  // namespace TethrixSdk

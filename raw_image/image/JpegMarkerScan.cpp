@@ -6,6 +6,8 @@
 #include "platform/ByteOrder.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint8_t kApp0 = 0xE0, kApp1 = 0xE1, kApp8 = 0xE8, kApp13 = 0xED;
@@ -107,3 +109,5 @@ SdkStatus ScanJpegMarkers(const uint8_t* b, size_t validLength, bool examineApp1
         segmentLength = platform::LoadBig16(b + p + 2);
     }
 }
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct JpegMarkers {
     uint32_t jpegOffset = 0;  // TIFF structure behind APP1 "Exif\0\0"; 0 for a TIFF file
     uint32_t app0Position = 0;
@@ -27,3 +29,5 @@ struct JpegMarkers {
 // longer than the bytes or a position that holds no marker; 0x6012 when a segment header, the
 // head of APP13 or the TIFF header behind APP1 lies beyond the bytes. APP13 is examined only with `examineApp13`.
 SdkStatus ScanJpegMarkers(const uint8_t* bytes, size_t length, bool examineApp13, JpegMarkers& markers);
+
+}  // namespace TethrixSdk

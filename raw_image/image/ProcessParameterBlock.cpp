@@ -5,6 +5,8 @@
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 uint8_t Checksum(const ProcessBlockBytes& block)
@@ -51,3 +53,5 @@ bool IsProcessBlockUsable(const ProcessBlockBytes& block)
     const bool allZero = std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; });
     return !allZero && block[0] == Checksum(block);
 }
+
+}  // namespace TethrixSdk

@@ -8,6 +8,8 @@
 
 #include <tethrix_sdk.h>
 
+namespace TethrixSdk {
+
 using ProcessBlockBytes = std::array<uint8_t, 22>;
 
 struct ProcessParameters {
@@ -23,3 +25,5 @@ ProcessBlockBytes EncodeProcessBlock(const ProcessParameters& parameters);
 ProcessParameters DecodeProcessBlock(const ProcessBlockBytes& block);
 // Neither all zero nor with a wrong checksum.
 bool IsProcessBlockUsable(const ProcessBlockBytes& block);
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint32_t kHeaderBytes = 2048;
@@ -43,3 +45,5 @@ int32_t FindScsiRawModel(uint32_t width, uint32_t height)
     if (width == 1536 && height == 1024) return 1;
     return 2;
 }
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct ScsiRawGeometry {
     uint16_t thumbnailWidth = 0;
     uint16_t thumbnailHeight = 0;
@@ -20,3 +22,5 @@ SdkStatus GetScsiRawGeometry(uint32_t code, ScsiRawGeometry& geometry);
 
 // Camera line of a sensor size: 0 for 1280 x 1024, 1 for 1536 x 1024, 2 otherwise.
 int32_t FindScsiRawModel(uint32_t width, uint32_t height);
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace TethrixSdk {
+
 namespace {
 
 // Written when the SDK opens, read by images on any thread.
@@ -31,3 +33,5 @@ SdkImage* Image(int32_t handle)
 }
 
 }  // namespace SdkHandleLookup
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace TethrixSdk {
+
 class SdkImage;
 class SdkSource;
 
@@ -20,3 +22,5 @@ SdkSource* Source(int32_t handle);
 SdkImage* Image(int32_t handle);
 
 }  // namespace SdkHandleLookup
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 
 #include "raw_image/image/SdkHandleLookup.h"
 
+namespace TethrixSdk {
+
 SdkImage::SdkImage(const SdkSourceDescriptor* source, const SdkDriverSettings* settings)
     : settings_(settings), source_(nullptr)
 {
@@ -15,3 +17,5 @@ SdkImage::~SdkImage() = default;
 bool SdkImage::IsValid() { return source_ != nullptr; }
 
 SdkStatus SdkImage::UpdateColorSpace(int32_t, char*, int32_t*) { return sdk_status::kOk; }
+
+}  // namespace TethrixSdk

@@ -8,6 +8,8 @@
 #include <tethrix_sdk.h>
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct SdkDriverSettings;
 class SdkSource;
 
@@ -77,3 +79,5 @@ private:
     const SdkDriverSettings* settings_;
     SdkSource* source_;
 };
+
+}  // namespace TethrixSdk

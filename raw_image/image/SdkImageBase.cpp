@@ -9,6 +9,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kDefaultOutputType = 4;
@@ -231,3 +233,5 @@ void SdkImageBase::SetCapabilityBits(uint32_t bits, bool on)
     else
         info_.capabilities &= ~bits;
 }
+
+}  // namespace TethrixSdk

@@ -31,6 +31,8 @@
 #include "sdk_base/colour/SdkColorImage.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkCompanionList;
 struct SdkDriverSettings;
 struct SdkImageEntry;
@@ -419,3 +421,5 @@ private:
     void SetDefaults();
     void BuildHiddenTable();
 };
+
+}  // namespace TethrixSdk

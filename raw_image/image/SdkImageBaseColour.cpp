@@ -6,6 +6,8 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/colour/SdkColorManager.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint32_t kBcfa = 0x42434641;
@@ -58,3 +60,5 @@ SdkStatus SdkImageBase::UpdateColorSpace(int32_t type, char* tag, int32_t* chann
     if (tag != nullptr) PutCode(tag, code);
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

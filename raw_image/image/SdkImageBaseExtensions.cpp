@@ -11,6 +11,8 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint32_t kTagLookupBytes = 49152;
@@ -197,3 +199,5 @@ SdkStatus SdkImageBase::SetHidden(int32_t id, void*)
     if (id >= 1 && id < kFirstUnknownHidden) return sdk_status::kHiddenReadOnly;
     return sdk_status::kUnknownHidden;
 }
+
+}  // namespace TethrixSdk

@@ -16,6 +16,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kKindTiff = 0;
@@ -277,3 +279,5 @@ SdkStatus SdkImageBase::CreateForFile(SdkSource& source, int32_t index, int32_t 
     }
     return FinishStatus(status, probe.Kind());
 }
+
+}  // namespace TethrixSdk

@@ -12,6 +12,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint16_t kXResolutionTag = 282;
@@ -508,3 +510,5 @@ SdkStatus SdkImageBase::SetPipelineRecord(PipelineParam code, const RationalMatr
         return sdk_status::kInvalid;
     }
 }
+
+}  // namespace TethrixSdk

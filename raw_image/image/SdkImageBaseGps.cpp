@@ -6,19 +6,24 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/status/SdkStatus.h"
 
-std::optional<std::string> SdkImageBase::FormatGpsText(const std::string& text) const { return ::FormatGpsText(text); }
+namespace TethrixSdk {
+
+std::optional<std::string> SdkImageBase::FormatGpsText(const std::string& text) const
+{
+    return TethrixSdk::FormatGpsText(text);
+}
 
 void SdkImageBase::InsertGpsText(const std::string& display)
 {
     if (description_.empty()) return;
     const size_t length = std::min<size_t>(info_.descriptionLength, description_.size());
-    ::InsertGpsText(reinterpret_cast<uint8_t*>(description_.data()), length, display);
+    TethrixSdk::InsertGpsText(reinterpret_cast<uint8_t*>(description_.data()), length, display);
 }
 
 SdkStatus SdkImageBase::FormatGpsDateTime(const std::string& text)
 {
     try {
-        const std::string dated = ::FormatGpsDateTime(info_.dateTime, text);
+        const std::string dated = TethrixSdk::FormatGpsDateTime(info_.dateTime, text);
         uint32_t length = 0;
         const SdkStatus status =
             StoreText(dated.c_str(), static_cast<uint32_t>(dated.size()), dateGps_, length, info_.dateGps);
@@ -28,3 +33,5 @@ SdkStatus SdkImageBase::FormatGpsDateTime(const std::string& text)
         return sdk_status::kFileNoMemory;
     }
 }
+
+}  // namespace TethrixSdk

@@ -20,6 +20,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kMargin = 6;
@@ -521,3 +523,5 @@ SdkStatus SdkImageBase::ReadTagBytes(uint32_t offset, uint64_t byteCount, std::v
     }
     return ReadEntry(bytes.data(), offset, byteCount);
 }
+
+}  // namespace TethrixSdk

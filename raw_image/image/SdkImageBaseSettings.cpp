@@ -13,6 +13,8 @@
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kMaxSubSample = 32;
@@ -635,3 +637,5 @@ SdkStatus SdkImageBase::WriteHeaderLongs(const uint32_t* values, uint32_t offset
     if (at + byteCount > fileSize_) return sdk_status::kFileCorrupt;
     return WriteEntry(buffer.data(), at, byteCount);
 }
+
+}  // namespace TethrixSdk

@@ -8,6 +8,8 @@
 #include <tethrix_sdk.h>
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkImageBase;
 struct SdkDriverSettings;
 
@@ -31,3 +33,5 @@ using SdkImageCreator = std::unique_ptr<SdkImageBase> (*)(const SdkSourceDescrip
 
 // Null while the class is not part of the build.
 SdkImageCreator FindImageCreator(SdkImageClass imageClass);
+
+}  // namespace TethrixSdk

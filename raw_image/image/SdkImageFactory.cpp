@@ -5,6 +5,8 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 // The library's own factory: SdkImageBase::CreateForFile and the image classes it knows.
@@ -39,3 +41,5 @@ SdkImageFactory* SdkImageFactory::Install(SdkImageFactory* factory)
     InstalledFactory() = factory;
     return previous;
 }
+
+}  // namespace TethrixSdk

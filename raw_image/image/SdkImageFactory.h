@@ -10,6 +10,8 @@
 #include <tethrix_sdk.h>
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct SdkDriverSettings;
 struct SdkImageEntry;
 class SdkImage;
@@ -32,3 +34,5 @@ public:
     // Installs a factory (null removes it); returns the previous one. The caller keeps ownership.
     static SdkImageFactory* Install(SdkImageFactory* factory);
 };
+
+}  // namespace TethrixSdk

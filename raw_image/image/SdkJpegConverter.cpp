@@ -24,6 +24,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint32_t kConversionCapability = 0x100;
@@ -573,3 +575,5 @@ SdkStatus ConvertImageToJpeg(SdkImageDescriptor* image, const char* outputPath, 
     if (!converter) return sdk_status::kInvalid;
     return converter->Convert(image, outputPath, buffer, userData, options);
 }
+
+}  // namespace TethrixSdk

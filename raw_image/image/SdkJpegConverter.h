@@ -31,6 +31,8 @@
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkImage;
 
 class SdkJpegConverter {
@@ -154,3 +156,5 @@ private:
 // The built-in converter of the SDK's DCConvertToJPEG.
 SdkStatus ConvertImageToJpeg(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
                              const uint32_t* options);
+
+}  // namespace TethrixSdk

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kDefectiveColumn = 1;
@@ -179,3 +181,5 @@ void ColumnDefectCorrection::Correct(int16_t* strip, int32_t firstColumn, int32_
         EachSite(strip, width, rows, c, first, 2, [&](const Site& p, int32_t) { ColourSiteRule(p); });
     }
 }
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 
 #include "raw_image/pipeline/SdkColumnDefects.h"
 
+namespace TethrixSdk {
+
 struct DefectLimits {
     int32_t flat = 0;
     int32_t smooth = 0;
@@ -32,3 +34,5 @@ public:
 
     static bool Usable(const ColumnDefectEntry& entry, int32_t levelLimit);
 };
+
+}  // namespace TethrixSdk

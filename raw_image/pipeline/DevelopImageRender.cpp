@@ -13,6 +13,8 @@
 #include "raw_image/stages/SdkCfaQuadSplit.h"
 #include "raw_image/stages/StageAlloc.h"
 
+namespace TethrixSdk {
+
 DevelopImageRender::DevelopImageRender(SdkPipelineV21& pipeline) : RawImageRender(pipeline), pipeline_(pipeline) {}
 
 SdkStatus DevelopImageRender::ChooseFormats(int32_t scale)
@@ -137,3 +139,5 @@ std::unique_ptr<SdkCfaFilter> DevelopImageRender::NewMosaicStage() const
     if (stage) stage->SetExecution(pipeline_.Execution());
     return stage;
 }
+
+}  // namespace TethrixSdk

@@ -11,6 +11,8 @@
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkCfaFilter;
 
 enum class V21MosaicStage { Decimate, QuadSplit, InterpolateA, InterpolateB };
@@ -68,3 +70,5 @@ private:
     V21MosaicStage mosaicStage_ = V21MosaicStage::InterpolateA;
     SdkLut ramp_;
 };
+
+}  // namespace TethrixSdk

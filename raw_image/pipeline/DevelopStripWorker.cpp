@@ -6,6 +6,8 @@
 #include "raw_image/stages/SdkLut.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 DevelopStripWorker::DevelopStripWorker(DevelopImageRender& render) : RawStripWorker(render), develop_(render) {}
 
 DevelopStripWorker::~DevelopStripWorker() = default;
@@ -43,3 +45,5 @@ SdkStatus DevelopStripWorker::FinishWindow(const StripRows& rows, const StripWin
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 
 #include "raw_image/pipeline/RawStripWorker.h"
 
+namespace TethrixSdk {
+
 class DevelopImageRender;
 
 class DevelopStripWorker : public RawStripWorker {
@@ -22,3 +24,5 @@ protected:
 private:
     DevelopImageRender& develop_;
 };
+
+}  // namespace TethrixSdk

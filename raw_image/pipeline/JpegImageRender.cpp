@@ -6,6 +6,8 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 bool Stopped(StripSteps* steps) { return steps != nullptr && !steps->Step(); }
@@ -126,3 +128,5 @@ std::unique_ptr<StripWorker> JpegImageRender::NewWorker(SdkStatus& status)
     if (status != 0) return nullptr;
     return worker;
 }
+
+}  // namespace TethrixSdk

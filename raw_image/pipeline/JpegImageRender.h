@@ -11,6 +11,8 @@
 #include "raw_image/stages/RegionClip.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class JpegImageRender : public StripRender {
 public:
     // Parts of a one-strip render: the copy, then the planes written out.
@@ -54,3 +56,5 @@ private:
     StripPlan plan_;
     StripBufferSizes sizes_;
 };
+
+}  // namespace TethrixSdk

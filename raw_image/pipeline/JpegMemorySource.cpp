@@ -2,6 +2,8 @@
 
 #include <jerror.h>
 
+namespace TethrixSdk {
+
 namespace {
 
 static_assert(offsetof(JpegMemorySource, pub) == 0, "the library sees the source as its own record");
@@ -57,3 +59,5 @@ void AttachJpegMemorySource(j_decompress_ptr info, JpegMemorySource& source, con
     source.pos = 0;
     info->src = &source.pub;
 }
+
+}  // namespace TethrixSdk

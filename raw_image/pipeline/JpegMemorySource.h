@@ -9,6 +9,8 @@
 
 #include <jpeglib.h>
 
+namespace TethrixSdk {
+
 struct JpegMemorySource {
     struct jpeg_source_mgr pub;
     const JOCTET* start;
@@ -19,3 +21,5 @@ struct JpegMemorySource {
 // Makes `source` the data source of `info` over `length` bytes at `data`; both must outlive the
 // decompression.
 void AttachJpegMemorySource(j_decompress_ptr info, JpegMemorySource& source, const uint8_t* data, size_t length);
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/StageAlloc.h"
 
+namespace TethrixSdk {
+
 bool JpegRowBlocks::Begin(uint64_t rowBytes, uint64_t rows)
 {
     blocks_.clear();
@@ -55,3 +57,5 @@ std::unique_ptr<uint8_t[]> JpegRowBlocks::Join()
     blocks_.clear();
     return all;
 }
+
+}  // namespace TethrixSdk

@@ -8,6 +8,8 @@
 
 #include "raw_image/pipeline/JpegRowTarget.h"
 
+namespace TethrixSdk {
+
 class JpegRowBlocks : public JpegRowTarget {
 public:
     // Bytes of one block (at least one row). A frame larger than a pipeline's largest buffer is
@@ -28,3 +30,5 @@ private:
     uint64_t rowsPerBlock_ = 1;
     std::vector<std::unique_ptr<uint8_t[]>> blocks_;
 };
+
+}  // namespace TethrixSdk

@@ -4,9 +4,13 @@
 // is none for it. Neither throws: a decode calls them between the library's calls.
 #include <cstdint>
 
+namespace TethrixSdk {
+
 class JpegRowTarget {
 public:
     virtual ~JpegRowTarget() = default;
     virtual bool Begin(uint64_t rowBytes, uint64_t rows) = 0;
     virtual uint8_t* Row(uint64_t index) = 0;
 };
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 // Indexed by type; type 0 is filled by the caller, type 1 has no format.
@@ -24,3 +26,5 @@ SdkStatus FindOutputFormat(int32_t type, int32_t typeZeroBytes, OutputTypeRange 
     if (type == 0) format.bytesPerSample = typeZeroBytes;
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

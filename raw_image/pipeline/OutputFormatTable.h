@@ -5,6 +5,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct OutputFormat {
     int32_t bytesPerSample = 0;
     int32_t channels = 0;
@@ -14,3 +16,5 @@ enum class OutputTypeRange { UpTo20, UpTo14 };
 
 // 0 and the format, or 0x4113 with both answers 0 for a type the pipeline cannot give.
 SdkStatus FindOutputFormat(int32_t type, int32_t typeZeroBytes, OutputTypeRange range, OutputFormat& format);
+
+}  // namespace TethrixSdk

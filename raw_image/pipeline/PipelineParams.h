@@ -10,6 +10,8 @@
 #include <tethrix_sdk.h>
 #include "raw_image/stages/RationalMatrix.h"
 
+namespace TethrixSdk {
+
 class SdkImageBase;
 struct ImageColourRecord;
 struct ToneSettings;
@@ -184,3 +186,5 @@ TETHRIX_PIPELINE_PARAMETERS(TETHRIX_PIPELINE_PARAM_SLOT)
 
 static_assert(static_cast<int32_t>(PipelineParam::ChromaSettingsBlock) == kPipelineParamCount - 1);
 static_assert(sizeof(const uint8_t**) == sizeof(void*), "address slots are pointer-sized");
+
+}  // namespace TethrixSdk

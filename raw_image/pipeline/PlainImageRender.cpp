@@ -7,6 +7,8 @@
 #include "raw_image/stages/SdkSensorCorrection.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kFirstMatrixLimit = 0x7FFF;
@@ -70,3 +72,5 @@ SdkStatus SdkImagePipeline::RenderImage(SdkImageBuffer* buffer, const SdkRenderP
     render.End();
     return status;
 }
+
+}  // namespace TethrixSdk

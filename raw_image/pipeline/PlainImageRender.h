@@ -9,6 +9,8 @@
 #include "raw_image/stages/SdkLut.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkImagePipeline;
 
 class PlainImageRender : public RawImageRender {
@@ -41,3 +43,5 @@ private:
     StageModes modes_;
     SdkLut tone_;
 };
+
+}  // namespace TethrixSdk

@@ -11,6 +11,8 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 PlainStripWorker::PlainStripWorker(PlainImageRender& render) : RawStripWorker(render), render_(render) {}
 
 PlainStripWorker::~PlainStripWorker() = default;
@@ -108,3 +110,5 @@ SdkStatus PlainStripWorker::Render(int32_t index, uint8_t* out, uint32_t& bytes,
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -10,6 +10,8 @@
 #include "raw_image/stages/SdkRawLut8.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class PlainImageRender;
 class SdkSensorCorrection;
 
@@ -31,3 +33,5 @@ private:
     SdkRawLut8 unpack_;
     std::unique_ptr<SdkSensorCorrection> calibration_;
 };
+
+}  // namespace TethrixSdk

@@ -10,6 +10,8 @@
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 // Samples of a band's buffers when the execution names no other size: small enough that a band's
@@ -244,3 +246,5 @@ void RawImageRender::End()
     if (colour_.Settings().colorMode != 2 && converted_)
         sdk_status::Ignore(colour_.ReleaseTransform(), "the pixels are written by then");
 }
+
+}  // namespace TethrixSdk

@@ -13,6 +13,8 @@
 #include "raw_image/stages/SdkColorConvertStage.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkImagePipeline;
 class StripBufferCache;
 struct PipelineParams;
@@ -129,3 +131,5 @@ private:
     std::mutex colourLock_;
     std::atomic<bool> converted_{false};
 };
+
+}  // namespace TethrixSdk

@@ -15,6 +15,8 @@
 #include "raw_image/stages/StageExecution.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 RawStripWorker::RawStripWorker(RawImageRender& render) : common_(render) {}
 
 RawStripWorker::~RawStripWorker() = default;
@@ -400,3 +402,5 @@ uint32_t RawStripWorker::StripBytes(int32_t columns, int32_t rows) const
     return writer.GetStripPadBytes() + static_cast<uint32_t>(rows) * static_cast<uint32_t>(columns) *
                                            static_cast<uint32_t>(common_.BytesPerSample() * common_.Channels());
 }
+
+}  // namespace TethrixSdk

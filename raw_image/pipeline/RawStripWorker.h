@@ -16,6 +16,8 @@
 #include "raw_image/stages/StripBufferCache.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class RawImageRender;
 class SdkCfaFilter;
 struct RegionClip;
@@ -197,3 +199,5 @@ private:
     std::vector<std::unique_ptr<RawStripWorker>> siblings_;
     std::unique_ptr<uint8_t[]> whole_;
 };
+
+}  // namespace TethrixSdk

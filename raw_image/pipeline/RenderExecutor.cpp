@@ -15,6 +15,8 @@
 #include "sdk_base/source/SdkStepProgress.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 class ProgressSteps : public StripSteps {
@@ -324,3 +326,5 @@ SdkStatus RenderExecutor::Run(const SdkImageBuffer& buffer, const DCProgressReco
     if (!single) return status != 0 ? status : sdk_status::kProcessingNoMemory;
     return Finish(RunInOrder(render_, *single, index, delivery), delivery);
 }
+
+}  // namespace TethrixSdk

@@ -16,6 +16,8 @@
 #include "raw_image/stages/StageExecution.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class StripRender;
 
 class RenderExecutor {
@@ -30,3 +32,5 @@ private:
     StripRender& render_;
     StageExecution execution_;
 };
+
+}  // namespace TethrixSdk

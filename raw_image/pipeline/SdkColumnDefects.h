@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace TethrixSdk {
+
 // One defective column: its kind and level, the column and a second 16-bit value (host order
 // once loaded); the other bytes are not read.
 struct ColumnDefectEntry {
@@ -30,3 +32,5 @@ struct SdkColumnDefects {
 static_assert(sizeof(SdkColumnDefects) == 32 && offsetof(SdkColumnDefects, count) == 4 &&
               offsetof(SdkColumnDefects, entriesBytes) == 8 && offsetof(SdkColumnDefects, limits) == 12 &&
               offsetof(SdkColumnDefects, entries) == 24);
+
+}  // namespace TethrixSdk

@@ -18,6 +18,8 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint64_t kChunkBytes = 65536;
@@ -498,3 +500,5 @@ SdkStatus SdkImagePipeline::CopyRegion(int32_t x, int32_t y, int32_t width, int3
     }
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -24,6 +24,8 @@
 #include "raw_image/stages/StripBufferCache.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkLut;
 class SdkRawLut8;
 class SdkSensorCorrection;
@@ -241,3 +243,5 @@ private:
     std::unique_ptr<SdkRawLut8> clickUnpack_;
     std::unique_ptr<SdkSensorCorrection> calibration_;
 };
+
+}  // namespace TethrixSdk

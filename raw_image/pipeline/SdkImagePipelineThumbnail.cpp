@@ -14,6 +14,8 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kThumbnailFirstColumn = 3;
@@ -206,3 +208,5 @@ SdkStatus SdkImagePipeline::MeasureClickBalance(const SdkRect16& rect, uint16_t*
     MeanCfaRect(samples.get(), width, rect.height, rect.x, rect.width, values[0], values[1], values[2]);
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -16,6 +16,8 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kJpegSampleShift = 8;
@@ -318,3 +320,5 @@ SdkStatus SdkJpegPipeline::RenderThumbnail(void* buffer)
                                     : writer.WriteStrip(green, green, green, nullptr, static_cast<uint8_t*>(buffer));
     return MapImageError(status);
 }
+
+}  // namespace TethrixSdk

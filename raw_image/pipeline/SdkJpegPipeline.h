@@ -10,6 +10,8 @@
 #include "raw_image/pipeline/SdkPipelineV23.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkJpegPipeline : public SdkPipelineV23 {
 public:
     // Samples a decoded pixel is rendered from, and how grey output is made of them.
@@ -80,3 +82,5 @@ private:
     int32_t lastWarnings_ = 0;
     int32_t rasterSampleBytes_ = 0;
 };
+
+}  // namespace TethrixSdk

@@ -6,6 +6,8 @@
 #include "platform/ByteOrder.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 using Pixel = SdkOutputWriter::Pixel;
@@ -256,3 +258,5 @@ SdkStatus SdkOutputWriter::WriteRows(const int16_t* plane1, const int16_t* plane
     }
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

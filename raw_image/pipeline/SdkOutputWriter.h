@@ -11,6 +11,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkOutputWriter {
 public:
     // The samples of one pixel, first to fourth plane.
@@ -55,3 +57,5 @@ private:
     int32_t channels_ = 0;
     int32_t packerBytes_ = 0;  // bytes the selected packer writes per pixel
 };
+
+}  // namespace TethrixSdk

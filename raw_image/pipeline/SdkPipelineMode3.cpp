@@ -2,6 +2,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 SdkStatus SdkPipelineMode3::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
 {
     if (const SdkStatus status = CheckStoredPixels()) return status;
@@ -21,3 +23,5 @@ SdkStatus SdkPipelineMode3::MeasureClickBalance(const SdkRect16&, uint16_t*, con
 }
 
 SdkStatus SdkPipelineMode3::DecodeRaster(int32_t, int32_t, int32_t, int32_t) { return sdk_status::kOk; }
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 #include "raw_image/pipeline/SdkJpegPipeline.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkPipelineMode3 : public SdkJpegPipeline {
 public:
     SdkStatus RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress) override;
@@ -22,3 +24,5 @@ protected:
         return SdkImagePipeline::OwnedRasterBytes(dataStart, bytesPerSample);
     }
 };
+
+}  // namespace TethrixSdk

@@ -12,6 +12,8 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint32_t kLosslessPrecision = 12;
@@ -310,3 +312,5 @@ SdkStatus SdkPipelineV21::DecodeRaster(int32_t, int32_t swap, int32_t shift, int
     MarkRasterDecoded(end);
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

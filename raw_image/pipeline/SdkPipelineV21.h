@@ -16,6 +16,8 @@
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkLut;
 struct SdkColumnDefects;
 
@@ -108,3 +110,5 @@ private:
     uint32_t balanceBuilds_ = 0;
     std::unique_ptr<uint16_t[]> ramp_;
 };
+
+}  // namespace TethrixSdk

@@ -16,6 +16,8 @@
 #include "raw_image/stages/TableMath.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr size_t kOffsetWord = 2;
@@ -255,3 +257,5 @@ SdkStatus SdkPipelineV21::MeasureThumbnailClick(const SdkRect16& rect, uint16_t*
     }
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -13,6 +13,8 @@
 #include "raw_image/stages/ToneAnchorCurves.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kToneTop = 3612;  // the last value of the tone scale
@@ -362,3 +364,5 @@ SdkStatus SdkPipelineV23::ComputePresetBalance(int32_t index, const uint32_t set
     if (status != 0) return status;
     return matrix.Apply(t, out, 3, 3);
 }
+
+}  // namespace TethrixSdk

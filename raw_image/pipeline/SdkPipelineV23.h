@@ -16,6 +16,8 @@
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct ToneSettings;
 
 // What ChooseDevelopModesB gives each stage; a mode of 2 makes a stage skip its work.
@@ -104,3 +106,5 @@ private:
     uint32_t balanceBuilds_ = 0;
     uint32_t curveBuilds_ = 0;
 };
+
+}  // namespace TethrixSdk

@@ -16,6 +16,8 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kThumbnailSampleShift = 4;
@@ -154,3 +156,5 @@ SdkStatus SdkPipelineV23::MeasureClickBalance(const SdkRect16& rect, uint16_t* v
     }
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -10,6 +10,8 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 SdkPipelineV30::SdkPipelineV30() = default;
 
 SdkPipelineV30::~SdkPipelineV30() = default;
@@ -134,3 +136,5 @@ SdkStatus SdkPipelineV30::MeasureBalanceRect(const SdkRect16& rect, int16_t* sam
     return stage.ApplyGainMapWide(wide.get(), samples, rect.x, rect.y, maximum, p.GainBlockWidth, p.GainBlockHeight,
                                   static_cast<int32_t>(std::min<uint32_t>(p.RasterWidth, INT32_MAX)), unit, 0);
 }
+
+}  // namespace TethrixSdk

@@ -15,6 +15,8 @@
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkPipelineV30 : public SdkPipelineV21 {
 public:
     static constexpr int32_t kSingleStripSteps = 10;
@@ -47,3 +49,5 @@ public:
     SdkStatus GetStripBufferSizesEx(StripBufferSizes& sizes, const StripPlan& plan, RegionClip& clip, int32_t subSample,
                                     int32_t bytesPerSample);
 };
+
+}  // namespace TethrixSdk

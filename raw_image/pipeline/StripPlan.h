@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace TethrixSdk {
+
 struct StripPlan {
     int32_t rowMargin = 0;
     int32_t columnMargin = 0;
@@ -42,3 +44,5 @@ struct StageModes {
     int32_t subSampled = 0;
     int32_t tone = 0;
 };
+
+}  // namespace TethrixSdk

@@ -12,6 +12,8 @@
 #include <tethrix_sdk.h>
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 // Asked after each part of a one-strip render; false asks to stop.
 class StripSteps {
 public:
@@ -43,3 +45,5 @@ public:
         padBytes = 0;
     }
 };
+
+}  // namespace TethrixSdk

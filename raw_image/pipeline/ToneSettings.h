@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace TethrixSdk {
+
 struct ToneSettings {
     int32_t referenceOverride = 0;  // tag 3122: the reference in balance mode 5
     int32_t chromaOffset1 = 0;      // tag 3123
@@ -25,3 +27,5 @@ struct ToneSettings {
 };
 static_assert(offsetof(ToneSettings, blackPoint) == 12 && offsetof(ToneSettings, curveDirty) == 28);
 static_assert(sizeof(ToneSettings) == 48);
+
+}  // namespace TethrixSdk

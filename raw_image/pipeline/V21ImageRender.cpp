@@ -7,6 +7,8 @@
 #include "raw_image/pipeline/V21StripWorker.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kSharpenOverlapRows = 2;
@@ -69,3 +71,5 @@ std::unique_ptr<StripWorker> V21ImageRender::NewWorker(SdkStatus& status)
     if (status != 0) return nullptr;
     return worker;
 }
+
+}  // namespace TethrixSdk

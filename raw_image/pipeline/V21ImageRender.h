@@ -9,6 +9,8 @@
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class V21ImageRender : public DevelopImageRender {
 public:
     explicit V21ImageRender(SdkPipelineV21& pipeline);
@@ -29,3 +31,5 @@ private:
     SdkPipelineV21& pipeline_;
     int32_t shift_ = 0;
 };
+
+}  // namespace TethrixSdk

@@ -8,6 +8,8 @@
 #include "raw_image/stages/SdkCfaFilter.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 // Runs a row-wise table stage over row ranges of the pool: each range is a copy of the stage that
@@ -180,3 +182,5 @@ SdkStatus V21StripWorker::RenderWindow(const StripRect& strip, const StripRows& 
 
     return FinishWindow(rows, window, planeWidth, colour2, green, colour3, out, steps);
 }
+
+}  // namespace TethrixSdk

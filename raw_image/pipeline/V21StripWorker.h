@@ -11,6 +11,8 @@
 #include "raw_image/pipeline/StripPlan.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class V21ImageRender;
 
 class V21StripWorker : public DevelopStripWorker {
@@ -35,3 +37,5 @@ private:
     V21ImageRender& render_;
     StripBuffer<int16_t> strip_;
 };
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include "raw_image/pipeline/V23StripWorker.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kV23SharpenOverlapRows = 2;
@@ -114,3 +116,5 @@ std::unique_ptr<StripWorker> V23ImageRender::NewWorker(SdkStatus& status)
     ++workers_;
     return worker;
 }
+
+}  // namespace TethrixSdk

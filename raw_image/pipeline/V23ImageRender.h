@@ -12,6 +12,8 @@
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 enum class V23MosaicStage { Decimate, QuadSplit, InterpolateB, InterpolateC };
 
 class V23ImageRender : public RawImageRender {
@@ -43,3 +45,5 @@ private:
     V23MosaicStage mosaicStage_ = V23MosaicStage::InterpolateB;
     SharpenSettings sharpening_;
 };
+
+}  // namespace TethrixSdk

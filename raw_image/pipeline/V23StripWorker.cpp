@@ -12,6 +12,8 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kSampleShift = 4;
@@ -185,3 +187,5 @@ SdkStatus V23StripWorker::RenderWindow(const StripRect& strip, const StripRows& 
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -11,6 +11,8 @@
 #include "raw_image/pipeline/StripPlan.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class V23ImageRender;
 
 class V23StripWorker : public RawStripWorker {
@@ -32,3 +34,5 @@ private:
     V23ImageRender& render_;
     std::unique_ptr<int16_t[]> strip_;
 };
+
+}  // namespace TethrixSdk

@@ -8,6 +8,8 @@
 #include "raw_image/stages/SdkChromaFilter.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kSharpenOverlap = 2;
@@ -105,3 +107,5 @@ std::unique_ptr<StripWorker> V30ImageRender::NewWorker(SdkStatus& status)
     if (status != 0) return nullptr;
     return worker;
 }
+
+}  // namespace TethrixSdk

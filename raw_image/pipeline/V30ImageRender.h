@@ -11,6 +11,8 @@
 #include "raw_image/stages/ChromaSettings.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class V30ImageRender : public DevelopImageRender {
 public:
     explicit V30ImageRender(SdkPipelineV30& pipeline);
@@ -33,3 +35,5 @@ private:
     SdkPipelineV30& pipeline_;
     ChromaSettings* chroma_ = nullptr;
 };
+
+}  // namespace TethrixSdk

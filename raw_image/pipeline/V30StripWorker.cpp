@@ -12,6 +12,8 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 // Runs `apply(first, end)` over row ranges of the pool (each an even number of rows after `begin`,
@@ -242,3 +244,5 @@ SdkStatus V30StripWorker::RenderWindow(const StripRect& strip, const StripRows& 
 
     return FinishWindow(rows, window, planeWidth, colour2, green, colour3, out, steps);
 }
+
+}  // namespace TethrixSdk

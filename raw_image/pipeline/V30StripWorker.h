@@ -12,6 +12,8 @@
 #include "raw_image/stages/RegionClip.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkChromaFilter;
 class V30ImageRender;
 
@@ -52,3 +54,5 @@ private:
     StripBuffer<int16_t> strip_;
     std::unique_ptr<SdkChromaFilter> chroma_;
 };
+
+}  // namespace TethrixSdk

@@ -3,6 +3,8 @@
 // (the first in the low half), each at most kLargest.
 #include <cstdint>
 
+namespace TethrixSdk {
+
 namespace balance_values {
 
 inline constexpr uint16_t kLargest = 32767;
@@ -27,3 +29,5 @@ inline bool NoneOrInRange(uint32_t values01, uint16_t value2)
 }
 
 }  // namespace balance_values
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include "raw_image/stages/SdkNoiseProfile.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr size_t kHeadBytes = 6;
@@ -43,3 +45,5 @@ SdkStatus NoiseTablesFromKnots(const uint8_t* bytes, size_t length, bool bigEndi
     tables.length = lengths[0];
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

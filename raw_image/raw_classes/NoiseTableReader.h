@@ -8,6 +8,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct NoiseThresholdTables {
     std::unique_ptr<uint16_t[]> colour2;
     std::unique_ptr<uint16_t[]> green;
@@ -23,3 +25,5 @@ SdkStatus NoiseTablesFromProfile(const uint16_t* values, size_t count, uint32_t 
 // 16-bit values, in the file's byte order. 0x6002 when the bytes are fewer than the counts need
 // or the three tables differ in length; the builder's 0x6F0A, 0x6F01 and 0x600E.
 SdkStatus NoiseTablesFromKnots(const uint8_t* bytes, size_t length, bool bigEndian, NoiseThresholdTables& tables);
+
+}  // namespace TethrixSdk

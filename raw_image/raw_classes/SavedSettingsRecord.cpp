@@ -5,6 +5,8 @@
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr size_t kUserChecksum = 34;
@@ -99,3 +101,5 @@ void EncodeSavedUserBlock(const SavedUserBlock& block, uint8_t* r)
         platform::StoreBig32(r + kUserTripleAt + 4 * k, static_cast<uint32_t>(block.triple[k]));
     r[kUserChecksum] = SavedSettingsSum(r, kUserVersionAt, kSavedSettingsBytes);
 }
+
+}  // namespace TethrixSdk

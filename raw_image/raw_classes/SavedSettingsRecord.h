@@ -8,6 +8,8 @@
 
 #include <tethrix_sdk.h>
 
+namespace TethrixSdk {
+
 constexpr size_t kSavedSettingsBytes = 58;
 constexpr size_t kSavedSettingsBlockBytes = 34;
 using SavedSettingsBytes = std::array<uint8_t, kSavedSettingsBytes>;
@@ -48,3 +50,5 @@ bool SavedUserBlockHasTriple(const uint8_t* record);
 SavedUserBlock DecodeSavedUserBlock(const uint8_t* record);
 // Bytes 34 to 57: checksum, version 2, length 24, the user value and triple, then zero.
 void EncodeSavedUserBlock(const SavedUserBlock& block, uint8_t* record);
+
+}  // namespace TethrixSdk

@@ -11,6 +11,8 @@
 #include "raw_image/raw_classes/SdkJpegImage.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kVersion21 = 0x02010000;
@@ -73,3 +75,5 @@ SdkImageClassChoice ChooseImageClass(int32_t family, int32_t kind, uint32_t file
 }
 
 SdkImageCreator FindImageCreator(SdkImageClass imageClass) { return kCreators[static_cast<size_t>(imageClass)]; }
+
+}  // namespace TethrixSdk

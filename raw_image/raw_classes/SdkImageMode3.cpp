@@ -6,6 +6,8 @@
 #include "raw_image/pipeline/SdkPipelineMode3.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 }  // namespace
@@ -59,3 +61,5 @@ SdkStatus SdkImageMode3::CreatePipeline()
 SdkStatus SdkImageMode3::ReportUnknownModel() { return sdk_status::kFileCorrupt; }
 SdkStatus SdkImageMode3::MapStatus(SdkStatus status) { return status; }
 SdkStatus SdkImageMode3::NotSupported() { return sdk_status::kNotForThisImage; }
+
+}  // namespace TethrixSdk

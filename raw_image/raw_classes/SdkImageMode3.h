@@ -7,6 +7,8 @@
 #include "raw_image/raw_classes/SdkJpegImage.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkImageMode3 : public SdkJpegImage {
 public:
     SdkImageMode3(const SdkSourceDescriptor* source, const SdkDriverSettings* settings);
@@ -26,3 +28,5 @@ public:
 private:
     void SetWideDefaults();
 };
+
+}  // namespace TethrixSdk

@@ -10,6 +10,8 @@
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint16_t kLongType = 4;
@@ -159,3 +161,5 @@ const RationalMatrix& SdkImageV21::ColourSetMatrix(int32_t set) const
 {
     return sets2020_[static_cast<size_t>(std::clamp(set, 0, 5))];
 }
+
+}  // namespace TethrixSdk

@@ -17,6 +17,8 @@
 #include "raw_image/raw_classes/SavedSettingsRecord.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkPipelineV21;
 
 class SdkImageV21 : public SdkImageBase {
@@ -239,3 +241,5 @@ protected:
 
     SdkColumnDefects defects_{};
 };
+
+}  // namespace TethrixSdk

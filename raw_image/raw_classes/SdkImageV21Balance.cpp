@@ -13,6 +13,8 @@
 #include "raw_image/stages/SdkLut.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 // Models whose sensitivity is the second float of each pair.
@@ -379,3 +381,5 @@ SdkStatus SdkImageV21::PrepareRender()
     if (const SdkStatus status = ApplyExposureToTone()) return status;
     return BuildDarkTables(gain_);
 }
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr float kMissingFloat = -9999.0f;
@@ -195,3 +197,5 @@ SdkStatus SdkImageV21::SetHidden(int32_t id, void* value)
     }
     return SdkImageBase::SetHidden(id, value);
 }
+
+}  // namespace TethrixSdk

@@ -19,6 +19,8 @@
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint32_t kLargestRawBytes = 0x2000000;
@@ -692,3 +694,5 @@ SdkStatus SdkImageV21::BuildDarkTables(double scale)
     }
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -13,6 +13,8 @@
 #include "raw_image/stages/TableMath.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint8_t kLargestOutputType = 16;
@@ -221,3 +223,5 @@ SdkStatus SdkImageV21::WriteValue1002(int32_t value)
     if (status == 0) value1002_ = value;
     return status;
 }
+
+}  // namespace TethrixSdk

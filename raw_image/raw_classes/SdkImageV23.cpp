@@ -11,6 +11,8 @@
 #include "raw_image/stages/TableMath.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kVariantBModel = 13;
@@ -295,3 +297,5 @@ SdkStatus SdkImageV23::SelectToneCurve(int32_t choice)
     MarkTablesDirty();
     return status;
 }
+
+}  // namespace TethrixSdk

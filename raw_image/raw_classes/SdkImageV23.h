@@ -14,6 +14,8 @@
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkPipelineV23;
 
 class SdkImageV23 : public SdkImageV21 {
@@ -89,3 +91,5 @@ private:
     std::array<RationalMatrix, 6> matricesB_{};
     std::array<RationalMatrix, 6> matricesC_{};
 };
+
+}  // namespace TethrixSdk

@@ -12,6 +12,8 @@
 #include "raw_image/stages/TableMath.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint16_t kNoValues = 0x7FFF;
@@ -172,3 +174,5 @@ SdkStatus SdkImageV23::SelectColorMatrix(int32_t mode, int32_t set)
         return status;
     return HandProduct(PipelineParam::BalanceMatrixB, MatrixOf(versionTwo_ ? 1 : 0, 0), MatrixOf(2, 0));
 }
+
+}  // namespace TethrixSdk

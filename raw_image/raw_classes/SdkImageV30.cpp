@@ -14,6 +14,8 @@
 #include "raw_image/stages/TableMath.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint32_t kAdjustmentCapability = 0x0004;
@@ -407,3 +409,5 @@ SdkStatus SdkImageV30::ApplyPresetExposure(int32_t preset)
     const double ev = PresetExposure(makerIfd_.Short3110, static_cast<int32_t>(makerIfd_.Value3122));
     return SetExposure(static_cast<float>(ev));
 }
+
+}  // namespace TethrixSdk

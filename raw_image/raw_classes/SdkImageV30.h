@@ -11,6 +11,8 @@
 #include "raw_image/stages/ChromaSettings.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkPipelineV30;
 
 class SdkImageV30 : public SdkImageV21 {
@@ -96,3 +98,5 @@ private:
     double toneGain_ = 1.0;
     bool adjustmentUsable_ = false;
 };
+
+}  // namespace TethrixSdk

@@ -11,6 +11,8 @@
 #include "raw_image/stages/TableMath.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kAdjustmentPreset = 5;
@@ -198,3 +200,5 @@ void SdkImageV30::ClampCaptureMode(int32_t& mode) const
 {
     if (mode < 0 || mode > 5) mode = 0;
 }
+
+}  // namespace TethrixSdk

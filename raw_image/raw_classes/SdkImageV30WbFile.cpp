@@ -9,6 +9,8 @@
 #include "raw_image/raw_classes/SdkImageV30.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint16_t kDescriptionTag = 270;
@@ -81,3 +83,5 @@ SdkStatus SdkImageV30::WriteWhiteBalanceFile(const char* path, const char* descr
     wbNeutral_ = {record_.values[0], record_.values[1], record_.values[2]};
     return writer.WriteFile(target);
 }
+
+}  // namespace TethrixSdk

@@ -15,6 +15,8 @@
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint32_t kMaxText1009 = 512;
@@ -563,3 +565,5 @@ SdkStatus SdkJpegImage::SetHidden(int32_t id, void* value)
     SetCapabilityBits(kConversionCapability, on != 0);
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

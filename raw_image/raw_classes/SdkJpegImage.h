@@ -14,6 +14,8 @@
 #include "raw_image/pipeline/PipelineParams.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkJpegImage : public SdkImageBase {
 public:
     static constexpr uint32_t kCapabilityWord = 0x800;
@@ -139,3 +141,5 @@ protected:
 private:
     void SetJpegDefaults();
 };
+
+}  // namespace TethrixSdk

@@ -13,6 +13,8 @@
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr SdkStatus kBusy{0x1F0000};  // the card's answer to a write it cannot take yet
@@ -262,3 +264,5 @@ SdkStatus SdkJpegImage::SaveProcessParameters()
     }
     return WriteResolution();
 }
+
+}  // namespace TethrixSdk

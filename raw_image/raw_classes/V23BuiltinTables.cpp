@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+namespace TethrixSdk {
+
 namespace v23_tables {
 namespace {
 
@@ -158,3 +160,5 @@ const RationalMatrix& DefaultMatrixB()
 }
 
 }  // namespace v23_tables
+
+}  // namespace TethrixSdk

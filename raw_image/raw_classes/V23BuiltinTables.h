@@ -9,6 +9,8 @@
 
 #include "raw_image/stages/RationalMatrix.h"
 
+namespace TethrixSdk {
+
 namespace v23_tables {
 
 const std::vector<uint8_t>& Curve3100();           // 1024 bytes (pipeline parameter 76)
@@ -25,3 +27,5 @@ const RationalMatrix& DefaultMatrixA();
 const RationalMatrix& DefaultMatrixB();
 
 }  // namespace v23_tables
+
+}  // namespace TethrixSdk

@@ -6,6 +6,8 @@
 #include "raw_image/raw_classes/builtin_tables.h"
 #include "raw_image/stages/SdkNoiseProfile.h"
 
+namespace TethrixSdk {
+
 namespace v30_tables {
 
 namespace {
@@ -137,3 +139,5 @@ bool NearestLimitRow(const std::vector<uint16_t>& table, uint32_t iso, int32_t& 
 }
 
 }  // namespace v30_tables
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 
 #include "raw_image/stages/ChromaSettings.h"
 
+namespace TethrixSdk {
+
 namespace v30_tables {
 
 struct ModelValues {
@@ -37,3 +39,5 @@ const std::vector<uint16_t>& DefectLimitTable(int32_t table);
 bool NearestLimitRow(const std::vector<uint16_t>& table, uint32_t iso, int32_t& row);
 
 }  // namespace v30_tables
+
+}  // namespace TethrixSdk

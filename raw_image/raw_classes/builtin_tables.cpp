@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <utility>
 
+namespace TethrixSdk {
+
 namespace builtin_tables {
 
 namespace {
@@ -139,3 +141,5 @@ const std::vector<uint16_t>& NoiseProfile(int32_t table)
 }
 
 }  // namespace builtin_tables
+
+}  // namespace TethrixSdk

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace TethrixSdk {
+
 namespace builtin_tables {
 
 enum class ToneTable { None, A, B, C };
@@ -49,3 +51,5 @@ std::vector<uint16_t> BuildProfile(const ProfileKnots& knots);
 int32_t Interpolate(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t i);
 
 }  // namespace builtin_tables
+
+}  // namespace TethrixSdk

@@ -13,6 +13,8 @@
 #include "platform/LastError.h"
 #include "sdk_base/io/SdkFile.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 // A listing is trusted only while the folder's modification time is what it was, and only
@@ -85,3 +87,5 @@ void CalibrationFileLookup::ForgetForTesting()
     std::lock_guard<std::mutex> hold(g_lock);
     Listings().clear();
 }
+
+}  // namespace TethrixSdk

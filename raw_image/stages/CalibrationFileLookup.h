@@ -11,6 +11,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkFile;
 
 class CalibrationFileLookup {
@@ -23,3 +25,5 @@ public:
     // Forgets what listings found, for tests.
     static void ForgetForTesting();
 };
+
+}  // namespace TethrixSdk

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace TethrixSdk {
+
 struct ChromaSettings {
     int32_t WeightScale = 0;      // 64 leaves the weights as they are; 0 turns the averaging off
     int32_t ChromaTransform = 0;  // 1 selects the second luma/chroma transform
@@ -13,3 +15,5 @@ struct ChromaSettings {
 };
 static_assert(sizeof(ChromaSettings) == 24);
 static_assert(offsetof(ChromaSettings, FilterEnabled) == 16 && offsetof(ChromaSettings, SettingsSource) == 20);
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 #include "raw_image/stages/RationalMatrix.h"
 #include "sdk_base/colour/SdkImageColorRecord.h"
 
+namespace TethrixSdk {
+
 struct ImageColourRecord {
     ImageColourRecord() { front.sampleFormat = &sampleFormat; }
     ImageColourRecord(const ImageColourRecord&) = delete;
@@ -28,3 +30,5 @@ inline bool ColourByProfiles(const ImageColourRecord* record)
 {
     return record != nullptr && record->front.mode != 0 && record->front.mode != 1;
 }
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 #include "raw_image/common/ImageUtilities.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int kEntries = 9;
@@ -170,3 +172,5 @@ SdkStatus MultiplyRationalMatrices(const int32_t* a, const int32_t* b, int32_t* 
     }
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 using RationalMatrix = std::array<int32_t, 18>;
 
 inline int32_t& Numerator(RationalMatrix& m, int entry) { return m[2 * entry]; }
@@ -32,3 +34,5 @@ SdkStatus MultiplyRationalMatrices(const int32_t* a, const int32_t* b, int32_t* 
 // Rounding helpers shared by the matrix code.
 int32_t RoundHalfAwayToInt32(long double value);
 int32_t TruncateToInt32(double value);
+
+}  // namespace TethrixSdk

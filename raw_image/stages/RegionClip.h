@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace TethrixSdk {
+
 struct RegionClip {
     int32_t overlapRows = 0;
     int32_t overlapColumns = 0;
@@ -18,3 +20,5 @@ struct RegionClip {
 };
 static_assert(sizeof(RegionClip) == 40);
 static_assert(offsetof(RegionClip, chromaRows) == 8 && offsetof(RegionClip, totalRowMargin) == 36);
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 SdkStatus SdkCfaDecimate::Process(int16_t*& out1, int16_t*& out2, int16_t*& out3)
 {
     if (passThrough_ || step_ < 1) return PassThrough(out1, out2, out3);
@@ -19,3 +21,5 @@ SdkStatus SdkCfaDecimate::Process(int16_t*& out1, int16_t*& out2, int16_t*& out3
     });
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

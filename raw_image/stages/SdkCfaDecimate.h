@@ -7,7 +7,11 @@
 #include "raw_image/stages/SdkCfaQuadSplit.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkCfaDecimate : public SdkCfaQuadSplit {
 public:
     SdkStatus Process(int16_t*& out1, int16_t*& out2, int16_t*& out3) override;
 };
+
+}  // namespace TethrixSdk

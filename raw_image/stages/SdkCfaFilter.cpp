@@ -2,6 +2,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 SdkStatus SdkCfaFilter::SetBuffers(const int16_t* above, int16_t* band, const int16_t* below, int16_t* plane1,
                                    int16_t* plane2, int16_t* plane3, int16_t rows, int16_t width, int32_t passThrough)
 {
@@ -30,3 +32,5 @@ SdkStatus SdkCfaFilter::PassThrough(int16_t*& out1, int16_t*& out2, int16_t*& ou
     out3 = band_;
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -8,6 +8,8 @@
 #include "raw_image/stages/StageExecution.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkCfaFilter {
 public:
     SdkCfaFilter() = default;
@@ -45,3 +47,5 @@ protected:
     int16_t width_ = 0;
     StageExecution execution_;
 };
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kFewestSamples = 6;
@@ -155,3 +157,5 @@ SdkStatus SdkCfaInterpolateA::ReconstructColors(const int16_t* above, const int1
     });
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -11,6 +11,8 @@
 #include "raw_image/stages/SdkCfaFilter.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkCfaInterpolateA : public SdkCfaFilter {
 public:
     SdkStatus SetOutputMode(int32_t mode) override;
@@ -66,3 +68,5 @@ protected:
 
     int32_t outputMode_ = 0;
 };
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 SdkStatus SdkCfaInterpolateB::SetFlatThreshold(int16_t threshold)
 {
     flatThreshold_ = threshold;
@@ -60,3 +62,5 @@ SdkStatus SdkCfaInterpolateB::InterpolateGreen(const int16_t* above, const int16
     });
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

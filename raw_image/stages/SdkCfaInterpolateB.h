@@ -6,6 +6,8 @@
 #include "raw_image/stages/SdkCfaInterpolateA.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkCfaInterpolateB : public SdkCfaInterpolateA {
 public:
     SdkStatus SetFlatThreshold(int16_t threshold) override;
@@ -19,3 +21,5 @@ public:
 private:
     int16_t flatThreshold_ = 0;
 };
+
+}  // namespace TethrixSdk

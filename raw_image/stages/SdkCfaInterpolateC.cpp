@@ -6,6 +6,8 @@
 #include "raw_image/stages/StageAlloc.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kFlatMapRows = 3;
@@ -116,3 +118,5 @@ SdkStatus SdkCfaInterpolateC::PredictGreen(const int16_t* above, const int16_t* 
     }
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

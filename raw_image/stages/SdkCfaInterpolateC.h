@@ -9,6 +9,8 @@
 #include "raw_image/stages/SdkCfaInterpolateA.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkCfaInterpolateC : public SdkCfaInterpolateA {
 public:
     SdkStatus SetHorizontalThreshold(int32_t threshold) override;
@@ -40,3 +42,5 @@ private:
     std::unique_ptr<uint8_t[]> flatMap_;
     uint32_t flatMapSize_ = 0;
 };
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 SdkStatus SdkCfaQuadSplit::SetStep(int16_t step)
 {
     step_ = step;
@@ -32,3 +34,5 @@ SdkStatus SdkCfaQuadSplit::Process(int16_t*& out1, int16_t*& out2, int16_t*& out
     });
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 #include "raw_image/stages/SdkCfaFilter.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkCfaQuadSplit : public SdkCfaFilter {
 public:
     SdkStatus SetStep(int16_t step) override;
@@ -19,3 +21,5 @@ public:
 protected:
     int16_t step_ = 1;
 };
+
+}  // namespace TethrixSdk

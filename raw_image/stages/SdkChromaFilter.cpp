@@ -6,6 +6,8 @@
 #include "raw_image/stages/RegionClip.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kUnchangedWeightScale = 64;
@@ -184,3 +186,5 @@ SdkStatus SdkChromaFilter::Apply(int16_t* plane1, int16_t* plane2, int16_t* plan
     Transform(plane1, plane2, plane3, true);
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

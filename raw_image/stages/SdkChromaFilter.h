@@ -12,6 +12,8 @@
 #include "raw_image/stages/StripBufferCache.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct RegionClip;
 
 class SdkChromaFilter {
@@ -53,3 +55,5 @@ private:
     int32_t rows_ = 0;
     int32_t width_ = 0;
 };
+
+}  // namespace TethrixSdk

@@ -8,6 +8,8 @@
 #include "sdk_base/colour/SdkColorManager.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 template <class Matrix>
@@ -206,3 +208,5 @@ SdkStatus SdkColorConvertStage::ReleaseTransform() const
     if (manager == nullptr) return sdk_status::kColorNotOpen;
     return manager->ReleaseImageTransform(&settings_.colorRecord->front);
 }
+
+}  // namespace TethrixSdk

@@ -21,6 +21,8 @@
 #include "raw_image/stages/StageExecution.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct ImageColourRecord;
 
 struct ColorConvertSettings {
@@ -93,3 +95,5 @@ private:
     std::unique_ptr<SdkColorMatrixShift> second_;
     std::unique_ptr<SdkColorMatrixShift> profile_;
 };
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kInverseDenominator = 4096;
@@ -109,27 +111,28 @@ SdkStatus SdkColorMatrix::MultiplyChecked(const RationalMatrix* input, RationalM
     }
     // A pair with a zero denominator has no value; refusing it keeps infinities out.
     for (int i = 0; i < 9; ++i) {
-        if (::Denominator(*input, i) == 0) return sdk_status::kMatrixUndefined;
+        if (TethrixSdk::Denominator(*input, i) == 0) return sdk_status::kMatrixUndefined;
     }
     RationalMatrix result{};
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             long double value = 0.0L;
             for (int k = 0; k < 3; ++k) {
-                const long double ratio =
-                    static_cast<long double>(::Numerator(*input, 3 * row + k)) / ::Denominator(*input, 3 * row + k);
+                const long double ratio = static_cast<long double>(TethrixSdk::Numerator(*input, 3 * row + k)) /
+                                          TethrixSdk::Denominator(*input, 3 * row + k);
                 value += ratio * numerators_[3 * k + column];
             }
-            ::Numerator(result, 3 * row + column) = RoundHalfAwayToInt32(value);
-            ::Denominator(result, 3 * row + column) = denominator_;
+            TethrixSdk::Numerator(result, 3 * row + column) = RoundHalfAwayToInt32(value);
+            TethrixSdk::Denominator(result, 3 * row + column) = denominator_;
         }
     }
     for (int row = 0; row < 3; ++row) {
         int64_t others = 0;
         for (int column = 0; column < 3; ++column) {
-            if (column != row) others += ::Numerator(result, 3 * row + column);
+            if (column != row) others += TethrixSdk::Numerator(result, 3 * row + column);
         }
-        ::Numerator(result, 4 * row) = static_cast<int32_t>(std::clamp<int64_t>(target - others, INT32_MIN, INT32_MAX));
+        TethrixSdk::Numerator(result, 4 * row) =
+            static_cast<int32_t>(std::clamp<int64_t>(target - others, INT32_MIN, INT32_MAX));
     }
     *output = result;
     return sdk_status::kOk;
@@ -182,8 +185,8 @@ SdkStatus SdkColorMatrix::GetSize(int32_t& rows, int32_t& columns) const
 SdkStatus SdkColorMatrix::SetRational(const RationalMatrix& matrix)
 {
     rows_ = columns_ = 3;
-    for (int i = 0; i < 9; ++i) numerators_[i] = ::Numerator(matrix, i);
-    denominator_ = ::Denominator(matrix, 0);
+    for (int i = 0; i < 9; ++i) numerators_[i] = TethrixSdk::Numerator(matrix, i);
+    denominator_ = TethrixSdk::Denominator(matrix, 0);
     set_ = 1;
     return sdk_status::kOk;
 }
@@ -194,3 +197,5 @@ int32_t SdkColorMatrix::ClipToRange(int64_t value) const
     if (value > maximum_) return maximum_;
     return static_cast<int32_t>(value);
 }
+
+}  // namespace TethrixSdk

@@ -6,6 +6,8 @@
 #include "raw_image/stages/RationalMatrix.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkColorMatrix {
 public:
     SdkColorMatrix() = default;
@@ -49,3 +51,5 @@ protected:
     int32_t half_ = 2048;
     int32_t numerators_[9] = {};
 };
+
+}  // namespace TethrixSdk

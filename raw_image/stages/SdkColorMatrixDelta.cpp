@@ -2,6 +2,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 void SdkColorMatrixDelta::TransformPixel(int32_t a, int32_t b, int32_t c, int32_t& out1, int32_t& out2,
                                          int32_t& out3) const
 {
@@ -12,3 +14,5 @@ void SdkColorMatrixDelta::TransformPixel(int32_t a, int32_t b, int32_t c, int32_
         *outputs[row] = ClipToRange(rounded + b);
     }
 }
+
+}  // namespace TethrixSdk

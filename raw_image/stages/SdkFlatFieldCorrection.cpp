@@ -8,6 +8,8 @@
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr uint8_t kUnitGain = 128;
@@ -184,3 +186,5 @@ SdkStatus SdkFlatFieldCorrection::CorrectThumbnail(const int16_t* in2, const int
     }
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

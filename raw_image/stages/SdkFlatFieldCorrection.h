@@ -16,6 +16,8 @@
 #include "raw_image/stages/SdkSensorCorrection.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkFlatFieldCorrection : public SdkSensorCorrection {
 public:
     static constexpr uint32_t kBufferBytes = 0x94800;
@@ -71,3 +73,5 @@ private:
     std::string folder_;
     std::string fileName_;
 };
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 #include "raw_image/stages/TableMath.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 SdkStatus SdkGammaTable::Build()
 {
     if (table_ == nullptr || length_ <= 0) return sdk_status::kNoCurveTable;
@@ -17,3 +19,5 @@ SdkStatus SdkGammaTable::Build()
     }
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

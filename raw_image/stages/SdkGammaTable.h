@@ -6,6 +6,8 @@
 #include "raw_image/stages/SdkTableObject.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkGammaTable : public SdkTableObject {
 public:
     void SetGamma(double gamma) { gamma_ = gamma; }
@@ -16,3 +18,5 @@ public:
 private:
     double gamma_ = 1.0;
 };
+
+}  // namespace TethrixSdk

@@ -8,6 +8,8 @@
 #include "raw_image/stages/TableMath.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 int64_t ClampIndex(int64_t index, int64_t count) { return std::clamp<int64_t>(index, 0, count - 1); }
@@ -304,3 +306,5 @@ void EvaluateTableAt3(const uint16_t* table, const double* inputs, double* outpu
 {
     for (int k = 0; k < 3; ++k) outputs[k] = EvaluateTableAt(table, inputs[k], lastIndex);
 }
+
+}  // namespace TethrixSdk

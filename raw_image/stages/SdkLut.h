@@ -14,6 +14,8 @@
 #include "raw_image/stages/StageExecution.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkLut {
 public:
     SdkLut() = default;
@@ -113,3 +115,5 @@ SdkStatus ScaleSamples(uint16_t* samples, size_t count, double factor, uint16_t 
 // line between entries trunc(x) and trunc(x) + 1.
 double EvaluateTableAt(const uint16_t* table, double x, int32_t lastIndex);
 void EvaluateTableAt3(const uint16_t* table, const double* inputs, double* outputs, int32_t lastIndex);
+
+}  // namespace TethrixSdk

@@ -6,6 +6,8 @@
 #include "raw_image/stages/SdkLut.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 // clang-format off
@@ -93,3 +95,5 @@ SdkStatus BuildNoiseTables(uint32_t iso, std::unique_ptr<uint16_t[]>& first, std
     length = lengths[0];
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct IsoCode {
     uint16_t code;
     uint32_t iso;
@@ -36,3 +38,5 @@ int32_t FindIsoNoiseEntry(const SdkNoiseProfile* profile, uint32_t iso, int32_t*
 // the caller.
 SdkStatus BuildNoiseTables(uint32_t iso, std::unique_ptr<uint16_t[]>& first, std::unique_ptr<uint16_t[]>& second,
                            std::unique_ptr<uint16_t[]>& third, int32_t& length, const SdkNoiseProfile* profile);
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include "raw_image/stages/TableMath.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kLutUnitGain = 256;
@@ -231,3 +233,5 @@ void MeanCfaRect(const int16_t* samples, int32_t rowLength, int32_t rows, int32_
     green = truncated(means[1]);
     colour3 = truncated(means[2]);
 }
+
+}  // namespace TethrixSdk

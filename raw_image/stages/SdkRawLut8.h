@@ -15,6 +15,8 @@
 #include "raw_image/stages/SdkTableObject.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkRawLut8 : public SdkTableObject {
 public:
     static constexpr int32_t kCodes = 256;
@@ -92,3 +94,5 @@ void MeanCfaRectValues(const int16_t* samples, int32_t rowLength, int32_t rows, 
 // The same means truncated toward zero to 16 bits.
 void MeanCfaRect(const int16_t* samples, int32_t rowLength, int32_t rows, int32_t firstSample, int32_t columns,
                  uint16_t& colour2, uint16_t& green, uint16_t& colour3);
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 SdkStatus SdkSensorCorrection::LoadCalibration(const char*, const char*, int32_t, int32_t) { return sdk_status::kOk; }
 
 SdkStatus SdkSensorCorrection::SetShading(const ShadingCoefficients&, const ShadingCoefficients&, int32_t, int32_t)
@@ -51,3 +53,5 @@ SdkStatus SdkSensorCorrection::CopyPlane(int32_t, int32_t, const int16_t* source
         std::memmove(destination, source, static_cast<size_t>(rows) * rowLength_ * sizeof(int16_t));
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 using ShadingCoefficients = std::array<int32_t, 5>;
 
 class SdkSensorCorrection {
@@ -56,3 +58,5 @@ protected:
     uint16_t rowLength_ = 0;
     uint16_t maximum_ = 0;
 };
+
+}  // namespace TethrixSdk

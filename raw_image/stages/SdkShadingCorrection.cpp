@@ -6,6 +6,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int64_t kShadingUnitGain = 0x100000;
@@ -97,3 +99,5 @@ SdkStatus SdkShadingCorrection::CorrectThumbnail(const int16_t* in2, const int16
     }
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include "raw_image/stages/SdkSensorCorrection.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkShadingCorrection : public SdkSensorCorrection {
 public:
     std::unique_ptr<SdkSensorCorrection> Clone() const override;
@@ -34,3 +36,5 @@ private:
     ShadingCoefficients colour2_{};
     ShadingCoefficients colour3_{};
 };
+
+}  // namespace TethrixSdk

@@ -8,6 +8,8 @@
 #include "raw_image/stages/StripBufferCache.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kSmallestPlane = 5;
@@ -233,3 +235,5 @@ SdkStatus SdkSharpenFilter::Apply(int16_t* plane1, int16_t* plane2, int16_t* pla
     });
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

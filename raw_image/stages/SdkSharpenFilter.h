@@ -9,6 +9,8 @@
 #include "raw_image/stages/StageExecution.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 // Three leading values (the divisors of the three strengths, not read by the stage), then the 25
 // kernel coefficients row by row.
 using SharpenPresetValues = std::array<int16_t, 28>;
@@ -84,3 +86,5 @@ private:
     int16_t* room_ = nullptr;
     size_t roomSamples_ = 0;
 };
+
+}  // namespace TethrixSdk

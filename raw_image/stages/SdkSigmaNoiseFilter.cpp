@@ -5,6 +5,8 @@
 #include "raw_image/stages/StripBufferCache.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kBorder = 2;
@@ -67,3 +69,5 @@ SdkStatus SdkSigmaNoiseFilter::FilterMosaic(int16_t* strip, const uint16_t* colo
     });
     return sdk_status::kOk;
 }
+
+}  // namespace TethrixSdk

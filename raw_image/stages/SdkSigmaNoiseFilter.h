@@ -7,6 +7,8 @@
 #include "raw_image/stages/StageExecution.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct SigmaNoiseSettings {
     uint16_t width = 0;        // samples per strip row
     uint16_t height = 0;       // strip rows
@@ -49,3 +51,5 @@ private:
     int16_t* room_ = nullptr;
     size_t roomSamples_ = 0;
 };
+
+}  // namespace TethrixSdk

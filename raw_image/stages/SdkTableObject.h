@@ -5,6 +5,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkTableObject {
 public:
     SdkTableObject() = default;
@@ -33,3 +35,5 @@ protected:
     int32_t maximum_ = 0;
     bool tableSet_ = false;
 };
+
+}  // namespace TethrixSdk

@@ -6,6 +6,8 @@
 #include "raw_image/stages/TableMath.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 SdkToneCurveBuilder::Point SdkToneCurveBuilder::MakePoint(uint32_t packed)
 {
     Point p;
@@ -158,3 +160,5 @@ SdkStatus BuildGammaCurve(int32_t mode, uint16_t* table, int32_t length, int32_t
     SdkToneCurveBuilder builder;
     return builder.BuildGamma(mode, table, length, requested, built);
 }
+
+}  // namespace TethrixSdk

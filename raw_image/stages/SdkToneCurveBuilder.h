@@ -10,6 +10,8 @@
 #include "raw_image/stages/SdkTableObject.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkToneCurveBuilder : public SdkTableObject {
 public:
     // The film curve into the attached table; 0x6404 without one.
@@ -50,3 +52,5 @@ SdkStatus BuildFilmCurve(uint16_t* table, int32_t length, int32_t maximum, uint3
                          uint32_t d, uint32_t e);
 // The gamma curve of a camera line; `built` receives the entries computed.
 SdkStatus BuildGammaCurve(int32_t mode, uint16_t* table, int32_t length, int32_t requested, uint16_t& built);
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace TethrixSdk {
+
 namespace {
 
 // 0: no failure armed; otherwise allocations still to pass before the one that fails.
@@ -36,3 +38,5 @@ ScopedStageAllocFailure::~ScopedStageAllocFailure()
 }
 
 bool ScopedStageAllocFailure::Fired() const { return g_fired.load(); }
+
+}  // namespace TethrixSdk

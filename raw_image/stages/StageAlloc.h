@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+namespace TethrixSdk {
+
 // False when the allocation being made must fail on purpose.
 bool StageAllocAllowed();
 
@@ -38,3 +40,5 @@ public:
     // Whether the chosen allocation has been refused yet.
     bool Fired() const;
 };
+
+}  // namespace TethrixSdk

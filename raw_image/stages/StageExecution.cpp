@@ -4,6 +4,8 @@
 
 #include "platform/WorkerPool.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 // Ranges per thread: enough to even out uneven rows, few enough to keep the hand-over cheap.
@@ -50,3 +52,5 @@ void ForEachSampleRange(const StageExecution& execution, size_t count, const std
     const size_t grain = std::max(kSmallestSampleRange, count / (pool.Size() * kRangesPerThread));
     pool.ParallelFor(count, grain, fn);
 }
+
+}  // namespace TethrixSdk

@@ -11,6 +11,9 @@
 namespace platform {
 class WorkerPool;
 }
+
+namespace TethrixSdk {
+
 class StripBufferCache;
 
 struct StageExecution {
@@ -35,3 +38,5 @@ void ForEachRowRange(const StageExecution& execution, int32_t firstRow, int32_t 
                      const std::function<void(int32_t, int32_t)>& fn);
 // The same over samples [0, count).
 void ForEachSampleRange(const StageExecution& execution, size_t count, const std::function<void(size_t, size_t)>& fn);
+
+}  // namespace TethrixSdk

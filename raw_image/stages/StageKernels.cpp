@@ -1,5 +1,7 @@
 #include "raw_image/stages/StageKernels.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 bool ProcessorHasAvx2()
@@ -26,3 +28,5 @@ const StageKernelTable& RunnableStageKernels(size_t index)
 {
     return index == 1 && RunnableStageKernelCount() == 2 ? kAvx2StageKernels : kPlainStageKernels;
 }
+
+}  // namespace TethrixSdk

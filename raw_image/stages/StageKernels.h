@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace TethrixSdk {
+
 // Sigma noise filter: the filtered value of every sample in rows [firstRow, endRow) and columns
 // [firstColumn, endColumn) of the strip, computed from the strip as it is, written to the same
 // place in `results` (which has the strip's row length).
@@ -200,3 +202,5 @@ const StageKernelTable& BestStageKernels();
 // Every table this processor can run, the plain one first.
 size_t RunnableStageKernelCount();
 const StageKernelTable& RunnableStageKernels(size_t index);
+
+}  // namespace TethrixSdk

@@ -4,6 +4,8 @@
 
 #include "raw_image/stages/StageAlloc.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 // Enough for the buffers and stage scratch of a render's workers at the largest pool.
@@ -69,3 +71,5 @@ size_t StripBufferCache::KeptBytes() const
     for (const Kept& kept : kept_) bytes += kept.capacity;
     return bytes;
 }
+
+}  // namespace TethrixSdk

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+namespace TethrixSdk {
+
 class StripBufferCache {
 public:
     using Block = std::unique_ptr<std::byte[]>;
@@ -84,3 +86,5 @@ T* LentOrOwn(T* room, size_t roomCount, size_t count, StripBuffer<T>& own, Strip
     if (room != nullptr && roomCount >= count) return room;
     return own.Allocate(cache, count * sizeof(T)) ? own.get() : nullptr;
 }
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace TethrixSdk {
+
 // The value within low..high; NaN gives low.
 inline double ClampDouble(double value, double low, double high)
 {
@@ -40,3 +42,5 @@ inline int64_t TruncDiv(int64_t numerator, int64_t denominator)
 // Arithmetic shift right (rounds toward minus infinity).
 inline int32_t Asr(int32_t value, int32_t bits) { return value >> bits; }
 inline int64_t Asr(int64_t value, int32_t bits) { return value >> bits; }
+
+}  // namespace TethrixSdk

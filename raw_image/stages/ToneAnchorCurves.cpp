@@ -6,6 +6,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int64_t kSteepest = 10;
@@ -138,3 +140,5 @@ void EvaluateCurve(const int32_t* xs, const int32_t* ys, int32_t n, const int32_
                           : static_cast<int32_t>(y0 + ((y1 - y0) * (p - x0) + ((x1 - x0) >> 1)) / (x1 - x0));
     }
 }
+
+}  // namespace TethrixSdk

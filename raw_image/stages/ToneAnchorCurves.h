@@ -7,6 +7,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct ToneAnchors {
     int32_t x[5] = {};
     int32_t y[5] = {};
@@ -36,3 +38,5 @@ SdkStatus SampleCurve(const int32_t* xs, const int32_t* ys, int32_t n, int32_t f
 // one per position).
 void EvaluateCurve(const int32_t* xs, const int32_t* ys, int32_t n, const int32_t* positions, int32_t* out,
                    int32_t count);
+
+}  // namespace TethrixSdk

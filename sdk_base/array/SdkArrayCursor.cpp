@@ -2,6 +2,8 @@
 
 #include "sdk_base/array/SdkGlobalArray.h"
 
+namespace TethrixSdk {
+
 SdkArrayCursor::SdkArrayCursor(SdkGlobalArray& array, int32_t next) : array_(&array), next_(next) {
     array.Attach(this);
 }
@@ -52,3 +54,5 @@ void SdkArrayCursor::ArrayDestroyed() {
     current_ = next_ = kDestroyed;
     link_ = nullptr;
 }
+
+}  // namespace TethrixSdk

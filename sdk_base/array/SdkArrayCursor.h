@@ -2,6 +2,8 @@
 // Walks an SdkGlobalArray; the array keeps its indexes valid across inserts and removals.
 #include <cstdint>
 
+namespace TethrixSdk {
+
 class SdkGlobalArray;
 
 class SdkArrayCursor {
@@ -33,3 +35,5 @@ private:
     int32_t next_;
     SdkArrayCursor* link_ = nullptr;
 };
+
+}  // namespace TethrixSdk

@@ -1,5 +1,7 @@
 #include "sdk_base/array/SdkByteComparator.h"
 
+namespace TethrixSdk {
+
 int32_t SdkByteComparator::Compare(const void* a, const void* b, uint32_t sizeA, uint32_t sizeB) const {
     const auto* x = static_cast<const uint8_t*>(a);
     const auto* y = static_cast<const uint8_t*>(b);
@@ -12,3 +14,5 @@ int32_t SdkByteComparator::Compare(const void* a, const void* b, uint32_t sizeA,
 }
 
 int32_t SdkByteComparator::CompareToKey(const void*, uint32_t, const void*) const { return 1; }
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 // Orders the records of an SdkGlobalArray. Sizes are the byte sizes of the two records.
 #include <cstdint>
 
+namespace TethrixSdk {
+
 class SdkComparator {
 public:
     virtual ~SdkComparator() = default;
@@ -15,3 +17,5 @@ public:
         return CompareToKey(record, size, key) == 0 ? 1 : 0;
     }
 };
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 #include "sdk_base/array/SdkByteComparator.h"
 #include "sdk_base/array/SdkLongComparator.h"
 
+namespace TethrixSdk {
+
 namespace {
 // Far above any list the SDK keeps (millions of image entries).
 constexpr uint64_t kMaxStorageBytes = uint64_t(1) << 32;
@@ -318,3 +320,5 @@ void SdkGlobalArray::FixCursorsAfterInsert(int32_t count, int32_t index) {
 void SdkGlobalArray::FixCursorsAfterRemove(int32_t count, int32_t start) {
     for (SdkArrayCursor* c = cursors_; c; c = c->link_) c->AfterRemove(count, start, int32_t(count_));
 }
+
+}  // namespace TethrixSdk

@@ -9,6 +9,8 @@
 #include "sdk_base/array/SdkComparator.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkArrayCursor;
 
 class SdkGlobalArray {
@@ -91,3 +93,5 @@ private:
     bool sorted_ = true;
     bool keepSorted_;
 };
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace TethrixSdk {
+
 namespace {
 int32_t FirstWord(const void* record) {
     int32_t value = 0;
@@ -20,3 +22,5 @@ int32_t SdkLongComparator::Compare(const void* a, const void* b, uint32_t, uint3
 int32_t SdkLongComparator::IsEqual(const void* a, const void* b, uint32_t, uint32_t) const {
     return FirstWord(a) == FirstWord(b) ? 1 : 0;
 }
+
+}  // namespace TethrixSdk

@@ -3,6 +3,8 @@
 #include "sdk_base/colour/SdkColorManager.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 // Checks in the image layer's order; a mode outside 2..4 other than 1 is stored unchecked
 // (preparing its transform then refuses it with 0x6220, applying it with 0x6251).
 SdkStatus SdkColorImage::SetColorMode(int32_t mode) {
@@ -50,3 +52,5 @@ uint32_t SdkColorImage::GetColorProfile(int32_t slot) {
 int32_t SdkColorImage::GetColorStatus() { return ColorRecord().lastStatus; }
 
 void SdkColorImage::SetColorStatus(int32_t status) { ColorRecord().lastStatus = status; }
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include "sdk_base/colour/SdkImageColorRecord.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkColorImage {
 public:
     virtual ~SdkColorImage() = default;
@@ -28,3 +30,5 @@ public:
     virtual int32_t GetColorStatus();
     virtual void SetColorStatus(int32_t status);
 };
+
+}  // namespace TethrixSdk

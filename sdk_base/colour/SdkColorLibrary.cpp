@@ -3,6 +3,8 @@
 #include "platform/LastError.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 template <class Proc>
@@ -51,3 +53,5 @@ SdkStatus SdkColorLibrary::Unload() {
     if (platform::FreeLibrary(module)) return sdk_status::kOk;
     return LastSystemError(platform::kErrorInvalidHandle);
 }
+
+}  // namespace TethrixSdk

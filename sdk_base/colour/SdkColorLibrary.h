@@ -6,6 +6,8 @@
 #include "platform/colour/talvocmsc.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 struct SdkColorLibraryProcs {
     SpInitializeProc SpInitialize = nullptr;
     SpXformFreeProc SpXformFree = nullptr;
@@ -40,3 +42,5 @@ private:
     SdkColorLibraryProcs procs_;
     platform::ModuleHandle module_ = 0;
 };
+
+}  // namespace TethrixSdk

@@ -6,6 +6,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 SdkColorManager* SdkColorManager::s_manager = nullptr;
 uint32_t SdkColorManager::s_context = 0;
 uint32_t SdkColorManager::s_nextId = 1;
@@ -423,3 +425,5 @@ SdkStatus SdkColorManager::GetErrorText(int32_t code, char* buffer, uint32_t siz
     int32_t length = size > uint32_t(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(size);
     return library_.Procs().SpGetErrorText(code, buffer, length) == 0 ? sdk_status::kOk : sdk_status::kColorNoErrorText;
 }
+
+}  // namespace TethrixSdk

@@ -11,6 +11,8 @@
 #include "sdk_base/colour/SdkImageColorRecord.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkColorManager {
 public:
     // Creates the manager on first use; null when it cannot be allocated.
@@ -72,3 +74,5 @@ private:
 
 // The combined-transform slot of a colour mode: 1 for mode 2, 2 for mode 3, 3 for mode 4; 0 otherwise.
 int32_t ModeToSlot(int32_t mode);
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace TethrixSdk {
+
 SdkColorTransform::SdkColorTransform(SdkColorManager* manager, uint32_t ctx, int32_t objectKind)
     : kind(objectKind), context(ctx), owner(manager) {}
 
@@ -27,3 +29,5 @@ SdkProfileRecord SdkColorTransform::Record() const {
     record.variant = static_cast<uint32_t>(variant);
     return record;
 }
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include <tethrix_sdk.h>
 #include "platform/colour/tcms_records.h"
 
+namespace TethrixSdk {
+
 class SdkColorManager;
 
 class SdkColorTransform {
@@ -43,3 +45,5 @@ public:
     uint32_t spaceA = 0;
     uint32_t spaceB = 0;
 };
+
+}  // namespace TethrixSdk

@@ -3,6 +3,8 @@
 // output sample format is, and the ids of the cached colour objects by slot.
 #include <cstdint>
 
+namespace TethrixSdk {
+
 struct SdkImageColorRecord {
     int32_t mode = 1;        // 1 none; 2, 3, 4
     int32_t lastStatus = 0;  // the colour library's last status for this image
@@ -13,3 +15,5 @@ struct SdkImageColorRecord {
     uint32_t ids[8] = {};
 };
 static_assert(sizeof(SdkImageColorRecord) == 48, "SdkImageColorRecord layout");
+
+}  // namespace TethrixSdk

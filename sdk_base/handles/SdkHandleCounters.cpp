@@ -1,5 +1,7 @@
 #include "sdk_base/handles/SdkHandleCounters.h"
 
+namespace TethrixSdk {
+
 namespace SdkHandleCounters {
 
 uint32_t Advance(uint32_t& counter) {
@@ -26,3 +28,5 @@ uint32_t& TransferCounter() {
 }
 
 }  // namespace SdkHandleCounters
+
+}  // namespace TethrixSdk

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace TethrixSdk {
+
 namespace SdkHandleCounters {
 
 // Advances the counter by 1, and once more when the low 16 bits became 0.
@@ -14,3 +16,5 @@ uint32_t& ImageCounter();
 uint32_t& TransferCounter();
 
 }  // namespace SdkHandleCounters
+
+}  // namespace TethrixSdk

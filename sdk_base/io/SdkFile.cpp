@@ -8,6 +8,8 @@
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 std::atomic<uint32_t> g_copyRetryCount{0};
@@ -274,3 +276,5 @@ SdkStatus SdkFile::IsDirectory(const std::string& path, int32_t* isDirectory) {
 }
 
 uint32_t SdkFile::TakeCopyRetryCount() { return g_copyRetryCount.exchange(0, std::memory_order_relaxed); }
+
+}  // namespace TethrixSdk

@@ -10,6 +10,8 @@
 #include "platform/FileHandle.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkFile {
 public:
     static constexpr size_t kMaxPathLength = 259;
@@ -103,3 +105,5 @@ private:
     std::shared_ptr<platform::FileHandle> handle_;  // shared by objects made with Assign
     uint32_t position_ = 0;
 };
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 struct ModelRow {
@@ -110,3 +112,5 @@ void NormalizeDosTimes(uint16_t* date1, uint16_t* time1, uint16_t* date2, uint16
     *date1 = *date2 = date;
     *time1 = *time2 = time;
 }
+
+}  // namespace TethrixSdk

@@ -2,6 +2,8 @@
 // Small stateless helpers shared by the SDK's sources, camera classes and image layer.
 #include <cstdint>
 
+namespace TethrixSdk {
+
 // Family numbers of the camera model table.
 enum SdkModelFamily : int32_t {
     kSdkFamilyOlderBodies = 0,
@@ -35,3 +37,5 @@ int32_t CompareNoCase(const char* a, const char* b);
 void NormalizeDosTimes(uint16_t* date1, uint16_t* time1, uint16_t* date2, uint16_t* time2);
 
 constexpr uint16_t kSdkDosDate1990 = 0x1421;
+
+}  // namespace TethrixSdk

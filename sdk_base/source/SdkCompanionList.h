@@ -6,6 +6,8 @@
 #include <tethrix_sdk.h>
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkCompanionList {
 public:
     virtual ~SdkCompanionList() = default;
@@ -15,3 +17,5 @@ public:
     virtual SdkStatus GetSoundInfo(int32_t index, SdkSoundInfo* info) = 0;
     virtual SdkStatus GetSound(SdkSoundInfo* info, void* buffer) = 0;
 };
+
+}  // namespace TethrixSdk

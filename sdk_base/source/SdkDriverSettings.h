@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace TethrixSdk {
+
 struct SdkDriverSettings {
     static constexpr int kFamilies = 3;
     static constexpr int kKeysPerFamily = 17;
@@ -65,3 +67,5 @@ static_assert(offsetof(SdkDriverSettings, m6Gammas) == 392 && offsetof(SdkDriver
 static_assert(offsetof(SdkDriverSettings, m6Points) == 486 && offsetof(SdkDriverSettings, reserved) == 508);
 static_assert(offsetof(SdkDriverSettings, profileLength) == 512 && offsetof(SdkDriverSettings, given) == 516);
 static_assert(offsetof(SdkDriverSettings, openFlags) == 724 && offsetof(SdkDriverSettings, profileText) == 728);
+
+}  // namespace TethrixSdk

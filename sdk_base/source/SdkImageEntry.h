@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace TethrixSdk {
+
 class SdkImage;
 class SdkFile;
 
@@ -42,3 +44,5 @@ static_assert(offsetof(SdkImageEntry, cameraRecord) == 292);
 static_assert(offsetof(SdkImageEntry, attributes) == 324);
 static_assert(offsetof(SdkImageEntry, image) == 328);
 static_assert(offsetof(SdkImageEntry, openFile) == 336);
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 #include "sdk_base/source/SdkCompanionList.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 SdkSource::SdkSource() { std::memset(&descriptor_, 0, sizeof descriptor_); }
 
 SdkSource::~SdkSource() = default;
@@ -89,3 +91,5 @@ SdkStatus SdkSource::RenameImage(int32_t, const char*, const char*, const void*)
 SdkStatus SdkSource::FindImage(SdkSourceDescriptor*, int32_t*, const char*, SdkImageEntry*) {
     return sdk_status::kNotSupported;
 }
+
+}  // namespace TethrixSdk

@@ -12,6 +12,8 @@
 #include <tethrix_sdk.h>
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class SdkCompanionList;
 struct SdkDriverSettings;
 class SdkGlobalArray;
@@ -98,3 +100,5 @@ public:
 private:
     SdkSourceDescriptor descriptor_;
 };
+
+}  // namespace TethrixSdk

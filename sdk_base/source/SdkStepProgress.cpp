@@ -2,6 +2,8 @@
 
 #include <tethrix_sdk.h>
 
+namespace TethrixSdk {
+
 namespace {
 constexpr int64_t kFullPercent = 100;
 }  // namespace
@@ -40,3 +42,5 @@ int32_t SdkStepProgress::Complete() {
     if (percent > kFullPercent) percent = kFullPercent;
     return callback_(span_ == kFullPercent ? DC_PROGRESS_DONE : DC_PROGRESS_RUNNING, int32_t(percent), 0, user_);
 }
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 
 #include <tethrix_sdk_progress.h>
 
+namespace TethrixSdk {
+
 class SdkStepProgress {
 public:
     SdkStepProgress() = default;
@@ -31,3 +33,5 @@ private:
     int64_t span_ = 0;
     uint32_t stepsDone_ = 0;
 };
+
+}  // namespace TethrixSdk

@@ -5,6 +5,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace fire_status {
 
 #define FIRE_STATUS(name, value, meaning) inline constexpr uint32_t name = value;
@@ -15,3 +17,5 @@ namespace fire_status {
 inline constexpr uint32_t kDataCheckFailed = static_cast<uint32_t>(ToCode(sdk_status::kDataCheckFailed));
 
 }  // namespace fire_status
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string_view>
 
+namespace TethrixSdk {
+
 // A status is a type of its own, so that it is neither mistaken for a count nor dropped unread. It
 // is made from a constant code (the table's names below, or SdkStatus{code} for a code of another
 // numbering known when compiling), or through FromCode from a code known only at run time. In a
@@ -77,3 +79,5 @@ inline std::ostream& operator<<(std::ostream& out, SdkStatus status) {
 
 // How a test failure shows a status.
 inline void PrintTo(SdkStatus status, std::ostream* out) { *out << status; }
+
+}  // namespace TethrixSdk

@@ -7,6 +7,8 @@
 #include "sdk_base/status/FireStatus.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 namespace {
 
 constexpr int32_t kSdkStatusValues[] = {
@@ -96,3 +98,5 @@ static_assert(DC_STATUS_FIRE_OS_NOT_SUPPORTED == fire_status::kOsNotSupported);
 static_assert(DC_STATUS_FIRE_SETUP_REFUSED == fire_status::kSetupRefused);
 
 }  // namespace
+
+}  // namespace TethrixSdk

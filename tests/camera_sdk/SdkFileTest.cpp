@@ -20,6 +20,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/support/common/ScratchFolder.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 // The Win32 codes the file layer answers with, as statuses.

@@ -17,6 +17,8 @@
 #include "sdk_base/array/SdkLongComparator.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using Record = std::vector<uint8_t>;

@@ -8,6 +8,8 @@
 #include "camera_sdk/include/tethrix_sdk.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 struct StatusTextCase {

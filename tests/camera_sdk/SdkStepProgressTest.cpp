@@ -6,6 +6,8 @@
 
 #include "sdk_base/source/SdkStepProgress.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 struct Recorder {

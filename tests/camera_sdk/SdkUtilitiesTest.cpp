@@ -13,6 +13,8 @@
 #include "raw_image/formats/SdkJpegErrorManager.h"
 #include "sdk_base/io/SdkUtilities.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 struct ModelCase {

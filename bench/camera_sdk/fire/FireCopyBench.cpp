@@ -16,6 +16,8 @@
 #include "sim/fire/ScopedSimFireBus.h"
 #include "sim/firegen/CameraFsBuilder.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr uint32_t kFileSize = 16u << 20;

@@ -20,6 +20,8 @@
 #include "camera_sdk/fire/SdkFireDirectory.h"
 #include "camera_sdk/fire/SdkFirePropertyList.h"
 
+using namespace TethrixSdk;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::array<uint8_t, kConfigRomBytes> rom{};
     std::memcpy(rom.data(), data, std::min<size_t>(size, rom.size()));

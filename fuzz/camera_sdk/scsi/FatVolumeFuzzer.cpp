@@ -11,6 +11,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "sim/fatgen/MemoryDisk.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr SdkCardGeometry kGeometry{2, 16, 128};  // 4,096 sectors

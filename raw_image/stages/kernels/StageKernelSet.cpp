@@ -15,6 +15,8 @@
 #define TETHRIX_KERNEL_NAME "plain"
 #endif
 
+namespace TethrixSdk {
+
 namespace {
 
 // Columns handled per pass of a blocked loop; the scratch rows live on the stack.
@@ -580,3 +582,5 @@ extern const StageKernelTable TETHRIX_KERNEL_TABLE = {
     PredictGreenRowB,    SmoothGreenRowB, ColourDifferenceRow, VerticalFillRow,   ColourOutputRow,   ChromaForward,
     ChromaBack,          Minimum3x3Rows,  Maximum5x5Rows,      ChromaWeightRows,  ChromaRayRows,
 };
+
+}  // namespace TethrixSdk

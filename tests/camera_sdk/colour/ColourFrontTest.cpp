@@ -4,6 +4,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/camera_sdk/colour/SdkColourFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using colourtest::ColorFile;

@@ -12,7 +12,7 @@
 #include "tests/platform/colour/ColourFixtures.h"
 #include "tethrix_sdk.h"
 
-namespace sdkcolourtest {
+namespace TethrixSdk::sdkcolourtest {
 
 class FakeColorImage : public SdkColorImage {
 public:
@@ -91,4 +91,4 @@ inline std::string TestingModules(const char* variant) {
     return std::string(base ? base : "") + "/" + variant;
 }
 
-}  // namespace sdkcolourtest
+}  // namespace TethrixSdk::sdkcolourtest

@@ -25,6 +25,8 @@
 #include "tests/support/common/ScratchFolder.h"
 #include "tethrix_sdk.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 // ---- the image layer's index map ---------------------------------------------------------------

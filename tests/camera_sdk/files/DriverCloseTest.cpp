@@ -11,6 +11,8 @@
 #include "FolderSourceFixture.h"
 #include "camera_sdk/frame/SdkDriverState.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 // How many descriptors of this process name a file inside `folder`.

@@ -13,6 +13,8 @@
 #include "tests/support/camera_sdk/FakeImageFactory.h"
 #include "tests/support/camera_sdk/SdkDriverFixture.h"
 
+namespace TethrixSdk {
+
 class FolderSourceFixture : public SdkDriverFixture<> {
 protected:
     // 1 March 2001 at the given local time.
@@ -64,3 +66,5 @@ protected:
     FolderFixture folder_;
     FakeImageFactory factory_;
 };
+
+}  // namespace TethrixSdk

@@ -11,6 +11,8 @@
 #include "platform/LastError.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 class SdkCameraImageFolderTest : public FolderSourceFixture {

@@ -12,6 +12,8 @@
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr uint32_t kHostChunk = 0xA0000;

@@ -5,6 +5,8 @@
 #include "FolderSourceFixture.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 class SdkFileSourceDelete : public FolderSourceFixture {

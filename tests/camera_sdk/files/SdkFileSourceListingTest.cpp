@@ -7,6 +7,8 @@
 #include "platform/FileSystem.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using SdkFileSourceListing = FolderSourceFixture;

@@ -11,6 +11,8 @@
 #include "camera_sdk/files/SdkFileSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr uint32_t kChunk = 102400;

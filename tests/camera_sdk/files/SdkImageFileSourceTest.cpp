@@ -6,6 +6,8 @@
 #include "camera_sdk/testing/SdkFrameTesting.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using SdkImageFileSourceTest = FolderSourceFixture;

@@ -15,6 +15,8 @@
 #include "platform/ByteOrder.h"
 #include "sim/firegen/CameraFsBuilder.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using simfire::FaultAction;

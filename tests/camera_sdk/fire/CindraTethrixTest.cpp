@@ -14,6 +14,8 @@
 #include "platform/OsVersion.h"
 #include "tethrix_fire.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 struct Delivered {

@@ -12,6 +12,8 @@
 #include "camera_sdk/fire/TlxCommandBlock.h"
 #include "platform/ByteOrder.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using Bytes12 = std::array<uint8_t, 12>;

@@ -19,6 +19,8 @@
 #include "sim/fire/ScopedSimFireBus.h"
 #include "tests/support/common/Eventually.h"
 
+namespace TethrixSdk {
+
 // The id the tests open camera files under, and the path of the camera's firmware file.
 inline constexpr uint16_t kFileId = 5;
 inline constexpr const char* kFirmware = "TLX00042\\FIRMWARE\\FW0302.BIN";
@@ -89,3 +91,5 @@ protected:
     platform::ScopedClock scopedClock_;
     simfire::ScopedSimFireBus bus_;
 };
+
+}  // namespace TethrixSdk

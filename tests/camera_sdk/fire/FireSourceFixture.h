@@ -12,6 +12,8 @@
 #include "sim/firegen/CameraFsBuilder.h"
 #include "tethrix_sdk.h"
 
+namespace TethrixSdk {
+
 // A file time of the camera: 10^9 seconds, 9 September 2001, 01:46:40 UTC.
 inline constexpr uint32_t kTen = 1000000000;
 
@@ -104,3 +106,5 @@ inline simfire::CameraConfig CameraWithCardFiles(const std::vector<CardFile>& fi
     config.tree = tree.Build();
     return config;
 }
+
+}  // namespace TethrixSdk

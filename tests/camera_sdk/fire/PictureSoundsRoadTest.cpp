@@ -11,6 +11,8 @@
 
 #include "FireSourceFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -14,6 +14,8 @@
 #include "camera_sdk/fire/Sbp2Initiator.h"
 #include "platform/ByteOrder.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using simfire::FaultAction;

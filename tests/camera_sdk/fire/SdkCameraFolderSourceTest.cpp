@@ -10,6 +10,8 @@
 #include "camera_sdk/fire/SdkCameraFolderSource.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -15,6 +15,8 @@
 #include "sim/firegen/CameraPropertyFileWriter.h"
 #include "tethrix_fire.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,8 @@
 #include "platform/ByteOrder.h"
 #include "sim/firegen/CameraPropertyFileWriter.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr size_t kCard = 5;

@@ -4,6 +4,8 @@
 #include "camera_sdk/fire/SdkTransferTable.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 class HandleTablesTest : public SdkFrameFixture {};

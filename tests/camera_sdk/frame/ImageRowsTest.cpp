@@ -8,6 +8,8 @@
 
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 struct ImageRow {

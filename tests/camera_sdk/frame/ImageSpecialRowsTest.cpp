@@ -6,6 +6,8 @@
 
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 class ImageSpecialRowsTest : public SdkFrameFixture {

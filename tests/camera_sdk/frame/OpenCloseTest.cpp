@@ -5,6 +5,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 class OpenCloseTest : public SdkFrameFixture {

@@ -7,6 +7,8 @@
 #include "foundation/AllocFailureInjector.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using foundation::AllocFailureInjector;

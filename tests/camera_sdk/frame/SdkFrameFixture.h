@@ -20,6 +20,8 @@
 #include "tests/support/camera_sdk/FakeSdkSource.h"
 #include "tests/support/camera_sdk/ScriptedFireManager.h"
 
+namespace TethrixSdk {
+
 class SdkFrameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,3 +106,5 @@ private:
     std::vector<std::pair<int32_t, FakeSdkSource*>> sources_;
     std::vector<std::pair<int32_t, FakeSdkImage*>> images_;
 };
+
+}  // namespace TethrixSdk

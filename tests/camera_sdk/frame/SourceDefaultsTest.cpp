@@ -9,6 +9,8 @@
 #include "sdk_base/source/SdkImageEntry.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 // A source that provides nothing but what every class must: its size and being open.

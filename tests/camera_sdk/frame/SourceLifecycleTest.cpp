@@ -8,6 +8,8 @@
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 // What the next source made by a creator looks like, and the last one made.

@@ -7,6 +7,8 @@
 
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 enum Checks : unsigned { kPattern = 0, kOpenCheck = 1, kManagerCheck = 2 };

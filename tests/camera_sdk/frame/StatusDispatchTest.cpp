@@ -7,6 +7,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 std::vector<int> deliveryOrder;

@@ -9,6 +9,8 @@
 #include "sim/fatgen/FatCardImageBuilder.h"
 #include "sim/scsi/SectorStore.h"
 
+namespace TethrixSdk {
+
 // The card the volume's tests use: 31,968 sectors in the partition.
 inline constexpr fatgen::FatGeometry kCardGeometry{4, 32, 250};
 
@@ -62,3 +64,5 @@ public:
 private:
     simscsi::SectorStore& store_;
 };
+
+}  // namespace TethrixSdk

@@ -17,6 +17,8 @@
 #include "sim/fatgen/FatCardImageBuilder.h"
 #include "tests/support/common/CommandOutput.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 struct Output {

@@ -13,6 +13,8 @@
 #include "tests/support/camera_sdk/FakeImageFactory.h"
 #include "tests/support/camera_sdk/SdkDriverFixture.h"
 
+namespace TethrixSdk {
+
 class ScsiCameraFixture : public SdkDriverFixture<ScsiSimFixture> {
 protected:
     // A camera on adapter 0 whose card holds `files`.
@@ -65,3 +67,5 @@ protected:
     FakeImageFactory factory_;
     fatgen::FatCardLayout layout_;
 };
+
+}  // namespace TethrixSdk

@@ -34,6 +34,8 @@
 #include "tests/support/common/FolderSnapshot.h"
 #include "tests/support/roads/FaultRoad.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -5,6 +5,8 @@
 
 #include "ScsiCameraFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 class ScsiEndToEndTest : public ScsiCameraFixture {

@@ -4,6 +4,8 @@
 
 #include "ScsiCameraFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using simscsi::ScsiFaultKind;

@@ -10,6 +10,8 @@
 #include "platform/Modules.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using simscsi::ScsiFaultKind;

@@ -13,6 +13,8 @@
 #include "sim/fatgen/FatCardChecker.h"
 #include "sim/fatgen/FatCardImageBuilder.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 // What a status holder starts as, so that a read that never writes it shows.

@@ -7,6 +7,8 @@
 
 #include "ScsiCameraFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using simscsi::ScsiTargetConfig;

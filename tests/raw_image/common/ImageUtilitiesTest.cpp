@@ -16,6 +16,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/CameraJpegBuilder.h"
 
+using namespace TethrixSdk;
+
 TEST(ImageUtilities, TiffTypeSizes)
 {
     const std::pair<int, uint16_t> cases[] = {{0, 0}, {1, 1}, {2, 1},  {3, 2},  {4, 4},  {5, 8},  {6, 1}, {7, 1},

@@ -11,6 +11,8 @@
 #include "tests/support/raw_image/V30Pipeline.h"
 #include "tests/support/raw_image/V30Scene.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 // Bytes a whole-image render holds at most beyond what was held before it, its buffers new.

@@ -7,6 +7,8 @@
 #include "raw_image/formats/SdkLookTable.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 std::unique_ptr<RationalMatrix> Transform(int32_t denominatorOfLast)

@@ -17,6 +17,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/LosslessJpegEncoder.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::EncodeLossless;

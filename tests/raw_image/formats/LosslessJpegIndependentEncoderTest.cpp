@@ -16,6 +16,8 @@
 #include "raw_image/formats/SdkLosslessJpegLock.h"
 #include "tests/support/common/CommandOutput.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using testsupport::Have;

@@ -19,6 +19,8 @@
 #include "sim/rawgen/RawFileBuilder.h"
 #include "sim/rawgen/TiffBuilder.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::ByteOrder;

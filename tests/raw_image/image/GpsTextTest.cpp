@@ -13,6 +13,8 @@
 #include "raw_image/image/GpsText.h"
 #include "sim/rawgen/GpsTextGen.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::GgaFields;

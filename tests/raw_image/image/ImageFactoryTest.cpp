@@ -15,6 +15,8 @@
 #include "sim/rawgen/CameraJpegBuilder.h"
 #include "tests/raw_image/image/ImageFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::CameraJpegBuilder;

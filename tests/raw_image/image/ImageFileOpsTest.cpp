@@ -14,6 +14,8 @@
 #include "sim/rawgen/Irb8bimBuilder.h"
 #include "tests/raw_image/image/ImageFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::RawFileBuilder;

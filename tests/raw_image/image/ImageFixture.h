@@ -19,7 +19,7 @@
 #include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/camera_sdk/FakeSdkSource.h"
 
-namespace rawiotest {
+namespace TethrixSdk::rawiotest {
 
 class SdkSession {
 public:
@@ -110,4 +110,4 @@ protected:
 
 inline std::string Tag(const char (&colourSpace)[4]) { return std::string(colourSpace, 4); }
 
-}  // namespace rawiotest
+}  // namespace TethrixSdk::rawiotest

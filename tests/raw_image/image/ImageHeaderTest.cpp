@@ -12,6 +12,8 @@
 #include "sim/rawgen/GpsTextGen.h"
 #include "tests/raw_image/image/ImageFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::RawFileBuilder;

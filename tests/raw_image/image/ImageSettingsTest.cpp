@@ -13,6 +13,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/image/ImageFixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::RawFileBuilder;

@@ -35,6 +35,8 @@
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/raw_image/StubRenderImage.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

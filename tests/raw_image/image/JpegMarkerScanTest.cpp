@@ -10,6 +10,8 @@
 #include "sim/rawgen/CameraJpegBuilder.h"
 #include "sim/rawgen/Irb8bimBuilder.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

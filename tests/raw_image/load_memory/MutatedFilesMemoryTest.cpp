@@ -30,6 +30,8 @@
 #include "tests/support/camera_sdk/FakeSdkSource.h"
 #include "tests/support/raw_image/RawFileVariants.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -23,6 +23,8 @@
 #include "tests/support/raw_image/MemoryFileImage.h"
 #include "tests/support/raw_image/RefModels.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -14,6 +14,8 @@
 #include "tests/support/raw_image/Family0Develop.h"
 #include "tests/support/raw_image/RefModels.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 class ImageDevelopSetup : public rawiotest::ImageTest {};

@@ -22,6 +22,8 @@
 #include "tests/support/camera_sdk/ProgressProbe.h"
 #include "tests/support/camera_sdk/StripSink.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

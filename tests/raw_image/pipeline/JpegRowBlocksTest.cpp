@@ -7,6 +7,8 @@
 
 #include "raw_image/pipeline/JpegRowBlocks.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 // Rows of `rowBytes` bytes, each filled with its index.

@@ -9,6 +9,8 @@
 #include "sim/rawgen/Pcg32.h"
 #include "tests/support/raw_image/RefModels.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using Plane = std::vector<int16_t>;

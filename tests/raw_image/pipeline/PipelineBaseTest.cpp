@@ -27,6 +27,8 @@
 #include "tests/support/raw_image/RefModels.h"
 #include "tests/support/raw_image/SceneSamples.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::CalFileBuilder;

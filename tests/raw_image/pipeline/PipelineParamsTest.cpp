@@ -9,6 +9,8 @@
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 // Records each notice with the value the slot held when it arrived.

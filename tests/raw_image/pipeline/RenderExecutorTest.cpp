@@ -22,6 +22,8 @@
 #include "tests/support/camera_sdk/StripSink.h"
 #include "tests/support/common/WorkerPools.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr uint32_t kRowPixels = 6;

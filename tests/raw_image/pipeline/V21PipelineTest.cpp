@@ -22,6 +22,8 @@
 #include "tests/support/raw_image/RefModels.h"
 #include "tests/support/raw_image/V21Develop.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::RawFileOptions;

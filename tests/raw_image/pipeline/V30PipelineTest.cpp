@@ -24,6 +24,8 @@
 #include "tests/support/raw_image/V30Pipeline.h"
 #include "tests/support/raw_image/V30Scene.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using refmodels::Plane;

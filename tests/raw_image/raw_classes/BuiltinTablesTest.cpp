@@ -7,6 +7,8 @@
 
 #include "raw_image/raw_classes/builtin_tables.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using builtin_tables::ToneTable;

@@ -20,7 +20,9 @@
 #include "tests/raw_image/image/ImageFixture.h"
 #include "tests/support/camera_sdk/StripSink.h"
 
-namespace rawiotest {
+using namespace TethrixSdk;
+
+namespace TethrixSdk::rawiotest {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -526,4 +528,4 @@ TEST(PhotoshopBlock, ResolutionDataAndTheFixedTemplate)
 }
 
 }  // namespace
-}  // namespace rawiotest
+}  // namespace TethrixSdk::rawiotest

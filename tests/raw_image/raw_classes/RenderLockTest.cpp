@@ -9,6 +9,8 @@
 #include "tests/raw_image/raw_classes/V21Fixture.h"
 #include "tests/support/camera_sdk/StripSink.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 class RenderLock : public v21test::RawClassTest {};

@@ -15,6 +15,8 @@
 #include "sim/rawgen/SavedSettingsBuilder.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::RawFileOptions;

@@ -12,7 +12,7 @@
 #include "sim/rawgen/RawFileBuilder.h"
 #include "tests/raw_image/image/ImageFixture.h"
 
-namespace v21test {
+namespace TethrixSdk::v21test {
 
 using Hook = std::function<void(rawgen::TiffBuilder&, const rawgen::RawFileLayout&)>;
 
@@ -73,4 +73,4 @@ protected:
     int32_t entry_ = 0;
 };
 
-}  // namespace v21test
+}  // namespace TethrixSdk::v21test

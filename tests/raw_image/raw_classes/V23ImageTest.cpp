@@ -21,6 +21,8 @@
 #include "tests/support/camera_sdk/StripSink.h"
 #include "tests/support/raw_image/RefModels.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::RawFileBuilder;

@@ -25,6 +25,8 @@
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/raw_image/WbFileParser.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::ByteOrder;

@@ -21,6 +21,8 @@
 #include "tests/support/raw_image/RefModels.h"
 #include "tests/support/raw_image/V30SceneFile.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::ByteOrder;

@@ -12,6 +12,8 @@
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "tests/raw_image/raw_classes/V21Fixture.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::RawFileOptions;

@@ -11,6 +11,8 @@
 #include "tests/raw_image/stages/StageTestSupport.h"
 #include "tests/support/raw_image/RefModels.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using refmodels::Colours;

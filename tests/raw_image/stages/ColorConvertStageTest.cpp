@@ -14,6 +14,8 @@
 #include "tests/raw_image/stages/StageTestSupport.h"
 #include "tests/support/raw_image/RefModels.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using Plane = std::vector<int16_t>;

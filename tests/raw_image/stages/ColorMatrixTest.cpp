@@ -10,6 +10,8 @@
 #include "raw_image/stages/SdkColorMatrixShift.h"
 #include "sdk_base/status/SdkStatus.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 RationalMatrix Rational(std::vector<int32_t> numerators, int32_t denominator)

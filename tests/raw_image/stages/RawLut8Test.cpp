@@ -11,6 +11,8 @@
 #include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/raw_image/RefModels.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using Compand = std::array<uint16_t, 256>;

@@ -23,6 +23,8 @@
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/raw_image/RefModels.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using rawgen::CalFileBuilder;

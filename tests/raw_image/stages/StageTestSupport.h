@@ -11,7 +11,7 @@
 #include "sim/rawgen/SynthMosaic.h"
 #include "tests/support/raw_image/RefModels.h"
 
-namespace stagetest {
+namespace TethrixSdk::stagetest {
 
 struct Way {
     StageExecution execution;
@@ -95,4 +95,4 @@ inline Planes ScenePlanes(const rawgen::Mosaic& scene)
     return planes;
 }
 
-}  // namespace stagetest
+}  // namespace TethrixSdk::stagetest

@@ -13,6 +13,8 @@
 #include "raw_image/stages/SdkToneCurveBuilder.h"
 #include "tests/support/raw_image/RefModels.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 uint32_t PointOf(int32_t input, int32_t output)

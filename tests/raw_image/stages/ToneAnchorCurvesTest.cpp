@@ -7,6 +7,8 @@
 
 #include "raw_image/stages/ToneAnchorCurves.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 TEST(ToneAnchorCurves, AnchorsAroundTheReference)

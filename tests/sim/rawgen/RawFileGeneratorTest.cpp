@@ -20,6 +20,8 @@
 #include "sim/rawgen/TiffBuilder.h"
 #include "tests/support/common/CommandOutput.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using testsupport::Have;

@@ -12,6 +12,8 @@
 #include "sim/rawgen/Irb8bimBuilder.h"
 #include "sim/rawgen/RawFileBuilder.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -1,5 +1,7 @@
 #include "tests/support/camera_sdk/FakeFileImage.h"
 
+using namespace TethrixSdk;
+
 FakeFileImage::FakeFileImage(const SdkSourceDescriptor* source, const std::string& name, int32_t entryIndex,
                              std::unique_ptr<SdkCompanionList> sounds)
     : FakeSdkImage(source, name), entryIndex_(entryIndex), sounds_(std::move(sounds)) {}

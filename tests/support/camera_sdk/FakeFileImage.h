@@ -9,6 +9,8 @@
 #include "sdk_base/source/SdkCompanionList.h"
 #include "tests/support/camera_sdk/FakeSdkImage.h"
 
+namespace TethrixSdk {
+
 class FakeFileImage : public FakeSdkImage {
 public:
     FakeFileImage(const SdkSourceDescriptor* source, const std::string& name, int32_t entryIndex,
@@ -28,3 +30,5 @@ private:
     std::unique_ptr<SdkCompanionList> sounds_;
     std::vector<int32_t> entryIndexCalls_;
 };
+
+}  // namespace TethrixSdk

@@ -6,6 +6,8 @@
 #include "sdk_base/source/SdkImageEntry.h"
 #include "sdk_base/source/SdkSource.h"
 
+using namespace TethrixSdk;
+
 FakeImageFactory::FakeImageFactory() : previous_(SdkImageFactory::Install(this)) {}
 
 FakeImageFactory::~FakeImageFactory() { SdkImageFactory::Install(previous_); }

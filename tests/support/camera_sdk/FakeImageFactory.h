@@ -10,6 +10,8 @@
 #include "tests/support/camera_sdk/FakeFileImage.h"
 #include "tests/support/sdk_base/ScriptedStatus.h"
 
+namespace TethrixSdk {
+
 class FakeImageFactory : public SdkImageFactory {
 public:
     static constexpr uint32_t kHeadBytes = 8192;
@@ -39,3 +41,5 @@ private:
     int calls_ = 0;
     std::vector<FakeFileImage*> created_;
 };
+
+}  // namespace TethrixSdk

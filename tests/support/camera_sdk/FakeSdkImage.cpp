@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace TethrixSdk;
+
 FakeSdkImage::FakeSdkImage(const SdkSourceDescriptor* source, const std::string& name)
     : SdkImage(source, nullptr), name_(name) {
     own_.outputType = 4;

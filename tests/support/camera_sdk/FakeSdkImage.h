@@ -11,6 +11,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/support/sdk_base/ScriptedStatus.h"
 
+namespace TethrixSdk {
+
 class FakeSdkImage : public SdkImage {
 public:
     static constexpr int32_t kMarkerNumber = 0x5A5A;
@@ -87,3 +89,5 @@ private:
     std::map<std::string, SdkStatus> statuses_;
     std::vector<std::string> calls_;
 };
+
+}  // namespace TethrixSdk

@@ -10,6 +10,8 @@
 #include "sdk_base/source/SdkImageEntry.h"
 #include "tests/support/camera_sdk/FakeSdkImage.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 std::string Text(const char* text) { return text != nullptr ? text : "(null)"; }

@@ -18,6 +18,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/support/sdk_base/ScriptedStatus.h"
 
+namespace TethrixSdk {
+
 class FakeSdkImage;
 
 class FakeSdkSource : public SdkSource {
@@ -212,3 +214,5 @@ private:
     std::vector<uint32_t> statusValues_;
     FakeSdkImage* lastImage_ = nullptr;
 };
+
+}  // namespace TethrixSdk

@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+using namespace TethrixSdk;
+
 namespace {
 
 std::unique_ptr<SdkFireManager> CreateScripted() { return std::make_unique<ScriptedFireManager>(); }

@@ -9,6 +9,8 @@
 
 #include "camera_sdk/frame/SdkFireManagerFactory.h"
 
+namespace TethrixSdk {
+
 class ScriptedFireManager : public SdkFireManager {
 public:
     struct Script {
@@ -38,3 +40,5 @@ public:
 private:
     SdkFireStatusCallback callback_ = nullptr;
 };
+
+}  // namespace TethrixSdk

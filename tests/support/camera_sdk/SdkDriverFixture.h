@@ -14,6 +14,8 @@
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/include/tethrix_sdk.h"
 
+namespace TethrixSdk {
+
 template <typename Base = ::testing::Test>
 class SdkDriverFixture : public Base {
 protected:
@@ -72,3 +74,5 @@ private:
     std::deque<SdkSourceDescriptor> sources_;
     std::deque<SdkImageDescriptor> images_;
 };
+
+}  // namespace TethrixSdk

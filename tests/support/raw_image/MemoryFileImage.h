@@ -8,6 +8,8 @@
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 class MemoryFileImage : public SdkImageBase {
 public:
     explicit MemoryFileImage(std::vector<uint8_t> bytes) : SdkImageBase(nullptr, nullptr), bytes_(std::move(bytes)) {
@@ -24,3 +26,5 @@ public:
 private:
     std::vector<uint8_t> bytes_;
 };
+
+}  // namespace TethrixSdk

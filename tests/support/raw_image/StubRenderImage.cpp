@@ -7,6 +7,8 @@
 #include "camera_sdk/frame/SdkImageTable.h"
 #include "sim/rawgen/MosaicPattern.h"
 
+using namespace TethrixSdk;
+
 namespace {
 
 constexpr uint32_t kConversionCapability = 0x100;

@@ -10,6 +10,8 @@
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/support/sdk_base/ScriptedStatus.h"
 
+namespace TethrixSdk {
+
 class StubRenderImage : public SdkImageBase {
 public:
     // A scene of width x height; modelId and family choose the JPEG conversion's tables.
@@ -61,3 +63,5 @@ private:
     int32_t renders_ = 0;
     int32_t handle_ = 0;
 };
+
+}  // namespace TethrixSdk

@@ -31,10 +31,12 @@ inline std::vector<uint8_t> StoredBytes(const refmodels::V21Raster& raster) {
 }
 
 struct Setup {
+    using PipelineParam = TethrixSdk::PipelineParam;
+
     Setup(const refmodels::V21Raster& raster, const refmodels::V30Params& p)
-        : params(p), image(StoredBytes(raster)), pipeline(std::make_unique<SdkPipelineV30>()) {
+        : params(p), image(StoredBytes(raster)), pipeline(std::make_unique<TethrixSdk::SdkPipelineV30>()) {
         for (const refmodels::V30Defect& d : p.defects) {
-            ColumnDefectEntry e{};
+            TethrixSdk::ColumnDefectEntry e{};
             e.kind = d.kind;
             e.level = d.level;
             e.column = d.column;
@@ -50,7 +52,7 @@ struct Setup {
         chroma.FilterStrength = p.chroma ? 100 : 0;
         chroma.SettingsSource = 1;
 
-        SdkPipelineV30& s = *pipeline;
+        TethrixSdk::SdkPipelineV30& s = *pipeline;
         Keep(s.Set<PipelineParam::SourceImage>(&image));
         Keep(s.Set<PipelineParam::RasterLeadBytes>(static_cast<uint32_t>(raster.lead.size())));
         Keep(s.Set<PipelineParam::RasterDataBytes>(static_cast<uint32_t>(raster.samples.size() * 2)));
@@ -65,7 +67,7 @@ struct Setup {
             SdkRect16{static_cast<uint16_t>(p.windowX), static_cast<uint16_t>(p.windowY),
                       static_cast<uint16_t>(p.windowWidth), static_cast<uint16_t>(p.windowHeight)}));
         Keep(
-            s.Set<PipelineParam::WhiteBalance>(BalanceTriple{p.whiteBalance[0], p.whiteBalance[1], p.whiteBalance[2]}));
+            s.Set<PipelineParam::WhiteBalance>(TethrixSdk::BalanceTriple{p.whiteBalance[0], p.whiteBalance[1], p.whiteBalance[2]}));
         Keep(s.Set<PipelineParam::BalanceLinear>(1));
         Keep(s.Set<PipelineParam::BalanceTableMax>(static_cast<uint16_t>(p.balanceMax)));
         Keep(s.Set<PipelineParam::LinearTable>(params.linear.data()));
@@ -74,7 +76,7 @@ struct Setup {
         Keep(s.Set<PipelineParam::OffsetEnable>(static_cast<int32_t>(params.rowOffsets.size())));
         Keep(s.Set<PipelineParam::RowOffsetsWide>(params.rowOffsets.empty() ? nullptr : params.rowOffsets.data()));
         Keep(s.Set<PipelineParam::ColumnOffsetsWide>(
-            CountedTable<int32_t>{params.columnOffsets.data(), static_cast<uint32_t>(params.columnOffsets.size())}));
+            TethrixSdk::CountedTable<int32_t>{params.columnOffsets.data(), static_cast<uint32_t>(params.columnOffsets.size())}));
         Keep(s.Set<PipelineParam::PrecisionScale>(p.precisionScale));
         Keep(s.Set<PipelineParam::GainBlockWidth>(p.gainBlockWidth));
         Keep(s.Set<PipelineParam::GainBlockHeight>(p.gainBlockHeight));
@@ -102,21 +104,21 @@ struct Setup {
         Keep(s.Set<PipelineParam::ColorParamB>(static_cast<uint32_t>(params.outputTable.size())));
         Keep(s.Set<PipelineParam::OutputScale>(p.outputScale));
         Keep(s.Set<PipelineParam::DevelopOption>(p.developOption));
-        EXPECT_EQ(sdk_status::kOk, setUpStatus) << "the pipeline refused a parameter of the set-up";
+        EXPECT_EQ(TethrixSdk::sdk_status::kOk, setUpStatus) << "the pipeline refused a parameter of the set-up";
     }
 
     refmodels::V30Params params;
-    MemoryFileImage image;
-    std::vector<ColumnDefectEntry> entries;
-    SdkColumnDefects defects;
-    ChromaSettings chroma;
-    std::unique_ptr<SdkPipelineV30> pipeline;
+    TethrixSdk::MemoryFileImage image;
+    std::vector<TethrixSdk::ColumnDefectEntry> entries;
+    TethrixSdk::SdkColumnDefects defects;
+    TethrixSdk::ChromaSettings chroma;
+    std::unique_ptr<TethrixSdk::SdkPipelineV30> pipeline;
     // The pipeline's first answer to a parameter that was not success.
-    SdkStatus setUpStatus = sdk_status::kOk;
+    TethrixSdk::SdkStatus setUpStatus = TethrixSdk::sdk_status::kOk;
 
 private:
-    void Keep(SdkStatus status) {
-        if (setUpStatus == sdk_status::kOk) setUpStatus = status;
+    void Keep(TethrixSdk::SdkStatus status) {
+        if (setUpStatus == TethrixSdk::sdk_status::kOk) setUpStatus = status;
     }
 };
 

@@ -7,6 +7,8 @@
 
 #include "sdk_base/status/SdkStatus.h"
 
+namespace TethrixSdk {
+
 template <class Answer>
 constexpr SdkStatus ScriptedStatus(Answer answer) {
     if constexpr (std::is_same_v<Answer, SdkStatus>) {
@@ -16,3 +18,5 @@ constexpr SdkStatus ScriptedStatus(Answer answer) {
         return FromCode(static_cast<int32_t>(answer));
     }
 }
+
+}  // namespace TethrixSdk
