@@ -6,7 +6,7 @@
 
 #include "foundation/AllocFailureInjector.h"
 
-namespace foundation {
+namespace PictavelCore {
 
 namespace {
 
@@ -87,4 +87,4 @@ void Free(void* block) {
     std::free(block);
 }
 
-}  // namespace foundation
+}  // namespace PictavelCore

@@ -1,12 +1,12 @@
 #include "camera_sdk/fire/CindraEventQueue.h"
 
 void CindraEventQueue::Push(CindraDeviceEvent event) {
-    platform::ScopedLock hold(lock_);
+    Platform::ScopedLock hold(lock_);
     events_.push_back(event);
 }
 
 std::optional<CindraDeviceEvent> CindraEventQueue::Pop() {
-    platform::ScopedLock hold(lock_);
+    Platform::ScopedLock hold(lock_);
     if (events_.empty()) return std::nullopt;
     const CindraDeviceEvent event = events_.front();
     events_.pop_front();
@@ -14,11 +14,11 @@ std::optional<CindraDeviceEvent> CindraEventQueue::Pop() {
 }
 
 size_t CindraEventQueue::Size() {
-    platform::ScopedLock hold(lock_);
+    Platform::ScopedLock hold(lock_);
     return events_.size();
 }
 
 void CindraEventQueue::Clear() {
-    platform::ScopedLock hold(lock_);
+    Platform::ScopedLock hold(lock_);
     events_.clear();
 }

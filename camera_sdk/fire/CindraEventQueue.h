@@ -23,6 +23,6 @@ public:
     void Clear();
 
 private:
-    platform::CriticalSection lock_;
+    Platform::CriticalSection lock_;
     std::deque<CindraDeviceEvent> events_;
 };

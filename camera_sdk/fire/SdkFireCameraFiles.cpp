@@ -37,7 +37,7 @@ private:
 
 // The names of a client's path.
 std::vector<std::string> ClientPathParts(const char* path) {
-    return platform::CameraPathParts(platform::CameraPathFromClient(path));
+    return Platform::CameraPathParts(Platform::CameraPathFromClient(path));
 }
 
 }  // namespace
@@ -68,8 +68,8 @@ SdkStatus SdkFireCamera::ReadListing(const std::string& path, uint32_t size, std
     listing->clear();
     // The size comes from the camera: it may not drive an allocation beyond what the
     // commands can address at all.
-    if (size > kCommandRange) return platform::kErrorFileTooLarge;
-    if (path.size() >= kCommandTextBytes) return platform::kErrorFilenameExcedRange;
+    if (size > kCommandRange) return Platform::kErrorFileTooLarge;
+    if (path.size() >= kCommandTextBytes) return Platform::kErrorFilenameExcedRange;
     SdkFolderRecord record{};
     uint16_t id = 0;
     SdkStatus status = OpenCameraFile(path.c_str(), &record, &id);
@@ -194,7 +194,7 @@ SdkStatus SdkFireCamera::FindNextFolder(SdkFolderRecord* record) {
 
 int32_t SdkFireCamera::ExecuteText(uint16_t subCommand, const std::string& text) {
     // The texts travel NUL-separated; the whole must fit the command's buffer.
-    if (text.size() + 1 > kCommandTextBytes) return platform::kErrorFilenameExcedRange;
+    if (text.size() + 1 > kCommandTextBytes) return Platform::kErrorFilenameExcedRange;
     std::vector<uint8_t> data(text.begin(), text.end());
     data.push_back(0);
     return manager_->Execute(device_, data.data(), uint32_t(data.size()), subCommand);
@@ -206,7 +206,7 @@ SdkStatus SdkFireCamera::ModifyFolder(const char* path, const char* newName, int
     if (mode == 1 && newName == nullptr) return sdk_status::kCameraNullPath;
     const SdkStatus status = Ready();
     if (status != 0) return status;
-    const std::string text = prefix_ + platform::CameraPathFromClient(path);
+    const std::string text = prefix_ + Platform::CameraPathFromClient(path);
     switch (mode) {
         case 0:
             return ExecuteText(kSubMakeFolder, text);
@@ -225,7 +225,7 @@ SdkStatus SdkFireCamera::OpenCameraFile(const char* path, const SdkFolderRecord*
     if (record == nullptr) return sdk_status::kCameraNullRecord;
     if (id == nullptr) return sdk_status::kCameraNullId;
     *id = 0;
-    if (std::strlen(path) + 1 > kCommandTextBytes) return platform::kErrorFilenameExcedRange;
+    if (std::strlen(path) + 1 > kCommandTextBytes) return Platform::kErrorFilenameExcedRange;
     SdkStatus status = Ready();
     if (status != 0) return status;
     *id = transfers_.Add(record);

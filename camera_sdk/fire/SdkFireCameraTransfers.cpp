@@ -97,7 +97,7 @@ SdkStatus SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mo
         if (!SdkFileSystemSource::IsPlainName(cameraName.c_str())) return sdk_status::kBadEntryName;
         transfer.localPath = given.back() == SdkFile::kSeparator ? given + cameraName : given + "/" + cameraName;
     }
-    if (transfer.localPath.size() > SdkFile::kMaxPathLength) return platform::kErrorFilenameExcedRange;
+    if (transfer.localPath.size() > SdkFile::kMaxPathLength) return Platform::kErrorFilenameExcedRange;
     transfer.cameraPath = prefix_ + topPaths_[folder] + "\\" + cameraName;
 
     status = OpenCameraFile(transfer.cameraPath.c_str(), &transfer.record, &transfer.id);
@@ -123,10 +123,10 @@ SdkStatus SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
         uint64_t full = 0;
         status = transfer.local.GetFullSize(&full);
         if (status != 0) return int32_t(status);
-        if (full > (1u << 24)) return platform::kErrorFileTooLarge;
+        if (full > (1u << 24)) return Platform::kErrorFileTooLarge;
         size = uint32_t(full);
     } else if (size > (1u << 24)) {
-        return platform::kErrorFileTooLarge;
+        return Platform::kErrorFileTooLarge;
     }
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
     if (!bytes) return sdk_status::kTransferNoMemory;

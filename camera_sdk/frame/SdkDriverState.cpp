@@ -219,14 +219,14 @@ SdkStatus SdkDriverState::ParseProfile() {
 }
 
 SdkStatus SdkDriverState::ReadProfileFile(std::string* text) const {
-    std::string path = platform::SystemFolder();
-    if (path.empty()) return int32_t(platform::kErrorPathNotFound);
+    std::string path = Platform::SystemFolder();
+    if (path.empty()) return int32_t(Platform::kErrorPathNotFound);
     SdkFile file;
     if (const SdkStatus status = file.InitWithFolder(path); status != 0) return int32_t(status);
     if (const SdkStatus status = file.MakePath(&path, kProfileName); status != 0) return int32_t(status);
-    const auto found = platform::StatPath(path);
-    if (!found) return int32_t(platform::kErrorFileNotFound);
-    if (!S_ISREG(found->mode)) return int32_t(platform::kErrorAccessDenied);  // opening a FIFO would wait for a writer
+    const auto found = Platform::StatPath(path);
+    if (!found) return int32_t(Platform::kErrorFileNotFound);
+    if (!S_ISREG(found->mode)) return int32_t(Platform::kErrorAccessDenied);  // opening a FIFO would wait for a writer
     if (const SdkStatus status = file.Open(path, SdkFile::kModeRead); status != 0) return int32_t(status);
     uint32_t size = 0;
     if (file.GetSize(&size) != 0 || size == 0) return sdk_status::kProfileEmpty;

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         commandLine += argv[i];
     }
     try {
-        attachdrv::WinMain(commandLine);
+        TethrixInstall::Attachdrv::WinMain(commandLine);
     } catch (const std::exception&) {
         // The installer never learns of a failure: it shows up only in the trace.
     }

@@ -8,9 +8,9 @@
 namespace {
 // Tracing is set up before main and ends after it: the library's object first, then the
 // program's two (the second reads the same word and adds no output).
-txDebugSupportEx<detachdrv::kLibraryObjectTraceId> g_libraryTrace("txlib");
-txDebugSupportEx<detachdrv::kTraceId> g_programTrace("detachdrv");
-txDebugSupportEx<detachdrv::kTraceId> g_programTraceAgain("detachdrv");
+txDebugSupportEx<TethrixInstall::Detachdrv::kLibraryObjectTraceId> g_libraryTrace("txlib");
+txDebugSupportEx<TethrixInstall::Detachdrv::kTraceId> g_programTrace("detachdrv");
+txDebugSupportEx<TethrixInstall::Detachdrv::kTraceId> g_programTraceAgain("detachdrv");
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         commandLine += argv[i];
     }
     try {
-        detachdrv::WinMain(commandLine);
+        TethrixInstall::Detachdrv::WinMain(commandLine);
     } catch (const std::exception&) {
         // The installer never learns of a failure: it shows up only in the trace.
     }

@@ -6,13 +6,13 @@
 namespace {
 
 template <class Proc>
-bool Find(platform::ModuleHandle module, const char* name, Proc* proc) {
-    *proc = reinterpret_cast<Proc>(platform::GetProcAddress(module, name));
+bool Find(Platform::ModuleHandle module, const char* name, Proc* proc) {
+    *proc = reinterpret_cast<Proc>(Platform::GetProcAddress(module, name));
     return *proc != nullptr;
 }
 
 int32_t LastSystemError(int32_t fallback) {
-    uint32_t code = platform::GetLastError();
+    uint32_t code = Platform::GetLastError();
     return code ? static_cast<int32_t>(code) : fallback;
 }
 
@@ -23,8 +23,8 @@ SdkColorLibrary::~SdkColorLibrary() { Unload(); }
 SdkStatus SdkColorLibrary::Load(const char* fileName) {
     Unload();
     if (!fileName) return sdk_status::kColorLoadWithoutName;
-    module_ = platform::LoadLibrary(fileName);
-    if (!module_) return LastSystemError(platform::kErrorModNotFound);
+    module_ = Platform::LoadLibrary(fileName);
+    if (!module_) return LastSystemError(Platform::kErrorModNotFound);
     SdkColorLibraryProcs& p = procs_;
     bool found = Find(module_, "SpInitialize", &p.SpInitialize) && Find(module_, "SpXformFree", &p.SpXformFree) &&
                  Find(module_, "SpEvaluate", &p.SpEvaluate) &&
@@ -35,7 +35,7 @@ SdkStatus SdkColorLibrary::Load(const char* fileName) {
                  Find(module_, "SpCombineXforms", &p.SpCombineXforms) && Find(module_, "SpTerminate", &p.SpTerminate) &&
                  Find(module_, "SpGetErrorText", &p.SpGetErrorText);
     if (found) return sdk_status::kOk;
-    int32_t status = LastSystemError(platform::kErrorProcNotFound);
+    int32_t status = LastSystemError(Platform::kErrorProcNotFound);
     Unload();
     return status;
 }
@@ -43,8 +43,8 @@ SdkStatus SdkColorLibrary::Load(const char* fileName) {
 SdkStatus SdkColorLibrary::Unload() {
     procs_ = SdkColorLibraryProcs{};
     if (!module_) return sdk_status::kOk;
-    platform::ModuleHandle module = module_;
+    Platform::ModuleHandle module = module_;
     module_ = 0;
-    if (platform::FreeLibrary(module)) return sdk_status::kOk;
-    return LastSystemError(platform::kErrorInvalidHandle);
+    if (Platform::FreeLibrary(module)) return sdk_status::kOk;
+    return LastSystemError(Platform::kErrorInvalidHandle);
 }

@@ -38,5 +38,5 @@ public:
 
 private:
     SdkColorLibraryProcs procs_;
-    platform::ModuleHandle module_ = 0;
+    Platform::ModuleHandle module_ = 0;
 };

@@ -9,7 +9,7 @@
 
 namespace {
 
-using foundation::AllocFailureInjector;
+using PictavelCore::AllocFailureInjector;
 
 SdkSourceFactory::Creators OutOfMemoryCreators() {
     SdkSourceFactory::Creators creators;

@@ -61,7 +61,7 @@ protected:
         return bytes;
     }
 
-    FolderFixture host_;
+    hostfix::FolderFixture host_;
     FakeImageFactory factory_;
     fatgen::FatCardLayout layout_;
 };

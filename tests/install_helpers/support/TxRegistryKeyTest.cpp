@@ -13,7 +13,7 @@
 #include "tests/install_helpers/HelperTree.h"
 #include "tests/install_helpers/support/RecordingOutput.h"
 
-namespace reg = platform::registry;
+namespace reg = Platform::registry;
 
 namespace {
 
