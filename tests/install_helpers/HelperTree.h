@@ -23,11 +23,11 @@ protected:
         setenv("TETHRIX_REGISTRY_DIR", registry_.c_str(), 1);
         setenv("TETHRIX_WINDOWS_DIR", windows_.c_str(), 1);
         setenv("TETHRIX_DRIVE_C", driveC_.c_str(), 1);
-        ResetTracingForTesting();
+        TethrixInstall::ResetTracingForTesting();
         Platform::SetLastError(0);
     }
     void TearDown() override {
-        ResetTracingForTesting();
+        TethrixInstall::ResetTracingForTesting();
         EXPECT_EQ(Platform::registry::OpenKeyCount(), 0u);
     }
 

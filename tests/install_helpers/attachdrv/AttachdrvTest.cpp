@@ -14,6 +14,8 @@
 #include "platform/Threads.h"
 #include "tests/install_helpers/HelperTree.h"
 
+using namespace TethrixInstall;
+
 namespace reg = Platform::registry;
 
 namespace {
@@ -35,8 +37,8 @@ protected:
     // tracing as fresh as in a new process.
     int Install(const char* commandLine) {
         ResetTracingForTesting();
-        txDebugSupportEx<TethrixInstall::Attachdrv::kTraceId> trace("attachdrv");
-        return TethrixInstall::Attachdrv::InstallSoftware(txString(commandLine));
+        txDebugSupportEx<Attachdrv::kTraceId> trace("attachdrv");
+        return Attachdrv::InstallSoftware(txString(commandLine));
     }
     std::set<std::string> Store() const {
         const auto names = Platform::ListFolder(windows_ + "/inf");
@@ -134,21 +136,19 @@ TEST_F(AttachdrvTest, FailuresAreTracedAndTheRunStillEndsWithZero) {
     {
         // A RunonceEx key that cannot be created: nothing is written.
         reg::ScopedRegistryFault refuse(reg::RegistryOp::kCreate, kHklm, kRunonce, 5);
-        EXPECT_EQ(
-            TethrixInstall::Attachdrv::AddToRunonce("CCSZACT", txString("/x/"), "attachdrv.exe", "/delayPOSTREBOOT"),
-            0);
+        EXPECT_EQ(Attachdrv::AddToRunonce("CCSZACT", txString("/x/"), "attachdrv.exe", "/delayPOSTREBOOT"), 0);
         EXPECT_EQ(Value(kRunonce, "attachdrv.exe").code, 2);
     }
     EXPECT_EQ(Install(""), 0);
 }
 
 TEST_F(AttachdrvTest, WinMainRunsOnceThroughItsHiddenWindowAndItsMessageLoop) {
-    EXPECT_EQ(TethrixInstall::Attachdrv::WinMain("/delayTRUE"), 0);
+    EXPECT_EQ(Attachdrv::WinMain("/delayTRUE"), 0);
     EXPECT_EQ(Value(kRunonce, "attachdrv.exe").code, 0);
     std::filesystem::remove(reg::HiveFilePath(kHklm));
     {
         ScopedWindowFault noWindow;
-        EXPECT_EQ(TethrixInstall::Attachdrv::WinMain("/delayTRUE"), 0);
+        EXPECT_EQ(Attachdrv::WinMain("/delayTRUE"), 0);
     }
     EXPECT_EQ(Value(kRunonce, "attachdrv.exe").code, 2);
     EXPECT_EQ(Value(kAppLogLevelsPath, "attachdrv"), Dword(0));  // its tracing was set up all the same

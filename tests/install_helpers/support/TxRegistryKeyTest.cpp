@@ -13,6 +13,8 @@
 #include "tests/install_helpers/HelperTree.h"
 #include "tests/install_helpers/support/RecordingOutput.h"
 
+using namespace TethrixInstall;
+
 namespace reg = Platform::registry;
 
 namespace {

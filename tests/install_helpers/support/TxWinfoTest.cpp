@@ -6,6 +6,8 @@
 #include "platform/OsVersion.h"
 #include "tests/install_helpers/HelperTree.h"
 
+using namespace TethrixInstall;
+
 using Platform::kPlatformWin32Nt;
 using Platform::kPlatformWin32Windows;
 
