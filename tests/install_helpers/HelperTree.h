@@ -46,7 +46,9 @@ protected:
     static void SeedText(const char* path, const char* name, const std::string& text) {
         Seed(path, name, Platform::registry::kRegSz, text + '\0');
     }
-    static void SeedTraceWord(const char* name, uint32_t value) { SeedDword(kAppLogLevelsPath, name, value); }
+    static void SeedTraceWord(const char* name, uint32_t value) {
+        SeedDword(TethrixInstall::kAppLogLevelsPath, name, value);
+    }
 
     // The stored type and bytes of an HKLM value; code 2 when it is missing.
     struct Stored {
