@@ -45,7 +45,7 @@ void CameraList::CloseAll() {
 }
 
 OrxRef<Camera> CameraList::GetCameraAt(int32_t index) {
-    platform::ScopedLock lock(lock_);
+    Platform::ScopedLock lock(lock_);
     if (index < 0 || index >= GetCount()) ThrowCoreError("ImageList::operator[]", kErrNoSuchCamera);
     return std::next(cameras_.begin(), index)->second;
 }

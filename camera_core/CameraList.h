@@ -43,7 +43,7 @@ public:
 
 private:
     std::map<std::string, OrxRef<Camera>> cameras_;
-    platform::CriticalSection lock_;
+    Platform::CriticalSection lock_;
 };
 
 }  // namespace TethrixCore

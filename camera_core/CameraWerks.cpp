@@ -174,7 +174,7 @@ void CameraWerks::ClosePlugInFamily(size_t index) {
 }
 
 void CameraWerks::UpdateCameraList() {
-    platform::ScopedLock lock(rootLock_);
+    Platform::ScopedLock lock(rootLock_);
     // Taken once for all families: a camera reported while one family is listed is listed
     // by the next update, whichever family it belongs to.
     if (cameraChanged_.exchange(false)) {

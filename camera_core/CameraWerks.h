@@ -79,7 +79,7 @@ private:
     // SDK, third generation, digital back, fourth generation.
     std::array<bool, 4> familyOpen_{};
     std::array<QLNXRef, 3> iterators_{};
-    platform::CriticalSection rootLock_;
+    Platform::CriticalSection rootLock_;
     // Set by the plug-ins' threads without a lock, so a plug-in that serialises its calls
     // with its notifications cannot deadlock against UpdateCameraList.
     std::atomic<bool> cameraChanged_{true};

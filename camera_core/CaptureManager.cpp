@@ -21,7 +21,7 @@ void CaptureManager::OnCameraRemoved(const std::string&) {
         currentCapture_->Abort();
         currentCapture_->Cancel();
     }
-    platform::ScopedLock lock(captureLock_);
+    Platform::ScopedLock lock(captureLock_);
     for (const OrxRef<Capture>& capture : pendingCaptures_) {
         capture->Abort();
         capture->Cancel();
@@ -65,7 +65,7 @@ bool CaptureManager::EndSession() {
         currentCapture_->DeletePreviewFile();
     }
     {
-        platform::ScopedLock lock(captureLock_);
+        Platform::ScopedLock lock(captureLock_);
         for (const OrxRef<Capture>& capture : pendingCaptures_) capture->RemoveCaptureEventCB(this);
     }
     // No worker thread to stop: the session is finished at once.
@@ -87,7 +87,7 @@ bool CaptureManager::EndSession() {
 
 void CaptureManager::GetPendingFileNames(std::vector<std::string>& names) {
     names.clear();
-    platform::ScopedLock lock(captureLock_);
+    Platform::ScopedLock lock(captureLock_);
     for (const OrxRef<Capture>& capture : pendingCaptures_) names.push_back(capture->GetFileName());
 }
 
@@ -122,7 +122,7 @@ void CaptureManager::OnCaptureError(OrxRef<Capture> capture, OrxErrp&) { Remembe
 void CaptureManager::OnImageSaved(OrxRef<Capture> capture) {
     capture->RemoveCaptureEventCB(this);
     {
-        platform::ScopedLock lock(captureLock_);
+        Platform::ScopedLock lock(captureLock_);
         const auto found = std::find(pendingCaptures_.begin(), pendingCaptures_.end(), capture);
         if (found != pendingCaptures_.end()) pendingCaptures_.erase(found);
     }

@@ -101,7 +101,7 @@ protected:
     std::vector<OrxRef<Capture>> pendingCaptures_;
     OrxRef<Capture> currentCapture_;
     // Guards the pending captures.
-    platform::CriticalSection captureLock_;
+    Platform::CriticalSection captureLock_;
     SaveMode saveMode_ = kSaveToCard;
     OrxRef<Camera> camera_;
     // Empty: all capture work runs on the thread that polls the cameras.

@@ -22,7 +22,7 @@ int32_t RunningNumber(int32_t first, int64_t offset, const char* origin);
 
 // Whether a name that came from a camera can become one plain name on the computer: the
 // platform's rule, which the SDK's sources follow as well.
-using platform::IsSafeFileName;
+using Platform::IsSafeFileName;
 
 // Whether `text` ends with `suffix`, byte for byte; an empty suffix always does.
 bool HasSuffix(const std::string& text, const std::string& suffix);

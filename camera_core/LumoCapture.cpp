@@ -379,7 +379,7 @@ void LumoCapture::DeleteFailed(const char* origin, QLNXStatus status) {
     if (status == QLNX_CAMERA_GONE) {
         // Nothing was refused: the file left with its camera, whose going is told by itself,
         // and the picture is saved or was told as not saved.
-        platform::OutputDebugString(std::string(origin) + ": the camera is gone; its file stays on it\n");
+        Platform::OutputDebugString(std::string(origin) + ": the camera is gone; its file stays on it\n");
         return;
     }
     ThrowCoreError(origin, kErrDeleteFailed);

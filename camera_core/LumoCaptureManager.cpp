@@ -161,7 +161,7 @@ OrxRef<LumoCapture> LumoCaptureManager::TakeUp(const std::string& path, bool wai
     try {
         capture = new LumoCapture(camera_, saveMode_);
         if (waits) {
-            platform::ScopedLock lock(captureLock_);
+            Platform::ScopedLock lock(captureLock_);
             pendingCaptures_.push_back(capture);
         }
         capture->AddCaptureEventCB(this);
@@ -229,7 +229,7 @@ void LumoCaptureManager::DropUntakenCapture(const OrxRef<LumoCapture>& capture) 
     // The picture waits on the camera, its raw file for the preview of a later set-up too.
     capture->KeepCameraFiles();
     capture->RemoveCaptureEventCB(this);
-    platform::ScopedLock lock(captureLock_);
+    Platform::ScopedLock lock(captureLock_);
     const auto found = std::find(pendingCaptures_.begin(), pendingCaptures_.end(), OrxRef<Capture>(capture.Get()));
     if (found != pendingCaptures_.end()) pendingCaptures_.erase(found);
 }
@@ -249,7 +249,7 @@ void LumoCaptureManager::SaveAgainWhatFailed() {
     const StManagerFlag savedAgain(savingAgain_);
     std::vector<OrxRef<Capture>> failed;
     {
-        platform::ScopedLock lock(captureLock_);
+        Platform::ScopedLock lock(captureLock_);
         for (const OrxRef<Capture>& capture : pendingCaptures_) {
             if (capture->LastCopyFailed()) failed.push_back(capture);
         }
@@ -261,7 +261,7 @@ void LumoCaptureManager::SaveAgainWhatFailed() {
 }
 
 void LumoCaptureManager::PruneForJpeg(const std::string& path) {
-    platform::ScopedLock lock(captureLock_);
+    Platform::ScopedLock lock(captureLock_);
     std::vector<OrxRef<Capture>> kept;
     for (const OrxRef<Capture>& capture : pendingCaptures_) {
         const std::string imagePath = capture->GetImageCameraPath();
@@ -280,7 +280,7 @@ void LumoCaptureManager::OnCameraRemoving(const std::string&) {
     if (saveMode_ != kSaveAutomatic) return;
     std::vector<std::string> unsaved;
     {
-        platform::ScopedLock lock(captureLock_);
+        Platform::ScopedLock lock(captureLock_);
         for (const OrxRef<Capture>& capture : pendingCaptures_) {
             if (capture->GetImageFileState() != kFileAwaitingCopy) continue;
             const std::string path = capture->GetImageCameraPath();
@@ -296,7 +296,7 @@ void LumoCaptureManager::OnImageRemoved(const std::string&, const std::string& p
     for (WaitingPicture& picture : waiting_) {
         if (picture.jpegPath == path) picture.jpegPath.clear();
     }
-    platform::ScopedLock lock(captureLock_);
+    Platform::ScopedLock lock(captureLock_);
     const auto found =
         std::find_if(pendingCaptures_.begin(), pendingCaptures_.end(),
                      [&](const OrxRef<Capture>& capture) { return capture->GetImageCameraPath() == path; });

@@ -51,7 +51,7 @@ QLNXStatus LumoDCFolder::RegisterDirectoryNotification() {
 }
 
 void LumoDCFolder::RearmDirectoryNotification() {
-    platform::ScopedLock lock(folderLock_);
+    Platform::ScopedLock lock(folderLock_);
     if (directoryIterator_ != 0) {
         const QLNXStatus freed = m_API->QLNXFreeRef(directoryIterator_);
         directoryIterator_ = 0;
@@ -82,12 +82,12 @@ void LumoDCFolder::Rename(const std::string& newName) {
 }
 
 void LumoDCFolder::GetFirstFolder(OrxRef<AbstractFolder>& folder) {
-    platform::ScopedLock lock(folderLock_);
+    Platform::ScopedLock lock(folderLock_);
     NextSubFolder(m_API->QLNXIteratorReset(directoryIterator_), folder);
 }
 
 void LumoDCFolder::GetNextFolder(OrxRef<AbstractFolder>& folder) {
-    platform::ScopedLock lock(folderLock_);
+    Platform::ScopedLock lock(folderLock_);
     NextSubFolder(QLNX_OK, folder);
 }
 
@@ -137,7 +137,7 @@ bool LumoDCFolder::IsImage(QLNXRef item) {
 bool LumoDCFolder::IsSound(QLNXRef item) { return HasExtension(item, kWavExtension); }
 
 QLNXStatus LumoDCFolder::AllocChildIterator(DirItemRef& iterator) {
-    platform::ScopedLock lock(folderLock_);
+    Platform::ScopedLock lock(folderLock_);
     const QLNXStatus status = m_API->QLNXAllocDirectoryIterator(item_, iterator.Receive());
     if (status != QLNX_OK || iterator.Get() == 0) return status != QLNX_OK ? status : QLNX_BAD_REF;
     return QLNX_OK;

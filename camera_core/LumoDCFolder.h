@@ -144,7 +144,7 @@ private:
     int32_t progress_ = 0;
     double step_ = 0.0;
     std::atomic<int32_t> imageCount_{-1};
-    platform::CriticalSection folderLock_;
+    Platform::CriticalSection folderLock_;
     // The camera names of the files that the last whole-folder copy copied, in order.
     std::vector<std::string> lastCopied_;
     // The pictures of earlier new-image copies, newest last, at most kPicturesRemembered: a

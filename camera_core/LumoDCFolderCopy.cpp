@@ -206,7 +206,7 @@ bool LumoDCFolder::NamedAsSound(QLNXRef item) const {
 std::deque<DirItemRef> LumoDCFolder::CollectWholeFolder() {
     DirItemRef iterator(m_API, 0);
     {
-        platform::ScopedLock lock(folderLock_);
+        Platform::ScopedLock lock(folderLock_);
         if (m_API->QLNXAllocDirectoryIterator(item_, iterator.Receive()) != QLNX_OK) {
             ThrowPlugInCallFailed(kCopyOrigin, "AllocDirectoryIterator...");
         }

@@ -181,7 +181,7 @@ QLNXStatus LumoDCProperty::VerifyDeferred() {
     ReadBack answer = ReadBack::kDiffers;
     try {
         for (int32_t read = 0; read < kVerifyReads && answer == ReadBack::kDiffers; ++read) {
-            platform::SleepMs(kVerifyPauseMs);
+            Platform::SleepMs(kVerifyPauseMs);
             answer = ReadBackValue(writtenBool, writtenInt, writtenText);
         }
     } catch (...) {

@@ -16,7 +16,7 @@ namespace {
 
 // Read at once after a failed write or close, before anything else can change them.
 bool DiskIsFull(int error) {
-    return error == ENOSPC || error == EDQUOT || platform::GetLastError() == platform::kErrorDiskFull;
+    return error == ENOSPC || error == EDQUOT || Platform::GetLastError() == Platform::kErrorDiskFull;
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ void DiscardPartialFile(File& file) noexcept {
 
 void WriteCopyBytes(File& file, const void* data, size_t size, const char* origin) {
     errno = 0;
-    platform::SetLastError(0);
+    Platform::SetLastError(0);
     try {
         file.Write(data, 1, size);
     } catch (const OrxErrp&) {
@@ -61,7 +61,7 @@ void WriteCopyBytes(File& file, const void* data, size_t size, const char* origi
 
 void CloseCopy(File& file, const char* origin) {
     errno = 0;
-    platform::SetLastError(0);
+    Platform::SetLastError(0);
     try {
         file.Close();
     } catch (const OrxErrp&) {

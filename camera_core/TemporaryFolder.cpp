@@ -16,7 +16,7 @@ TemporaryFolder::TemporaryFolder(const FilePathSpec& parent, const char* origin)
     // Checked before the folder is made, so that a path too long leaves nothing behind.
     path_ = parent;
     path_.Append(std::string(kNamePrefix) + "XXXXXX");
-    const std::optional<std::string> made = platform::MakeUniqueFolder(parent.GetPath(), kNamePrefix);
+    const std::optional<std::string> made = Platform::MakeUniqueFolder(parent.GetPath(), kNamePrefix);
     if (!made) ThrowCoreError(origin, kErrTemporaryFolder);
     path_ = parent;
     path_.Append(made->substr(made->rfind('/') + 1));
@@ -27,11 +27,11 @@ TemporaryFolder::~TemporaryFolder() {
     try {
         removed = PictavelCore::Folder(path_).Remove();
     } catch (const OrxErrp& error) {
-        platform::OutputDebugString(std::string("TemporaryFolder: ") + error->GetText());
+        Platform::OutputDebugString(std::string("TemporaryFolder: ") + error->GetText());
     }
     // Only a file that could not be deleted or placed keeps the folder, and the file stays in it.
     if (!removed && path_.Exists()) {
-        platform::OutputNotice("The temporary folder " + path_.GetPath() + " still holds files and stays.");
+        Platform::OutputNotice("The temporary folder " + path_.GetPath() + " still holds files and stays.");
     }
 }
 

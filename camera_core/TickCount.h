@@ -7,6 +7,6 @@
 
 namespace TethrixCore {
 
-inline uint32_t TickCount() { return static_cast<uint32_t>(platform::NowMs()); }
+inline uint32_t TickCount() { return static_cast<uint32_t>(Platform::NowMs()); }
 
 }  // namespace TethrixCore

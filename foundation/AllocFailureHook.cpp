@@ -6,15 +6,15 @@
 
 #include "foundation/AllocFailureInjector.h"
 
-namespace foundation {
+namespace PictavelCore {
 
 namespace {
 
-std::atomic<AllocFailureHookFn> g_hook{nullptr};
+std::atomic<AllocFailureHookFn> g_allocFailureHook{nullptr};
 
 // After a failed attempt: true when the caller should try again.
 bool RecoverFrom(size_t bytes) {
-    if (AllocFailureHookFn hook = g_hook.load(std::memory_order_acquire)) {
+    if (AllocFailureHookFn hook = g_allocFailureHook.load(std::memory_order_acquire)) {
         if (hook(bytes) != 0) return true;
     }
     if (std::new_handler handler = std::get_new_handler()) {
@@ -27,10 +27,10 @@ bool RecoverFrom(size_t bytes) {
 }  // namespace
 
 AllocFailureHookFn SetAllocFailureHook(AllocFailureHookFn hook) {
-    return g_hook.exchange(hook, std::memory_order_acq_rel);
+    return g_allocFailureHook.exchange(hook, std::memory_order_acq_rel);
 }
 
-AllocFailureHookFn GetAllocFailureHook() { return g_hook.load(std::memory_order_acquire); }
+AllocFailureHookFn GetAllocFailureHook() { return g_allocFailureHook.load(std::memory_order_acquire); }
 
 void* TryAllocate(size_t bytes) {
     if (bytes == 0) bytes = 1;  // every allocation has an address of its own
@@ -87,4 +87,4 @@ void Free(void* block) {
     std::free(block);
 }
 
-}  // namespace foundation
+}  // namespace PictavelCore

@@ -1,13 +1,13 @@
 #pragma once
 // What the program's allocation functions do when the heap says no.
 //
-// Every replacement operator new (foundation/alloc) and foundation::Malloc loop: try the
+// Every replacement operator new (foundation/alloc) and PictavelCore::Malloc loop: try the
 // heap; on failure ask the registered hook, which may free memory and answer nonzero to
 // ask for another try; otherwise the standard new-handler, if any; otherwise fail.
 // The hook runs inside the failing allocation, so it must not allocate itself.
 #include <cstddef>
 
-namespace foundation {
+namespace PictavelCore {
 
 using AllocFailureHookFn = int (*)(size_t requestedBytes);
 
@@ -28,4 +28,4 @@ void* AllocateAlignedOrThrow(size_t bytes, size_t alignment);
 void* Malloc(size_t bytes);
 void Free(void* block);
 
-}  // namespace foundation
+}  // namespace PictavelCore

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace foundation {
+namespace PictavelCore {
 
 namespace {
 
@@ -124,4 +124,4 @@ void AllocFailureInjector::Released(void* block) {
     }
 }
 
-}  // namespace foundation
+}  // namespace PictavelCore

@@ -1,12 +1,12 @@
 #pragma once
 // Makes the program's allocations fail on purpose, for tests of the out-of-memory paths.
 // One injector at a time; it acts on every thread. Its checks run inside the replacement
-// operator new and foundation::Malloc, before the heap is asked.
+// operator new and PictavelCore::Malloc, before the heap is asked.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
-namespace foundation {
+namespace PictavelCore {
 
 // Nonzero while an injector is armed; read on every allocation, so kept to one load.
 extern std::atomic<int> g_allocInjectorMode;
@@ -39,4 +39,4 @@ public:
     static void Released(void* block);
 };
 
-}  // namespace foundation
+}  // namespace PictavelCore

@@ -6,7 +6,7 @@
 namespace PictavelCore {
 
 void BlockOMemoryBase::Touch() {
-    useTime_.store(static_cast<uint32_t>(platform::WallSeconds()), std::memory_order_relaxed);
+    useTime_.store(static_cast<uint32_t>(Platform::WallSeconds()), std::memory_order_relaxed);
 }
 
 void BlockOMemoryBase::RegisterWithPool() { BlockOMemoryPool::GetPool(true)->Register(this); }

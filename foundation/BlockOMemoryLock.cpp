@@ -11,7 +11,7 @@ namespace PictavelCore {
 BlockOMemoryLock::BlockOMemoryLock(BlockOMemoryBase* block) : block_(block) {
     if (!block_) return;
     // Under the pool's lock: once pinned, no flush that already chose the block is running.
-    platform::ScopedLock lock(BlockOMemoryPool::GetPool(true)->GetLock());
+    Platform::ScopedLock lock(BlockOMemoryPool::GetPool(true)->GetLock());
     savedLevel_ = block_->GetPurgeLevel();
     block_->SetPurgeLevel(BlockOMemoryBase::kPinned);
 }
@@ -21,7 +21,7 @@ BlockOMemoryLock::~BlockOMemoryLock() {
     // Also under the pool's lock: a flush that frees the block once it is unpinned must
     // come after every use the owner made of its bytes while it was pinned.
     BlockOMemoryPool* pool = BlockOMemoryPool::Existing();  // a destructor makes no pool
-    std::optional<platform::ScopedLock> lock;
+    std::optional<Platform::ScopedLock> lock;
     if (pool) lock.emplace(pool->GetLock());
     block_->Touch();
     block_->SetPurgeLevel(savedLevel_);

@@ -37,7 +37,7 @@ BlockOMemoryPool* BlockOMemoryPool::GetPool(bool installHook) {
     if (BlockOMemoryPool* pool = g_pool.load(std::memory_order_acquire)) return pool;
     auto* pool = new BlockOMemoryPool();
     if (installHook) {
-        pool->previousHook_ = foundation::SetAllocFailureHook(&BlockOMemoryPool::AllocFailureHook);
+        pool->previousHook_ = PictavelCore::SetAllocFailureHook(&BlockOMemoryPool::AllocFailureHook);
         pool->installedHook_ = true;
     }
     g_pool.store(pool, std::memory_order_release);
@@ -47,7 +47,7 @@ BlockOMemoryPool* BlockOMemoryPool::GetPool(bool installHook) {
 BlockOMemoryPool* BlockOMemoryPool::Existing() { return g_pool.load(std::memory_order_acquire); }
 
 BlockOMemoryPool::~BlockOMemoryPool() {
-    if (installedHook_) foundation::SetAllocFailureHook(previousHook_);
+    if (installedHook_) PictavelCore::SetAllocFailureHook(previousHook_);
     BlockOMemoryPool* self = this;
     g_pool.compare_exchange_strong(self, nullptr);
 }
@@ -63,7 +63,7 @@ int BlockOMemoryPool::AllocFailureHook(size_t requestedBytes) {
 }
 
 void BlockOMemoryPool::Register(BlockOMemoryBase* block) {
-    platform::ScopedLock lock(lock_);
+    Platform::ScopedLock lock(lock_);
     BusyScope busy;
     blocks_.push_back(block);
     try {
@@ -75,14 +75,14 @@ void BlockOMemoryPool::Register(BlockOMemoryBase* block) {
 }
 
 void BlockOMemoryPool::Unregister(BlockOMemoryBase* block) {
-    platform::ScopedLock lock(lock_);
+    Platform::ScopedLock lock(lock_);
     BusyScope busy;
     auto it = std::find(blocks_.begin(), blocks_.end(), block);
     if (it != blocks_.end()) blocks_.erase(it);
 }
 
 size_t BlockOMemoryPool::BlockCount() {
-    platform::ScopedLock lock(lock_);
+    Platform::ScopedLock lock(lock_);
     return blocks_.size();
 }
 
@@ -126,7 +126,7 @@ void BlockOMemoryPool::FreeInOrder(int32_t level, uint64_t size, uint64_t& total
 }
 
 uint64_t BlockOMemoryPool::Flush(uint64_t size) {
-    platform::ScopedLock lock(lock_);
+    Platform::ScopedLock lock(lock_);
     BusyScope busy;
     CollectCandidates();
 

@@ -35,7 +35,7 @@ public:
     int32_t GetExceptionsEnabled() const { return exceptionsEnabled_.load(); }
 
     // Guards the register and every flush; recursive.
-    platform::CriticalSection& GetLock() { return lock_; }
+    Platform::CriticalSection& GetLock() { return lock_; }
     size_t BlockCount();
 
 private:
@@ -60,10 +60,10 @@ private:
     std::vector<BlockOMemoryBase*> blocks_;
     // Register keeps its capacity at least that of blocks_, so a flush never allocates.
     std::vector<Candidate> candidates_;
-    platform::CriticalSection lock_;
+    Platform::CriticalSection lock_;
     std::atomic<int32_t> exceptionsEnabled_{1};
     bool installedHook_ = false;
-    foundation::AllocFailureHookFn previousHook_ = nullptr;
+    PictavelCore::AllocFailureHookFn previousHook_ = nullptr;
 };
 
 }  // namespace PictavelCore

@@ -24,7 +24,7 @@ std::string DescribeCurrentException() {
 
 void LogEndedError(const char* where, const char* why) noexcept {
     try {
-        platform::OutputDebugString(std::string(where) + ": " + DescribeCurrentException() + " ended: " + why + "\n");
+        Platform::OutputDebugString(std::string(where) + ": " + DescribeCurrentException() + " ended: " + why + "\n");
     } catch (...) {
         // The log itself failed (no memory): there is nowhere left to write it.
     }

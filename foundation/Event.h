@@ -17,7 +17,7 @@ public:
     uint32_t Wait(uint32_t ms) { return event_.Wait(ms); }
 
 private:
-    platform::Event event_{false, false};
+    Platform::Event event_{false, false};
 };
 
 }  // namespace PictavelCore

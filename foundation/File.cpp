@@ -49,7 +49,7 @@ File::~File() {
     FILE* stream = std::exchange(stream_, nullptr);
     int result = 0;
     try {
-        result = platform::CloseStream(stream, path_.GetPath());
+        result = Platform::CloseStream(stream, path_.GetPath());
     } catch (...) {
         // Not even a copy of the path could be had; the stream is still open then.
         result = std::fclose(stream);
@@ -62,7 +62,7 @@ void File::ReportFailedClose(int error) noexcept {
     char message[64];
     std::snprintf(message, sizeof message, "File close failed with error %d\n", error);
     try {
-        platform::OutputDebugString(message);
+        Platform::OutputDebugString(message);
     } catch (...) {
     }
 }
@@ -73,7 +73,7 @@ void File::RequireOpen(const char* origin) const {
 
 void File::Open(int32_t mode) {
     if (stream_) return;
-    stream_ = platform::OpenStream(path_.GetPath(), ModeText(mode));
+    stream_ = Platform::OpenStream(path_.GetPath(), ModeText(mode));
     if (!stream_) ThrowOrxError("File::Open", 1802);
 }
 
@@ -93,7 +93,7 @@ int32_t File::Close() {
     const std::string path = path_.GetPath();  // before the stream is let go: this may fail
     // fclose ends the stream whether or not it succeeds, so the handle goes either way.
     FILE* stream = std::exchange(stream_, nullptr);
-    if (platform::CloseStream(stream, path) != 0) ThrowOrxError("File::Close", 1803);
+    if (Platform::CloseStream(stream, path) != 0) ThrowOrxError("File::Close", 1803);
     return 0;
 }
 
@@ -141,7 +141,7 @@ bool File::IsEOF() const {
 void File::Rename(const FilePathSpec& newPath) {
     if (!SameFolder(path_.GetParent(), newPath.GetParent())) ThrowOrxError("File::Rename", 1800);
     if (stream_) ThrowOrxError("File::Rename", 1807);
-    if (!platform::RenameNoReplace(path_.GetPath(), newPath.GetPath())) {
+    if (!Platform::RenameNoReplace(path_.GetPath(), newPath.GetPath())) {
         const int err = errno;
         if (err == EACCES) ThrowOrxError("File::Rename", 1819);
         if (err == EEXIST) ThrowOrxError("File::Rename", 1820);
@@ -153,43 +153,43 @@ void File::Rename(const FilePathSpec& newPath) {
 void File::Move(FilePathSpec newPath) {
     if (newPath == path_) ThrowOrxError("File::Move", 1801);
     if (stream_) ThrowOrxError("File::Move", 1806);
-    if (!platform::MoveNoReplace(path_.GetPath(), newPath.GetPath())) {
-        if (platform::GetLastError() == platform::kErrorAlreadyExists) ThrowOrxError("File::Move", 1816);
+    if (!Platform::MoveNoReplace(path_.GetPath(), newPath.GetPath())) {
+        if (Platform::GetLastError() == Platform::kErrorAlreadyExists) ThrowOrxError("File::Move", 1816);
         ThrowOrxError("File::Move", 1815);
     }
     path_ = std::move(newPath);
 }
 
 std::unique_ptr<File> File::Copy(const FilePathSpec& destination, bool failIfExists) {
-    if (!platform::CopyFile(path_.GetPath(), destination.GetPath(), failIfExists)) ThrowOrxError("File::Copy", 1805);
+    if (!Platform::CopyFile(path_.GetPath(), destination.GetPath(), failIfExists)) ThrowOrxError("File::Copy", 1805);
     return std::make_unique<File>(destination);
 }
 
 void File::MakeWritable() {
-    const uint32_t attributes = platform::GetFileAttributes(path_.GetPath());
-    if (attributes == platform::kInvalidFileAttributes) ThrowOrxError("File::MakeWritable", 1808);
-    if (!(attributes & platform::kFileAttributeReadOnly)) return;
-    if (!platform::SetFileAttributes(path_.GetPath(), attributes & ~platform::kFileAttributeReadOnly))
+    const uint32_t attributes = Platform::GetFileAttributes(path_.GetPath());
+    if (attributes == Platform::kInvalidFileAttributes) ThrowOrxError("File::MakeWritable", 1808);
+    if (!(attributes & Platform::kFileAttributeReadOnly)) return;
+    if (!Platform::SetFileAttributes(path_.GetPath(), attributes & ~Platform::kFileAttributeReadOnly))
         ThrowOrxError("File::MakeWritable", 1809);
 }
 
 void File::Delete() {
     if (IsOpen()) Close();
-    if (!platform::DeleteFile(path_.GetPath())) ThrowOrxError("File::Delete", 1804);
+    if (!Platform::DeleteFile(path_.GetPath())) ThrowOrxError("File::Delete", 1804);
 }
 
 int64_t File::GetSize() const {
-    const auto st = platform::StatPath(path_.GetPath());
+    const auto st = Platform::StatPath(path_.GetPath());
     return st ? st->size : -1;
 }
 
-bool File::IsNotWritable() const { return !platform::IsWritable(path_.GetPath()); }
+bool File::IsNotWritable() const { return !Platform::IsWritable(path_.GetPath()); }
 
-bool File::IsInUse() const { return platform::IsOpenForWriting(path_.GetPath()); }
+bool File::IsInUse() const { return Platform::IsOpenForWriting(path_.GetPath()); }
 
 bool File::HasFreeSpace(uint32_t bytes) const {
     const std::string folder = path_.GetParent().GetPath();
-    const auto free = platform::FreeBytesAvailable(folder.empty() ? std::string(".") : folder);
+    const auto free = Platform::FreeBytesAvailable(folder.empty() ? std::string(".") : folder);
     return free && *free >= uint64_t(bytes);
 }
 

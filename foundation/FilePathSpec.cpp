@@ -18,7 +18,7 @@ std::string Normalised(std::string path) {
 
 uint32_t CreationTimeOf(const std::string& path) {
     if (path.empty()) return 0;
-    const auto birth = platform::BirthTime(path);
+    const auto birth = Platform::BirthTime(path);
     if (!birth) return 0;
     // The cache holds 32-bit seconds: times before 1970 or after 2106 are clamped.
     return uint32_t(std::clamp<int64_t>(*birth, 1, int64_t(UINT32_MAX)));
@@ -37,7 +37,7 @@ std::string FilePathSpec::GetName() const {
     return slash == std::string::npos ? path_ : path_.substr(slash + 1);
 }
 
-std::u16string FilePathSpec::GetWideName() const { return platform::Utf8ToUtf16(GetName()); }
+std::u16string FilePathSpec::GetWideName() const { return Platform::Utf8ToUtf16(GetName()); }
 
 std::string FilePathSpec::GetExtension() const {
     const std::string name = GetName();
@@ -53,33 +53,33 @@ FilePathSpec FilePathSpec::GetParent() const {
 }
 
 bool FilePathSpec::IsFolder() const {
-    const auto st = platform::StatPath(path_);
+    const auto st = Platform::StatPath(path_);
     if (!st) ThrowOrxError("FilePathSpec::IsFolder", 1000);
     return st->isFolder;
 }
 
 bool FilePathSpec::IsOnSameVolume(const FilePathSpec& other) const {
-    return platform::CompareNoCase(GetVolumeName(), other.GetVolumeName()) == 0;
+    return Platform::CompareNoCase(GetVolumeName(), other.GetVolumeName()) == 0;
 }
 
 uint32_t FilePathSpec::GetCreationTime() const {
     if (creationTime_ != 0) return creationTime_;
     const uint32_t found = CreationTimeOf(path_);
-    if (found == 0) return uint32_t(platform::WallSeconds());
+    if (found == 0) return uint32_t(Platform::WallSeconds());
     creationTime_ = found;
     return found;
 }
 
 bool FilePathSpec::IsReadOnly() const {
-    if (DriveType() == platform::kDriveCdrom) return true;
-    const auto st = platform::StatPath(path_);
+    if (DriveType() == Platform::kDriveCdrom) return true;
+    const auto st = Platform::StatPath(path_);
     if (!st) ThrowOrxError("FilePathSpec::IsReadOnly", 1000);
     return (st->mode & 0200) == 0;
 }
 
-bool FilePathSpec::Exists() const { return !path_.empty() && platform::StatPath(path_).has_value(); }
+bool FilePathSpec::Exists() const { return !path_.empty() && Platform::StatPath(path_).has_value(); }
 
-void FilePathSpec::Append(const std::u16string& name) { Append(platform::Utf16ToUtf8(name)); }
+void FilePathSpec::Append(const std::u16string& name) { Append(Platform::Utf16ToUtf8(name)); }
 
 void FilePathSpec::Append(const std::string& name) {
     const bool needsSeparator = path_.empty() || path_.back() != '/';
@@ -92,23 +92,23 @@ void FilePathSpec::Append(const std::string& name) {
 
 std::string FilePathSpec::GetVolumeName() const {
     if (path_.empty()) return std::string();
-    const platform::VolumeInfo volume = platform::VolumeOf(path_);
-    return volume.driveType == platform::kDriveRemote ? volume.source : volume.mountPoint;
+    const Platform::VolumeInfo volume = Platform::VolumeOf(path_);
+    return volume.driveType == Platform::kDriveRemote ? volume.source : volume.mountPoint;
 }
 
 bool FilePathSpec::operator==(const FilePathSpec& other) const {
-    return platform::CompareNoCase(path_, other.path_) == 0;
+    return Platform::CompareNoCase(path_, other.path_) == 0;
 }
 
 bool FilePathSpec::operator<(const FilePathSpec& other) const {
-    return platform::CompareNoCase(path_, other.path_) < 0;
+    return Platform::CompareNoCase(path_, other.path_) < 0;
 }
 
 uint32_t FilePathSpec::DriveType() const {
-    if (path_.empty()) return platform::kDriveNoRootDir;
-    return platform::VolumeOf(path_).driveType;
+    if (path_.empty()) return Platform::kDriveNoRootDir;
+    return Platform::VolumeOf(path_).driveType;
 }
 
-std::string FilePathSpec::GetTempFolder() { return platform::TempFolder(); }
+std::string FilePathSpec::GetTempFolder() { return Platform::TempFolder(); }
 
 }  // namespace PictavelCore

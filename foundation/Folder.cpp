@@ -89,7 +89,7 @@ void RequireFolder(const FilePathSpec& path, const char* origin) {
 std::vector<FilePathSpec> Folder::FolderList() const {
     std::string folder = path_.GetPath();
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
-    const auto names = platform::ListFolder(folder.empty() ? "/" : folder);
+    const auto names = Platform::ListFolder(folder.empty() ? "/" : folder);
     if (!names) ThrowOrxError("Folder::FolderList", 1601);
     std::vector<FilePathSpec> list;
     list.reserve(names->size());
@@ -155,7 +155,7 @@ bool Folder::Create() {
     if (path_.GetPath().empty()) ThrowOrxError("Folder::Create", 1602);
     if (::mkdir(path_.GetPath().c_str(), 0777) == 0) return true;
     // Something already there counts only when it is a folder: a file in the way is a failure.
-    const auto existing = errno == EEXIST ? platform::StatPath(path_.GetPath()) : std::nullopt;
+    const auto existing = errno == EEXIST ? Platform::StatPath(path_.GetPath()) : std::nullopt;
     return existing && existing->isFolder;
 }
 

@@ -4,6 +4,6 @@
 
 namespace PictavelCore {
 
-uint32_t GetProcessorCount() { return platform::ProcessorCount(); }
+uint32_t GetProcessorCount() { return Platform::ProcessorCount(); }
 
 }  // namespace PictavelCore

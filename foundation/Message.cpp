@@ -10,7 +10,7 @@ int32_t Message::PostTo(OrxRef<Thread> target) {
         delete this;
         return kThreadError;
     }
-    sender_ = platform::CurrentThreadId();
+    sender_ = Platform::CurrentThreadId();
     target_ = target->GetThreadId();
     return target->Post(this);
 }

@@ -9,8 +9,8 @@
 namespace {
 
 // Guards the store of a built text; exists from first use until the process ends.
-platform::CriticalSection& TextLock() {
-    static platform::CriticalSection lock;
+Platform::CriticalSection& TextLock() {
+    static Platform::CriticalSection lock;
     return lock;
 }
 
@@ -39,7 +39,7 @@ OrxError::OrxError(const char* origin, int32_t code, const char* file, int32_t l
       code_(code),
       line_(line),
       file_(SourceFileName(file)),
-      created_(platform::WallSeconds()) {}
+      created_(Platform::WallSeconds()) {}
 
 OrxError::OrxError(const OrxError& other)
     : std::exception(other),
@@ -77,7 +77,7 @@ const char* OrxError::what() const noexcept {
 const char* OrxError::GetText() const {
     if (text_.empty()) {
         std::string built = BuildText();
-        platform::ScopedLock lock(TextLock());
+        Platform::ScopedLock lock(TextLock());
         text_ = std::move(built);
     }
     return text_.c_str();

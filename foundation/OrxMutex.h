@@ -12,5 +12,5 @@ public:
     void Unlock() { section_.Unlock(); }
 
 private:
-    platform::CriticalSection section_;
+    Platform::CriticalSection section_;
 };

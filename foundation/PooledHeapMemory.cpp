@@ -53,7 +53,7 @@ void PooledHeapMemory::Free(bool pooled, LevelOnFree level) {
         if (data_.load()) Release(level);
         return;
     }
-    platform::ScopedLock lock(pool->GetLock());
+    Platform::ScopedLock lock(pool->GetLock());
     if (!data_.load()) return;
     pool->Unregister(&owner_);
     Release(level);

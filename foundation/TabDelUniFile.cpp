@@ -47,7 +47,7 @@ void TabDelUniFile::Open(int32_t mode) {
     File::Open(mode);
     uint8_t mark[2] = {};
     Read(mark, sizeof(mark), 1);
-    const char16_t unit = char16_t(platform::LoadLittle16(mark));
+    const char16_t unit = char16_t(Platform::LoadLittle16(mark));
     if (unit == kByteOrderMark) {
         swap_ = false;
     } else if (unit == kSwappedByteOrderMark) {
@@ -64,7 +64,7 @@ bool TabDelUniFile::ReadChar(char16_t& unit) {
         if (std::ferror(Stream())) ThrowOrxError("File::Read", 1811);
         return false;
     }
-    unit = char16_t(platform::Load16(bytes, swap_ ? std::endian::big : std::endian::little));
+    unit = char16_t(Platform::Load16(bytes, swap_ ? std::endian::big : std::endian::little));
     return true;
 }
 

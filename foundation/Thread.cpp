@@ -18,20 +18,20 @@ Thread::Thread(std::string name) : name_(std::move(name)) {}
 Thread::~Thread() { Close(); }
 
 int32_t Thread::Start() {
-    platform::ScopedLock lock(control_);
+    Platform::ScopedLock lock(control_);
     if (handle_) return kThreadError;
     // A worker that ended before may be started again.
     stop_.store(false);
-    exitCode_.store(platform::kStillActive);
+    exitCode_.store(Platform::kStillActive);
     // Out of memory here (the pool's 1500 included) is a failed start like any other.
     try {
-        if (!startEvent_) startEvent_ = std::make_shared<platform::Event>(true, false);
+        if (!startEvent_) startEvent_ = std::make_shared<Platform::Event>(true, false);
 
         // The worker holds the Thread while it runs, so a TerminationMessage that drops the
         // last other reference never deletes the object under the running loop.
         OrxRef<Thread> self(this);
-        std::shared_ptr<platform::Event> started = startEvent_;
-        handle_ = platform::CreateThread([self, started]() mutable {
+        std::shared_ptr<Platform::Event> started = startEvent_;
+        handle_ = Platform::CreateThread([self, started]() mutable {
             started->Set();
             const uint32_t code = self->WorkerMain();
             self.Release();
@@ -44,7 +44,7 @@ int32_t Thread::Start() {
     threadId_ = handle_.id;
     if (startEvent_->Wait(kStartTimeoutMs) != 0) return kThreadError;
     try {
-        platform::EnsureMessageQueue();
+        Platform::EnsureMessageQueue();
     } catch (...) {
         // The caller's own queue is made again on its first message call; the worker runs.
     }
@@ -70,8 +70,8 @@ uint32_t Thread::WorkerMain() {
 // Messages still queued when the worker ends were handed over to it; nobody else can
 // delete them. Post refuses new ones once Close has cleared the id.
 void Thread::DiscardUnprocessedMessages() {
-    platform::ThreadMessage m;
-    while (platform::PeekMessage(&m, ThreadMessageId, ThreadMessageId, true)) {
+    Platform::ThreadMessage m;
+    while (Platform::PeekMessage(&m, ThreadMessageId, ThreadMessageId, true)) {
         delete reinterpret_cast<Message*>(m.lParam);
     }
 }
@@ -79,24 +79,24 @@ void Thread::DiscardUnprocessedMessages() {
 bool Thread::IsRunning() { return GetThreadId() != 0; }
 
 uint32_t Thread::GetThreadId() {
-    platform::ScopedLock lock(control_);
+    Platform::ScopedLock lock(control_);
     return threadId_;
 }
 
 int32_t Thread::GetPriority() {
-    platform::ScopedLock lock(control_);
+    Platform::ScopedLock lock(control_);
     return priority_;
 }
 
 int32_t Thread::Post(Message* message) {
     if (!message) return kThreadError;
     {
-        platform::ScopedLock lock(control_);
+        Platform::ScopedLock lock(control_);
         const uint32_t target = message->GetTarget() ? message->GetTarget() : threadId_;
         // One attempt: the worker's queue exists from its creation, so a refusal means
         // the worker never started or has ended, and waiting would never end.
         if (threadId_ != 0 &&
-            platform::PostThreadMessage(target, ThreadMessageId, 0, reinterpret_cast<intptr_t>(message))) {
+            Platform::PostThreadMessage(target, ThreadMessageId, 0, reinterpret_cast<intptr_t>(message))) {
             return 0;
         }
     }
@@ -106,26 +106,26 @@ int32_t Thread::Post(Message* message) {
 }
 
 uint32_t Thread::Wait(uint32_t ms) {
-    platform::ThreadRef handle;
+    Platform::ThreadRef handle;
     {
-        platform::ScopedLock lock(control_);
+        Platform::ScopedLock lock(control_);
         handle = handle_;
     }
     if (!handle) return static_cast<uint32_t>(kThreadError);
-    return platform::WaitForThread(handle, ms);
+    return Platform::WaitForThread(handle, ms);
 }
 
 int32_t Thread::WaitForMessage(Message** message, uint32_t timeoutMs) {
     if (!message) return kThreadError;
     *message = nullptr;
-    const uint64_t deadline = platform::DeadlineAfter(timeoutMs);
+    const uint64_t deadline = Platform::DeadlineAfter(timeoutMs);
     for (;;) {
-        platform::ThreadMessage m;
+        Platform::ThreadMessage m;
         bool got;
         if (queueReady_.load()) {
-            got = platform::GetMessageUntil(&m, kThreadMessageFirst, kThreadMessageLast, deadline);
+            got = Platform::GetMessageUntil(&m, kThreadMessageFirst, kThreadMessageLast, deadline);
         } else {
-            got = platform::PeekMessage(&m, kThreadMessageFirst, kThreadMessageLast, true);
+            got = Platform::PeekMessage(&m, kThreadMessageFirst, kThreadMessageLast, true);
             queueReady_.store(true);
         }
         if (got) {
@@ -135,14 +135,14 @@ int32_t Thread::WaitForMessage(Message** message, uint32_t timeoutMs) {
             }
             continue;  // the rest of the range is dispatched, which does nothing here
         }
-        if (timeoutMs != platform::kInfinite && platform::NowMs() >= deadline) return kThreadError;
+        if (timeoutMs != Platform::kInfinite && Platform::NowMs() >= deadline) return kThreadError;
     }
 }
 
 int32_t Thread::Run() {
     for (;;) {
         Message* next = nullptr;
-        if (const int32_t status = WaitForMessage(&next, platform::kInfinite)) return status;
+        if (const int32_t status = WaitForMessage(&next, Platform::kInfinite)) return status;
         const std::unique_ptr<Message> message(next);  // deleted even when Process throws
         if (!message) continue;
         if (const int32_t result = message->Process()) return result;
@@ -151,9 +151,9 @@ int32_t Thread::Run() {
 }
 
 int32_t Thread::Close() {
-    platform::ScopedLock lock(control_);
+    Platform::ScopedLock lock(control_);
     if (threadId_ != 0) {
-        handle_ = platform::ThreadRef{};
+        handle_ = Platform::ThreadRef{};
         threadId_ = 0;
     }
     startEvent_.reset();
@@ -161,10 +161,10 @@ int32_t Thread::Close() {
 }
 
 int32_t Thread::SetPriority(int32_t level) {
-    platform::ScopedLock lock(control_);
+    Platform::ScopedLock lock(control_);
     const int platformLevel = (level >= 1 && level <= 4) ? level : 0;
-    if (!platform::SetThreadPriority(handle_, platformLevel)) {
-        return static_cast<int32_t>(platform::GetLastError());
+    if (!Platform::SetThreadPriority(handle_, platformLevel)) {
+        return static_cast<int32_t>(Platform::GetLastError());
     }
     priority_ = level;
     return 0;

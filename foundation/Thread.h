@@ -39,7 +39,7 @@ public:
     // Hands `message` to the worker: 0. A null message, or a worker that never started
     // or has ended, gives 2400; the message is then deleted here.
     int32_t Post(Message* message);
-    // 0 when the worker ended within `ms` (platform::kInfinite: no limit), 258 on a
+    // 0 when the worker ended within `ms` (Platform::kInfinite: no limit), 258 on a
     // time-out, 2400 when there is no worker to wait for.
     uint32_t Wait(uint32_t ms);
     // Worker side: the next Message of the queue, 0; 2400 when `timeoutMs` passed first.
@@ -58,7 +58,7 @@ public:
     const std::string& GetName() const { return name_; }
     uint32_t GetThreadId();
     int32_t GetPriority();
-    // The worker's exit code; platform::kStillActive until it has ended.
+    // The worker's exit code; Platform::kStillActive until it has ended.
     uint32_t GetExitCode() const { return exitCode_.load(); }
 
 private:
@@ -69,11 +69,11 @@ private:
     uint32_t threadId_ = 0;
     int32_t priority_ = 0;
     std::atomic<bool> stop_{false};
-    platform::CriticalSection control_;
-    platform::ThreadRef handle_;
-    std::shared_ptr<platform::Event> startEvent_;
+    Platform::CriticalSection control_;
+    Platform::ThreadRef handle_;
+    std::shared_ptr<Platform::Event> startEvent_;
     std::atomic<bool> queueReady_{false};
-    std::atomic<uint32_t> exitCode_{platform::kStillActive};
+    std::atomic<uint32_t> exitCode_{Platform::kStillActive};
 };
 
 }  // namespace PictavelCore

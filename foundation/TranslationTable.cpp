@@ -77,9 +77,9 @@ void LoadStringTable(const FilePathSpec& path, int32_t column) {
 bool TranslateString(const std::string& in, std::string& out) {
     out.clear();
     const auto& entries = TranslationTable::Entries();
-    auto it = entries.find(platform::Utf8ToUtf16(in));
+    auto it = entries.find(Platform::Utf8ToUtf16(in));
     if (it == entries.end() || it->second.empty()) return false;
-    out = platform::Utf16ToUtf8(it->second);
+    out = Platform::Utf16ToUtf8(it->second);
     return true;
 }
 

@@ -5,20 +5,20 @@ namespace PictavelCore {
 WinDLLModule::~WinDLLModule() { Unload(); }
 
 bool WinDLLModule::Load() {
-    if (!instance_) instance_ = platform::LoadLibrary(path_);
+    if (!instance_) instance_ = Platform::LoadLibrary(path_);
     return instance_ != 0;
 }
 
 bool WinDLLModule::Unload() {
     if (!instance_) return true;
-    const platform::ModuleHandle instance = instance_;
+    const Platform::ModuleHandle instance = instance_;
     instance_ = 0;
-    return platform::FreeLibrary(instance);
+    return Platform::FreeLibrary(instance);
 }
 
 void* WinDLLModule::GetProc(const std::string& name) {
     if (!instance_) return nullptr;
-    return platform::GetProcAddress(instance_, name.c_str());
+    return Platform::GetProcAddress(instance_, name.c_str());
 }
 
 }  // namespace PictavelCore

@@ -25,7 +25,7 @@ public:
     bool IsLoaded() const { return instance_ != 0; }
 
 private:
-    platform::ModuleHandle instance_ = 0;
+    Platform::ModuleHandle instance_ = 0;
     std::string path_;
 };
 

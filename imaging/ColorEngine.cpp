@@ -51,7 +51,7 @@ ColorEngine::~ColorEngine() {
         cacheCount_ = 0;
         profiles_.clear();
         if (SpTerminate(&instance_) != 0) {
-            platform::OutputDebugString("ColorEngine::~ColorEngine: the library refused to end instance " +
+            Platform::OutputDebugString("ColorEngine::~ColorEngine: the library refused to end instance " +
                                         std::to_string(instance_));
         }
         instance_ = 0;
@@ -100,7 +100,7 @@ bool ColorEngine::RegisterProfile(const OrxRef<ColorSpaceDesc>& desc) {
 }
 
 OrxRef<ColorProfile> ColorEngine::GetMonitorProfile() {
-    OrxRef<ColorProfile> monitor = LoadProfileFile(platform::ColorSystem::Current().MonitorProfilePath());
+    OrxRef<ColorProfile> monitor = LoadProfileFile(Platform::ColorSystem::Current().MonitorProfilePath());
     if (monitor) RegisterProfile(monitor);
     return monitor;
 }

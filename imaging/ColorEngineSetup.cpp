@@ -131,7 +131,7 @@ bool ColorEngine::FindProfileDirectories() {
         setupStatus_ = 0;
         directoryCount_ = 0;
     }
-    const platform::ColorSystem& system = platform::ColorSystem::Current();
+    const Platform::ColorSystem& system = Platform::ColorSystem::Current();
     if (!system.ColorModuleAvailable()) return false;
     if (std::optional<std::string> colourFolder = system.ColorDirectory()) {
         AddDirectoryIfNew(*colourFolder, "the system's colour folder");
@@ -144,13 +144,13 @@ bool ColorEngine::FindProfileDirectories() {
 // the same folder.
 void ColorEngine::AddDirectoryIfNew(const std::string& folder, const char* source) {
     if (folder.size() > kLongestFolder) {
-        platform::OutputDebugString(std::string("ColorEngine: ") + source + " is skipped, its name is longer than " +
+        Platform::OutputDebugString(std::string("ColorEngine: ") + source + " is skipped, its name is longer than " +
                                     std::to_string(kLongestFolder) + " characters: " + folder);
         return;
     }
     if (directoryCount_ >= 2 || !FolderExists(folder)) return;
     if (directoryCount_ == 1 && SameIgnoringCase(DirectoryName(0), folder)) {
-        platform::OutputDebugString(std::string("ColorEngine: ") + source + " " + folder + " is the folder " +
+        Platform::OutputDebugString(std::string("ColorEngine: ") + source + " " + folder + " is the folder " +
                                     DirectoryName(0) + " already searched");
         return;
     }
@@ -183,7 +183,7 @@ bool ColorEngine::IsLook(const ColorProfile& profile) const {
     const bool integer =
         tag.type == IccSignature("ui32") || tag.type == IccSignature("ui16") || tag.type == IccSignature("ui08");
     const bool look = integer && tag.value.number == kLookTagValue;
-    if (SpTagFree(&tag) != 0) platform::OutputDebugString("ColorEngine::InitializeLooks: a look tag was not freed");
+    if (SpTagFree(&tag) != 0) Platform::OutputDebugString("ColorEngine::InitializeLooks: a look tag was not freed");
     return look;
 }
 

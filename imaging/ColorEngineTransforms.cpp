@@ -70,7 +70,7 @@ std::string WhatIsWrong(const ProfileChainEntry& step, const OrxRef<ColorProfile
     try {
         deviceClass = profile->GetDeviceClass();
     } catch (const OrxErrp& e) {
-        platform::OutputDebugString(std::string("ColorEngine::GetTransform: the class of \"") + step.profileName +
+        Platform::OutputDebugString(std::string("ColorEngine::GetTransform: the class of \"") + step.profileName +
                                     "\" cannot be read: " + e->GetText());
     }
     const std::string kind = ClassInWords(deviceClass);
@@ -81,7 +81,7 @@ std::string WhatIsWrong(const ProfileChainEntry& step, const OrxRef<ColorProfile
 
 [[noreturn]] void StepFails(size_t index, const ProfileChainEntry& step, const OrxRef<ColorProfile>& profile,
                             const char* why) {
-    platform::OutputDebugString("ColorEngine::GetTransform: step " + std::to_string(index + 1) + " \"" +
+    Platform::OutputDebugString("ColorEngine::GetTransform: step " + std::to_string(index + 1) + " \"" +
                                 step.profileName + "\" (intent " + std::to_string(step.intent) + ") " + why);
     ThrowOrxErrorWithText(kCombineOrigin, 1728,
                           WhatIsWrong(step, profile, "holds no conversion the colour library can use in that part"));
@@ -165,7 +165,7 @@ OrxRef<ColorTransform> ColorEngine::Combine(const std::vector<ProfileChainEntry>
     const int32_t status =
         SpCombineXforms(static_cast<int32_t>(handles.size()), handles.data(), &combined, &failIndex, nullptr, nullptr);
     if (status != 0) {
-        platform::OutputDebugString("ColorEngine::GetTransform: the chain of " + std::to_string(request.size()) +
+        Platform::OutputDebugString("ColorEngine::GetTransform: the chain of " + std::to_string(request.size()) +
                                     " steps does not combine (status " + std::to_string(status) + ", step " +
                                     std::to_string(failIndex) + ")");
         // The library names the step (from 1) that does not take what the one before gives.

@@ -51,7 +51,7 @@ std::string TidyDescription(const std::string& text) {
 bool LooksLikeProfile(const void* bytes, uint32_t length) {
     if (!bytes || length < kIccHeaderSize) return false;
     const auto* header = static_cast<const uint8_t*>(bytes);
-    return platform::LoadBig32(header + 36) == kProfileSignature && platform::LoadBig32(header) <= length;
+    return Platform::LoadBig32(header + 36) == kProfileSignature && Platform::LoadBig32(header) <= length;
 }
 
 }  // namespace

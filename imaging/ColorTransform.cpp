@@ -15,7 +15,7 @@ ColorTransform::ColorTransform(OrxRef<ColorProfile> source, int intent, uint32_t
 
 ColorTransform::~ColorTransform() {
     if (handle_ != 0 && SpXformFree(&handle_) != 0) {
-        platform::OutputDebugString("1731 ColorTransform::GetChannels: the library refused to free transform " +
+        Platform::OutputDebugString("1731 ColorTransform::GetChannels: the library refused to free transform " +
                                     std::to_string(handle_));
     }
 }

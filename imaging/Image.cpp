@@ -45,7 +45,7 @@ bool Image::SetProcessParam(const ImageProcessParam& param) {
 int32_t Image::Open() {
     if (IsOpenRefused()) ThrowOrxError("Image::Open", 1302, "Image", 664);
     open_ = true;
-    openTime_ = static_cast<int32_t>(platform::WallSeconds());
+    openTime_ = static_cast<int32_t>(Platform::WallSeconds());
     if (!countedInPool_) {
         ImagePool::Get()->BeginUse();
         countedInPool_ = true;
@@ -139,10 +139,10 @@ static void RefuseCaseTwin(const FilePathSpec& current, const FilePathSpec& targ
     ImagePool* pool = ImagePool::Peek();
     bool taken = pool && pool->Contains(target);
     const std::string folder = current.GetParent().GetPath();
-    if (const auto names = platform::ListFolder(folder)) {
+    if (const auto names = Platform::ListFolder(folder)) {
         const std::string name = target.GetName();
         // A file of exactly that name is File::Rename's to refuse.
-        for (const std::string& entry : *names) taken |= entry != name && platform::CompareNoCase(entry, name) == 0;
+        for (const std::string& entry : *names) taken |= entry != name && Platform::CompareNoCase(entry, name) == 0;
     }
     if (taken) ThrowOrxError("Image::Rename", 1820);
 }

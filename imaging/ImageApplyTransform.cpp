@@ -130,13 +130,13 @@ bool RowsIndependent(const ColorPixelLayout& from, const ColorPixelLayout& to) {
 // render pool, which gives the bits of a single pass.
 void ApplyInBands(const OrxRef<ColorTransform>& transform, const ColorPixelLayout& from, const ColorPixelLayout& to) {
     const auto rows = static_cast<size_t>(std::max(from.rows, 0));
-    const size_t bands = std::min<size_t>(platform::ProcessorCount(), rows);
+    const size_t bands = std::min<size_t>(Platform::ProcessorCount(), rows);
     if (bands < 2 || int64_t(from.rows) * from.columns < kSmallestSplitPixels || !RowsIndependent(from, to)) {
         transform->Apply(from, to);
         return;
     }
     const size_t grain = (rows + bands - 1) / bands;
-    platform::WorkerPool::Shared().ParallelFor(rows, grain, [&](size_t begin, size_t end) {
+    Platform::WorkerPool::Shared().ParallelFor(rows, grain, [&](size_t begin, size_t end) {
         transform->Apply(RowsOf(from, begin, end), RowsOf(to, begin, end));
     });
 }

@@ -52,7 +52,7 @@ int32_t Guarded(ImagingModules::Step step) {
 // A module that cannot be closed keeps the rest of the shut-down going; the reason is logged.
 void CloseLogged(ImagingModules::Step step, const char* what) {
     if (const int32_t code = Guarded(step))
-        platform::OutputDebugString(std::string("ImagePool: closing the ") + what + " failed with " +
+        Platform::OutputDebugString(std::string("ImagePool: closing the ") + what + " failed with " +
                                     std::to_string(code));
 }
 
@@ -96,7 +96,7 @@ ImagePool::~ImagePool() {
     CloseModules();
     std::map<FilePathSpec, OrxRef<Image>> images;
     {
-        platform::ScopedLock lock(lock_);
+        Platform::ScopedLock lock(lock_);
         images.swap(table_);
     }
     for (auto& [path, image] : images) StopListening(*image);
@@ -113,7 +113,7 @@ void ImagePool::AddImage(const OrxRef<Image>& image) {
     // The pool's reference is taken before its lock and let go after it: an image's lock
     // comes before the pool's.
     OrxRef<Image> held = image;
-    platform::ScopedLock lock(lock_);
+    Platform::ScopedLock lock(lock_);
     const FilePathSpec path = image->GetPath();
     if (table_.count(path)) ThrowOrxError("ImagePool::AddImage", 1100, "ImagePool", 522);
     table_.emplace(path, std::move(held));
@@ -127,7 +127,7 @@ void ImagePool::RemoveImage(const FilePathSpec& path) {
     // Declared first, so that the reference goes after the lock: the image's release may
     // delete it, and that must not happen while the pool is mid-change.
     OrxRef<Image> removed;
-    platform::ScopedLock lock(lock_);
+    Platform::ScopedLock lock(lock_);
     auto it = table_.find(path);
     if (it == table_.end()) return;
     removed = std::move(it->second);
@@ -136,28 +136,28 @@ void ImagePool::RemoveImage(const FilePathSpec& path) {
 }
 
 bool ImagePool::Contains(const FilePathSpec& path) {
-    platform::ScopedLock lock(lock_);
+    Platform::ScopedLock lock(lock_);
     return table_.count(path) != 0;
 }
 
 bool ImagePool::Holds(Image& image) {
-    platform::ScopedLock lock(lock_);
+    Platform::ScopedLock lock(lock_);
     auto it = table_.find(image.GetPath());
     return it != table_.end() && it->second.Get() == &image;
 }
 
 void ImagePool::BeginUse() {
-    platform::ScopedLock lock(lock_);
+    Platform::ScopedLock lock(lock_);
     if (++inUse_ > limit_) Purge(purgeCount_);
 }
 
 void ImagePool::EndUse() {
-    platform::ScopedLock lock(lock_);
+    Platform::ScopedLock lock(lock_);
     --inUse_;
 }
 
 void ImagePool::Purge(int32_t count) {
-    platform::ScopedLock lock(lock_);
+    Platform::ScopedLock lock(lock_);
     // Open images by open time; equal times keep the table's path order. The table holds them
     // while the lock is held, so no reference (and no image lock) is taken here.
     std::multimap<int32_t, Image*> open;
@@ -176,7 +176,7 @@ void ImagePool::Purge(int32_t count) {
 void ImagePool::OnPathChanged(const FilePathSpec& previous, const FilePathSpec& /*path*/) {
     OrxRef<Image> image;
     {
-        platform::ScopedLock lock(lock_);
+        Platform::ScopedLock lock(lock_);
         auto it = table_.find(previous);
         if (it == table_.end()) return;
         image = std::move(it->second);
@@ -195,12 +195,12 @@ void ImagePool::StopListening(Image& image) {
 }
 
 int32_t ImagePool::GetInUseCount() {
-    platform::ScopedLock lock(lock_);
+    Platform::ScopedLock lock(lock_);
     return inUse_;
 }
 
 size_t ImagePool::GetImageCount() {
-    platform::ScopedLock lock(lock_);
+    Platform::ScopedLock lock(lock_);
     return table_.size();
 }
 

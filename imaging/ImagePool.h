@@ -74,7 +74,7 @@ private:
     int32_t inUse_ = 0;
     int32_t limit_ = kDefaultLimit;
     int32_t purgeCount_ = kDefaultPurgeCount;
-    platform::CriticalSection lock_;
+    Platform::CriticalSection lock_;
     std::array<int32_t, kModuleCount> moduleResults_{};
 };
 

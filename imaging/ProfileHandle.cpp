@@ -12,7 +12,7 @@ void ProfileHandle::Free() noexcept {
     const uint32_t handle = handle_;
     if (SpProfileFree(&handle_) != 0) {
         try {
-            platform::OutputDebugString("1731 ColorProfile::~ColorProfile: the library refused to free profile " +
+            Platform::OutputDebugString("1731 ColorProfile::~ColorProfile: the library refused to free profile " +
                                         std::to_string(handle));
         } catch (...) {
             // Nothing more can be told without memory.

@@ -9,7 +9,7 @@
 namespace PictavelCore {
 
 struct SharpenModuleProcs {
-    platform::ModuleHandle module = 0;
+    Platform::ModuleHandle module = 0;
     QLNXSharpenInitializeLibraryFn initializeLibrary = nullptr;
     QLNXSharpenTerminateLibraryFn terminateLibrary = nullptr;
     QLNXSharpenCreateSharpenFilterFn createSharpenFilter = nullptr;

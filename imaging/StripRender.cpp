@@ -343,9 +343,9 @@ void StripRender::AfterRenderFollowingFailure() noexcept {
     try {
         image_.AfterRender();
     } catch (const OrxErrp& e) {
-        platform::OutputDebugString(std::string(kOrigin) + ": AfterRender failed with " + std::to_string(e->GetCode()));
+        Platform::OutputDebugString(std::string(kOrigin) + ": AfterRender failed with " + std::to_string(e->GetCode()));
     } catch (...) {
-        platform::OutputDebugString(std::string(kOrigin) + ": AfterRender failed");
+        Platform::OutputDebugString(std::string(kOrigin) + ": AfterRender failed");
     }
 }
 

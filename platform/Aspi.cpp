@@ -8,7 +8,7 @@
 
 #include "platform/Modules.h"
 
-namespace platform::aspi {
+namespace Platform::aspi {
 namespace {
 
 constexpr uint8_t kAdapterScsiId = 7;
@@ -219,4 +219,4 @@ LayerCounters Counters() {
     return layer.counters;
 }
 
-}  // namespace platform::aspi
+}  // namespace Platform::aspi

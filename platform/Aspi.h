@@ -21,7 +21,7 @@
 
 #include "platform/Event.h"
 
-namespace platform::aspi {
+namespace Platform::aspi {
 
 constexpr const char* kModuleName = "Wnaspi32.dll";
 constexpr const char* kSendEntry = "SendASPI32Command";
@@ -190,4 +190,4 @@ private:
     ScsiBus* previous_;
 };
 
-}  // namespace platform::aspi
+}  // namespace Platform::aspi

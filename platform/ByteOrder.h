@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace platform {
+namespace Platform {
 
 static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
               "mixed-endian hosts are not supported");
@@ -151,4 +151,4 @@ void AppendLittle64(Bytes& out, uint64_t v) {
     AppendAs<uint64_t>(out, v, std::endian::little);
 }
 
-}  // namespace platform
+}  // namespace Platform

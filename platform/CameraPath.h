@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace Platform {
 
 inline constexpr char kCameraPathSeparator = '\\';
 
@@ -34,4 +34,4 @@ inline std::string CameraPathFromClient(std::string_view path) {
     return camera;
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -6,7 +6,7 @@
 #include <limits>
 #include <new>
 
-namespace platform {
+namespace Platform {
 namespace {
 
 class RealClock final : public Clock {
@@ -75,4 +75,4 @@ bool WaitStepUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& 
     return true;
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <type_traits>
 
-namespace platform {
+namespace Platform {
 
 constexpr uint32_t kInfinite = 0xFFFFFFFFu;
 constexpr uint32_t kWaitTimeout = 258;
@@ -83,4 +83,4 @@ private:
     Clock* previous_;
 };
 
-}  // namespace platform
+}  // namespace Platform

@@ -5,7 +5,7 @@
 
 #include "platform/SystemFolders.h"
 
-namespace platform {
+namespace Platform {
 namespace {
 
 std::atomic<const ColorSystem*> g_installedColorSystem{nullptr};
@@ -33,4 +33,4 @@ const ColorSystem* ColorSystem::Install(const ColorSystem* replacement) {
     return g_installedColorSystem.exchange(replacement);
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace Platform {
 
 class ColorSystem {
 public:
@@ -29,4 +29,4 @@ public:
     static const ColorSystem* Install(const ColorSystem* replacement);
 };
 
-}  // namespace platform
+}  // namespace Platform

@@ -4,7 +4,7 @@
 
 #include "platform/SystemErrorText.h"
 
-namespace platform {
+namespace Platform {
 
 std::string ComError::ErrorMessage() const {
     std::string text = SystemErrorText(uint32_t(hresult_));
@@ -14,4 +14,4 @@ std::string ComError::ErrorMessage() const {
     return unknown;
 }
 
-}  // namespace platform
+}  // namespace Platform

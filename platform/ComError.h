@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-namespace platform {
+namespace Platform {
 
 class ComError : public std::exception {
 public:
@@ -18,4 +18,4 @@ private:
     int32_t hresult_;
 };
 
-}  // namespace platform
+}  // namespace Platform

@@ -2,7 +2,7 @@
 // A recursive critical section and its scope lock.
 #include <mutex>
 
-namespace platform {
+namespace Platform {
 
 class CriticalSection {
 public:
@@ -34,4 +34,4 @@ private:
     CriticalSection& section_;
 };
 
-}  // namespace platform
+}  // namespace Platform

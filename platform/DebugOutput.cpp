@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
-namespace platform {
+namespace Platform {
 namespace {
 std::mutex g_captureMutex;
 int g_captures = 0;
@@ -49,4 +49,4 @@ bool ScopedDebugCapture::Contains(const std::string& fragment) const {
     return false;
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace Platform {
 
 void OutputDebugString(const std::string& text);
 // A notice the user must see whatever TETHRIX_DEBUG says (something was set aside or lost):
@@ -21,4 +21,4 @@ public:
     bool Contains(const std::string& fragment) const;
 };
 
-}  // namespace platform
+}  // namespace Platform

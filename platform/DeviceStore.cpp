@@ -13,7 +13,7 @@
 #include "platform/ScopedSetupFault.h"
 #include "platform/SystemFolders.h"
 
-namespace platform::devices {
+namespace Platform::devices {
 namespace {
 
 constexpr uint64_t kMaxStoreBytes = 16ull << 20;
@@ -205,4 +205,4 @@ int32_t SetupDiRemoveDevice(DevInfoHandle set, DevInfoData* data) {
     return FailWith(kErrorNoSuchDevinst);
 }
 
-}  // namespace platform::devices
+}  // namespace Platform::devices

@@ -14,7 +14,7 @@
 
 #include "platform/Devices.h"
 
-namespace platform::devices {
+namespace Platform::devices {
 
 constexpr uint32_t kErrorNoSuchDevinst = 0xE000020Bu;
 
@@ -38,4 +38,4 @@ DevInfoHandle OpenDeviceStoreSet(const Guid& classGuid, uint32_t flags);
 bool IsDeviceStoreSet(DevInfoHandle set);
 int32_t DestroyDeviceStoreSet(DevInfoHandle set);
 
-}  // namespace platform::devices
+}  // namespace Platform::devices

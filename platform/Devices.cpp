@@ -10,7 +10,7 @@
 #include "platform/LastError.h"
 #include "platform/Modules.h"
 
-namespace platform::devices {
+namespace Platform::devices {
 
 namespace {
 
@@ -230,4 +230,4 @@ uint32_t PumpDeviceNotices() {
     return count;
 }
 
-}  // namespace platform::devices
+}  // namespace Platform::devices

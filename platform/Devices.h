@@ -3,7 +3,7 @@
 // notices queued to the thread that registered for them.
 //
 // The four SetupDi functions are also served by the built-in module "Setupapi.dll"
-// (platform::LoadLibrary + GetProcAddress), which fw1394::InstallBus registers.
+// (Platform::LoadLibrary + GetProcAddress), which fw1394::InstallBus registers.
 // Notices: RegisterDeviceNotification(class, thread id, sink) makes the bus's arrivals
 // (0x8000) and removals (0x8004) post WM_DEVICECHANGE (0x0219) to that thread's queue; the
 // sink runs on that thread when it pumps (PumpDeviceNotices, or DispatchDeviceNotice from a
@@ -14,7 +14,7 @@
 
 #include "platform/Threads.h"
 
-namespace platform::devices {
+namespace Platform::devices {
 
 struct Guid {
     uint32_t data1 = 0;
@@ -102,4 +102,4 @@ bool DispatchDeviceNotice(const ThreadMessage& message);
 // Posts a notice to every registration (the installed bus calls this).
 void BroadcastDeviceNotice(uint32_t event, const std::string& path);
 
-}  // namespace platform::devices
+}  // namespace Platform::devices

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-namespace platform {
+namespace Platform {
 
 Event::Event(bool manualReset, bool initiallySet) : manualReset_(manualReset), set_(initiallySet) {}
 
@@ -51,4 +51,4 @@ uint32_t WaitAny(std::span<Event* const> events, uint32_t ms) {
     }
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -7,7 +7,7 @@
 
 #include "platform/Clock.h"
 
-namespace platform {
+namespace Platform {
 
 class Event {
 public:
@@ -36,4 +36,4 @@ private:
 // Waits by polling each event on the platform clock, so it serves the virtual clock too.
 uint32_t WaitAny(std::span<Event* const> events, uint32_t ms = kInfinite);
 
-}  // namespace platform
+}  // namespace Platform

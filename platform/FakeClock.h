@@ -7,7 +7,7 @@
 
 #include "platform/Clock.h"
 
-namespace platform {
+namespace Platform {
 
 // Sleeps and busy waits advance it by their own length and return at once; Advance wakes every
 // timed wait whose deadline passed.
@@ -47,4 +47,4 @@ private:
     int64_t wallStart_;
 };
 
-}  // namespace platform
+}  // namespace Platform

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace Platform {
 
 // `Rule` is what a fault matches calls by; the caller's predicate reads it.
 template <typename Rule>
@@ -77,4 +77,4 @@ private:
     std::atomic<bool> armed_{false};
 };
 
-}  // namespace platform
+}  // namespace Platform

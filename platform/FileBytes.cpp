@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace Platform {
 namespace {
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -76,4 +76,4 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes, int* er
     return ok;
 }
 
-}  // namespace platform
+}  // namespace Platform

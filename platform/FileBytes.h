@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace Platform {
 
 // Reads a regular file of at most `maxBytes` into `out`. False with `*err` set to the errno
 // (EFBIG for a larger file, EISDIR or EINVAL for something that is not a regular file).
@@ -13,4 +13,4 @@ bool ReadFileBytes(const std::string& path, uint64_t maxBytes, std::string* out,
 // the old or the new contents, never a part. False with `*err` set to the errno.
 bool ReplaceFileBytes(const std::string& path, const std::string& bytes, int* err);
 
-}  // namespace platform
+}  // namespace Platform

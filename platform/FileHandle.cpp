@@ -12,7 +12,7 @@
 #include "platform/LastError.h"
 #include "platform/ScopedFsFault.h"
 
-namespace platform {
+namespace Platform {
 namespace {
 
 constexpr int64_t kUnixToFileTimeSeconds = 11644473600;
@@ -289,4 +289,4 @@ bool LocalDosToUtc(uint16_t dosDate, uint16_t dosTime, uint64_t* fileTime) {
     return true;
 }
 
-}  // namespace platform
+}  // namespace Platform

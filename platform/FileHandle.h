@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace Platform {
 
 enum class FileAccess { kRead, kWrite, kReadWrite };
 
@@ -77,4 +77,4 @@ bool LocalDosToUtc(uint16_t dosDate, uint16_t dosTime, uint64_t* fileTime);
 uint64_t FileTimeFromUnix(int64_t seconds, uint32_t nanoseconds = 0);
 int64_t UnixFromFileTime(uint64_t fileTime);
 
-}  // namespace platform
+}  // namespace Platform

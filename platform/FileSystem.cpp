@@ -24,7 +24,7 @@
 #include "platform/StandIns.h"
 #include "platform/Text.h"
 
-namespace platform {
+namespace Platform {
 
 Replaceable<FreeSpaceProbe> stand_ins::freeSpace;
 Replaceable<InUseProbe> stand_ins::inUse;
@@ -489,4 +489,4 @@ int CloseStream(FILE* stream, const std::string& path) {
     return EOF;
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace Platform {
 
 // Renames without ever replacing an existing target (183 when it exists).
 bool RenameNoReplace(const std::string& from, const std::string& to);
@@ -104,4 +104,4 @@ FILE* OpenStream(const std::string& path, const char* mode);
 // fclose's result; the stream is gone either way. Throws only before it closes.
 int CloseStream(FILE* stream, const std::string& path);
 
-}  // namespace platform
+}  // namespace Platform

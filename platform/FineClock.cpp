@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <ctime>
 
-namespace platform {
+namespace Platform {
 
 FineClock::FineClock(uint64_t startMs, int64_t wallSeconds)
     : nowUs_(startMs * 1000u), startUs_(startMs * 1000u), wallStart_(wallSeconds) {}
@@ -51,4 +51,4 @@ void SleepUntilUs(uint64_t us) {
     if (us > now) clock.SleepMs(uint32_t(std::min<uint64_t>((us - now + 999u) / 1000u, kInfinite - 1)));
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -6,7 +6,7 @@
 
 #include "platform/Clock.h"
 
-namespace platform {
+namespace Platform {
 
 class FineClock final : public Clock {
 public:
@@ -33,4 +33,4 @@ private:
 // and on a FineClock, to the next whole millisecond on a clock that keeps milliseconds.
 void SleepUntilUs(uint64_t us);
 
-}  // namespace platform
+}  // namespace Platform

@@ -2,7 +2,7 @@
 
 #include "platform/Fw1394.h"
 
-namespace platform::fw1394 {
+namespace Platform::fw1394 {
 
 void FireBus::BindLayer(RequestBegin begin, RequestComplete complete) {
     begin_.store(begin, std::memory_order_release);
@@ -19,4 +19,4 @@ void FireBus::CompleteRequest(Request& request, uint32_t error, uint32_t bytes) 
     (complete ? complete : &fw1394::CompleteRequest)(request, error, bytes);
 }
 
-}  // namespace platform::fw1394
+}  // namespace Platform::fw1394

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::fw1394 {
+namespace Platform::fw1394 {
 
 using Handle = uint32_t;
 struct RangeRecord;
@@ -60,4 +60,4 @@ private:
     std::atomic<RequestComplete> complete_{nullptr};
 };
 
-}  // namespace platform::fw1394
+}  // namespace Platform::fw1394

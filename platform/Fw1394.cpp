@@ -6,7 +6,7 @@
 
 #include "platform/Devices.h"
 
-namespace platform::fw1394 {
+namespace Platform::fw1394 {
 namespace {
 
 struct Layer {
@@ -120,4 +120,4 @@ uint32_t OpenHandleCount() {
     return uint32_t(layer.open.size());
 }
 
-}  // namespace platform::fw1394
+}  // namespace Platform::fw1394

@@ -25,7 +25,7 @@
 #include "platform/Event.h"
 #include "platform/FireBus.h"
 
-namespace platform::fw1394 {
+namespace Platform::fw1394 {
 
 constexpr uint32_t kIoctlExpose = 0x22200C;     // expose a host buffer to the device
 constexpr uint32_t kIoctlWithdraw = 0x222010;   // withdraw it
@@ -100,7 +100,7 @@ void CompleteRequest(Request& request, uint32_t error, uint32_t bytes);
 
 // Installs the backend (nullptr removes it); returns the previous one. Installing also
 // registers the built-in "Setupapi.dll" module, routes the bus's notices to
-// platform::devices and has the bus start and complete its requests here (FireBus::BindLayer).
+// Platform::devices and has the bus start and complete its requests here (FireBus::BindLayer).
 // Without a backend, Open gives 2 and the bus lists no device.
 FireBus* InstallBus(FireBus* bus);
 FireBus* InstalledBus();
@@ -119,4 +119,4 @@ private:
     FireBus* previous_;
 };
 
-}  // namespace platform::fw1394
+}  // namespace Platform::fw1394

@@ -7,7 +7,7 @@
 
 #include "platform/Fw1394.h"
 
-namespace platform::fw1394 {
+namespace Platform::fw1394 {
 namespace {
 
 // Completion is signalled to every GetResult waiter through one condition.
@@ -54,4 +54,4 @@ void CompleteRequest(Request& request, uint32_t error, uint32_t bytes) {
     if (event) event->Set();
 }
 
-}  // namespace platform::fw1394
+}  // namespace Platform::fw1394

@@ -16,7 +16,7 @@
 #include "platform/SystemFolders.h"
 #include "platform/Text.h"
 
-namespace platform::devices {
+namespace Platform::devices {
 namespace {
 
 constexpr uint64_t kMaxInfBytes = 16ull << 20;
@@ -137,4 +137,4 @@ int32_t SetupCopyOEMInfA(const char* sourceInf, const char*, uint32_t, uint32_t 
     return ok ? 1 : 0;
 }
 
-}  // namespace platform::devices
+}  // namespace Platform::devices

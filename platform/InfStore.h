@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::devices {
+namespace Platform::devices {
 
 constexpr uint32_t kSpostPath = 1;
 constexpr uint32_t kSpCopyReplaceOnly = 0x2;
@@ -24,4 +24,4 @@ std::string InfStoreFolder();
 // The media location and type are accepted as the system takes them and not used.
 int32_t SetupCopyOEMInfA(const char* sourceInf, const char* mediaLocation, uint32_t mediaType, uint32_t copyStyle);
 
-}  // namespace platform::devices
+}  // namespace Platform::devices

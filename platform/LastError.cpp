@@ -4,7 +4,7 @@
 
 #include "platform/LastError.h"
 
-namespace platform {
+namespace Platform {
 namespace {
 thread_local uint32_t t_lastError = 0;
 
@@ -66,4 +66,4 @@ uint32_t Win32FromErrno(int err, const std::string& path, ErrnoContext context) 
     }
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace Platform {
 
 enum Win32Error : uint32_t {
     kErrorSuccess = 0,
@@ -47,4 +47,4 @@ enum class ErrnoContext { kGeneral, kExclusiveCreate, kRenameOrMove };
 // `path` (may be empty) lets ENOENT tell a missing parent folder (3) from a missing file (2).
 uint32_t Win32FromErrno(int err, const std::string& path = {}, ErrnoContext context = ErrnoContext::kGeneral);
 
-}  // namespace platform
+}  // namespace Platform

@@ -13,7 +13,7 @@
 #include "platform/SystemFolders.h"
 #include "platform/Text.h"
 
-namespace platform {
+namespace Platform {
 namespace {
 
 struct LoadedModule {
@@ -217,4 +217,4 @@ void UnregisterBuiltinModule(const std::string& name) {
     t.builtins.erase(FoldAscii(name));
 }
 
-}  // namespace platform
+}  // namespace Platform

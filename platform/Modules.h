@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace Platform {
 
 // 32-bit module handle; 0 means failure. Handles are never reused.
 using ModuleHandle = uint32_t;
@@ -44,4 +44,4 @@ using BuiltinLookup = std::function<void*(const std::string& entry)>;
 void RegisterBuiltinModule(const std::string& name, BuiltinLookup lookup);
 void UnregisterBuiltinModule(const std::string& name);
 
-}  // namespace platform
+}  // namespace Platform

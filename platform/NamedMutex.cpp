@@ -18,7 +18,7 @@
 
 #include "platform/LastError.h"
 
-namespace platform {
+namespace Platform {
 
 constexpr uint32_t kNamedMutexMagic = 0x544D5458;  // "TMTX"
 // A fresh page is zero-filled, which reads as "not initialised".
@@ -248,4 +248,4 @@ bool NamedMutex::Unlock() {
     return true;
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -8,7 +8,7 @@
 
 #include "platform/Clock.h"
 
-namespace platform {
+namespace Platform {
 
 struct NamedMutexShared;
 
@@ -48,4 +48,4 @@ private:
     uint32_t error_ = 0;
 };
 
-}  // namespace platform
+}  // namespace Platform

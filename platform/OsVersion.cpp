@@ -2,10 +2,10 @@
 
 #include "platform/StandIns.h"
 
-namespace platform {
+namespace Platform {
 
 Replaceable<OsVersion> stand_ins::osVersion;
 
 OsVersion GetOsVersion() { return stand_ins::osVersion.Current(); }
 
-}  // namespace platform
+}  // namespace Platform

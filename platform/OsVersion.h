@@ -2,7 +2,7 @@
 // The operating-system version the SDK checks, Win32-shaped.
 #include <cstdint>
 
-namespace platform {
+namespace Platform {
 
 constexpr uint32_t kPlatformWin32Windows = 1;
 constexpr uint32_t kPlatformWin32Nt = 2;
@@ -31,4 +31,4 @@ private:
     OsVersion previous_;
 };
 
-}  // namespace platform
+}  // namespace Platform

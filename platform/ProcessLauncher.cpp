@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace Platform {
 namespace {
 
 struct LaunchControl {
@@ -149,4 +149,4 @@ std::vector<pid_t> ScopedLaunchDeadline::Started() const {
     return c.started;
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace Platform {
 
 // A started child. Dropping it closes only our handle on it: the child is never killed.
 class ChildProcess {
@@ -51,4 +51,4 @@ public:
     std::vector<pid_t> Started() const;
 };
 
-}  // namespace platform
+}  // namespace Platform

@@ -20,7 +20,7 @@
 #include "platform/ScopedRegistryFault.h"
 #include "platform/SystemFolders.h"
 
-namespace platform::registry {
+namespace Platform::registry {
 namespace {
 
 struct OpenKey {
@@ -284,4 +284,4 @@ int32_t RegCloseKey(HKey key) {
     return table.keys.erase(key) ? 0 : 6;
 }
 
-}  // namespace platform::registry
+}  // namespace Platform::registry

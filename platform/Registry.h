@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::registry {
+namespace Platform::registry {
 
 using HKey = uintptr_t;
 constexpr HKey kHkeyClassesRoot = 0x80000000u;
@@ -68,4 +68,4 @@ std::string HiveFilePath(HKey root);
 // How many keys this process holds open (for leak checks in tests).
 uint32_t OpenKeyCount();
 
-}  // namespace platform::registry
+}  // namespace Platform::registry

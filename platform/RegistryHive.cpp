@@ -6,7 +6,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Text.h"
 
-namespace platform::registry {
+namespace Platform::registry {
 namespace {
 
 // File layout, little-endian:
@@ -204,4 +204,4 @@ bool RegistryHive::SetValue(const std::string& path, const std::string& name, ui
     return true;
 }
 
-}  // namespace platform::registry
+}  // namespace Platform::registry

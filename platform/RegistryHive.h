@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::registry {
+namespace Platform::registry {
 
 class RegistryHive {
 public:
@@ -64,4 +64,4 @@ private:
     std::map<std::string, Key> keys_;  // by folded path; the root is implicit
 };
 
-}  // namespace platform::registry
+}  // namespace Platform::registry

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-namespace platform {
+namespace Platform {
 
 template <class T>
 class Replaceable {
@@ -25,4 +25,4 @@ private:
     T value_{};
 };
 
-}  // namespace platform
+}  // namespace Platform

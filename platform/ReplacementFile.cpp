@@ -16,7 +16,7 @@
 #include "platform/StandIns.h"
 #include "platform/WriteTarget.h"
 
-namespace platform {
+namespace Platform {
 
 namespace {
 
@@ -286,4 +286,4 @@ bool ReplacementFile::Commit(Failure& failure) {
     return true;
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -26,7 +26,7 @@
 
 #include <sys/stat.h>
 
-namespace platform {
+namespace Platform {
 
 class ReplacementFile {
 public:
@@ -95,4 +95,4 @@ private:
     bool placed_ = false;
 };
 
-}  // namespace platform
+}  // namespace Platform

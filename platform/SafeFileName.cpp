@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace Platform {
 
 namespace {
 
@@ -20,4 +20,4 @@ bool IsSafeFileName(std::string_view name) {
     return std::none_of(name.begin(), name.end(), IsForbiddenInName);
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace platform {
+namespace Platform {
 
 // The longest name, in bytes of its UTF-8 text: what the file systems pictures go to hold.
 inline constexpr size_t kMaxFileNameBytes = 255;
@@ -15,4 +15,4 @@ inline constexpr size_t kMaxFileNameBytes = 255;
 // that fails is refused by its caller, never repaired.
 bool IsSafeFileName(std::string_view name);
 
-}  // namespace platform
+}  // namespace Platform

@@ -4,7 +4,7 @@
 
 #include "platform/FileSystem.h"
 
-namespace platform {
+namespace Platform {
 
 class ScopedFreeSpaceProbe {
 public:
@@ -17,4 +17,4 @@ private:
     FreeSpaceProbe previous_;
 };
 
-}  // namespace platform
+}  // namespace Platform

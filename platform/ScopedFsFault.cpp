@@ -6,7 +6,7 @@
 
 #include "platform/FaultTable.h"
 
-namespace platform {
+namespace Platform {
 namespace {
 
 struct CallRule {
@@ -39,4 +39,4 @@ int TakeFsFault(FsOp op, const std::string& path, const std::string& otherPath) 
     });
 }
 
-}  // namespace platform
+}  // namespace Platform

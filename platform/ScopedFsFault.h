@@ -3,7 +3,7 @@
 // that permissions would cause elsewhere are made here.
 #include <string>
 
-namespace platform {
+namespace Platform {
 
 enum class FsOp { kOpen, kRename, kChmod, kCopyData, kClose, kUnlink, kStat, kWrite };
 
@@ -30,4 +30,4 @@ private:
 // A call on two paths (a rename, a copy) passes both; a fault for either path applies.
 int TakeFsFault(FsOp op, const std::string& path, const std::string& otherPath = {});
 
-}  // namespace platform
+}  // namespace Platform

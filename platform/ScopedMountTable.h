@@ -5,7 +5,7 @@
 
 #include "platform/FileSystem.h"
 
-namespace platform {
+namespace Platform {
 
 class ScopedMountTable {
 public:
@@ -19,4 +19,4 @@ private:
     std::optional<std::vector<MountEntry>> previous_;
 };
 
-}  // namespace platform
+}  // namespace Platform

@@ -4,7 +4,7 @@
 #include "platform/RegistryHive.h"
 #include "platform/Text.h"
 
-namespace platform::registry {
+namespace Platform::registry {
 namespace {
 
 struct KeyRule {
@@ -40,4 +40,4 @@ int32_t TakeRegistryFault(RegistryOp op, HKey root, const std::string& path, uin
     });
 }
 
-}  // namespace platform::registry
+}  // namespace Platform::registry

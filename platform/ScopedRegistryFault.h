@@ -6,7 +6,7 @@
 
 #include "platform/Registry.h"
 
-namespace platform::registry {
+namespace Platform::registry {
 
 enum class RegistryOp { kOpen, kCreate, kQuery, kSet };
 
@@ -32,4 +32,4 @@ private:
 // The code a call should fail with, or 0 (called by the registry before it acts).
 int32_t TakeRegistryFault(RegistryOp op, HKey root, const std::string& path, uint32_t access);
 
-}  // namespace platform::registry
+}  // namespace Platform::registry

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-namespace platform::devices {
+namespace Platform::devices {
 namespace {
 
 struct SetupFault {
@@ -66,4 +66,4 @@ uint32_t TakeSetupFault(SetupCall call) {
     return 0;
 }
 
-}  // namespace platform::devices
+}  // namespace Platform::devices

@@ -2,7 +2,7 @@
 // Test fault injection for the INF store and the device store, per call.
 #include <cstdint>
 
-namespace platform::devices {
+namespace Platform::devices {
 
 enum class SetupCall { kCopyOemInf, kGetClassDevs, kEnumDeviceInfo, kGetDeviceInstanceId, kRemoveDevice };
 
@@ -23,4 +23,4 @@ private:
 // The code the call should fail with, or 0 (called by the stores before they act).
 uint32_t TakeSetupFault(SetupCall call);
 
-}  // namespace platform::devices
+}  // namespace Platform::devices

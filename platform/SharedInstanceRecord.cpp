@@ -13,7 +13,7 @@
 
 #include "platform/SystemFolders.h"
 
-namespace platform {
+namespace Platform {
 
 namespace {
 
@@ -129,4 +129,4 @@ uint32_t SharedInstanceRecord::ReadToken() const {
     return std::atomic_ref<uint32_t>(record_->token).load();
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace Platform {
 
 class SharedInstanceRecord {
 public:
@@ -54,4 +54,4 @@ private:
     Words* record_ = nullptr;
 };
 
-}  // namespace platform
+}  // namespace Platform

@@ -14,7 +14,7 @@
 #include "platform/Replaceable.h"
 #include "platform/ReplacementFile.h"
 
-namespace platform::stand_ins {
+namespace Platform::stand_ins {
 
 extern Replaceable<FreeSpaceProbe> freeSpace;
 extern Replaceable<InUseProbe> inUse;
@@ -24,4 +24,4 @@ extern std::atomic<uint32_t> processorCount;
 extern Replaceable<OsVersion> osVersion;
 extern std::atomic<ReplacementFile::StepObserver> replacementSteps;
 
-}  // namespace platform::stand_ins
+}  // namespace Platform::stand_ins

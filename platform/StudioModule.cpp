@@ -13,7 +13,7 @@
 #include "platform/LastError.h"
 #include "platform/Modules.h"
 
-namespace platform::studio {
+namespace Platform::studio {
 namespace {
 
 // The folder of the shared library this code was linked into (the SDK's): the studio module is
@@ -88,4 +88,4 @@ uint32_t InstallOnce() {
     return status;
 }
 
-}  // namespace platform::studio
+}  // namespace Platform::studio

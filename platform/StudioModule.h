@@ -13,7 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/FireBus.h"
 
-namespace platform::studio {
+namespace Platform::studio {
 
 constexpr const char* kModuleName = "TethrixStudio.dll";
 constexpr const char* kInstallEntry = "TethrixStudio_Install";
@@ -44,4 +44,4 @@ uint32_t LoadStudio(const char* scene);
 // camera source call it before they touch a bus.
 uint32_t InstallOnce();
 
-}  // namespace platform::studio
+}  // namespace Platform::studio

@@ -2,7 +2,7 @@
 
 #include <map>
 
-namespace platform {
+namespace Platform {
 namespace {
 
 const std::map<uint32_t, const char*>& Texts() {
@@ -44,4 +44,4 @@ std::string SystemErrorText(uint32_t code) {
     return it == Texts().end() ? std::string() : std::string(it->second) + "\r\n";
 }
 
-}  // namespace platform
+}  // namespace Platform

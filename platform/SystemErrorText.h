@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace Platform {
 
 // The text for a Win32 code, or for an HRESULT that wraps one (0x8007xxxx), ending in "\r\n"
 // as the system's texts do; empty for a code the table does not hold.
@@ -13,4 +13,4 @@ std::string SystemErrorText(uint32_t code);
 // (the sign bit set) are given back as they are.
 int32_t HResultFromWin32(uint32_t code);
 
-}  // namespace platform
+}  // namespace Platform

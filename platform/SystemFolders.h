@@ -2,7 +2,7 @@
 // Where the program, its system files, temporary files, colour profiles and settings live.
 #include <string>
 
-namespace platform {
+namespace Platform {
 
 std::string ProgramPath();     // the running executable, links resolved
 std::string ProgramFolder();   // its folder, without a trailing '/'
@@ -17,4 +17,4 @@ std::string DriveCFolder();    // where "c:\" lies: $TETHRIX_DRIVE_C else the te
 // backslashes turned into '/'. Any other path is given back unchanged.
 std::string HostPathFromDosPath(const std::string& path);
 
-}  // namespace platform
+}  // namespace Platform

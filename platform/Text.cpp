@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace Platform {
 
 char FoldAsciiChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -112,4 +112,4 @@ std::string Utf16ToUtf8(const std::u16string& text) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -2,7 +2,7 @@
 // Text helpers: ASCII case folding and UTF-8 / UTF-16 conversion.
 #include <string>
 
-namespace platform {
+namespace Platform {
 
 // a-z and A-Z folded to lower case; every other byte as it is.
 std::string FoldAscii(const std::string& text);
@@ -14,4 +14,4 @@ int CompareNoCase(const std::string& a, const std::string& b);
 std::u16string Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const std::u16string& text);
 
-}  // namespace platform
+}  // namespace Platform

@@ -12,7 +12,7 @@
 #include "platform/LastError.h"
 #include "platform/StandIns.h"
 
-namespace platform {
+namespace Platform {
 
 namespace {
 
@@ -236,4 +236,4 @@ uint32_t ProcessorCount() {
     return hw ? hw : 1;
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -6,7 +6,7 @@
 
 #include "platform/Clock.h"
 
-namespace platform {
+namespace Platform {
 
 constexpr uint32_t kStillActive = 259;
 constexpr uint32_t kWmQuit = 0x0012;
@@ -64,4 +64,4 @@ uint32_t ProcessorCount();
 // 0 restores the real count.
 void SetProcessorCountForTesting(uint32_t count);
 
-}  // namespace platform
+}  // namespace Platform

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace platform {
+namespace Platform {
 
 WaitDrivenClock::WaitDrivenClock(uint64_t startMs, int64_t wallSeconds)
     : nowMs_(startMs), startMs_(startMs), wallStart_(wallSeconds) {}
@@ -71,4 +71,4 @@ bool WaitDrivenClock::AdvanceForWait(uint64_t deadline) {
 
 WaitDrivenClock* WaitDrivenClock::Installed() { return dynamic_cast<WaitDrivenClock*>(&Clock::Current()); }
 
-}  // namespace platform
+}  // namespace Platform

@@ -17,7 +17,7 @@
 
 #include "platform/Clock.h"
 
-namespace platform {
+namespace Platform {
 
 class WaitDrivenClock final : public Clock {
 public:
@@ -53,4 +53,4 @@ private:
     std::map<std::pair<uint64_t, uint64_t>, std::function<void()>> actions_;  // (due, id)
 };
 
-}  // namespace platform
+}  // namespace Platform

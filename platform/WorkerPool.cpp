@@ -9,7 +9,7 @@
 
 #include "platform/Threads.h"
 
-namespace platform {
+namespace Platform {
 
 namespace {
 
@@ -136,4 +136,4 @@ WorkerPool& WorkerPool::Shared() {
     return pool;
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace platform {
+namespace Platform {
 
 class WorkerPool {
 public:
@@ -53,4 +53,4 @@ private:
     std::vector<std::thread> workers_;
 };
 
-}  // namespace platform
+}  // namespace Platform

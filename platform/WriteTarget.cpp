@@ -10,7 +10,7 @@
 
 #include "platform/LastError.h"
 
-namespace platform {
+namespace Platform {
 
 namespace {
 
@@ -116,4 +116,4 @@ bool WriteTarget::GiveModeAndOwner(int fd, bool* ownerTaken) const {
     return ::fchmod(fd, existing_.st_mode & 07777) == 0;
 }
 
-}  // namespace platform
+}  // namespace Platform

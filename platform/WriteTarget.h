@@ -13,7 +13,7 @@
 
 #include <sys/stat.h>
 
-namespace platform {
+namespace Platform {
 
 class WriteTarget {
 public:
@@ -63,4 +63,4 @@ private:
     struct stat existing_ {};
 };
 
-}  // namespace platform
+}  // namespace Platform

@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
     // Closing the splash must not end the next modal loop.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    tethrix::ui::CoreRoot core;
-    tethrix::ui::CTethrixApp app(core);
+    TethrixUi::CoreRoot core;
+    TethrixUi::CTethrixApp app(core);
     app.InitInstance();
     app.ExitInstance();
     return 0;

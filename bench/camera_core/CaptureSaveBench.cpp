@@ -46,7 +46,7 @@ std::string Folder() {
 
 PlugInStudio& Studio(bool readsMemory) {
     static PlugInStudio inMemory("name=Bench", "TLXGen4Body.dll");
-    static PlugInStudio inPieces("name=Bench", platform::ProgramFolder() + "/variants/libqlnx_no_AllocIORefFromPtr.so");
+    static PlugInStudio inPieces("name=Bench", Platform::ProgramFolder() + "/variants/libqlnx_no_AllocIORefFromPtr.so");
     static const bool added = inMemory.Sim().AddComputedFile("Bench", kCameraFile, kFileSize, 7) == QLNX_OK &&
                               inPieces.Sim().AddComputedFile("Bench", kCameraFile, kFileSize, 7) == QLNX_OK;
     if (!added) throw std::runtime_error("no camera file");

@@ -39,7 +39,7 @@ private:
 void BM_ListRefill(benchmark::State& state) {
     setenv("TETHRIX_IPC_PREFIX", ("tethrix-bench-" + std::to_string(getpid())).c_str(), 1);
     EmptyFolder noModules;
-    platform::ScopedModuleSearchPath search({noModules.Path()});
+    Platform::ScopedModuleSearchPath search({noModules.Path()});
     simfire::ScopedSimFireBus bus;
     for (int64_t camera = 0; camera < state.range(0); ++camera) {
         simfire::CameraConfig config;
@@ -61,7 +61,7 @@ void BM_ListRefill(benchmark::State& state) {
     }
     if (root.GetCameraList().GetCount() != state.range(0)) state.SkipWithError("not every camera is listed");
     CameraWerks::DestroyInstance();
-    platform::NamedMutex::RemoveForTesting("CindraMutex");
+    Platform::NamedMutex::RemoveForTesting("CindraMutex");
 }
 BENCHMARK(BM_ListRefill)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 

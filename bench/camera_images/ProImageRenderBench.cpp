@@ -160,10 +160,10 @@ void Render(benchmark::State& state, uint32_t processors, bool sharpen, int32_t 
     param.colorMode = linear ? 1 : 0;
     param.rotation = 0.0f;
     param.crop = PTRect();
-    platform::WorkerPool::Shared();  // made at its full size before the count is pinned
-    platform::SetProcessorCountForTesting(processors);
+    Platform::WorkerPool::Shared();  // made at its full size before the count is pinned
+    Platform::SetProcessorCountForTesting(processors);
     for (auto _ : state) image.Render(param, &buffer, false, nullptr, key);
-    platform::SetProcessorCountForTesting(0);
+    Platform::SetProcessorCountForTesting(0);
     state.counters["MP"] = double(rect.Width() * rect.Height()) / 1e6;
 }
 

@@ -96,7 +96,7 @@ void RawLcms(benchmark::State& state, bool cmyk) {
     cmsHPROFILE out = cmsOpenProfileFromFile((cmyk ? TheProfiles().cmyk : TheProfiles().rgb).c_str(), "r");
     // With the colour layer's own flags, so that the gap is the layer's work alone.
     cmsHTRANSFORM xf = cmsCreateTransform(in, TYPE_RGB_16, out, cmyk ? TYPE_CMYK_16 : TYPE_RGB_16, 0,
-                                          tcms::LcmsTransformFlags(TYPE_RGB_16));
+                                          Platform::cms::LcmsTransformFlags(TYPE_RGB_16));
     std::vector<uint16_t> source = Pattern(kPixels * 3);
     std::vector<uint16_t> destination(kPixels * (cmyk ? 4 : 3));
     for (auto _ : state) {

@@ -102,7 +102,7 @@ static void BM_SortedReaddirOf5000Entries(benchmark::State& state) {
         state.SkipWithError("mkdtemp failed");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(platform::ListFolder(folder.Path()));
+    for (auto _ : state) benchmark::DoNotOptimize(Platform::ListFolder(folder.Path()));
 }
 BENCHMARK(BM_SortedReaddirOf5000Entries)->Unit(benchmark::kMillisecond);
 

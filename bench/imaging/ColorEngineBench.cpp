@@ -42,7 +42,7 @@ ColorEngine& Engine() {
         ColorEngine* e = ColorEngine::Get(0, 1);
         if (e->GetSetupError() != 0) {
             std::fprintf(stderr, "colour engine set-up failed with %d (colour folder %s)\n", e->GetSetupError(),
-                         platform::ColorFolder().c_str());
+                         Platform::ColorFolder().c_str());
             std::exit(1);
         }
         return e;
@@ -161,7 +161,7 @@ struct LcmsChain {
         std::vector<cmsHPROFILE> profiles;
         for (const auto& [profile, direction] : kPreviewChain) {
             (void)direction;  // lcms2 infers each direction of this chain as the engine asks it
-            const std::string path = platform::ColorFolder() + "/" + FixedProfileNames::FileName(profile);
+            const std::string path = Platform::ColorFolder() + "/" + FixedProfileNames::FileName(profile);
             profiles.push_back(cmsOpenProfileFromFile(path.c_str(), "r"));
         }
         transform = cmsCreateMultiprofileTransform(profiles.data(), cmsUInt32Number(profiles.size()), inFormat,

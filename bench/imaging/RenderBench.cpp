@@ -50,13 +50,13 @@ void StartImaging() {
     static const bool started = [] {
         ColorEngine* engine = ColorEngine::Get(0, 1);
         if (!engine || engine->GetSetupError() != 0)
-            Fail("colour engine set-up failed (colour folder " + platform::ColorFolder() + ")");
+            Fail("colour engine set-up failed (colour folder " + Platform::ColorFolder() + ")");
         engine->SetCacheLimit(64);
         try {
             Image::OpenSharpenLibrary();
             Image::OpenScaleModule();
         } catch (...) {
-            Fail("the sharpening or scaling module did not start (module folder " + platform::ProgramFolder() + ")");
+            Fail("the sharpening or scaling module did not start (module folder " + Platform::ProgramFolder() + ")");
         }
         return true;
     }();
@@ -169,14 +169,14 @@ void BM_Floor_Lcms(benchmark::State& state) {
     std::vector<uint8_t> out(pixels.size());
     std::vector<cmsHPROFILE> profiles;
     auto open = [&](FixedProfile profile) {
-        const std::string path = platform::ColorFolder() + "/" + FixedProfileNames::FileName(profile);
+        const std::string path = Platform::ColorFolder() + "/" + FixedProfileNames::FileName(profile);
         profiles.push_back(cmsOpenProfileFromFile(path.c_str(), "r"));
     };
     for (const auto& step : kInputSteps) open(step.first);
     open(kOutputStep.first);
     cmsHTRANSFORM transform =
         cmsCreateMultiprofileTransform(profiles.data(), cmsUInt32Number(profiles.size()), TYPE_RGB_16, TYPE_RGB_8,
-                                       INTENT_RELATIVE_COLORIMETRIC, tcms::LcmsTransformFlags(TYPE_RGB_16));
+                                       INTENT_RELATIVE_COLORIMETRIC, Platform::cms::LcmsTransformFlags(TYPE_RGB_16));
     for (cmsHPROFILE p : profiles) cmsCloseProfile(p);
     for (auto _ : state)
         cmsDoTransform(transform, pixels.data(), out.data(), cmsUInt32Number(size_t(kColumns) * kRows));

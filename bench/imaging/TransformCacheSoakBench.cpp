@@ -46,7 +46,7 @@ double ResidentMiB() {
 const std::vector<uint8_t>& LookBytes() {
     static const std::vector<uint8_t> bytes = [] {
         const std::string path =
-            platform::ColorFolder() + "/" + FixedProfileNames::FileName(FixedProfile::kPortraitLook);
+            Platform::ColorFolder() + "/" + FixedProfileNames::FileName(FixedProfile::kPortraitLook);
         std::ifstream in(path, std::ios::binary);
         std::vector<uint8_t> read((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (read.empty()) Fail("no look profile at " + path);
@@ -76,7 +76,7 @@ void BM_TransformCacheSoak(benchmark::State& state) {
     malloc_trim(0);
     ColorEngine* engine = ColorEngine::Get(0, 1);
     if (!engine || engine->GetSetupError() != 0)
-        Fail("colour engine set-up failed (colour folder " + platform::ColorFolder() + ")");
+        Fail("colour engine set-up failed (colour folder " + Platform::ColorFolder() + ")");
     engine->SetCacheLimit(limit);
     RenderBuffer buffer;
     buffer.SetPixelType(PixelArray::kRGB);

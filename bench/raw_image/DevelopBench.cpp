@@ -130,8 +130,8 @@ const Scene& SceneOf(const Size& size)
             scene.samples.push_back(static_cast<uint16_t>(std::clamp<int32_t>(v, 0, 4095)));
         scene.truth = mosaic.truthRgb;
         for (uint16_t v : scene.samples) {
-            platform::AppendLittle16(scene.bytes, v);
-            platform::AppendLittle16(scene.high, static_cast<uint16_t>(v << 4));
+            Platform::AppendLittle16(scene.bytes, v);
+            Platform::AppendLittle16(scene.high, static_cast<uint16_t>(v << 4));
         }
     }
     return scene;
@@ -394,7 +394,7 @@ void* CompressStrip(void* buffer, uint32_t bytes, void* user)
 }
 
 struct OursSetUp {
-    platform::WorkerPool pool{g_threads};
+    Platform::WorkerPool pool{g_threads};
     MemoryImage image;
     std::unique_ptr<SdkPipelineV21> pipeline;
     ChromaSettings chroma;
@@ -496,7 +496,7 @@ void BM_File(benchmark::State& state)
         state.SkipWithError("the file does not open");
         return;
     }
-    platform::WorkerPool pool(g_threads);
+    Platform::WorkerPool pool(g_threads);
     image->Pipeline()->SetExecution({&pool, nullptr});
     SdkOutputGeometry geometry{};
     if (image->UpdateDescriptorGeometry(&geometry)) {

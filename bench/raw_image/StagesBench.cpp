@@ -66,10 +66,10 @@ const Planes& ColourPlanes()
     return planes;
 }
 
-platform::WorkerPool& Pool(uint32_t size)
+Platform::WorkerPool& Pool(uint32_t size)
 {
-    static std::unique_ptr<platform::WorkerPool> pools[9];
-    if (!pools[size]) pools[size] = std::make_unique<platform::WorkerPool>(size);
+    static std::unique_ptr<Platform::WorkerPool> pools[9];
+    if (!pools[size]) pools[size] = std::make_unique<Platform::WorkerPool>(size);
     return *pools[size];
 }
 

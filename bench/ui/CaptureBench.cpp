@@ -42,9 +42,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using tethrix::ui::CCapturePreviewPage;
-using tethrix::ui::CTethrixApp;
-using tethrix::ui::CTethrixDlg;
+using TethrixUi::CCapturePreviewPage;
+using TethrixUi::CTethrixApp;
+using TethrixUi::CTethrixDlg;
 
 constexpr double kTargetMs = 1000.0;
 constexpr int kTimedCaptures = 5;
@@ -80,13 +80,13 @@ struct MemorySample {
 void SeedManualSaving(const FreshSettings& settings) {
     const std::string destination = settings.Folder() + "/pictures";
     fs::create_directories(destination);
-    tethrix::ui::ProfileItemManager items;
-    items.WriteString(tethrix::ui::kCaptureCopyToPath, destination);
-    items.WriteString(tethrix::ui::kCopyToBasename, "IMG_");
-    items.WriteInt(tethrix::ui::kCopyToNumDigits, 4);
-    items.WriteInt(tethrix::ui::kCopyToStartFrom, 1);
-    items.WriteInt(tethrix::ui::kRenameEnabled, 1);
-    items.WriteInt(tethrix::ui::kSaveImagesMode, tethrix::ui::kSaveModeManual);
+    TethrixUi::ProfileItemManager items;
+    items.WriteString(TethrixUi::kCaptureCopyToPath, destination);
+    items.WriteString(TethrixUi::kCopyToBasename, "IMG_");
+    items.WriteInt(TethrixUi::kCopyToNumDigits, 4);
+    items.WriteInt(TethrixUi::kCopyToStartFrom, 1);
+    items.WriteInt(TethrixUi::kRenameEnabled, 1);
+    items.WriteInt(TethrixUi::kSaveImagesMode, TethrixUi::kSaveModeManual);
 }
 
 // Drives the main dialog once it is shown; every step returns to the event loop so that the
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
     FreshSettings settings("capture");
     SeedManualSaving(settings);
     // The program finds its strings, modules and sounds beside it, as when started from there.
-    if (::chdir(platform::ProgramFolder().c_str()) != 0) return 1;
+    if (::chdir(Platform::ProgramFolder().c_str()) != 0) return 1;
     QApplication application(argc, argv);
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(QLocale::c());
@@ -246,8 +246,8 @@ int main(int argc, char** argv) {
 
     CaptureScript script;
     {
-        tethrix::ui::CoreRoot core;
-        tethrix::ui::CTethrixApp app(core);
+        TethrixUi::CoreRoot core;
+        TethrixUi::CTethrixApp app(core);
         app.InitInstance();
         app.ExitInstance();
     }

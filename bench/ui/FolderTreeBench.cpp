@@ -61,7 +61,7 @@ OrxRef<CountedFolder> MakeCardRoot() {
     return root;
 }
 
-class OneCameraRoot final : public tethrix::ui::CoreRootApi {
+class OneCameraRoot final : public TethrixUi::CoreRootApi {
 public:
     explicit OneCameraRoot(OrxRef<TethrixCore::Camera> camera) : camera_(std::move(camera)) {}
     bool GetInstance() override { return true; }
@@ -96,9 +96,9 @@ void BM_BuildFolderTreeOf500FoldersNineLevelsDeep(benchmark::State& state) {
     OrxRef<DeepCamera> camera(new DeepCamera());
     camera->SetRootFolder(MakeCardRoot().Get());
     OneCameraRoot core(camera.Get());
-    tethrix::ui::CTethrixDlg dialog(core);
+    TethrixUi::CTethrixDlg dialog(core);
     dialog.EnsureWindow();
-    tethrix::ui::CFoldersPage& page = *dialog.FoldersPage();
+    TethrixUi::CFoldersPage& page = *dialog.FoldersPage();
     for (auto _ : state) page.RefreshFolderTree();
     int items = 0;
     for (QTreeWidgetItemIterator it(page.Tree()); *it != nullptr; ++it) ++items;

@@ -22,8 +22,8 @@ constexpr double kFrameMs = 16.0;
 const QRect kFrame(0, 0, 900, 600);
 
 struct Preview {
-    tethrix::ui::CCapturePreviewPictureView view;
-    tethrix::ui::PreviewPlacement placement;
+    TethrixUi::CCapturePreviewPictureView view;
+    TethrixUi::PreviewPlacement placement;
     QRect outline;
     QImage target{kFrame.size(), QImage::Format_RGB32};
 
@@ -40,11 +40,11 @@ struct Preview {
             }
         }
         view.MarkRendered();
-        placement = tethrix::ui::PlacePreview(QSize(3000, 2000), kFrame);
-        outline = tethrix::ui::VisibleCropOutline(
+        placement = TethrixUi::PlacePreview(QSize(3000, 2000), kFrame);
+        outline = TethrixUi::VisibleCropOutline(
             placement.previewRect.size(),
-            tethrix::ui::ScaleCropFrame(placement.previewRect.size(), PictavelCore::PTRect(0, 0, 2999, 1999),
-                                        PictavelCore::PTRect(300, 200, 2699, 1799)));
+            TethrixUi::ScaleCropFrame(placement.previewRect.size(), PictavelCore::PTRect(0, 0, 2999, 1999),
+                                      PictavelCore::PTRect(300, 200, 2699, 1799)));
     }
     void Paint() {
         QPainter painter(&target);

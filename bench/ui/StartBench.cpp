@@ -73,7 +73,7 @@ double MonotonicMs(Clock::time_point at) {
 // the start to the mapped window, or a negative value when no window came. `spawnMs` receives
 // the monotonic time of the start.
 double TimeOneStart(const FreshSettings& settings, double* spawnMs = nullptr) {
-    const std::string folder = platform::ProgramFolder();
+    const std::string folder = Platform::ProgramFolder();
     const std::string program = folder + "/tethrix";
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     posix_spawn_file_actions_t actions;

@@ -78,7 +78,7 @@ public:
 
 private:
     fs::path destination_;
-    tethrix::ui::CoreRoot core_;
+    TethrixUi::CoreRoot core_;
     OrxRef<Camera> camera_;
     OrxRef<CopyEngine> engine_;
 };

@@ -20,20 +20,20 @@ namespace {
 
 // Refusals of the target or its folder are 1802, as when a file cannot be opened; failures
 // of the system while the file is put in place are 1812, as a failed write.
-[[noreturn]] void ThrowFailure(const char* origin, const platform::ReplacementFile::Failure& failure,
+[[noreturn]] void ThrowFailure(const char* origin, const Platform::ReplacementFile::Failure& failure,
                                int32_t otherwise) {
     const bool refused =
-        failure.win32Error == platform::kErrorAccessDenied || failure.win32Error == platform::kErrorFileExists;
+        failure.win32Error == Platform::kErrorAccessDenied || failure.win32Error == Platform::kErrorFileExists;
     ThrowOrxErrorWithText(origin, refused ? ExportTargetFile::kCannotOpen : otherwise, failure.words);
 }
 
 }  // namespace
 
-ExportTargetFile::ExportTargetFile(std::unique_ptr<platform::ReplacementFile> file)
+ExportTargetFile::ExportTargetFile(std::unique_ptr<Platform::ReplacementFile> file)
     : File(FilePathSpec(file->Path())), file_(std::move(file)) {}
 
 std::unique_ptr<ExportTargetFile> ExportTargetFile::Make(
-    const std::function<std::unique_ptr<platform::ReplacementFile>(platform::ReplacementFile::Failure&)>& begin,
+    const std::function<std::unique_ptr<Platform::ReplacementFile>(Platform::ReplacementFile::Failure&)>& begin,
     const char* origin) {
     std::unique_ptr<ExportTargetFile> file;
     {
@@ -41,8 +41,8 @@ std::unique_ptr<ExportTargetFile> ExportTargetFile::Make(
         // signal taken meanwhile waits until the slot names the file.
         ScratchFiles::SignalsHeld held;
         const int slot = ScratchFiles::Claim();
-        platform::ReplacementFile::Failure failure;
-        std::unique_ptr<platform::ReplacementFile> made = begin(failure);
+        Platform::ReplacementFile::Failure failure;
+        std::unique_ptr<Platform::ReplacementFile> made = begin(failure);
         if (!made) {
             ScratchFiles::Release(slot);
             ThrowFailure(origin, failure, kCannotOpen);
@@ -57,12 +57,12 @@ std::unique_ptr<ExportTargetFile> ExportTargetFile::Make(
 
 std::unique_ptr<ExportTargetFile> ExportTargetFile::CreateBeside(const FilePathSpec& target, const char* origin) {
     return Make(
-        [&](platform::ReplacementFile::Failure& failure) {
+        [&](Platform::ReplacementFile::Failure& failure) {
             bool ownerTaken = true;
-            auto made = platform::ReplacementFile::Begin(
-                target.GetPath(), platform::ReplacementFile::Placement::kReplace, failure, &ownerTaken);
+            auto made = Platform::ReplacementFile::Begin(
+                target.GetPath(), Platform::ReplacementFile::Placement::kReplace, failure, &ownerTaken);
             if (made && !ownerTaken)
-                platform::OutputDebugString("ExportTargetFile: " + made->Target() +
+                Platform::OutputDebugString("ExportTargetFile: " + made->Target() +
                                             " is written with this process's owner and group");
             return made;
         },
@@ -71,8 +71,8 @@ std::unique_ptr<ExportTargetFile> ExportTargetFile::CreateBeside(const FilePathS
 
 std::unique_ptr<ExportTargetFile> ExportTargetFile::CreateWorkFile(const FilePathSpec& target, const char* origin) {
     return Make(
-        [&](platform::ReplacementFile::Failure& failure) {
-            return platform::ReplacementFile::BeginWorkFile(target.GetPath(), failure);
+        [&](Platform::ReplacementFile::Failure& failure) {
+            return Platform::ReplacementFile::BeginWorkFile(target.GetPath(), failure);
         },
         origin);
 }
@@ -87,7 +87,7 @@ ExportTargetFile::~ExportTargetFile() {
         Close();
     } catch (const OrxErrp& e) {
         // The stream is gone either way; the file is removed below.
-        platform::OutputDebugString(std::string("ExportTargetFile: closing an unfinished file: ") + e->GetText());
+        Platform::OutputDebugString(std::string("ExportTargetFile: closing an unfinished file: ") + e->GetText());
     }
     ScratchFiles::SignalsHeld held;
     file_.reset();
@@ -114,7 +114,7 @@ void ExportTargetFile::Commit(const char* origin) {
     } catch (const OrxErrp&) {
         ThrowOrxError(origin, kCannotWrite);
     }
-    platform::ReplacementFile::Failure failure;
+    Platform::ReplacementFile::Failure failure;
     ScratchFiles::SignalsHeld held;
     if (!file_->Commit(failure)) ThrowFailure(origin, failure, kCannotWrite);
     Forget();

@@ -1,6 +1,6 @@
 #pragma once
 // The file an export writes: made beside its target and put in the target's place in one
-// step once it is whole (platform::ReplacementFile, whose policy it follows: a read-only
+// step once it is whole (Platform::ReplacementFile, whose policy it follows: a read-only
 // target is refused, a hard-linked target is replaced under its own name only, a symbolic
 // link is written through, only a regular file is ever replaced). Unless it is committed,
 // closing it removes it: an export that fails on any way out leaves nothing behind, and while
@@ -46,14 +46,14 @@ public:
     void Commit(const char* origin);
 
 private:
-    explicit ExportTargetFile(std::unique_ptr<platform::ReplacementFile> file);
+    explicit ExportTargetFile(std::unique_ptr<Platform::ReplacementFile> file);
     // The file `begin` makes, known to the signal handler from its first moment.
     static std::unique_ptr<ExportTargetFile> Make(
-        const std::function<std::unique_ptr<platform::ReplacementFile>(platform::ReplacementFile::Failure&)>& begin,
+        const std::function<std::unique_ptr<Platform::ReplacementFile>(Platform::ReplacementFile::Failure&)>& begin,
         const char* origin);
     void Forget();
 
-    std::unique_ptr<platform::ReplacementFile> file_;
+    std::unique_ptr<Platform::ReplacementFile> file_;
     int slot_ = -1;  // in ScratchFiles
 };
 

@@ -99,7 +99,7 @@ std::vector<uint8_t> ExportWriting::ProfileDescribingPixels(ImageRendering& rend
 }
 
 void ExportWriting::SwapSamplesToBigEndian(uint8_t* row, uint64_t bytes) {
-    for (uint64_t i = 0; i + 1 < bytes; i += 2) platform::StoreBig16(row + i, platform::LoadNative16(row + i));
+    for (uint64_t i = 0; i + 1 < bytes; i += 2) Platform::StoreBig16(row + i, Platform::LoadNative16(row + i));
 }
 
 void ExportWriting::GrowBlock(BlockOMemory& block, uint64_t size) {

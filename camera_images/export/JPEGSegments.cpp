@@ -16,9 +16,9 @@ void Append(JPEGSegments::Bytes& out, const void* bytes, size_t count) {
 
 void AppendResourceHeader(JPEGSegments::Bytes& out, uint16_t id, uint32_t size) {
     Append(out, "8BIM", 4);
-    platform::AppendBig16(out, id);
-    platform::AppendBig16(out, 0);  // the empty name, padded to even
-    platform::AppendBig32(out, size);
+    Platform::AppendBig16(out, id);
+    Platform::AppendBig16(out, 0);  // the empty name, padded to even
+    Platform::AppendBig32(out, size);
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ JPEGSegments::Bytes JPEGSegments::Exif(const uint8_t* tiff, uint64_t tiffSize, c
     const uint64_t length = tiffSize + thumbnailSize + 8;
     if (length > kMaxAppLength) return {};
     Bytes out{0xFF, 0xE1};
-    platform::AppendBig16(out, uint16_t(length));
+    Platform::AppendBig16(out, uint16_t(length));
     Append(out, "Exif\0\0", 6);
     Append(out, tiff, size_t(tiffSize));
     if (thumbnailSize) Append(out, thumbnail, size_t(thumbnailSize));
@@ -48,9 +48,9 @@ JPEGSegments::Bytes JPEGSegments::ResolutionInfo(int32_t resolution, int32_t res
     const uint16_t unit = perCentimetre ? 2 : 1;
     Bytes out;
     for (int direction = 0; direction < 2; ++direction) {
-        platform::AppendBig32(out, fixed);
-        platform::AppendBig16(out, unit);
-        platform::AppendBig16(out, unit);
+        Platform::AppendBig32(out, fixed);
+        Platform::AppendBig16(out, unit);
+        Platform::AppendBig16(out, unit);
     }
     return out;
 }
@@ -62,7 +62,7 @@ JPEGSegments::Bytes JPEGSegments::Photoshop(const uint8_t* iptc, uint32_t iptcLe
     const uint64_t total = 66 + iptcBytes;
     if (total > 0xFFFD) return {};
     Bytes out{0xFF, 0xED};
-    platform::AppendBig16(out, uint16_t(total - 2));
+    Platform::AppendBig16(out, uint16_t(total - 2));
     Append(out, "Photoshop 3.0", 14);  // with its NUL
     if (withIptc) {
         AppendResourceHeader(out, 0x0404, iptcLength);
@@ -73,7 +73,7 @@ JPEGSegments::Bytes JPEGSegments::Photoshop(const uint8_t* iptc, uint32_t iptcLe
     const Bytes info = ResolutionInfo(resolution, resolutionUnit);
     Append(out, info.data(), info.size());
     AppendResourceHeader(out, 0x0406, 7);
-    platform::AppendBig16(out, uint16_t(QualityValue(qualityKind)));
+    Platform::AppendBig16(out, uint16_t(QualityValue(qualityKind)));
     const uint8_t rest[6] = {0, 0, 0, 1, 1, 0};  // format, scans, and the resource's pad byte
     Append(out, rest, sizeof rest);
     return out;
@@ -85,16 +85,16 @@ JPEGSegments::Bytes JPEGSegments::CameraSettings(const std::string& text) {
     const uint64_t length = text.size() + 36 + odd;
     if (length > 0xFFFF) return {};
     Bytes out{0xFF, 0xE5};
-    platform::AppendBig16(out, uint16_t(length));
+    Platform::AppendBig16(out, uint16_t(length));
     Append(out, "LUMO1", 6);
     Append(out, "MM\0*", 4);
-    platform::AppendBig32(out, 8);
-    platform::AppendBig16(out, 1);
-    platform::AppendBig16(out, 1009);
-    platform::AppendBig16(out, 2);
-    platform::AppendBig32(out, uint32_t(text.size()));
-    platform::AppendBig32(out, 26);
-    platform::AppendBig32(out, 0);
+    Platform::AppendBig32(out, 8);
+    Platform::AppendBig16(out, 1);
+    Platform::AppendBig16(out, 1009);
+    Platform::AppendBig16(out, 2);
+    Platform::AppendBig32(out, uint32_t(text.size()));
+    Platform::AppendBig32(out, 26);
+    Platform::AppendBig32(out, 0);
     Append(out, text.data(), text.size());
     out.insert(out.end(), size_t(2 + odd), uint8_t(0));
     return out;
@@ -111,7 +111,7 @@ JPEGSegments::Bytes JPEGSegments::IccProfile(const uint8_t* profile, uint64_t si
         const uint64_t chunk = size - offset < kIccChunk ? size - offset : kIccChunk;
         out.push_back(0xFF);
         out.push_back(0xE2);
-        platform::AppendBig16(out, uint16_t(chunk + 16));
+        Platform::AppendBig16(out, uint16_t(chunk + 16));
         Append(out, "ICC_PROFILE", 12);
         out.push_back(uint8_t(i + 1));
         out.push_back(uint8_t(chunks));
@@ -123,11 +123,11 @@ JPEGSegments::Bytes JPEGSegments::IccProfile(const uint8_t* profile, uint64_t si
 JPEGSegments::Bytes JPEGSegments::Preview(const uint8_t* jpeg, uint64_t size, int32_t width, int32_t height) {
     if (!jpeg || size == 0 || size + 20 > kMaxAppLength) return {};
     Bytes out{0xFF, 0xE4};
-    platform::AppendBig16(out, uint16_t(size + 20));
+    Platform::AppendBig16(out, uint16_t(size + 20));
     Append(out, "ZXBigTN", 7);
     out.insert(out.end(), 5, uint8_t(0));
-    platform::AppendBig16(out, uint16_t(width));
-    platform::AppendBig16(out, uint16_t(height));
+    Platform::AppendBig16(out, uint16_t(width));
+    Platform::AppendBig16(out, uint16_t(height));
     out.push_back(0);
     out.push_back(1);
     Append(out, jpeg, size_t(size));

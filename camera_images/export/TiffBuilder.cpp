@@ -19,10 +19,10 @@ namespace {
 constexpr uint64_t kMaxFileOffset = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kMaxDateBytes = 20;
 
-using platform::LoadNative16;
-using platform::LoadNative32;
-using platform::StoreBig16;
-using platform::StoreBig32;
+using Platform::LoadNative16;
+using Platform::LoadNative32;
+using Platform::StoreBig16;
+using Platform::StoreBig32;
 
 bool IsDateTag(uint16_t tag) { return tag == 306 || tag == 36867 || tag == 36868; }
 

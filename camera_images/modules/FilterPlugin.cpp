@@ -7,10 +7,10 @@ namespace PictavelCore {
 
 namespace {
 
-platform::ModuleHandle ModuleOf(QvFiltHandle handle) {
+Platform::ModuleHandle ModuleOf(QvFiltHandle handle) {
     const auto* record = static_cast<const FilterModuleRecord*>(lockBuffer(handle));
     if (!record) return 0;
-    const auto module = static_cast<platform::ModuleHandle>(record->module);
+    const auto module = static_cast<Platform::ModuleHandle>(record->module);
     unlockBuffer(handle);
     return module;
 }
@@ -34,13 +34,13 @@ bool ResolveAll(QvFiltHandle handle, FilterPluginProcs& p) {
 
 int32_t OpenPluginModule(const char* name, QvFiltHandle* handle) {
     *handle = 0;
-    const platform::ModuleHandle module = name ? platform::LoadLibrary(name) : 0;
+    const Platform::ModuleHandle module = name ? Platform::LoadLibrary(name) : 0;
     if (module == 0) return kFilterModuleNotLoaded;
     const uint32_t buffer = allocBufferHandle(sizeof(FilterModuleRecord));
     auto* record = buffer ? static_cast<FilterModuleRecord*>(lockBuffer(buffer)) : nullptr;
     if (!record) {
         if (buffer) freeBuffer(buffer);
-        platform::FreeLibrary(module);
+        Platform::FreeLibrary(module);
         return kFilterNoBuffer;
     }
     *record = FilterModuleRecord{module, 0, module};
@@ -50,8 +50,8 @@ int32_t OpenPluginModule(const char* name, QvFiltHandle* handle) {
 }
 
 int32_t ClosePluginModule(QvFiltHandle handle) {
-    const platform::ModuleHandle module = ModuleOf(handle);
-    const bool freed = module != 0 && platform::FreeLibrary(module);
+    const Platform::ModuleHandle module = ModuleOf(handle);
+    const bool freed = module != 0 && Platform::FreeLibrary(module);
     freeBuffer(handle);
     return freed ? kFilterModuleOpened : kFilterModuleNotFreed;
 }
@@ -80,8 +80,8 @@ int32_t MapFilterStatus(int32_t status) {
 }
 
 void* FilterPluginEntry(QvFiltHandle handle, const char* name) {
-    const platform::ModuleHandle module = ModuleOf(handle);
-    return module ? platform::GetProcAddress(module, name) : nullptr;
+    const Platform::ModuleHandle module = ModuleOf(handle);
+    return module ? Platform::GetProcAddress(module, name) : nullptr;
 }
 
 int32_t LoadFilterPlugin(const char* name, QvFiltHandle* handle, FilterPluginProcs* procs, FilterInfo* info) {

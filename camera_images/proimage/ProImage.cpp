@@ -60,10 +60,10 @@ ProImage::~ProImage() {
         AfterRender();
         if (IsOpen() || imageRef_ || ioRef_ || file_.IsValid()) Close();
     } catch (const OrxErrp& error) {
-        platform::OutputDebugString("ProImage: closing at destruction failed with " +
+        Platform::OutputDebugString("ProImage: closing at destruction failed with " +
                                     std::to_string(error ? error->GetCode() : 0));
     } catch (...) {
-        platform::OutputDebugString("ProImage: closing at destruction failed");
+        Platform::OutputDebugString("ProImage: closing at destruction failed");
     }
 }
 

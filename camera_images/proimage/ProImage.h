@@ -307,7 +307,7 @@ private:
     QLNXRef session_ = 0;
     QLNXRef ioRef_ = 0;
     QLNXRef imageRef_ = 0;
-    platform::FileHandle file_;
+    Platform::FileHandle file_;
     std::string cameraFileName_;
     bool attributesLoaded_ = false;
     bool reducedImagePresent_ = false;

@@ -92,7 +92,7 @@ void ProImage::LoadAttributes() {
     ReadLevels();
     Attributes().WriteInt32(1952, QLNX_IMAGE_FLAG, 1);
     SetCameraSettings();
-    openTime_ = static_cast<int32_t>(platform::WallSeconds());
+    openTime_ = static_cast<int32_t>(Platform::WallSeconds());
 }
 
 // The capture time from 525. A date that is not a valid date of 1990 to 2099 gives way to the

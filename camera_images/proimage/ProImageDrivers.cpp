@@ -86,7 +86,7 @@ OrxRef<BBPlugIn> ProImage::GetDriver(int32_t driverKind) {
 QLNXRef ProImage::GetDriverSession(int32_t driverKind) { return ValidKind(driverKind) ? Slot(driverKind).session : 0; }
 
 bool ProImage::GetPlugInsFolder(FilePathSpec& folder) {
-    folder = FilePathSpec(platform::ProgramFolder() + "/PlugIns");
+    folder = FilePathSpec(Platform::ProgramFolder() + "/PlugIns");
     return folder.Exists();
 }
 

@@ -17,7 +17,7 @@ void ProImageFileSession::Open() {
         return;
     }
     file_ =
-        platform::CreateFile(path_.GetPath(), platform::FileAccess::kRead, platform::FileDisposition::kOpenExisting);
+        Platform::CreateFile(path_.GetPath(), Platform::FileAccess::kRead, Platform::FileDisposition::kOpenExisting);
     QLNXStatus status = file_.IsValid() ? QLNX_OK : kProImageMissing;
     if (status == QLNX_OK) status = plugin_->QLNXAllocIORefFromFileHandleRef(session_, file_.NativeFd(), &ioRef_);
     if (status == QLNX_OK) status = plugin_->QLNXAllocImage(session_, ioRef_, &imageRef_);
@@ -32,7 +32,7 @@ void ProImageFileSession::Close() {
     }
     imageRef_ = 0;
     ioRef_ = 0;
-    if (file_.IsValid()) platform::CloseHandle(file_);  // a failing close is of no further concern
+    if (file_.IsValid()) Platform::CloseHandle(file_);  // a failing close is of no further concern
 }
 
 void ProImageFileSession::GetImageRect(int32_t level, const QLNXRect* rect, const QLNXPlaneLayout* layout) {

@@ -40,7 +40,7 @@ private:
     QLNXRef session_;
     FilePathSpec path_;
     std::atomic<int32_t> status_{0};
-    platform::FileHandle file_;
+    Platform::FileHandle file_;
     QLNXRef ioRef_ = 0;
     QLNXRef imageRef_ = 0;
     Event event_;

@@ -24,14 +24,14 @@ bool ProImage::OpenFile() {
     if (path_.GetPath().empty()) return false;
     bool writing = writeAccessWanted_ && !IsReadOnly();
     const auto open = [this](bool forWriting) {
-        file_ = platform::CreateFile(path_.GetPath(),
-                                     forWriting ? platform::FileAccess::kReadWrite : platform::FileAccess::kRead,
-                                     platform::FileDisposition::kOpenExisting);
+        file_ = Platform::CreateFile(path_.GetPath(),
+                                     forWriting ? Platform::FileAccess::kReadWrite : Platform::FileAccess::kRead,
+                                     Platform::FileDisposition::kOpenExisting);
     };
     open(writing);
     if (!file_.IsValid() && writing) {
-        const uint32_t error = platform::GetLastError();
-        if (error != platform::kErrorAccessDenied && error != platform::kErrorSharingViolation) return false;
+        const uint32_t error = Platform::GetLastError();
+        if (error != Platform::kErrorAccessDenied && error != Platform::kErrorSharingViolation) return false;
         writing = false;
         open(writing);
     }
@@ -62,7 +62,7 @@ int32_t ProImage::Open() {
         OpenOrThrow();
     } catch (...) {
         FreePlugInReferences();
-        if (file_.IsValid()) platform::CloseHandle(file_);
+        if (file_.IsValid()) Platform::CloseHandle(file_);
         openedForWriting_ = false;
         return kProImageMissing;
     }
@@ -83,7 +83,7 @@ void ProImage::Close() {
     AfterRender();
     FreePlugInReferences();
     bool closeFailed = false;
-    if (file_.IsValid()) closeFailed = !platform::CloseHandle(file_) && platform::GetLastError() != 0;
+    if (file_.IsValid()) closeFailed = !Platform::CloseHandle(file_) && Platform::GetLastError() != 0;
     Image::Close();
     openedForWriting_ = false;
     if (closeFailed) ThrowOrxError("ProImage::Close", kCloseFailed, "ProImage");
@@ -91,7 +91,7 @@ void ProImage::Close() {
 
 int32_t ProImage::EnsureOpen() {
     if (!IsOpen()) return Open();
-    openTime_ = static_cast<int32_t>(platform::WallSeconds());
+    openTime_ = static_cast<int32_t>(Platform::WallSeconds());
     return 0;
 }
 

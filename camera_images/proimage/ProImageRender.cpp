@@ -119,7 +119,7 @@ void ProImage::AfterRender() {
         OrxRef<Thread> helper = renderHelper_;
         renderHelper_.Release();
         (new TerminationMessage(helper))->PostTo(helper);
-        helper->Wait(platform::kInfinite);
+        helper->Wait(Platform::kInfinite);
     }
     if (splitSession_) {
         splitSession_->Close();
@@ -173,7 +173,7 @@ QLNXStatus ProImage::FetchSplit(int32_t level, const QLNXRect* rect, const QLNXP
         splitSession_->GetImageRect(level, &second, &secondLayout);
     QLNXStatus status =
         plugin_->QLNXGetImageRectangle(imageRef_, level, &first, &firstLayout, ProgressAdapter, accumulator);
-    splitSession_->Wait(platform::kInfinite);
+    splitSession_->Wait(Platform::kInfinite);
     if (status == QLNX_OK) status = splitSession_->GetStatus();
     return status;
 }

@@ -25,7 +25,7 @@ constexpr uint32_t kHostChunkBytes = 0xA0000;
 
 // The Win32 code travels in the status unchanged.
 SdkStatus LastErrorStatusOr(uint32_t fallback) {
-    const uint32_t code = platform::GetLastError();
+    const uint32_t code = Platform::GetLastError();
     return FromCode(static_cast<int32_t>(code != 0 ? code : fallback));
 }
 
@@ -35,7 +35,7 @@ std::string Joined(const std::string& folder, const std::string& name) {
 }
 
 void DosTimeOf(int64_t unixSeconds, uint16_t* date, uint16_t* time) {
-    SdkFile::FileTimeToDos(platform::FileTimeFromUnix(unixSeconds), date, time);
+    SdkFile::FileTimeToDos(Platform::FileTimeFromUnix(unixSeconds), date, time);
 }
 
 const char* ExtensionOfKind(int32_t kind) {
@@ -71,19 +71,19 @@ SdkStatus SdkFileSource::FillEntryFromFile(const std::string& folder, const std:
     std::memset(entry, 0, sizeof *entry);
     const std::string path = Joined(folder, name);
     if (name.size() >= sizeof entry->name || path.size() > SdkFile::kMaxPathLength) {
-        return SdkStatus{platform::kErrorFilenameExcedRange};
+        return SdkStatus{Platform::kErrorFilenameExcedRange};
     }
-    const std::optional<platform::PathStat> stat = platform::StatPath(path);
-    if (!stat) return LastErrorStatusOr(platform::kErrorFileNotFound);
-    if (stat->isFolder) return SdkStatus{platform::kErrorFileNotFound};  // not an image file
+    const std::optional<Platform::PathStat> stat = Platform::StatPath(path);
+    if (!stat) return LastErrorStatusOr(Platform::kErrorFileNotFound);
+    if (stat->isFolder) return SdkStatus{Platform::kErrorFileNotFound};  // not an image file
     std::memcpy(entry->name, name.data(), name.size());
-    DosTimeOf(platform::BirthTime(path).value_or(stat->mtimeSeconds), &entry->creationDate, &entry->creationTime);
+    DosTimeOf(Platform::BirthTime(path).value_or(stat->mtimeSeconds), &entry->creationDate, &entry->creationTime);
     DosTimeOf(stat->mtimeSeconds, &entry->modificationDate, &entry->modificationTime);
     // Linux cannot set a creation time: the earlier of the two is the time the file was taken.
     NormalizeDosTimes(&entry->creationDate, &entry->creationTime, &entry->modificationDate, &entry->modificationTime);
     entry->size = uint32_t(stat->size);
     entry->kind = kind;
-    entry->attributes = platform::GetFileAttributes(path);
+    entry->attributes = Platform::GetFileAttributes(path);
     return sdk_status::kOk;
 }
 
@@ -91,13 +91,13 @@ SdkStatus SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlob
     if (list == nullptr || extension == nullptr) return sdk_status::kNoImageList;
     const std::string pattern = std::string("*.") + extension;
     if (Joined(Folder(), pattern).size() > kMaxPatternLength) return sdk_status::kNotProvided;
-    platform::SetLastError(0);
-    const std::optional<std::vector<std::string>> names = platform::ListFolder(Folder(), pattern);
+    Platform::SetLastError(0);
+    const std::optional<std::vector<std::string>> names = Platform::ListFolder(Folder(), pattern);
     if (!names) {
         // A folder that is not there is a path not found, whatever its parent.
-        const std::optional<platform::PathStat> folder = platform::StatPath(Folder());
-        if (!folder || !folder->isFolder) return SdkStatus{platform::kErrorPathNotFound};
-        return LastErrorStatusOr(platform::kErrorPathNotFound);
+        const std::optional<Platform::PathStat> folder = Platform::StatPath(Folder());
+        if (!folder || !folder->isFolder) return SdkStatus{Platform::kErrorPathNotFound};
+        return LastErrorStatusOr(Platform::kErrorPathNotFound);
     }
     int32_t listed = 0;
     for (const std::string& name : *names) {
@@ -107,7 +107,7 @@ SdkStatus SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlob
         if (!list->InsertItemsAt(1, list->Count() + 1, &entry, sizeof entry)) return sdk_status::kNoImageList;
         ++listed;
     }
-    return listed != 0 ? sdk_status::kOk : SdkStatus{platform::kErrorFileNotFound};
+    return listed != 0 ? sdk_status::kOk : SdkStatus{Platform::kErrorFileNotFound};
 }
 
 SdkStatus SdkFileSource::PlanCopy(int32_t number, const char* destination, const char* name, bool withSound,
@@ -141,9 +141,9 @@ SdkStatus SdkFileSource::PlanCopy(int32_t number, const char* destination, const
         plan->targetName = entry.name;
     }
     plan->imageName = entry.name;
-    if (plan->target.size() > SdkFile::kMaxPathLength) return SdkStatus{platform::kErrorFilenameExcedRange};
+    if (plan->target.size() > SdkFile::kMaxPathLength) return SdkStatus{Platform::kErrorFilenameExcedRange};
     // A file another writer still holds is not copied half-written.
-    if (platform::IsOpenForWriting(plan->source)) return SdkStatus{platform::kErrorSharingViolation};
+    if (Platform::IsOpenForWriting(plan->source)) return SdkStatus{Platform::kErrorSharingViolation};
     if (withSound) {
         const SdkStatus listed = OpenWholeSoundFolder(position - 1, &plan->sounds);
         if (listed != 0) return listed;
@@ -181,7 +181,7 @@ SdkStatus SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgress
         const auto count = uint32_t(std::min<uint64_t>(chunk, size - done));
         uint32_t got = 0;
         result = in.Read(buffer.get(), count, &got);
-        if (result == 0 && got != count) result = SdkStatus{platform::kErrorHandleEof};  // the file shrank under us
+        if (result == 0 && got != count) result = SdkStatus{Platform::kErrorHandleEof};  // the file shrank under us
         if (result == 0) result = out.Write(buffer.get(), count);
         if (result != 0) break;
         done += count;

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t kFileSystemSourceMemorySize = 808;
 constexpr const char* kSoundFileExtension = "wav";
-constexpr SdkStatus kFileNotFound{platform::kErrorFileNotFound};
+constexpr SdkStatus kFileNotFound{Platform::kErrorFileNotFound};
 constexpr int32_t kSoundListAttempts = 3;
 
 uint32_t ModificationKey(const SdkImageEntry& entry) {
@@ -47,10 +47,10 @@ bool Append(SdkGlobalArray& list, const SdkImageEntry& entry) {
 std::string BoundedText(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
 void RestoreWriteTime(const std::string& path, int64_t unixSeconds) {
-    platform::FileHandle file =
-        platform::CreateFile(path, platform::FileAccess::kWrite, platform::FileDisposition::kOpenExisting);
-    const uint64_t written = platform::FileTimeFromUnix(unixSeconds);
-    if (file.IsValid()) platform::SetFileTimes(file, nullptr, &written);
+    Platform::FileHandle file =
+        Platform::CreateFile(path, Platform::FileAccess::kWrite, Platform::FileDisposition::kOpenExisting);
+    const uint64_t written = Platform::FileTimeFromUnix(unixSeconds);
+    if (file.IsValid()) Platform::SetFileTimes(file, nullptr, &written);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ std::unique_ptr<SdkGlobalArray> SdkFileSystemSource::NewEntryList() {
     return std::unique_ptr<SdkGlobalArray>(new (std::nothrow) SdkGlobalArray(sizeof(SdkImageEntry), nullptr, false));
 }
 
-bool SdkFileSystemSource::IsPlainName(const char* name) { return name != nullptr && platform::IsSafeFileName(name); }
+bool SdkFileSystemSource::IsPlainName(const char* name) { return name != nullptr && Platform::IsSafeFileName(name); }
 
 int32_t SdkFileSystemSource::ImageCount() const { return list_ ? list_->Count() : 0; }
 int32_t SdkFileSystemSource::OrphanCount() const { return orphans_ ? orphans_->Count() : 0; }
@@ -520,7 +520,7 @@ SdkStatus SdkFileSystemSource::ReadFileByName(const char* name, uint32_t count, 
     sdk_status::Ignore(file.Close(), "the file was only read");
     if (status != 0) return status;
     // A file that shrank since it was listed must not pass for whole.
-    return got == count ? sdk_status::kOk : SdkStatus{platform::kErrorHandleEof};
+    return got == count ? sdk_status::kOk : SdkStatus{Platform::kErrorHandleEof};
 }
 
 SdkStatus SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t, uint32_t offset,
@@ -574,7 +574,7 @@ SdkStatus SdkFileSystemSource::WriteFileByName(const char* name, uint32_t count,
     if (!IsPlainName(name)) return sdk_status::kBadEntryName;
     // The file keeps its own times (a new file: now); no entry of the list speaks for it.
     const std::string path = PathOf(name);
-    const std::optional<platform::PathStat> before = platform::StatPath(path);
+    const std::optional<Platform::PathStat> before = Platform::StatPath(path);
     SdkFile file;
     SdkStatus status = file.Open(path, SdkFile::kModeOpenAlways);
     if (status == 0 && offset != 0) status = file.Seek(int32_t(offset), origin);
@@ -648,7 +648,7 @@ SdkStatus SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destina
     } else {
         copy->targetFolder = destination;
         const std::optional<std::string> split = SdkFile::ExtractFileName(copy->targetFolder, nullptr);
-        if (!split) return SdkStatus{platform::kErrorFilenameExcedRange};
+        if (!split) return SdkStatus{Platform::kErrorFilenameExcedRange};
         targetName = *split;
     }
     // Names from a device become names on this computer: only plain names are written.
@@ -656,7 +656,7 @@ SdkStatus SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destina
     const bool separated = !copy->targetFolder.empty() && copy->targetFolder.back() == SdkFile::kSeparator;
     copy->target =
         (separated || copy->targetFolder.empty() ? copy->targetFolder : copy->targetFolder + "/") + targetName;
-    if (copy->target.size() > SdkFile::kMaxPathLength) return SdkStatus{platform::kErrorFilenameExcedRange};
+    if (copy->target.size() > SdkFile::kMaxPathLength) return SdkStatus{Platform::kErrorFilenameExcedRange};
     const SdkStatus info = GetImageInfo(copy->index, &copy->size, &copy->date, &copy->time);
     if (info != 0) return info;
     if (withSound) {

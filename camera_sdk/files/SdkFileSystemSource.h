@@ -86,7 +86,7 @@ public:
     int32_t ImageCount() const;
     int32_t OrphanCount() const;
 
-    // A name that may become a file of this computer (platform::IsSafeFileName); null is none.
+    // A name that may become a file of this computer (Platform::IsSafeFileName); null is none.
     static bool IsPlainName(const char* name);
     static std::unique_ptr<SdkGlobalArray> NewEntryList();
 

@@ -16,7 +16,7 @@ SdkStatus SdkImageFileSource::OpenFile(SdkSourceDescriptor* descriptor, const ch
     if (image != nullptr) image->name = nullptr;
     if (path == nullptr || *path == '\0') return sdk_status::kBadImagePath;
     if (strnlen(path, SdkFile::kMaxPathLength + 1) > SdkFile::kMaxPathLength) {
-        return SdkStatus{platform::kErrorFilenameExcedRange};
+        return SdkStatus{Platform::kErrorFilenameExcedRange};
     }
     const std::string full = path;
     const size_t slash = full.rfind(SdkFile::kSeparator);
@@ -31,7 +31,7 @@ SdkStatus SdkImageFileSource::OpenFile(SdkSourceDescriptor* descriptor, const ch
     Descriptor()->type = DC_DESCRIPTOR_IMAGE_FILE;
     SetFolder(folder);
     SdkImageEntry entry{};
-    const SdkStatus filled = name.empty() ? SdkStatus{platform::kErrorFileNotFound}
+    const SdkStatus filled = name.empty() ? SdkStatus{Platform::kErrorFileNotFound}
                                           : FillEntryFromFile(folder, name, SdkImageEntry::kKindTif, &entry);
     entry.found = 1;
     SetList(NewEntryList());

@@ -21,7 +21,7 @@ constexpr uint32_t kMaxLogins = 2;
 
 class MutexHold {
 public:
-    explicit MutexHold(platform::NamedMutex& mutex) : mutex_(mutex) {}
+    explicit MutexHold(Platform::NamedMutex& mutex) : mutex_(mutex) {}
     ~MutexHold() {
         if (held_) mutex_.Unlock();
     }
@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    platform::NamedMutex& mutex_;
+    Platform::NamedMutex& mutex_;
     bool held_ = false;
 };
 
@@ -55,7 +55,7 @@ CindraCamera::~CindraCamera() {
 void CindraCamera::DropConnection() {
     if (connection_) connection_->Shutdown();
     // Closing the handle completes the connection's pending driver requests first.
-    if (deviceHandle_ != 0) platform::fw1394::Close(deviceHandle_);
+    if (deviceHandle_ != 0) Platform::fw1394::Close(deviceHandle_);
     deviceHandle_ = 0;
     connection_.reset();
 }
@@ -67,7 +67,7 @@ uint32_t CindraCamera::Create(uint32_t deviceHandle) {
     uint32_t rc = connection_->Initialize(deviceHandle);
     if (rc == 0) rc = LogIn();
     if (rc == 0) {
-        mutex_ = std::make_unique<platform::NamedMutex>(kMutexName);
+        mutex_ = std::make_unique<Platform::NamedMutex>(kMutexName);
         rc = mutex_->Error();
     }
     if (rc != 0) {
@@ -104,7 +104,7 @@ uint32_t CindraCamera::Inquiry(uint8_t* buffer48) {
 }
 
 uint32_t CindraCamera::Open(const char* name, uint16_t id) {
-    if (name == nullptr) return platform::fw1394::kInvalidParameter;
+    if (name == nullptr) return Platform::fw1394::kInvalidParameter;
     const uint32_t length = uint32_t(std::strlen(name)) + 1;
     return Transact(kOpOpen, reinterpret_cast<uint8_t*>(const_cast<char*>(name)), length, id, 0);
 }
@@ -147,7 +147,7 @@ uint32_t CindraCamera::Transact(uint8_t opcode, uint8_t* data, uint32_t length, 
     if (waited != 0) return waited;
     if (IsRemoved()) return kMarkedRemoved;
     // The descriptor carries 24-bit offsets and lengths; wider ones would address other bytes.
-    if (uint64_t(offset) + length > kDescriptorSpan) return platform::kErrorFileTooLarge;
+    if (uint64_t(offset) + length > kDescriptorSpan) return Platform::kErrorFileTooLarge;
     TlxCommandBlock block = MakeTlxCommand(opcode, id, data, length, offset);
     return SendWithRetries(block);
 }
@@ -158,7 +158,7 @@ uint32_t CindraCamera::SendWithRetries(TlxCommandBlock& block) {
         const uint32_t rc = Send(block);
         const std::optional<uint32_t> pause = policy.After(rc);
         if (!pause) return rc;
-        platform::SleepMs(*pause);
+        Platform::SleepMs(*pause);
     }
 }
 

@@ -63,6 +63,6 @@ private:
     uint32_t driverId_;
     CindraCamera* next_ = nullptr;
     uint32_t deviceHandle_ = 0;
-    std::unique_ptr<platform::NamedMutex> mutex_;
+    std::unique_ptr<Platform::NamedMutex> mutex_;
     int32_t removed_ = 0;
 };

@@ -3,12 +3,12 @@
 namespace TethrixSdk {
 
 void CindraEventQueue::Push(CindraDeviceEvent event) {
-    platform::ScopedLock hold(lock_);
+    Platform::ScopedLock hold(lock_);
     events_.push_back(event);
 }
 
 std::optional<CindraDeviceEvent> CindraEventQueue::Pop() {
-    platform::ScopedLock hold(lock_);
+    Platform::ScopedLock hold(lock_);
     if (events_.empty()) return std::nullopt;
     const CindraDeviceEvent event = events_.front();
     events_.pop_front();
@@ -16,12 +16,12 @@ std::optional<CindraDeviceEvent> CindraEventQueue::Pop() {
 }
 
 size_t CindraEventQueue::Size() {
-    platform::ScopedLock hold(lock_);
+    Platform::ScopedLock hold(lock_);
     return events_.size();
 }
 
 void CindraEventQueue::Clear() {
-    platform::ScopedLock hold(lock_);
+    Platform::ScopedLock hold(lock_);
     events_.clear();
 }
 

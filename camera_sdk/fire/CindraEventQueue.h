@@ -25,7 +25,7 @@ public:
     void Clear();
 
 private:
-    platform::CriticalSection lock_;
+    Platform::CriticalSection lock_;
     std::deque<CindraDeviceEvent> events_;
 };
 

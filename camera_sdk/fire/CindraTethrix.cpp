@@ -18,7 +18,7 @@
 
 using namespace TethrixSdk;
 
-namespace dev = platform::devices;
+namespace dev = Platform::devices;
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr const char* kSetupLibrary = "Setupapi.dll";
 
 // What every CindraTethrix of the process shares.
 struct CindraProcessState {
-    std::unique_ptr<platform::NamedMutex> mutex;
+    std::unique_ptr<Platform::NamedMutex> mutex;
     dev::SetupDiGetClassDevsAProc getClassDevs = nullptr;
     dev::SetupDiEnumDeviceInterfacesProc enumInterfaces = nullptr;
     dev::SetupDiGetDeviceInterfaceDetailAProc getDetail = nullptr;
@@ -67,7 +67,7 @@ void OnDeviceNotice(uint32_t event, const std::string&) {
 
 template <typename Proc>
 bool Resolve(uint32_t module, const char* entry, Proc* proc) {
-    *proc = reinterpret_cast<Proc>(platform::GetProcAddress(module, entry));
+    *proc = reinterpret_cast<Proc>(Platform::GetProcAddress(module, entry));
     return *proc != nullptr;
 }
 
@@ -112,12 +112,12 @@ int32_t CindraTethrix::Initialize(SdkStatusCallback callback) {
     int32_t rc = DetermineOS();
     if (rc == 0) rc = InitializeInterface();
     if (rc == 0) {
-        Process().mutex = std::make_unique<platform::NamedMutex>(CindraCamera::kMutexName);
+        Process().mutex = std::make_unique<Platform::NamedMutex>(CindraCamera::kMutexName);
         rc = int32_t(Process().mutex->Error());
         if (rc != 0) Process().mutex.reset();
     }
     if (rc != 0) {
-        if (setupApi_ != 0) platform::FreeLibrary(setupApi_);
+        if (setupApi_ != 0) Platform::FreeLibrary(setupApi_);
         setupApi_ = 0;
         ForgetEntryPoints();
         return rc;
@@ -132,22 +132,22 @@ int32_t CindraTethrix::Initialize(SdkStatusCallback callback) {
 }
 
 int32_t CindraTethrix::DetermineOS() {
-    const platform::OsVersion os = platform::GetOsVersion();
+    const Platform::OsVersion os = Platform::GetOsVersion();
     bool accepted = true;
-    if (os.platformId == platform::kPlatformWin32Nt) accepted = os.major == 5;
-    if (os.platformId == platform::kPlatformWin32Windows) accepted = os.major > 4 || (os.major == 4 && os.minor > 0);
+    if (os.platformId == Platform::kPlatformWin32Nt) accepted = os.major == 5;
+    if (os.platformId == Platform::kPlatformWin32Windows) accepted = os.major > 4 || (os.major == 4 && os.minor > 0);
     return accepted ? 0 : fire_status::kOsNotSupported;
 }
 
 int32_t CindraTethrix::InitializeInterface() {
-    setupApi_ = platform::LoadLibrary(kSetupLibrary);
+    setupApi_ = Platform::LoadLibrary(kSetupLibrary);
     CindraProcessState& state = Process();
     const bool complete = setupApi_ != 0 && Resolve(setupApi_, "SetupDiGetClassDevsA", &state.getClassDevs) &&
                           Resolve(setupApi_, "SetupDiEnumDeviceInterfaces", &state.enumInterfaces) &&
                           Resolve(setupApi_, "SetupDiGetDeviceInterfaceDetailA", &state.getDetail) &&
                           Resolve(setupApi_, "SetupDiDestroyDeviceInfoList", &state.destroyList);
     if (complete) return 0;
-    if (setupApi_ != 0) platform::FreeLibrary(setupApi_);
+    if (setupApi_ != 0) Platform::FreeLibrary(setupApi_);
     setupApi_ = 0;
     ForgetEntryPoints();
     return fire_status::kSetupLibraryMissing;
@@ -155,7 +155,7 @@ int32_t CindraTethrix::InitializeInterface() {
 
 // Arrivals and removals are queued to this thread; they run when it pumps its queue.
 int32_t CindraTethrix::CreateConnectionWindow() {
-    window_ = platform::CurrentThreadId();
+    window_ = Platform::CurrentThreadId();
     notification_ = dev::RegisterDeviceNotification(dev::kFireCameraInterface, window_, &OnDeviceNotice);
     if (notification_ == 0) window_ = 0;
     return 0;
@@ -189,8 +189,8 @@ void CindraTethrix::MapDrivers(const char* devicePath, uint32_t driverId) {
         listed->SetRemoved(false);
         return;
     }
-    platform::fw1394::Handle handle = 0;
-    if (devicePath == nullptr || platform::fw1394::Open(devicePath, &handle) != 0) return;
+    Platform::fw1394::Handle handle = 0;
+    if (devicePath == nullptr || Platform::fw1394::Open(devicePath, &handle) != 0) return;
     if (CreateCamera(driverId, handle) == 0) Process().created.push_back(handle);
 }
 
@@ -231,7 +231,7 @@ int32_t CindraTethrix::LookForCameraEvents() {
         }
         if (eventCallback_ != nullptr) {
             uint8_t bytes[4];
-            platform::StoreBig32(bytes, event->event);
+            Platform::StoreBig32(bytes, event->event);
             eventCallback_(event->device, bytes);
         }
     }
@@ -246,7 +246,7 @@ int32_t CindraTethrix::CloseManager() {
     if (notification_ != 0) dev::UnregisterDeviceNotification(notification_);
     notification_ = 0;
     window_ = 0;
-    if (setupApi_ != 0) platform::FreeLibrary(setupApi_);
+    if (setupApi_ != 0) Platform::FreeLibrary(setupApi_);
     setupApi_ = 0;
     ForgetEntryPoints();
     state.events.Clear();

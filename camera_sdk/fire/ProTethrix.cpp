@@ -21,7 +21,7 @@ CindraCameraList& CameraList() { return CindraCameraList::Instance(); }
 
 // The device path of a present interface with that device instance, or "".
 std::string PathOfInstance(uint32_t driverId) {
-    namespace dev = platform::devices;
+    namespace dev = Platform::devices;
     std::string path;
     const dev::DevInfoHandle set = dev::SetupDiGetClassDevsA(&dev::kFireCameraInterface, nullptr, 0,
                                                              dev::kDigcfPresent | dev::kDigcfDeviceInterface);
@@ -137,15 +137,15 @@ int32_t ProTethrix::CloseManager() {
 }
 
 void ProTethrix::Delay(int32_t milliseconds) {
-    if (milliseconds > 0) platform::BusyWaitMs(uint32_t(milliseconds));
+    if (milliseconds > 0) Platform::BusyWaitMs(uint32_t(milliseconds));
 }
 
 int32_t ProTethrix::CreateCamera(uint32_t driverId) {
     if (CameraList().FindByDriverId(driverId) != nullptr) return ToCode(sdk_status::kDriverIdListed);
     const std::string path = PathOfInstance(driverId);
     if (path.empty()) return ToCode(sdk_status::kNoSuchDriverId);
-    platform::fw1394::Handle handle = 0;
-    const uint32_t opened = platform::fw1394::Open(path, &handle);
+    Platform::fw1394::Handle handle = 0;
+    const uint32_t opened = Platform::fw1394::Open(path, &handle);
     if (opened != 0) return Status(opened);
     return CreateCamera(driverId, handle);
 }

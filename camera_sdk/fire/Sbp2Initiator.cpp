@@ -15,7 +15,7 @@
 
 namespace TethrixSdk {
 
-namespace fw = platform::fw1394;
+namespace fw = Platform::fw1394;
 
 namespace {
 
@@ -49,7 +49,7 @@ std::atomic<uint16_t>& NextRangeId() {
 // would otherwise all draw the same id, and two cameras cannot expose one host address.
 struct RangeIdPool {
     std::mutex mutex;
-    std::minstd_rand generator{uint32_t(platform::NowMs())};
+    std::minstd_rand generator{uint32_t(Platform::NowMs())};
     std::multiset<uint16_t> inUse;
 };
 
@@ -94,7 +94,7 @@ uint32_t RoundToQuadlets(uint32_t length) { return (length + 3u) & ~3u; }
 
 uint32_t XorOfQuadlets(const uint8_t* bytes, uint32_t length) {
     uint32_t sum = 0;
-    for (uint32_t i = 0; i + 4 <= length; i += 4) sum ^= platform::LoadBig32(bytes + i);
+    for (uint32_t i = 0; i + 4 <= length; i += 4) sum ^= Platform::LoadBig32(bytes + i);
     return sum;
 }
 
@@ -131,7 +131,7 @@ bool Sbp2Initiator::StatusThreadsCaughtUpForTesting() {
     return true;
 }
 
-int Sbp2Initiator::StatusThreadPriority() const { return thread_ ? platform::GetThreadPriority(thread_) : 0; }
+int Sbp2Initiator::StatusThreadPriority() const { return thread_ ? Platform::GetThreadPriority(thread_) : 0; }
 
 uint32_t Sbp2Initiator::Initialize(fw::Handle device) {
     device_ = device;
@@ -208,9 +208,9 @@ void Sbp2Initiator::WithdrawAddressRanges() {
 uint32_t Sbp2Initiator::StartStatusThread() {
     stopRequested_ = false;
     started_.Reset();
-    thread_ = platform::CreateThread([this] { return StatusThreadMain(); });
-    if (!thread_) return platform::GetLastError();
-    platform::SetThreadPriority(thread_, kStatusThreadPriority);
+    thread_ = Platform::CreateThread([this] { return StatusThreadMain(); });
+    if (!thread_) return Platform::GetLastError();
+    Platform::SetThreadPriority(thread_, kStatusThreadPriority);
     const uint32_t rc = started_.Wait(kThreadStartTimeoutMs);
     LiveInitiators& live = Live();
     std::lock_guard<std::mutex> hold(live.mutex);
@@ -227,7 +227,7 @@ void Sbp2Initiator::Shutdown() {
     if (thread_) {
         stopRequested_ = true;
         threadWake_.Set();
-        platform::WaitForThread(thread_);
+        Platform::WaitForThread(thread_);
         thread_ = {};
     }
     WithdrawAddressRanges();
@@ -280,16 +280,16 @@ Sbp2Initiator::OrbTurn::~OrbTurn() {
 
 uint32_t Sbp2Initiator::BeginTurn(uint32_t* generation) {
     std::unique_lock<std::mutex> lock(turnMutex_);
-    const bool ready = platform::WaitUntil(lock, turnChanged_, platform::DeadlineAfter(kBusyBoundMs), [this] {
+    const bool ready = Platform::WaitUntil(lock, turnChanged_, Platform::DeadlineAfter(kBusyBoundMs), [this] {
         return !reconnecting_ && !callerOrbRunning_ && StatusThreadCaughtUpLocked();
     });
-    if (!ready) return platform::kWaitTimeout;
+    if (!ready) return Platform::kWaitTimeout;
     callerOrbRunning_ = true;
     // Armed under the lock the status thread takes to count a reset: a reset from here on
     // both wakes the wait and shows in the generation.
     completion_.Reset();
     {
-        platform::ScopedLock hold(statusLock_);
+        Platform::ScopedLock hold(statusLock_);
         completedFresh_ = false;
     }
     *generation = resetGeneration_.load();
@@ -336,7 +336,7 @@ uint32_t Sbp2Initiator::SendManagementOrb(const std::array<uint32_t, 8>& orb, ui
     outstandingOrbLow_ = kOrbLow;
     orbOutstanding_ = true;
     Sbp2Status status;
-    const uint64_t deadline = platform::DeadlineAfter(timeoutMs);
+    const uint64_t deadline = Platform::DeadlineAfter(timeoutMs);
     uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, kOrbLow);
     // A bus reset drops the request: waiting out its time-out would gain nothing.
     if (rc == 0) rc = WaitForCompletion(generation, deadline, &status);
@@ -345,13 +345,13 @@ uint32_t Sbp2Initiator::SendManagementOrb(const std::array<uint32_t, 8>& orb, ui
 }
 
 uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint64_t deadline, Sbp2Status* status) {
-    uint32_t timeoutMs = platform::kInfinite;
+    uint32_t timeoutMs = Platform::kInfinite;
     if (deadline != std::numeric_limits<uint64_t>::max()) {
-        const uint64_t now = platform::NowMs();
-        timeoutMs = uint32_t(std::min<uint64_t>(deadline > now ? deadline - now : 0, platform::kInfinite - 1));
+        const uint64_t now = Platform::NowMs();
+        timeoutMs = uint32_t(std::min<uint64_t>(deadline > now ? deadline - now : 0, Platform::kInfinite - 1));
     }
     const uint32_t waited = statusReadError_.load() != 0 ? 0 : completion_.Wait(timeoutMs);
-    platform::ScopedLock hold(statusLock_);
+    Platform::ScopedLock hold(statusLock_);
     if (completedFresh_) {
         *status = completed_;
         return 0;
@@ -359,7 +359,7 @@ uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint64_t deadline
     // An unplugged device writes no status: waiting out the time-out would gain nothing.
     if (const uint32_t lost = statusReadError_.load()) return lost;
     if (waited == 0 || resetGeneration_.load() != generation) return fire_status::kBusReset;
-    return platform::kWaitTimeout;
+    return Platform::kWaitTimeout;
 }
 
 uint32_t Sbp2Initiator::Login() {
@@ -473,11 +473,11 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
     const uint8_t* d = block.descriptor.data();
     const uint32_t flags = kOrbNotify | (block.direction == kFromCamera ? kOrbFromCamera : 0u) | kOrbSpeedS400 |
                            kOrbMaxPayload | (wireLength & 0xFFFFu);
-    const uint32_t orbLow = StoreCommandOrb({kOrbNoNext, 0, rangeId_, kDataLow, flags, platform::LoadBig32(d),
-                                             platform::LoadBig32(d + 4), platform::LoadBig32(d + 8)});
+    const uint32_t orbLow = StoreCommandOrb({kOrbNoNext, 0, rangeId_, kDataLow, flags, Platform::LoadBig32(d),
+                                             Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)});
     outstandingOrbLow_ = orbLow;
     orbOutstanding_ = true;
-    const uint64_t deadline = platform::DeadlineAfter(block.timeoutMs);
+    const uint64_t deadline = Platform::DeadlineAfter(block.timeoutMs);
     uint32_t rc = WriteOrbTo(commandAgentHigh_, commandAgentLow_ + kOrbPointer, orbLow);
     if (rc != 0) {
         orbOutstanding_ = false;
@@ -492,7 +492,7 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
         rc = status.Map();
         return rc != 0 ? rc : FinishRead(block, wireLength, status);
     }
-    if (rc == platform::kWaitTimeout) {
+    if (rc == Platform::kWaitTimeout) {
         // The agent drops the ORB, so a late status cannot answer a later command.
         const uint32_t one = 1;
         WriteQuadlets(commandAgentHigh_, commandAgentLow_ + kAgentReset, &one, 1);
@@ -597,7 +597,7 @@ void Sbp2Initiator::OnStatus(const Sbp2Status& status) {
         return;
     }
     {
-        platform::ScopedLock hold(statusLock_);
+        Platform::ScopedLock hold(statusLock_);
         completed_ = status;
         completedFresh_ = true;
     }
@@ -616,7 +616,7 @@ void Sbp2Initiator::OnBusReset() {
         reconnecting_ = true;
         ++resetGeneration_;
         completion_.Set();
-        platform::WaitUntil(lock, turnChanged_, platform::DeadlineAfter(kBusyBoundMs),
+        Platform::WaitUntil(lock, turnChanged_, Platform::DeadlineAfter(kBusyBoundMs),
                             [this] { return !callerOrbRunning_; });
     }
     if (loggedIn_.load()) {

@@ -51,7 +51,7 @@ public:
 
     // Reads the ROM, exposes the buffers and starts the status thread: 0, 13 for a ROM
     // that names no management agent, or the failing step's code.
-    uint32_t Initialize(platform::fw1394::Handle device);
+    uint32_t Initialize(Platform::fw1394::Handle device);
     uint32_t Login();
     void Logout();
     // Runs one command block; its status receives the camera's 24 status bytes.
@@ -80,12 +80,12 @@ public:
 
 private:
     struct PendingWrite {
-        platform::fw1394::Request request;
-        platform::fw1394::RangeRecord record;
+        Platform::fw1394::Request request;
+        Platform::fw1394::RangeRecord record;
         std::array<uint8_t, 32> bytes{};
     };
     struct HostRange {
-        platform::fw1394::RangeRecord record;
+        Platform::fw1394::RangeRecord record;
         bool exposed = false;
     };
     enum RangeIndex { kFifoRange, kManagementRange, kLoginRange, kOrbRange, kDataRange, kCommandOrbRange, kRangeCount };
@@ -154,9 +154,9 @@ private:
     void OnStatus(const Sbp2Status& status);
     void OnBusReset();
 
-    uint64_t HostAddress(uint32_t low) const { return platform::fw1394::BusAddress(rangeId_, low); }
+    uint64_t HostAddress(uint32_t low) const { return Platform::fw1394::BusAddress(rangeId_, low); }
 
-    platform::fw1394::Handle device_ = 0;
+    Platform::fw1394::Handle device_ = 0;
     uint16_t rangeId_ = 0;
     uint32_t managementAgentLow_ = 0;
     uint16_t commandAgentHigh_ = 0;
@@ -179,13 +179,13 @@ private:
     std::array<HostRange, kRangeCount> ranges_{};
 
     // Set when the current ORB's status arrives, and on a bus reset.
-    platform::Event completion_{true};
-    platform::Event managementDone_{true};
+    Platform::Event completion_{true};
+    Platform::Event managementDone_{true};
     // The status thread's one wake-up: its FIFO reads and reset wait complete on it.
-    platform::Event threadWake_{true};
-    platform::Event started_{false};
+    Platform::Event threadWake_{true};
+    Platform::Event started_{false};
     std::atomic<bool> stopRequested_{false};
-    platform::ThreadRef thread_;
+    Platform::ThreadRef thread_;
 
     // The turns of the callers' ORBs and the status thread's reconnect (see OrbTurn).
     std::mutex turnMutex_;
@@ -201,10 +201,10 @@ private:
     uint32_t fifoPosition_ = 0;
     bool fifoReadPosted_ = false;
     PendingWrite managementRead_;
-    platform::fw1394::Request resetWait_;
+    Platform::fw1394::Request resetWait_;
     bool resetWaitPosted_ = false;
 
-    platform::CriticalSection statusLock_;
+    Platform::CriticalSection statusLock_;
     Sbp2Status completed_;
     bool completedFresh_ = false;
     Sbp2UnsolicitedRing unsolicited_;

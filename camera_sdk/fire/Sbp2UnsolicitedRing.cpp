@@ -3,7 +3,7 @@
 namespace TethrixSdk {
 
 bool Sbp2UnsolicitedRing::Put(const Record& record) {
-    platform::ScopedLock hold(lock_);
+    Platform::ScopedLock hold(lock_);
     const uint32_t next = (write_ + 1) % kSlots;
     if (next == read_) {
         ++dropped_;
@@ -15,7 +15,7 @@ bool Sbp2UnsolicitedRing::Put(const Record& record) {
 }
 
 std::optional<Sbp2UnsolicitedRing::Record> Sbp2UnsolicitedRing::Take() {
-    platform::ScopedLock hold(lock_);
+    Platform::ScopedLock hold(lock_);
     if (read_ == write_) return std::nullopt;
     const Record record = slots_[read_];
     read_ = (read_ + 1) % kSlots;
@@ -23,12 +23,12 @@ std::optional<Sbp2UnsolicitedRing::Record> Sbp2UnsolicitedRing::Take() {
 }
 
 uint32_t Sbp2UnsolicitedRing::Dropped() {
-    platform::ScopedLock hold(lock_);
+    Platform::ScopedLock hold(lock_);
     return dropped_;
 }
 
 uint32_t Sbp2UnsolicitedRing::Pending() {
-    platform::ScopedLock hold(lock_);
+    Platform::ScopedLock hold(lock_);
     return (write_ + kSlots - read_) % kSlots;
 }
 

@@ -22,7 +22,7 @@ public:
     uint32_t Pending();
 
 private:
-    platform::CriticalSection lock_;
+    Platform::CriticalSection lock_;
     std::array<Record, kSlots> slots_{};
     uint32_t write_ = 0;
     uint32_t read_ = 0;

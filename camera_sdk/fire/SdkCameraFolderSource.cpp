@@ -90,9 +90,9 @@ SdkStatus SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
     const std::string& prefix = camera_->StoragePrefix();
     std::memcpy(descriptor->identification, prefix.data(),
                 std::min(prefix.size(), sizeof descriptor->identification - 1));
-    std::string folder = platform::CameraPathFromClient(name_);
+    std::string folder = Platform::CameraPathFromClient(name_);
     if (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
-    if (folder.size() > kMaxFolderName) return SdkStatus{platform::kErrorFilenameExcedRange};
+    if (folder.size() > kMaxFolderName) return SdkStatus{Platform::kErrorFilenameExcedRange};
     folderName_ = folder;
     SetFolder(folderName_);
     *Descriptor() = *descriptor;

@@ -9,10 +9,10 @@ namespace TethrixSdk {
 
 std::unique_ptr<SdkFireManager> SdkCindraManager::Create() {
     static std::once_flag systemModules;
-    std::call_once(systemModules, [] { platform::devices::RegisterSetupApiModule(); });
+    std::call_once(systemModules, [] { Platform::devices::RegisterSetupApiModule(); });
     // With TETHRIX_SIMULATE set, the simulated studio's cameras are on the bus before the
     // manager first looks for them.
-    platform::studio::InstallOnce();
+    Platform::studio::InstallOnce();
     return std::make_unique<SdkCindraManager>();
 }
 

@@ -306,7 +306,7 @@ SdkStatus SdkFireCamera::ReadPropertyList() {
     if (listing.empty()) return sdk_status::kEndOfList;
     SdkFolderRecord file = SdkFireDirectory::Decode(listing.data());
     if (file.size == 0) return sdk_status::kEndOfList;
-    if (file.size > (1u << 24)) return SdkStatus{platform::kErrorFileTooLarge};
+    if (file.size > (1u << 24)) return SdkStatus{Platform::kErrorFileTooLarge};
     const std::string path = prefix_ + topPaths_[kProperty] + "\\" + SdkFireDirectory::NameOf(file);
     std::vector<uint8_t> bytes;
     status = ReadListing(path, file.size, &bytes);
@@ -355,7 +355,7 @@ SdkStatus SdkFireCamera::SetProperty(int32_t id, uint32_t size, const void* valu
     if (const SdkStatus status = CheckPropertyAccess(id, size, value, record); status != 0) return status;
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + size);
     if (IsNumberKind(record->type)) {
-        platform::StoreBig32(copy.data(), platform::LoadNative32(copy.data()));
+        Platform::StoreBig32(copy.data(), Platform::LoadNative32(copy.data()));
     }
     return FromCode(manager_->Set(device_, copy.empty() ? nullptr : copy.data(), size, uint16_t(id)));
 }
@@ -439,7 +439,7 @@ SdkStatus SdkFireCamera::RunFormat(const DCProgressRecord* progress) {
     uint8_t data = 0;
     SdkStatus status = FromCode(manager_->ExecuteAsync(device_, &data, 1, kSubFormat));
     if (status != 0) return status;
-    const uint64_t deadline = platform::DeadlineAfter(kFormatLimitMs);
+    const uint64_t deadline = Platform::DeadlineAfter(kFormatLimitMs);
     for (;;) {
         status = Ready();
         uint32_t percent = 0;
@@ -450,7 +450,7 @@ SdkStatus SdkFireCamera::RunFormat(const DCProgressRecord* progress) {
         if (busy == 0) break;
         ReportProgress(progress, DC_PROGRESS_RUNNING, int32_t(std::min<uint32_t>(percent, 100)));
         // A camera that stays busy must not hold the caller for ever.
-        if (platform::NowMs() >= deadline) return SdkStatus{platform::kErrorWaitTimeout};
+        if (Platform::NowMs() >= deadline) return SdkStatus{Platform::kErrorWaitTimeout};
         BusyWaitMs(kFormatPollMs);
     }
     uint32_t error = 0;

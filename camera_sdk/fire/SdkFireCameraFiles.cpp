@@ -39,7 +39,7 @@ private:
 
 // The names of a client's path.
 std::vector<std::string> ClientPathParts(const char* path) {
-    return platform::CameraPathParts(platform::CameraPathFromClient(path));
+    return Platform::CameraPathParts(Platform::CameraPathFromClient(path));
 }
 
 }  // namespace
@@ -70,8 +70,8 @@ SdkStatus SdkFireCamera::ReadListing(const std::string& path, uint32_t size, std
     listing->clear();
     // The size comes from the camera: it may not drive an allocation beyond what the
     // commands can address at all.
-    if (size > kCommandRange) return SdkStatus{platform::kErrorFileTooLarge};
-    if (path.size() >= kCommandTextBytes) return SdkStatus{platform::kErrorFilenameExcedRange};
+    if (size > kCommandRange) return SdkStatus{Platform::kErrorFileTooLarge};
+    if (path.size() >= kCommandTextBytes) return SdkStatus{Platform::kErrorFilenameExcedRange};
     SdkFolderRecord record{};
     uint16_t id = 0;
     SdkStatus status = OpenCameraFile(path.c_str(), &record, &id);
@@ -196,7 +196,7 @@ SdkStatus SdkFireCamera::FindNextFolder(SdkFolderRecord* record) {
 
 SdkStatus SdkFireCamera::ExecuteText(uint16_t subCommand, const std::string& text) {
     // The texts travel NUL-separated; the whole must fit the command's buffer.
-    if (text.size() + 1 > kCommandTextBytes) return SdkStatus{platform::kErrorFilenameExcedRange};
+    if (text.size() + 1 > kCommandTextBytes) return SdkStatus{Platform::kErrorFilenameExcedRange};
     std::vector<uint8_t> data(text.begin(), text.end());
     data.push_back(0);
     return FromCode(manager_->Execute(device_, data.data(), uint32_t(data.size()), subCommand));
@@ -208,7 +208,7 @@ SdkStatus SdkFireCamera::ModifyFolder(const char* path, const char* newName, int
     if (mode == 1 && newName == nullptr) return sdk_status::kCameraNullPath;
     const SdkStatus status = Ready();
     if (status != 0) return status;
-    const std::string text = prefix_ + platform::CameraPathFromClient(path);
+    const std::string text = prefix_ + Platform::CameraPathFromClient(path);
     switch (mode) {
         case 0:
             return ExecuteText(kSubMakeFolder, text);
@@ -227,7 +227,7 @@ SdkStatus SdkFireCamera::OpenCameraFile(const char* path, const SdkFolderRecord*
     if (record == nullptr) return sdk_status::kCameraNullRecord;
     if (id == nullptr) return sdk_status::kCameraNullId;
     *id = 0;
-    if (std::strlen(path) + 1 > kCommandTextBytes) return SdkStatus{platform::kErrorFilenameExcedRange};
+    if (std::strlen(path) + 1 > kCommandTextBytes) return SdkStatus{Platform::kErrorFilenameExcedRange};
     SdkStatus status = Ready();
     if (status != 0) return status;
     *id = transfers_.Add(record);

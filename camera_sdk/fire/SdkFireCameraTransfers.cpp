@@ -99,7 +99,7 @@ SdkStatus SdkFireCamera::RunTransfer(SdkSourceDescriptor* descriptor, int32_t mo
         if (!SdkFileSystemSource::IsPlainName(cameraName.c_str())) return sdk_status::kBadEntryName;
         transfer.localPath = given.back() == SdkFile::kSeparator ? given + cameraName : given + "/" + cameraName;
     }
-    if (transfer.localPath.size() > SdkFile::kMaxPathLength) return SdkStatus{platform::kErrorFilenameExcedRange};
+    if (transfer.localPath.size() > SdkFile::kMaxPathLength) return SdkStatus{Platform::kErrorFilenameExcedRange};
     transfer.cameraPath = prefix_ + topPaths_[folder] + "\\" + cameraName;
 
     status = OpenCameraFile(transfer.cameraPath.c_str(), &transfer.record, &transfer.id);
@@ -126,10 +126,10 @@ SdkStatus SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
         uint64_t full = 0;
         status = transfer.local.GetFullSize(&full);
         if (status != 0) return status;
-        if (full > (1u << 24)) return SdkStatus{platform::kErrorFileTooLarge};
+        if (full > (1u << 24)) return SdkStatus{Platform::kErrorFileTooLarge};
         size = uint32_t(full);
     } else if (size > (1u << 24)) {
-        return SdkStatus{platform::kErrorFileTooLarge};
+        return SdkStatus{Platform::kErrorFileTooLarge};
     }
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
     if (!bytes) return sdk_status::kTransferNoMemory;
@@ -143,7 +143,7 @@ SdkStatus SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
     status = transfer.local.Read(bytes.get(), size, &got);
     sdk_status::Ignore(transfer.local.Close(), "the file was only read");
     if (status != 0) return status;
-    if (got != size) return SdkStatus{platform::kErrorHandleEof};
+    if (got != size) return SdkStatus{Platform::kErrorHandleEof};
     transfer.progress.Begin(transfer.caller, size / kUploadChunk + 4, 0, 100);
     for (uint32_t offset = 0; offset < size; offset += kUploadChunk) {
         const uint32_t count = std::min(kUploadChunk, size - offset);

@@ -14,10 +14,10 @@ static_assert(sizeof(SdkFolderRecord) == kRecordBytes);
 SdkFolderRecord Decode(const uint8_t* raw) {
     SdkFolderRecord record{};
     std::memcpy(record.name, raw, kNameBytes);
-    record.time = platform::LoadBig32(raw + 16);
-    record.size = platform::LoadBig32(raw + 20);
-    record.flags = platform::LoadBig32(raw + 24);
-    record.extra = platform::LoadBig32(raw + 28);
+    record.time = Platform::LoadBig32(raw + 16);
+    record.size = Platform::LoadBig32(raw + 20);
+    record.flags = Platform::LoadBig32(raw + 24);
+    record.extra = Platform::LoadBig32(raw + 28);
     return record;
 }
 
@@ -46,7 +46,7 @@ std::vector<uint8_t> VisibleRecords(const std::vector<uint8_t>& listing) {
     visible.reserve(RecordCount(listing) * kRecordBytes);
     for (size_t index = 0; index < RecordCount(listing); ++index) {
         const uint8_t* raw = listing.data() + index * kRecordBytes;
-        if ((platform::LoadBig32(raw + 24) & kHiddenFlags) != 0) continue;
+        if ((Platform::LoadBig32(raw + 24) & kHiddenFlags) != 0) continue;
         visible.insert(visible.end(), raw, raw + kRecordBytes);
     }
     return visible;

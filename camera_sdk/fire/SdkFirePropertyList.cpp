@@ -35,8 +35,8 @@ bool SdkFirePropertyList::Take(std::vector<uint8_t> file) {
     std::set<uint16_t> extras;
     for (size_t index = 0; index < available; ++index) {
         uint8_t* record = bytes_.data() + kHeaderBytes + index * kRecordBytes;
-        if (platform::LoadBig32(record + kIdAt) == 0) break;
-        const uint16_t extra = platform::LoadBig16(record + kExtraAt);
+        if (Platform::LoadBig32(record + kIdAt) == 0) break;
+        const uint16_t extra = Platform::LoadBig16(record + kExtraAt);
         ConvertRecord(record);
         if (extra != 0) extras.insert(extra);
         ++recordCount_;

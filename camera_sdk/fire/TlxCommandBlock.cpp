@@ -4,18 +4,18 @@
 
 namespace TethrixSdk {
 
-uint32_t TlxCommandBlock::DescriptorLength() const { return platform::LoadBig24(&descriptor[7]); }
+uint32_t TlxCommandBlock::DescriptorLength() const { return Platform::LoadBig24(&descriptor[7]); }
 
-void TlxCommandBlock::SetDescriptorLength(uint32_t newLength) { platform::StoreBig24(&descriptor[7], newLength); }
+void TlxCommandBlock::SetDescriptorLength(uint32_t newLength) { Platform::StoreBig24(&descriptor[7], newLength); }
 
-void TlxCommandBlock::SetDescriptorOffset(uint32_t newOffset) { platform::StoreBig24(&descriptor[4], newOffset); }
+void TlxCommandBlock::SetDescriptorOffset(uint32_t newOffset) { Platform::StoreBig24(&descriptor[4], newOffset); }
 
 TlxDescriptor MakeTlxDescriptor(uint8_t opcode, uint16_t id, uint32_t offset, uint32_t length) {
     TlxDescriptor d{};
     d[0] = opcode;
-    platform::StoreBig16(&d[2], id);
-    platform::StoreBig24(&d[4], offset);
-    platform::StoreBig24(&d[7], length);
+    Platform::StoreBig16(&d[2], id);
+    Platform::StoreBig24(&d[4], offset);
+    Platform::StoreBig24(&d[7], length);
     return d;
 }
 

@@ -221,15 +221,15 @@ SdkStatus SdkDriverState::ParseProfile() {
 }
 
 SdkStatus SdkDriverState::ReadProfileFile(std::string* text) const {
-    std::string path = platform::SystemFolder();
-    if (path.empty()) return SdkStatus{platform::kErrorPathNotFound};
+    std::string path = Platform::SystemFolder();
+    if (path.empty()) return SdkStatus{Platform::kErrorPathNotFound};
     SdkFile file;
     if (const SdkStatus status = file.InitWithFolder(path); status != 0) return status;
     if (const SdkStatus status = file.MakePath(&path, kProfileName); status != 0) return status;
-    const auto found = platform::StatPath(path);
-    if (!found) return SdkStatus{platform::kErrorFileNotFound};
+    const auto found = Platform::StatPath(path);
+    if (!found) return SdkStatus{Platform::kErrorFileNotFound};
     if (!S_ISREG(found->mode))
-        return SdkStatus{platform::kErrorAccessDenied};  // opening a FIFO would wait for a writer
+        return SdkStatus{Platform::kErrorAccessDenied};  // opening a FIFO would wait for a writer
     if (const SdkStatus status = file.Open(path, SdkFile::kModeRead); status != 0) return status;
     uint32_t size = 0;
     if (file.GetSize(&size) != 0 || size == 0) return sdk_status::kProfileEmpty;

@@ -334,7 +334,7 @@ void OnCindraStatus(uint32_t device, const uint8_t* bytes) {
     if (sources == nullptr || bytes == nullptr) {
         return;
     }
-    const uint32_t value = platform::LoadBig32(bytes);
+    const uint32_t value = Platform::LoadBig32(bytes);
     // A source's reaction may reach the client, which may close sources: walk a snapshot
     // of the handles and look each one up again.
     std::vector<int32_t> handles;

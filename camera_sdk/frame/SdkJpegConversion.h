@@ -11,7 +11,7 @@ namespace TethrixSdk {
 namespace SdkJpegConversion {
 
 using Convert = SdkStatus (*)(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
-                            const uint32_t* options);
+                              const uint32_t* options);
 
 // Null while no converter can be created.
 Convert Current();

@@ -13,7 +13,7 @@
 
 namespace TethrixSdk {
 
-namespace aspi = platform::aspi;
+namespace aspi = Platform::aspi;
 
 namespace {
 
@@ -55,10 +55,10 @@ SdkStatus MapRequestStatus(uint8_t status, bool* final) {
 }  // namespace
 
 SdkAspiTransport::SdkAspiTransport() {
-    library_ = platform::LoadLibrary(aspi::kModuleName);
+    library_ = Platform::LoadLibrary(aspi::kModuleName);
     if (library_ == 0) return;
-    send_ = reinterpret_cast<aspi::SendCommandEntry>(platform::GetProcAddress(library_, aspi::kSendEntry));
-    supportInfo_ = reinterpret_cast<aspi::SupportInfoEntry>(platform::GetProcAddress(library_, aspi::kSupportEntry));
+    send_ = reinterpret_cast<aspi::SendCommandEntry>(Platform::GetProcAddress(library_, aspi::kSendEntry));
+    supportInfo_ = reinterpret_cast<aspi::SupportInfoEntry>(Platform::GetProcAddress(library_, aspi::kSupportEntry));
     if (supportInfo_ == nullptr) return;
     const uint32_t info = supportInfo_() & 0xFFFF;
     if ((info >> 8) == aspi::kDone) SetAdapterCount(uint8_t(info));
@@ -67,7 +67,7 @@ SdkAspiTransport::SdkAspiTransport() {
 SdkAspiTransport::~SdkAspiTransport() {
     send_ = nullptr;
     supportInfo_ = nullptr;
-    if (library_ != 0) platform::FreeLibrary(library_);
+    if (library_ != 0) Platform::FreeLibrary(library_);
 }
 
 int32_t SdkAspiTransport::IsReady() const {
@@ -102,8 +102,8 @@ void SdkAspiTransport::Abandon(aspi::ExecuteBlock& block) {
 
 SdkStatus SdkAspiTransport::ExecuteSrb(aspi::ExecuteBlock& block) {
     if (send_ == nullptr) return sdk_status::kInvalid;
-    std::unique_ptr<platform::Event> event(new (std::nothrow) platform::Event(false, false));
-    if (!event) return SdkStatus{platform::kErrorNotEnoughMemory};
+    std::unique_ptr<Platform::Event> event(new (std::nothrow) Platform::Event(false, false));
+    if (!event) return SdkStatus{Platform::kErrorNotEnoughMemory};
     block.event = event.get();
     block.flags |= aspi::kEventNotify;
     send_(&block);
@@ -161,9 +161,9 @@ SdkStatus SdkAspiTransport::HostAdapterInquiry(uint8_t adapter) {
     block.command = aspi::kInquire;
     block.adapter = adapter;
     send_(&block);
-    const uint64_t deadline = platform::DeadlineAfter(kRequestTimeoutMs);
+    const uint64_t deadline = Platform::DeadlineAfter(kRequestTimeoutMs);
     while (aspi::LoadStatus(block.status) == aspi::kPending) {
-        if (platform::NowMs() >= deadline) return sdk_status::kScsiTimedOut;
+        if (Platform::NowMs() >= deadline) return sdk_status::kScsiTimedOut;
         BusyWaitMs(kInquiryPollMs);
     }
     if (block.status != aspi::kDone) {
@@ -217,8 +217,8 @@ SdkStatus SdkAspiTransport::BlockTransfer(uint8_t opcode, uint8_t flags, uint32_
         const uint32_t chunk = uint64_t(left) * blockBytes > maxTransfer_ ? perChunk : left;
         aspi::ExecuteBlock block = NewBlock(flags, 10, chunk * blockBytes, buffer);
         block.cdb[0] = opcode;
-        platform::StoreBig32(&block.cdb[2], first);
-        platform::StoreBig16(&block.cdb[7], uint16_t(chunk));
+        Platform::StoreBig32(&block.cdb[2], first);
+        Platform::StoreBig16(&block.cdb[7], uint16_t(chunk));
         const SdkStatus status = ExecuteSrb(block);
         if (status != 0) return status;
         first += chunk;
@@ -241,13 +241,13 @@ SdkStatus SdkAspiTransport::VerifyBlocks(uint32_t first, int32_t count, uint32_t
     if (count < 0 || uint32_t(count) > kMaxBlocksPerCommand) return sdk_status::kInvalid;
     aspi::ExecuteBlock block = NewBlock(aspi::kDataOut, 10, 0, nullptr);
     block.cdb[0] = 0x2F;
-    platform::StoreBig32(&block.cdb[2], first);
-    platform::StoreBig16(&block.cdb[7], uint16_t(count));
+    Platform::StoreBig32(&block.cdb[2], first);
+    Platform::StoreBig16(&block.cdb[7], uint16_t(count));
     const SdkStatus status = ExecuteSrb(block);
     if (failing == nullptr) return status;
     if (status == 0) *failing = 0;
     if (status == sdk_status::kMediumError) {
-        *failing = platform::LoadBig32(&block.sense[3]);
+        *failing = Platform::LoadBig32(&block.sense[3]);
     }
     return status;
 }
@@ -259,8 +259,8 @@ SdkStatus SdkAspiTransport::MemoryTransfer(uint8_t opcode, uint8_t flags, uint32
         const uint32_t chunk = length < maxTransfer_ ? length : maxTransfer_;
         aspi::ExecuteBlock block = NewBlock(flags, 10, chunk, buffer);
         block.cdb[0] = opcode;
-        platform::StoreBig32(&block.cdb[1], address);
-        platform::StoreBig32(&block.cdb[5], chunk);
+        Platform::StoreBig32(&block.cdb[1], address);
+        Platform::StoreBig32(&block.cdb[5], chunk);
         block.cdb[9] = selector;
         const SdkStatus status = ExecuteSrb(block);
         if (status != 0) return status;
@@ -287,8 +287,8 @@ SdkStatus SdkAspiTransport::VendorCommand(uint8_t subType, uint32_t length, void
     aspi::ExecuteBlock block = NewBlock(toCamera ? aspi::kDataOut : aspi::kDataIn, 10, length, buffer);
     block.cdb[0] = 0xEE;
     block.cdb[1] = subType;
-    platform::StoreBig24(&block.cdb[4], first);
-    platform::StoreBig24(&block.cdb[7], second);
+    Platform::StoreBig24(&block.cdb[4], first);
+    Platform::StoreBig24(&block.cdb[7], second);
     const SdkStatus status = ExecuteSrb(block);
     return status == sdk_status::kScsiNotReady ? sdk_status::kVendorNotReady : status;
 }

@@ -28,8 +28,8 @@ public:
     SdkStatus WriteBlocks(uint32_t first, int32_t count, int16_t size, const void* buffer) override;
     SdkStatus VerifyBlocks(uint32_t first, int32_t count, uint32_t* failing) override;
 
-    SdkStatus ExecuteSrb(platform::aspi::ExecuteBlock& block) override;
-    SdkStatus MapStatus(const platform::aspi::ExecuteBlock& block) override;
+    SdkStatus ExecuteSrb(Platform::aspi::ExecuteBlock& block) override;
+    SdkStatus MapStatus(const Platform::aspi::ExecuteBlock& block) override;
     uint32_t GetSupportInfo() override;
     SdkStatus HostAdapterInquiry(uint8_t adapter) override;
     SdkStatus VendorRead(uint32_t address, uint32_t length, uint8_t selector, void* buffer) override;
@@ -43,18 +43,18 @@ public:
 
 private:
     // A zeroed execute block for the current adapter and target.
-    platform::aspi::ExecuteBlock NewBlock(uint8_t flags, uint8_t cdbLength, uint32_t dataLength,
+    Platform::aspi::ExecuteBlock NewBlock(uint8_t flags, uint8_t cdbLength, uint32_t dataLength,
                                           const void* data) const;
     SdkStatus BlockTransfer(uint8_t opcode, uint8_t flags, uint32_t first, int32_t count, int16_t size,
                             uint8_t* buffer);
     SdkStatus MemoryTransfer(uint8_t opcode, uint8_t flags, uint32_t address, uint32_t length, uint8_t selector,
                              uint8_t* buffer);
-    void Abandon(platform::aspi::ExecuteBlock& block);
+    void Abandon(Platform::aspi::ExecuteBlock& block);
 
     uint32_t maxTransfer_ = kDefaultMaxTransfer;
-    platform::ModuleHandle library_ = 0;
-    platform::aspi::SendCommandEntry send_ = nullptr;
-    platform::aspi::SupportInfoEntry supportInfo_ = nullptr;
+    Platform::ModuleHandle library_ = 0;
+    Platform::aspi::SendCommandEntry send_ = nullptr;
+    Platform::aspi::SupportInfoEntry supportInfo_ = nullptr;
 };
 
 }  // namespace TethrixSdk

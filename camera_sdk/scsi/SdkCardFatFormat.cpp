@@ -90,24 +90,24 @@ SdkStatus SdkCardFatVolume::WriteFormatHeaders(uint32_t total, uint32_t sectorsP
     partition[5] = uint8_t(geometry_.heads - 1);
     partition[6] = uint8_t(geometry_.sectorsPerTrack | (((geometry_.cylinders - 1) >> 2) & 0xC0));
     partition[7] = uint8_t((geometry_.cylinders - 1) & 0xFF);
-    platform::StoreLittle32(partition + 8, hidden);
-    platform::StoreLittle32(partition + 12, total);
+    Platform::StoreLittle32(partition + 8, hidden);
+    Platform::StoreLittle32(partition + 12, total);
     SdkStatus status = WriteSectorsAt(0, 1, mbr.data());
     if (status != 0) return status;
 
     std::vector<uint8_t> boot = BootSectorTemplate();
-    platform::StoreLittle16(&boot[11], fat16::kSectorBytes);
+    Platform::StoreLittle16(&boot[11], fat16::kSectorBytes);
     boot[13] = uint8_t(sectorsPerCluster);
-    platform::StoreLittle16(&boot[14], 1);
+    Platform::StoreLittle16(&boot[14], 1);
     boot[16] = 2;
-    platform::StoreLittle16(&boot[17], kRootSectors * 16);
-    platform::StoreLittle16(&boot[19], total <= 0xFFFF ? total : 0);
+    Platform::StoreLittle16(&boot[17], kRootSectors * 16);
+    Platform::StoreLittle16(&boot[19], total <= 0xFFFF ? total : 0);
     boot[21] = 0xF8;
-    platform::StoreLittle16(&boot[22], sectorsPerFat);
-    platform::StoreLittle16(&boot[24], geometry_.sectorsPerTrack);
-    platform::StoreLittle16(&boot[26], geometry_.heads);
-    platform::StoreLittle32(&boot[28], hidden);
-    platform::StoreLittle32(&boot[32], total);
+    Platform::StoreLittle16(&boot[22], sectorsPerFat);
+    Platform::StoreLittle16(&boot[24], geometry_.sectorsPerTrack);
+    Platform::StoreLittle16(&boot[26], geometry_.heads);
+    Platform::StoreLittle32(&boot[28], hidden);
+    Platform::StoreLittle32(&boot[32], total);
     // A complete extended record: without it FAT checkers take the label field for a bad label.
     boot[38] = 0x29;
     std::memcpy(&boot[43], "NO NAME    ", 11);
@@ -182,7 +182,7 @@ SdkStatus SdkCardFatVolume::Format(const DCProgressRecord* progress) {
     layout_.firstFatSector = uint64_t(geometry_.sectorsPerTrack) + 1;
     layout_.secondFatSector = layout_.firstFatSector + sectorsPerFat;
     std::vector<uint8_t> bytes(layout_.fatBytes, 0);
-    for (size_t i = 0; i < fat_.size(); ++i) platform::StoreLittle16(&bytes[2 * i], fat_[i]);
+    for (size_t i = 0; i < fat_.size(); ++i) Platform::StoreLittle16(&bytes[2 * i], fat_[i]);
     status = WriteSectorsAt(layout_.firstFatSector, sectorsPerFat, bytes.data());
     if (status != 0) return status;
     status = WriteSectorsAt(layout_.secondFatSector, sectorsPerFat, bytes.data());

@@ -31,7 +31,7 @@ uint8_t LongNameChecksum(const uint8_t* entry) {
 
 // The entry's date and time as one number: date in the high half.
 uint32_t EntryKey(const uint8_t* entry) {
-    return uint32_t(platform::LoadLittle16(entry + 24)) << 16 | platform::LoadLittle16(entry + 22);
+    return uint32_t(Platform::LoadLittle16(entry + 24)) << 16 | Platform::LoadLittle16(entry + 22);
 }
 
 bool Allocate(std::vector<uint8_t>& buffer, size_t size) {
@@ -128,15 +128,15 @@ uint32_t SdkCardFatVolume::FileClusters(uint32_t size) const {
 // --- mount ---------------------------------------------------------------------------------
 
 SdkStatus SdkCardFatVolume::CheckBootSector(const uint8_t* boot) {
-    if (platform::LoadLittle16(boot + 11) != fat16::kSectorBytes) return sdk_status::kBadSectorSize;
+    if (Platform::LoadLittle16(boot + 11) != fat16::kSectorBytes) return sdk_status::kBadSectorSize;
     const uint32_t sectorsPerCluster = boot[13];
     // 0 would divide by zero; other sizes that are no power of two are no FAT at all.
     if (sectorsPerCluster == 0 || sectorsPerCluster > 128 || (sectorsPerCluster & (sectorsPerCluster - 1)) != 0) {
         return sdk_status::kBadClusterSize;
     }
     if (boot[16] != 2) return sdk_status::kBadFatCount;
-    if (platform::LoadLittle16(boot + 17) > 2047) return sdk_status::kBadRootEntries;
-    if (platform::LoadLittle16(boot + 22) > 256) return sdk_status::kBadFatSize;
+    if (Platform::LoadLittle16(boot + 17) > 2047) return sdk_status::kBadRootEntries;
+    if (Platform::LoadLittle16(boot + 22) > 256) return sdk_status::kBadFatSize;
     return sdk_status::kOk;
 }
 
@@ -144,12 +144,12 @@ void SdkCardFatVolume::ComputeLayout(const uint8_t* boot) {
     Layout& l = layout_;
     l.sectorsPerCluster = boot[13];
     l.fatCount = boot[16];
-    l.rootEntries = platform::LoadLittle16(boot + 17);
-    l.sectorsPerFat = platform::LoadLittle16(boot + 22);
+    l.rootEntries = Platform::LoadLittle16(boot + 17);
+    l.sectorsPerFat = Platform::LoadLittle16(boot + 22);
     l.fatBytes = l.sectorsPerFat * fat16::kSectorBytes;
-    const uint16_t smallTotal = platform::LoadLittle16(boot + 19);
-    l.totalSectors = smallTotal != 0 ? smallTotal : platform::LoadLittle32(boot + 32);
-    l.firstFatSector = uint64_t(platform::LoadLittle32(boot + 28)) + platform::LoadLittle16(boot + 14);
+    const uint16_t smallTotal = Platform::LoadLittle16(boot + 19);
+    l.totalSectors = smallTotal != 0 ? smallTotal : Platform::LoadLittle32(boot + 32);
+    l.firstFatSector = uint64_t(Platform::LoadLittle32(boot + 28)) + Platform::LoadLittle16(boot + 14);
     l.secondFatSector = l.firstFatSector + l.sectorsPerFat;
     l.rootSector = l.secondFatSector + l.sectorsPerFat;
     l.rootSectors = (l.rootEntries + 15) / 16;
@@ -165,7 +165,7 @@ SdkStatus SdkCardFatVolume::Mount() {
     mounted_ = false;
     if (sector_.size() != fat16::kSectorBytes && !Allocate(sector_, fat16::kSectorBytes)) return sdk_status::kInvalid;
     SdkStatus status = ReadSectorsAt(0, 1, sector_.data());
-    if (status == 0) status = ReadSectorsAt(platform::LoadLittle32(sector_.data() + 454), 1, sector_.data());
+    if (status == 0) status = ReadSectorsAt(Platform::LoadLittle32(sector_.data() + 454), 1, sector_.data());
     if (status != 0) return status;
     uint8_t* boot = sector_.data();
     status = CheckBootSector(boot);
@@ -198,7 +198,7 @@ SdkStatus SdkCardFatVolume::ReadFat() {
     } catch (const std::bad_alloc&) {
         return sdk_status::kInvalid;
     }
-    for (size_t i = 0; i < fat_.size(); ++i) fat_[i] = platform::LoadLittle16(&bytes[2 * i]);
+    for (size_t i = 0; i < fat_.size(); ++i) fat_[i] = Platform::LoadLittle16(&bytes[2 * i]);
     return sdk_status::kOk;
 }
 
@@ -248,8 +248,8 @@ void SdkCardFatVolume::SortAndCount() {
     const uint64_t spc = layout_.sectorsPerCluster;
     for (uint32_t offset : order_) {
         const uint8_t* entry = &root_[offset];
-        if (int64_t(platform::LoadLittle16(entry + 26)) >= layout_.clusterLimit) continue;
-        const uint64_t bytes = platform::LoadLittle32(entry + 28);
+        if (int64_t(Platform::LoadLittle16(entry + 26)) >= layout_.clusterLimit) continue;
+        const uint64_t bytes = Platform::LoadLittle32(entry + 28);
         const uint64_t sectors = (bytes + fat16::kSectorBytes - 1) / fat16::kSectorBytes;
         layout_.usedClusters += int64_t((sectors + spc - 1) / spc);
     }
@@ -290,9 +290,9 @@ SdkStatus SdkCardFatVolume::FindEntry(int32_t index, const char* extension, SdkF
     // An index at or past the number of matches names no entry (not the last one).
     if (index != -1 && !atIndex) return sdk_status::kIndexBeyondMatches;
     r.attribute = match[11];
-    r.time = platform::LoadLittle16(match + 22);
-    r.date = platform::LoadLittle16(match + 24);
-    r.size = platform::LoadLittle32(match + 28);
+    r.time = Platform::LoadLittle16(match + 22);
+    r.date = Platform::LoadLittle16(match + 24);
+    r.size = Platform::LoadLittle32(match + 28);
     EntryText(match, r.name);
     return sdk_status::kOk;
 }
@@ -305,8 +305,8 @@ SdkStatus SdkCardFatVolume::FindByName(const char* name, NamedEntry* found) {
         if (entry[0] == 0) return sdk_status::kBadFileName;
         if (!IsFileEntry(entry) || !SameName(entry, wanted)) continue;
         found->offset = offset;
-        found->firstCluster = platform::LoadLittle16(entry + 26);
-        found->size = platform::LoadLittle32(entry + 28);
+        found->firstCluster = Platform::LoadLittle16(entry + 26);
+        found->size = Platform::LoadLittle32(entry + 28);
         return sdk_status::kOk;
     }
     // A full directory without the name: an empty entry, which no operation accepts.
@@ -320,8 +320,8 @@ SdkStatus SdkCardFatVolume::GetFileInfo(const char* name, uint32_t* size, uint16
     if (status != 0) return status;
     const uint8_t* raw = &root_[entry.offset];
     if (size != nullptr) *size = entry.size;
-    if (date != nullptr) *date = platform::LoadLittle16(raw + 24);
-    if (time != nullptr) *time = platform::LoadLittle16(raw + 22);
+    if (date != nullptr) *date = Platform::LoadLittle16(raw + 24);
+    if (time != nullptr) *time = Platform::LoadLittle16(raw + 22);
     return sdk_status::kOk;
 }
 
@@ -439,7 +439,7 @@ SdkStatus SdkCardFatVolume::WriteRoot() {
 SdkStatus SdkCardFatVolume::WriteFats() {
     std::vector<uint8_t> bytes;
     if (!Allocate(bytes, layout_.fatBytes)) return sdk_status::kInvalid;
-    for (size_t i = 0; i < fat_.size(); ++i) platform::StoreLittle16(&bytes[2 * i], fat_[i]);
+    for (size_t i = 0; i < fat_.size(); ++i) Platform::StoreLittle16(&bytes[2 * i], fat_[i]);
     SdkStatus status = WriteSectorsAt(layout_.firstFatSector, layout_.sectorsPerFat, bytes.data());
     if (status == 0) status = WriteSectorsAt(layout_.secondFatSector, layout_.sectorsPerFat, bytes.data());
     return status;
@@ -476,7 +476,7 @@ std::vector<bool> SdkCardFatVolume::ClustersOfOtherFiles(uint32_t exceptOffset) 
         if (offset == exceptOffset || !IsFileEntry(other)) continue;
         // A chain that leaves the FAT claims what it holds up to there.
         sdk_status::Ignore(
-            ClaimedClusters(platform::LoadLittle16(other + 26), platform::LoadLittle32(other + 28), &claimed, nullptr),
+            ClaimedClusters(Platform::LoadLittle16(other + 26), Platform::LoadLittle32(other + 28), &claimed, nullptr),
             "a broken chain still claims the clusters it holds");
     }
     return claimed;
@@ -539,8 +539,8 @@ SdkStatus SdkCardFatVolume::DeleteAll(const char* extension, uint16_t* count) {
 }
 
 bool SdkCardFatVolume::RestoreErased(uint8_t* entry) {
-    const uint16_t first = platform::LoadLittle16(entry + 26);
-    const uint32_t size = platform::LoadLittle32(entry + 28);
+    const uint16_t first = Platform::LoadLittle16(entry + 26);
+    const uint32_t size = Platform::LoadLittle32(entry + 28);
     if (size == 0 || first < 2 || int64_t(first) >= layout_.clusterLimit || fat_[first] != 0) return false;
     const uint64_t sectors = (uint64_t(size) + fat16::kSectorBytes - 1) / fat16::kSectorBytes;
     const uint64_t clusters = (sectors + layout_.sectorsPerCluster - 1) / layout_.sectorsPerCluster;

@@ -66,7 +66,7 @@ bool BeginsTif(const char* extension) {
 }  // namespace
 
 std::unique_ptr<SdkSource> SdkScsiCamera::Create(const SdkSourceDescriptor* descriptor) {
-    platform::studio::InstallOnce();
+    Platform::studio::InstallOnce();
     if (descriptor == nullptr) return std::make_unique<SdkScsiCamera>();
     return std::make_unique<SdkScsiCamera>(*descriptor);
 }
@@ -246,7 +246,7 @@ SdkStatus SdkScsiCamera::Open(SdkSourceDescriptor* descriptor) {
 void SdkScsiCamera::TakeCameraStatus(const StatusRecord& record) {
     cameraStatus_.readyLevel = (record[7] & 1) != 0 ? 100 : 0;
     cameraStatus_.statusWord = (record[7] >> 1) & 1;
-    const uint32_t format = platform::LoadLittle32(&record[6]);
+    const uint32_t format = Platform::LoadLittle32(&record[6]);
     ScsiRawGeometry geometry;
     if (GetScsiRawGeometry(format, geometry) == 0) {
         cameraStatus_.thumbnailWidth = geometry.thumbnailWidth;
@@ -272,7 +272,7 @@ void SdkScsiCamera::MountCard(StatusRecord* record) {
     poll_.words[kCardFiles] = 0;
     if (WaitReady(1, 0, record) != 0) return;
     const StatusRecord& r = *record;
-    const SdkCardGeometry geometry{r[9], r[10], platform::LoadBig16(&r[11])};
+    const SdkCardGeometry geometry{r[9], r[10], Platform::LoadBig16(&r[11])};
     SetVolume(std::make_unique<SdkCardFatVolume>(geometry, this));
     int32_t count = 0;
     if (Volume()->IsValid() && CountCardImages(&count)) {
@@ -471,7 +471,7 @@ SdkStatus SdkScsiCamera::GetImageInfo(int32_t number, uint32_t* size, uint16_t* 
     StatusRecord record{};
     SdkStatus status = Query(2, 0, OptionByte(), 0, &record);
     if (status != 0) return status;
-    const uint32_t format = platform::LoadLittle32(&record[6]);
+    const uint32_t format = Platform::LoadLittle32(&record[6]);
     ScsiRawGeometry geometry;
     status = GetScsiRawGeometry(format, geometry);
     if (status != 0) return status;
@@ -491,7 +491,7 @@ SdkStatus SdkScsiCamera::ReadFileByName(const char* name, uint32_t count, void* 
     uint32_t size = 0;
     status = Volume() != nullptr ? Volume()->GetFileInfo(name, &size, nullptr, nullptr) : sdk_status::kNoCard;
     // A file that shrank since it was listed must not pass for whole.
-    if (status == 0 && uint64_t(offset) + count > size) status = SdkStatus{platform::kErrorHandleEof};
+    if (status == 0 && uint64_t(offset) + count > size) status = SdkStatus{Platform::kErrorHandleEof};
     if (status == 0) status = Volume()->ReadRange(name, offset, count, buffer);
     if (!CopyModeSet() && !attention_) EndAccess();
     return status;

@@ -276,7 +276,7 @@ SdkStatus ReadFirmwareFile(const char* folder, const std::string& model, std::ve
     uint64_t size = 0;
     if (status == 0) status = file.GetFullSize(&size);
     // Offsets go to the camera as 24-bit values: a larger file would wrap onto its start.
-    if (status == 0 && size >= kFirmwareLimit) status = SdkStatus{platform::kErrorFileTooLarge};
+    if (status == 0 && size >= kFirmwareLimit) status = SdkStatus{Platform::kErrorFileTooLarge};
     if (status == 0) {
         try {
             firmware->assign(size_t(size), 0);
@@ -285,7 +285,7 @@ SdkStatus ReadFirmwareFile(const char* folder, const std::string& model, std::ve
         }
         uint32_t got = 0;
         status = file.Read(firmware->data(), uint32_t(size), &got);
-        if (status == 0 && got != size) status = SdkStatus{platform::kErrorHandleEof};
+        if (status == 0 && got != size) status = SdkStatus{Platform::kErrorHandleEof};
     }
     sdk_status::Ignore(file.Close(), "the file was only read");
     return status;

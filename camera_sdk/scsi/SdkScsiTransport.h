@@ -14,11 +14,11 @@ public:
     // The camera has left the bus (ASPI answers that the target no longer answers selection, or
     // no longer knows it): no wait brings it back, so the handshakes stop asking.
     static bool LeftTheBus(SdkStatus status) {
-        return status == platform::aspi::kSelectionTimeout || status == platform::aspi::kNoDevice;
+        return status == Platform::aspi::kSelectionTimeout || status == Platform::aspi::kNoDevice;
     }
 
-    virtual SdkStatus ExecuteSrb(platform::aspi::ExecuteBlock&) { return sdk_status::kOk; }
-    virtual SdkStatus MapStatus(const platform::aspi::ExecuteBlock&) { return sdk_status::kOk; }
+    virtual SdkStatus ExecuteSrb(Platform::aspi::ExecuteBlock&) { return sdk_status::kOk; }
+    virtual SdkStatus MapStatus(const Platform::aspi::ExecuteBlock&) { return sdk_status::kOk; }
     // Status in the high byte, adapter count in the low byte.
     virtual uint32_t GetSupportInfo() { return 0; }
     // Targets 0 to 6 on adapters below the adapter count.

@@ -11,7 +11,7 @@ namespace {
 
 void* NothrowAllocate(size_t bytes) noexcept {
     try {
-        return foundation::AllocateOrThrow(bytes);
+        return PictavelCore::AllocateOrThrow(bytes);
     } catch (...) {
         return nullptr;
     }
@@ -19,7 +19,7 @@ void* NothrowAllocate(size_t bytes) noexcept {
 
 void* NothrowAllocateAligned(size_t bytes, std::align_val_t alignment) noexcept {
     try {
-        return foundation::AllocateAlignedOrThrow(bytes, static_cast<size_t>(alignment));
+        return PictavelCore::AllocateAlignedOrThrow(bytes, static_cast<size_t>(alignment));
     } catch (...) {
         return nullptr;
     }
@@ -27,14 +27,14 @@ void* NothrowAllocateAligned(size_t bytes, std::align_val_t alignment) noexcept 
 
 // The common case stays here: one load, one branch, then the heap.
 void* Allocate(size_t bytes) {
-    if (!foundation::AllocFailureInjector::Active()) {
+    if (!PictavelCore::AllocFailureInjector::Active()) {
         if (void* block = std::malloc(bytes ? bytes : 1)) return block;
     }
-    return foundation::AllocateOrThrow(bytes);
+    return PictavelCore::AllocateOrThrow(bytes);
 }
 
 void Release(void* block) noexcept {
-    if (foundation::AllocFailureInjector::Active()) foundation::NoteRelease(block);
+    if (PictavelCore::AllocFailureInjector::Active()) PictavelCore::NoteRelease(block);
     std::free(block);
 }
 
@@ -46,10 +46,10 @@ void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return Nothro
 void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return NothrowAllocate(bytes); }
 
 void* operator new(size_t bytes, std::align_val_t alignment) {
-    return foundation::AllocateAlignedOrThrow(bytes, static_cast<size_t>(alignment));
+    return PictavelCore::AllocateAlignedOrThrow(bytes, static_cast<size_t>(alignment));
 }
 void* operator new[](size_t bytes, std::align_val_t alignment) {
-    return foundation::AllocateAlignedOrThrow(bytes, static_cast<size_t>(alignment));
+    return PictavelCore::AllocateAlignedOrThrow(bytes, static_cast<size_t>(alignment));
 }
 void* operator new(size_t bytes, std::align_val_t alignment, const std::nothrow_t&) noexcept {
     return NothrowAllocateAligned(bytes, alignment);

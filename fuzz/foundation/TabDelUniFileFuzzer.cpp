@@ -55,12 +55,12 @@ void LoadTable(int32_t column) {
     std::string out;
     for (const auto& [key, translation] : TranslationTable::Entries()) {
         Require(!key.empty());
-        const std::string narrowKey = platform::Utf16ToUtf8(key);
+        const std::string narrowKey = Platform::Utf16ToUtf8(key);
         // Keys with unpaired surrogates do not survive UTF-8; the others must be found.
-        if (platform::Utf8ToUtf16(narrowKey) != key) continue;
+        if (Platform::Utf8ToUtf16(narrowKey) != key) continue;
         const bool found = TranslateString(narrowKey, out);
         Require(found == !translation.empty());
-        Require(found ? out == platform::Utf16ToUtf8(translation) : out.empty());
+        Require(found ? out == Platform::Utf16ToUtf8(translation) : out.empty());
     }
 }
 

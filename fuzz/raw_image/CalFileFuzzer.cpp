@@ -36,7 +36,7 @@ const std::string& Folder()
 
 int32_t Word(const uint8_t* data, size_t size, size_t at)
 {
-    return at + 1 < size ? int32_t{platform::LoadLittle16(data + at)} : 0;
+    return at + 1 < size ? int32_t{Platform::LoadLittle16(data + at)} : 0;
 }
 
 }  // namespace

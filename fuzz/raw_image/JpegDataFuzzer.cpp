@@ -33,8 +33,8 @@ void* NextStrip(void* buffer, uint32_t, void*) { return buffer; }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kPrefixBytes) return 0;
-    const uint32_t width = platform::LoadBig16(data);
-    const uint32_t height = platform::LoadBig16(data + 2);
+    const uint32_t width = Platform::LoadBig16(data);
+    const uint32_t height = Platform::LoadBig16(data + 2);
     if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) return 0;
     const bool colour = (data[4] & 1) != 0;
     const int32_t type = (data[4] & 2) != 0 || !colour ? 2 : 4;

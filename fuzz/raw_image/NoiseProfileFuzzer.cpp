@@ -20,13 +20,13 @@ using namespace TethrixSdk;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2) return 0;
-    const uint32_t iso = platform::LoadBig16(data);
+    const uint32_t iso = Platform::LoadBig16(data);
     const uint8_t* bytes = data + 2;
     const size_t length = size - 2;
     for (bool bigEndian : {true, false}) {
         std::vector<uint16_t> values(length / 2);
         for (size_t i = 0; i < values.size(); ++i)
-            values[i] = platform::Load16(bytes + 2 * i, platform::OrderOf(bigEndian));
+            values[i] = Platform::Load16(bytes + 2 * i, Platform::OrderOf(bigEndian));
         NoiseThresholdTables profileTables;
         sdk_status::Ignore(NoiseTablesFromProfile(values.data(), values.size(), iso, profileTables), kAnyTableFails);
         NoiseThresholdTables knotTables;

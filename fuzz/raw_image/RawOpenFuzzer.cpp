@@ -102,7 +102,7 @@ void Exercise(SdkImageBase& image)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static platform::WorkerPool pool(3);
+    static Platform::WorkerPool pool(3);
     if (!OpenSdkOnce()) return 0;
     const SdkDriverSettings* settings = SdkFrame::DriverState()->GetSettings();
     FakeSdkSource source(FakeSdkSource::Role::Folder);

@@ -155,13 +155,13 @@ const uint8_t* Exif::At(uint64_t offset) const {
 }
 
 uint16_t Exif::Read16(uint64_t offset) const {
-    const uint16_t v = platform::LoadNative16(At(offset));
-    return swap_ ? platform::Swap16(v) : v;
+    const uint16_t v = Platform::LoadNative16(At(offset));
+    return swap_ ? Platform::Swap16(v) : v;
 }
 
 uint32_t Exif::Read32(uint64_t offset) const {
-    const uint32_t v = platform::LoadNative32(At(offset));
-    return swap_ ? platform::Swap32(v) : v;
+    const uint32_t v = Platform::LoadNative32(At(offset));
+    return swap_ ? Platform::Swap32(v) : v;
 }
 
 int32_t Exif::ReadTIFFHeader() {
@@ -181,7 +181,7 @@ int32_t Exif::ReadJPEGHeader() {
     uint64_t at = 2;
     while (true) {
         if (at + 4 > size) return kBadSource;
-        const uint16_t marker = platform::LoadBig16(bytes + at);
+        const uint16_t marker = Platform::LoadBig16(bytes + at);
         if (marker < 0xFF00) return kBadSource;
         switch (marker) {
             case 0xFFC0:
@@ -194,7 +194,7 @@ int32_t Exif::ReadJPEGHeader() {
             default:
                 break;
         }
-        const uint16_t length = platform::LoadBig16(bytes + at + 2);
+        const uint16_t length = Platform::LoadBig16(bytes + at + 2);
         const uint64_t next = at + 2 + length;
         if (next >= size) return kBadSource;
         if (marker == 0xFFE1 && length >= 6 && std::memcmp(bytes + at + 4, "Exif", 4) == 0) {
@@ -314,14 +314,14 @@ bool Exif::ReadEntry(int32_t flags, uint64_t at, ExifEntry& entry) {
     uint8_t field[4];
     std::memcpy(field, At(at + 8), 4);
     if (swap_) {
-        if (entry.type == kTiffShort || entry.type == kTiffSShort) platform::SwapEachElement(field, 4, 2);
-        if (entry.type == kTiffLong || entry.type == kTiffSLong) platform::SwapEachElement(field, 4, 4);
+        if (entry.type == kTiffShort || entry.type == kTiffSShort) Platform::SwapEachElement(field, 4, 2);
+        if (entry.type == kTiffLong || entry.type == kTiffSLong) Platform::SwapEachElement(field, 4, 4);
     }
     if (entry.type == kTiffAscii) {
         if (size < 2) return false;
         field[size - 1] = 0;
     }
-    entry.value = platform::LoadNative32(field);
+    entry.value = Platform::LoadNative32(field);
     return true;
 }
 
@@ -337,17 +337,17 @@ bool Exif::TakeValueData(uint32_t offset, uint64_t size, ExifEntry& entry) {
         switch (entry.type) {
             case kTiffShort:
             case kTiffSShort:
-                platform::SwapEachElement(copy.get(), size, 2);
+                Platform::SwapEachElement(copy.get(), size, 2);
                 break;
             case kTiffLong:
             case kTiffSLong:
             case kTiffFloat:
             case kTiffRational:
             case kTiffSRational:
-                platform::SwapEachElement(copy.get(), size, 4);
+                Platform::SwapEachElement(copy.get(), size, 4);
                 break;
             case kTiffDouble:
-                platform::SwapEachElement(copy.get(), size, 8);
+                Platform::SwapEachElement(copy.get(), size, 8);
                 break;
             default:
                 break;
@@ -356,7 +356,7 @@ bool Exif::TakeValueData(uint32_t offset, uint64_t size, ExifEntry& entry) {
     if (entry.type == kTiffAscii) copy[size_t(size) - 1] = 0;
     if (IsRational(entry.type)) {
         for (uint32_t i = 0; i < entry.count; ++i)
-            if (platform::LoadNative32(copy.get() + size_t(i) * 8 + 4) == 0) return false;
+            if (Platform::LoadNative32(copy.get() + size_t(i) * 8 + 4) == 0) return false;
     }
     entry.value = 0;
     entry.data = copy.get();
@@ -423,7 +423,7 @@ void Exif::SetASCII(const std::string& text, uint16_t tag) {
     if (count <= 4) {
         uint8_t field[4] = {};
         std::memcpy(field, text.data(), text.size());
-        AddIfAbsent(tag, kTiffAscii, uint32_t(count), platform::LoadNative32(field), nullptr, count);
+        AddIfAbsent(tag, kTiffAscii, uint32_t(count), Platform::LoadNative32(field), nullptr, count);
         return;
     }
     AddIfAbsent(tag, kTiffAscii, uint32_t(count), 0, reinterpret_cast<const uint8_t*>(text.c_str()), count);
@@ -481,8 +481,8 @@ int32_t Exif::CopyEntry(uint16_t newTag, uint16_t fromTag) {
 bool Exif::RationalValue(uint16_t tag, double& value) const {
     ExifEntry entry;
     if (GetEntry(tag, &entry) != 0 || !IsRational(entry.type) || !entry.data) return false;
-    const uint32_t numerator = platform::LoadNative32(entry.data);
-    const uint32_t denominator = platform::LoadNative32(entry.data + 4);
+    const uint32_t numerator = Platform::LoadNative32(entry.data);
+    const uint32_t denominator = Platform::LoadNative32(entry.data + 4);
     if (denominator == 0) return false;
     value = entry.type == kTiffSRational ? double(int32_t(numerator)) / double(int32_t(denominator))
                                          : double(numerator) / double(denominator);

@@ -125,7 +125,7 @@ bool IPTCNAARecord2::Validate() {
     while (pos < end && buffer_[pos] == kTagMarker) {
         if (end - pos < kHeaderSize) return false;
         if (buffer_[pos + 1] != kApplicationRecord) return false;
-        const uint32_t length = platform::LoadBig16(&buffer_[pos + 3]);
+        const uint32_t length = Platform::LoadBig16(&buffer_[pos + 3]);
         if (length > MaxLength(IndexOf(buffer_[pos + 2]))) return false;
         pos += kHeaderSize + length;
     }
@@ -146,7 +146,7 @@ bool IPTCNAARecord2::AddDataSet(int32_t index, const void* data, uint32_t length
     out[0] = kTagMarker;
     out[1] = kApplicationRecord;
     out[2] = kTable[size_t(index)].number;
-    platform::StoreBig16(out + 3, static_cast<uint16_t>(length));
+    Platform::StoreBig16(out + 3, static_cast<uint16_t>(length));
     if (length) std::memcpy(out + kHeaderSize, data, length);
     writeEnd_ += kHeaderSize + length;
     return true;
@@ -174,7 +174,7 @@ bool IPTCNAARecord2::NextDataSetFrom(size_t& cursor, int32_t& index, const uint8
         cursor += 2;
         return false;
     }
-    const uint32_t dataLength = platform::LoadBig16(&buffer_[cursor + 3]);
+    const uint32_t dataLength = Platform::LoadBig16(&buffer_[cursor + 3]);
     if (end - cursor - kHeaderSize < dataLength) {
         cursor = end;
         return false;

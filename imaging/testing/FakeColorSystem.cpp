@@ -2,8 +2,8 @@
 
 namespace PictavelCore::testing {
 
-FakeColorSystem::FakeColorSystem() : previous_(platform::ColorSystem::Install(this)) {}
+FakeColorSystem::FakeColorSystem() : previous_(Platform::ColorSystem::Install(this)) {}
 
-FakeColorSystem::~FakeColorSystem() { platform::ColorSystem::Install(previous_); }
+FakeColorSystem::~FakeColorSystem() { Platform::ColorSystem::Install(previous_); }
 
 }  // namespace PictavelCore::testing

@@ -8,7 +8,7 @@
 
 namespace PictavelCore::testing {
 
-class FakeColorSystem : public platform::ColorSystem {
+class FakeColorSystem : public Platform::ColorSystem {
 public:
     // Starts with the module present, no colour folder, a system folder that does not exist
     // and no screen profile.
@@ -26,7 +26,7 @@ public:
     std::string MonitorProfilePath() const override { return monitorProfile_; }
 
 private:
-    const platform::ColorSystem* previous_;
+    const Platform::ColorSystem* previous_;
     bool moduleAvailable_ = true;
     std::optional<std::string> colorDirectory_;
     std::string systemDirectory_ = "/nonexistent-system-folder";

@@ -8,7 +8,7 @@
 #include "platform/InfStore.h"
 #include "platform/LastError.h"
 
-namespace attachdrv {
+namespace TethrixInstall::Attachdrv {
 namespace {
 
 // The program's string resources: 103 the window title, 109 the window class.
@@ -20,13 +20,13 @@ using Trace = txDebugFunction<kTraceId>;
 bool Traces(uint32_t bit) { return TraceWord(kTraceId) & bit; }
 
 bool CopyInf(const txString& infPath, const txString& folder, uint32_t style, const char* styleName) {
-    const bool ok = platform::devices::SetupCopyOEMInfA(infPath.GetText(), folder.GetText(),
-                                                        platform::devices::kSpostPath, style) != 0;
+    const bool ok = Platform::devices::SetupCopyOEMInfA(infPath.GetText(), folder.GetText(),
+                                                        Platform::devices::kSpostPath, style) != 0;
     if (Traces(kTraceInstall)) {
         if (ok)
             TraceLine("SetupCopyOEMInf %s SUCCEEDED \n", styleName);
         else
-            TraceLine("SetupCopyOEMInf %s failed, Error is %d: \n", styleName, int(platform::GetLastError()));
+            TraceLine("SetupCopyOEMInf %s failed, Error is %d: \n", styleName, int(Platform::GetLastError()));
     }
     return ok;
 }
@@ -51,8 +51,8 @@ txString GetCameraDriverPath() {
 int32_t AddToRunonce(const char* keyName, const txString& folder, const char* fileName, const char* arguments) {
     Trace trace("AddToRunonce");
     const txString path = PrependText(kRunonceExPath, txString(keyName));
-    txRegistryKey key(platform::registry::kHkeyLocalMachine, path.GetText(), true);
-    const bool present = txRegistryKey::IsKeyPresent(platform::registry::kHkeyLocalMachine, path.GetText());
+    txRegistryKey key(Platform::registry::kHkeyLocalMachine, path.GetText(), true);
+    const bool present = txRegistryKey::IsKeyPresent(Platform::registry::kHkeyLocalMachine, path.GetText());
     const std::string program = HostProgramName(fileName);
     const txString value = txString("\"") + folder + txString(program.c_str()) + txString("\" ") + txString(arguments);
     int32_t result = 0;
@@ -69,8 +69,8 @@ int Execute1394Install(const char* subFolder, const char* infName) {
     Trace trace("Execute1394Install");
     const txString folder = DriverFolder() + txString(subFolder);
     const txString infPath = folder + txString("/") + txString(infName);
-    if (!CopyInf(infPath, folder, platform::devices::kSpCopyNoOverwrite, "SP_COPY_NOOVERWRITE"))
-        CopyInf(infPath, folder, platform::devices::kSpCopyReplaceOnly, "SP_COPY_REPLACEONLY");
+    if (!CopyInf(infPath, folder, Platform::devices::kSpCopyNoOverwrite, "SP_COPY_NOOVERWRITE"))
+        CopyInf(infPath, folder, Platform::devices::kSpCopyReplaceOnly, "SP_COPY_REPLACEONLY");
     return 0;
 }
 
@@ -119,4 +119,4 @@ int WinMain(const std::string& commandLine) {
     return RunMessageLoop();
 }
 
-}  // namespace attachdrv
+}  // namespace TethrixInstall::Attachdrv

@@ -7,7 +7,7 @@
 
 #include "install_helpers/support/txString.h"
 
-namespace attachdrv {
+namespace TethrixInstall::Attachdrv {
 
 constexpr uint32_t kTraceId = 0;
 constexpr const char* kRunonceExPath = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunonceEx\\";
@@ -26,4 +26,4 @@ txString GetCameraDriverPath();
 txString& ProgramFolder();
 txString& DriverFolder();
 
-}  // namespace attachdrv
+}  // namespace TethrixInstall::Attachdrv

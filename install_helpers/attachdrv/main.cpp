@@ -4,6 +4,8 @@
 
 #include "install_helpers/attachdrv/Attachdrv.h"
 
+using namespace TethrixInstall;
+
 int main(int argc, char** argv) {
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
@@ -11,7 +13,7 @@ int main(int argc, char** argv) {
         commandLine += argv[i];
     }
     try {
-        attachdrv::WinMain(commandLine);
+        Attachdrv::WinMain(commandLine);
     } catch (const std::exception&) {
         // The installer never learns of a failure: it shows up only in the trace.
     }

@@ -18,9 +18,9 @@
 #include "platform/SystemFolders.h"
 #include "platform/Text.h"
 
-namespace detachdrv {
+namespace TethrixInstall::Detachdrv {
 
-namespace dev = platform::devices;
+namespace dev = Platform::devices;
 
 const dev::Guid kRemovedDeviceClasses[4] = {
     {0x6BDD1FC6, 0x810F, 0x11D0, {0xBE, 0xC7, 0x08, 0x00, 0x2B, 0xE2, 0x09, 0x2F}},  // imaging devices
@@ -40,10 +40,10 @@ using Trace = txDebugFunction<kTraceId>;
 bool Traces(uint32_t bit) { return TraceWord(kTraceId) & bit; }
 
 // Reads up to kScanBytes of the file into `buffer` (zeroed first); false with the last error.
-bool ReadHead(platform::FileHandle& file, std::vector<char>& buffer) {
+bool ReadHead(Platform::FileHandle& file, std::vector<char>& buffer) {
     buffer.assign(kScanBytes, 0);
     uint32_t got = 0;
-    return platform::ReadFile(file, buffer.data(), kScanBytes, &got);
+    return Platform::ReadFile(file, buffer.data(), kScanBytes, &got);
 }
 
 bool HoldsMarker(const std::vector<char>& buffer) {
@@ -69,20 +69,20 @@ private:
     dev::DevInfoHandle set_;
 };
 
-[[noreturn]] void ThrowLastError() { throw platform::ComError(platform::HResultFromWin32(platform::GetLastError())); }
+[[noreturn]] void ThrowLastError() { throw Platform::ComError(Platform::HResultFromWin32(Platform::GetLastError())); }
 
 void RemoveIfCamera(const DeviceList& list, dev::DevInfoData& data) {
     uint32_t size = 0;
     std::string instance;
     bool read = false;
     if (!dev::SetupDiGetDeviceInstanceIdA(list.Handle(), &data, nullptr, 0, &size)) {
-        if (platform::GetLastError() == platform::kErrorInsufficientBuffer) {
+        if (Platform::GetLastError() == Platform::kErrorInsufficientBuffer) {
             std::vector<char> buffer(size, 0);
             read = dev::SetupDiGetDeviceInstanceIdA(list.Handle(), &data, buffer.data(), size, &size) != 0;
             if (read) instance.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
         }
         if (!read && Traces(kTraceInfo))
-            TraceLine("SetupDiGetDeviceInstanceId: failed: %d", int(platform::GetLastError()));
+            TraceLine("SetupDiGetDeviceInstanceId: failed: %d", int(Platform::GetLastError()));
     }
     if (!read) return;
     if (!IsCameraInstance(instance)) {
@@ -95,7 +95,7 @@ void RemoveIfCamera(const DeviceList& list, dev::DevInfoData& data) {
     if (removed)
         TraceLine("SetupDiRemoveDevice: SUCCEEDED");
     else
-        TraceLine("SetupDiRemoveDevice: failed: %d", int(platform::GetLastError()));
+        TraceLine("SetupDiRemoveDevice: failed: %d", int(Platform::GetLastError()));
 }
 
 void RemoveClassDevices(const dev::Guid& classGuid) {
@@ -107,7 +107,7 @@ void RemoveClassDevices(const dev::Guid& classGuid) {
     for (uint32_t index = 0;; ++index) {
         dev::DevInfoData data;
         if (!dev::SetupDiEnumDeviceInfo(list.Handle(), index, &data)) {
-            if (platform::GetLastError() == platform::kErrorNoMoreItems) return;
+            if (Platform::GetLastError() == Platform::kErrorNoMoreItems) return;
             if (Traces(kTraceInfo)) TraceLine("SetupDiEnumDeviceInfo failed");
             ThrowLastError();
         }
@@ -128,9 +128,9 @@ txString& ProgramFolder() {
 }
 
 bool IsCameraInstance(const std::string& instanceId) {
-    const std::string folded = platform::FoldAscii(instanceId);
+    const std::string folded = Platform::FoldAscii(instanceId);
     for (const char* marker : kMarkers)
-        if (folded.find(platform::FoldAscii(marker)) != std::string::npos) return true;
+        if (folded.find(Platform::FoldAscii(marker)) != std::string::npos) return true;
     return false;
 }
 
@@ -144,28 +144,28 @@ std::string PnfPathFor(const std::string& infPath) {
 
 int DeleteInfPnfFiles(const std::string& infPath) {
     Trace trace("DeleteInfPnfFiles");
-    platform::SetFileAttributes(infPath, platform::kFileAttributeNormal);
-    if (platform::DeleteFile(infPath) && Traces(kTraceInfo)) TraceLine("DeleteFile of %s SUCCESS", infPath.c_str());
+    Platform::SetFileAttributes(infPath, Platform::kFileAttributeNormal);
+    if (Platform::DeleteFile(infPath) && Traces(kTraceInfo)) TraceLine("DeleteFile of %s SUCCESS", infPath.c_str());
     const std::string pnf = PnfPathFor(infPath);
-    if (platform::DeleteFile(pnf) && Traces(kTraceInfo)) TraceLine("DeleteFile of %s SUCCESS", pnf.c_str());
+    if (Platform::DeleteFile(pnf) && Traces(kTraceInfo)) TraceLine("DeleteFile of %s SUCCESS", pnf.c_str());
     return 0;
 }
 
 void RemoveOldInfFiles() {
     Trace trace("RemoveOldInfFiles");
-    const std::string folder = platform::WindowsFolder() + "/inf/";
+    const std::string folder = Platform::WindowsFolder() + "/inf/";
     std::vector<char> buffer;
     for (int n = 0; n <= kLastOemNumber; ++n) {
         const std::string path = folder + "oem" + std::to_string(n) + ".inf";
         bool found = false;
         {
-            platform::FileHandle file =
-                platform::CreateFile(path, platform::FileAccess::kRead, platform::FileDisposition::kOpenExisting);
+            Platform::FileHandle file =
+                Platform::CreateFile(path, Platform::FileAccess::kRead, Platform::FileDisposition::kOpenExisting);
             if (!file.IsValid()) continue;
             if (!ReadHead(file, buffer)) {
                 if (Traces(kTraceInfo))
                     TraceLine("RemoveOldInfFiles: read %s failed with error %d\n", path.c_str(),
-                              int(platform::GetLastError()));
+                              int(Platform::GetLastError()));
                 continue;
             }
             found = HoldsMarker(buffer);
@@ -181,7 +181,7 @@ void RemoveTalvoCamera(int classIndex) {
     if (classIndex < 0 || classIndex > 3) return;
     try {
         RemoveClassDevices(kRemovedDeviceClasses[classIndex]);
-    } catch (const platform::ComError& error) {
+    } catch (const Platform::ComError& error) {
         if (Traces(kTraceInfo))
             TraceLine("Code: 0x%x Text: %s", unsigned(error.Error()), WithoutLineEnd(error.ErrorMessage()).c_str());
     } catch (...) {
@@ -196,7 +196,7 @@ int32_t LaunchExe(const txString& folder, const char* fileName, const char* argu
         const std::string program = directory + HostProgramName(fileName);
         const std::string commandLine = "\"" + program + "\" " + (arguments ? arguments : "");
         TraceLine("LaunchExe: %s\n", commandLine.c_str());
-        platform::ChildProcess child = platform::StartProcess(program, arguments ? arguments : "", directory);
+        Platform::ChildProcess child = Platform::StartProcess(program, arguments ? arguments : "", directory);
         int32_t result = kNotStarted;
         if (child.IsStarted()) {
             if (Traces(kTraceInfo)) TraceLine("Command process started '%s'", commandLine.c_str());
@@ -244,4 +244,4 @@ int WinMain(const std::string& commandLine) {
     return RunMessageLoop();
 }
 
-}  // namespace detachdrv
+}  // namespace TethrixInstall::Detachdrv

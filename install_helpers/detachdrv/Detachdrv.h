@@ -9,7 +9,7 @@
 #include "install_helpers/support/txString.h"
 #include "platform/Devices.h"
 
-namespace detachdrv {
+namespace TethrixInstall::Detachdrv {
 
 constexpr uint32_t kTraceId = 256;
 constexpr uint32_t kLibraryObjectTraceId = 16;
@@ -25,7 +25,7 @@ constexpr uint32_t kLastMarkerOffset = 4992;
 constexpr const char* kMarkers[2] = {"E026&3D", "E026&3E"};
 
 // The setup classes whose camera devices are removed, by index.
-extern const platform::devices::Guid kRemovedDeviceClasses[4];
+extern const Platform::devices::Guid kRemovedDeviceClasses[4];
 
 int WinMain(const std::string& commandLine);
 int UnInstallSoftware(const txString& commandLine);
@@ -45,4 +45,4 @@ std::string PnfPathFor(const std::string& infPath);
 // Set by UnInstallSoftware.
 txString& ProgramFolder();
 
-}  // namespace detachdrv
+}  // namespace TethrixInstall::Detachdrv

@@ -5,12 +5,14 @@
 #include "install_helpers/detachdrv/Detachdrv.h"
 #include "install_helpers/support/txDebugSupportEx.h"
 
+using namespace TethrixInstall;
+
 namespace {
 // Tracing is set up before main and ends after it: the library's object first, then the
 // program's two (the second reads the same word and adds no output).
-txDebugSupportEx<detachdrv::kLibraryObjectTraceId> g_libraryTrace("txlib");
-txDebugSupportEx<detachdrv::kTraceId> g_programTrace("detachdrv");
-txDebugSupportEx<detachdrv::kTraceId> g_programTraceAgain("detachdrv");
+txDebugSupportEx<Detachdrv::kLibraryObjectTraceId> g_libraryTrace("txlib");
+txDebugSupportEx<Detachdrv::kTraceId> g_programTrace("detachdrv");
+txDebugSupportEx<Detachdrv::kTraceId> g_programTraceAgain("detachdrv");
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -20,7 +22,7 @@ int main(int argc, char** argv) {
         commandLine += argv[i];
     }
     try {
-        detachdrv::WinMain(commandLine);
+        Detachdrv::WinMain(commandLine);
     } catch (const std::exception&) {
         // The installer never learns of a failure: it shows up only in the trace.
     }

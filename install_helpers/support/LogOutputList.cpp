@@ -6,6 +6,8 @@
 #include "install_helpers/support/txLogOutputDebugString.h"
 #include "install_helpers/support/txLogOutputLogFile.h"
 
+namespace TethrixInstall {
+
 namespace {
 
 std::vector<std::unique_ptr<txLogOutput>>& Outputs() { return TheTracingState().outputs; }
@@ -34,3 +36,5 @@ void BroadcastLogLine(const char* line) {
 }
 
 std::size_t LogOutputCount() { return Outputs().size(); }
+
+}  // namespace TethrixInstall

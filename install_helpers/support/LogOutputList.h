@@ -5,6 +5,8 @@
 
 #include "install_helpers/support/txLogOutput.h"
 
+namespace TethrixInstall {
+
 // Appends `output`; with none, appends a debugger output and then a log file on "c:\logfile".
 void AddLogOutput(std::unique_ptr<txLogOutput> output);
 // Removes and deletes `output`; with null, every output.
@@ -12,3 +14,5 @@ void RemoveLogOutputs(const txLogOutput* output);
 // Gives the line to every output in order.
 void BroadcastLogLine(const char* line);
 std::size_t LogOutputCount();
+
+}  // namespace TethrixInstall

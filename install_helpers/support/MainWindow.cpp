@@ -5,6 +5,8 @@
 
 #include "platform/Threads.h"
 
+namespace TethrixInstall {
+
 namespace {
 
 struct Windows {
@@ -48,13 +50,13 @@ intptr_t MainWindowProc(WindowHandle window, uint32_t message, uintptr_t, intptr
 }
 
 void PostQuitMessage(int code) {
-    platform::EnsureMessageQueue();
-    platform::PostThreadMessage(platform::CurrentThreadId(), platform::kWmQuit, uintptr_t(code), 0);
+    Platform::EnsureMessageQueue();
+    Platform::PostThreadMessage(Platform::CurrentThreadId(), Platform::kWmQuit, uintptr_t(code), 0);
 }
 
 int RunMessageLoop() {
-    platform::ThreadMessage message;
-    while (platform::GetMessage(&message)) {
+    Platform::ThreadMessage message;
+    while (Platform::GetMessage(&message)) {
         // The hidden window has no messages of its own to dispatch.
     }
     return int(message.wParam);
@@ -62,3 +64,5 @@ int RunMessageLoop() {
 
 ScopedWindowFault::ScopedWindowFault() { ++TheWindows().faults; }
 ScopedWindowFault::~ScopedWindowFault() { --TheWindows().faults; }
+
+}  // namespace TethrixInstall

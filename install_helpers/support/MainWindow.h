@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace TethrixInstall {
+
 using WindowHandle = uintptr_t;
 constexpr uint32_t kWmDestroy = 0x0002;
 
@@ -28,3 +30,5 @@ public:
     ScopedWindowFault(const ScopedWindowFault&) = delete;
     ScopedWindowFault& operator=(const ScopedWindowFault&) = delete;
 };
+
+}  // namespace TethrixInstall

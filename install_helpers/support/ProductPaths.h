@@ -6,6 +6,8 @@
 #include "install_helpers/support/txString.h"
 #include "install_helpers/support/txWinfo.h"
 
+namespace TethrixInstall {
+
 // "<ProgramFilesDir>/Talvo/Talvo TLX Tethrix/", traced under the caller's trace id.
 template <uint32_t Id>
 txString GetTethrixPath() {
@@ -16,3 +18,5 @@ txString GetTethrixPath() {
 // The file of a helper program named the Windows way: "attachdrv.exe" and "Attachdrv.exe"
 // are both the program "attachdrv". A name without the ".exe" extension stays as it is.
 std::string HostProgramName(const char* windowsName);
+
+}  // namespace TethrixInstall

@@ -8,6 +8,8 @@
 #include "install_helpers/support/txLogOutputLogFile.h"
 #include "install_helpers/support/txRegistryKey.h"
 
+namespace TethrixInstall {
+
 TracingState& TheTracingState() {
     static TracingState state;
     return state;
@@ -18,7 +20,7 @@ uint32_t& TraceWord(uint32_t id) { return TheTracingState().words[id]; }
 uint32_t& InstalledOutputs() { return TheTracingState().installedOutputs; }
 
 void ReadTraceWordAndInstallOutputs(uint32_t id, const char* name, const char* path) {
-    txRegistryKey key(platform::registry::kHkeyLocalMachine, kAppLogLevelsPath, true);
+    txRegistryKey key(Platform::registry::kHkeyLocalMachine, kAppLogLevelsPath, true);
     // A value of another type reads as -1: every bit set.
     uint32_t word = uint32_t(key.QueryDword(name));
     if (key.GetLastError() != 0) {
@@ -42,3 +44,5 @@ void ResetTracingForTesting() {
     TheTracingState().words.clear();
     InstalledOutputs() = 0;
 }
+
+}  // namespace TethrixInstall

@@ -9,6 +9,8 @@
 
 #include "install_helpers/support/txLogOutput.h"
 
+namespace TethrixInstall {
+
 // The id under which this build of the support library traces its own functions: the program
 // that links it chooses (attachdrv 0, detachdrv 16).
 #ifndef TX_LIBRARY_TRACE_ID
@@ -51,3 +53,5 @@ void ReadTraceWordAndInstallOutputs(uint32_t id, const char* name, const char* p
 
 // Forgets every word, the mask and every output (tests only).
 void ResetTracingForTesting();
+
+}  // namespace TethrixInstall

@@ -9,6 +9,8 @@
 #include "install_helpers/support/LogOutputList.h"
 #include "install_helpers/support/TraceLevels.h"
 
+namespace TethrixInstall {
+
 namespace {
 
 constexpr std::size_t kLineBuffer = 1024;
@@ -48,3 +50,5 @@ void TraceFormat(const txDebugBase& object, const char* format, ...) {
     else
         TraceLine("%s: %s", object.Name(), message);
 }
+
+}  // namespace TethrixInstall

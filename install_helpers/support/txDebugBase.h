@@ -4,6 +4,8 @@
 
 #include "install_helpers/support/TraceLevels.h"
 
+namespace TethrixInstall {
+
 class txDebugBase {
 public:
     explicit txDebugBase(const char* name) : name_(name) { TheTracingState(); }
@@ -18,3 +20,5 @@ public:
 private:
     const char* name_;
 };
+
+}  // namespace TethrixInstall

@@ -8,16 +8,18 @@
 #include "install_helpers/support/txDebugBase.h"
 #include "platform/Clock.h"
 
+namespace TethrixInstall {
+
 template <uint32_t Id>
 class txDebugFunction : public txDebugBase {
 public:
     explicit txDebugFunction(const char* name) : txDebugBase(name) {
         if (Word() & kTraceEnterExit) TraceFormat(*this, "Entering");
-        if (Word() & kTraceDuration) start_ = platform::PerformanceCounter();
+        if (Word() & kTraceDuration) start_ = Platform::PerformanceCounter();
     }
     ~txDebugFunction() override {
         if (Word() & kTraceDuration) {
-            end_ = platform::PerformanceCounter();
+            end_ = Platform::PerformanceCounter();
             TraceFormat(*this, "Duration: %d ticks.", int32_t(end_ - start_));
         }
         if (Word() & kTraceEnterExit) TraceFormat(*this, "Exiting");
@@ -28,3 +30,5 @@ private:
     uint64_t start_ = 0;
     uint64_t end_ = 0;
 };
+
+}  // namespace TethrixInstall

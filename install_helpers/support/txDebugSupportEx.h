@@ -5,6 +5,8 @@
 #include "install_helpers/support/LogOutputList.h"
 #include "install_helpers/support/txDebugFunction.h"
 
+namespace TethrixInstall {
+
 template <uint32_t Id>
 class txDebugSupportEx : public txDebugFunction<Id> {
 public:
@@ -14,3 +16,5 @@ public:
     }
     ~txDebugSupportEx() override { RemoveLogOutputs(nullptr); }
 };
+
+}  // namespace TethrixInstall

@@ -2,4 +2,8 @@
 
 #include "platform/DebugOutput.h"
 
-void txLogOutputDebugString::Output(const char* line) { platform::OutputDebugString(line); }
+namespace TethrixInstall {
+
+void txLogOutputDebugString::Output(const char* line) { Platform::OutputDebugString(line); }
+
+}  // namespace TethrixInstall

@@ -8,8 +8,10 @@
 
 #include "platform/SystemFolders.h"
 
+namespace TethrixInstall {
+
 void txLogOutputLogFile::Output(const char* line) {
-    const std::string path = platform::HostPathFromDosPath(path_.GetText());
+    const std::string path = Platform::HostPathFromDosPath(path_.GetText());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_SYNC | O_CLOEXEC, 0666);
     if (fd < 0) return;
     const std::size_t size = std::strlen(line);
@@ -22,3 +24,5 @@ void txLogOutputLogFile::Output(const char* line) {
     }
     ::close(fd);
 }
+
+}  // namespace TethrixInstall

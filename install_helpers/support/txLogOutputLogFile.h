@@ -4,9 +4,11 @@
 #include "install_helpers/support/txLogOutput.h"
 #include "install_helpers/support/txString.h"
 
+namespace TethrixInstall {
+
 class txLogOutputLogFile : public txLogOutput {
 public:
-    // `path` may be on drive C ("c:\logfile"), which lies in platform::DriveCFolder().
+    // `path` may be on drive C ("c:\logfile"), which lies in Platform::DriveCFolder().
     explicit txLogOutputLogFile(const char* path) : path_(path) {}
     void Output(const char* line) override;
     const txString& Path() const { return path_; }
@@ -14,3 +16,5 @@ public:
 private:
     txString path_;
 };
+
+}  // namespace TethrixInstall

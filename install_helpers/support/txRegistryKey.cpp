@@ -6,7 +6,9 @@
 #include "install_helpers/support/TraceLevels.h"
 #include "install_helpers/support/txDebugFunction.h"
 
-namespace reg = platform::registry;
+namespace TethrixInstall {
+
+namespace reg = Platform::registry;
 
 txRegistryKey::txRegistryKey(HKey root, const char* path, bool create) {
     lastResult_ = reg::RegOpenKeyEx(root, path, sam_, &handle_);
@@ -143,3 +145,5 @@ int32_t txRegistryKey::SetDword(const char* name, uint32_t value) {
         reg::RegSetValueEx(handle_, name, reg::kRegDword, reinterpret_cast<const uint8_t*>(&value), sizeof value);
     return lastResult_;
 }
+
+}  // namespace TethrixInstall

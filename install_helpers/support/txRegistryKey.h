@@ -6,9 +6,11 @@
 #include "install_helpers/support/txString.h"
 #include "platform/Registry.h"
 
+namespace TethrixInstall {
+
 class txRegistryKey {
 public:
-    using HKey = platform::registry::HKey;
+    using HKey = Platform::registry::HKey;
 
     // A closed key.
     txRegistryKey() = default;
@@ -55,5 +57,7 @@ public:
 private:
     HKey handle_ = 0;
     int32_t lastResult_ = 0;
-    uint32_t sam_ = platform::registry::kKeyRead;
+    uint32_t sam_ = Platform::registry::kKeyRead;
 };
+
+}  // namespace TethrixInstall

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace TethrixInstall {
+
 namespace {
 
 bool IsContinuation(unsigned char b, unsigned char low = 0x80, unsigned char high = 0xBF) {
@@ -262,3 +264,5 @@ bool ExtractTokenValue(const txString& searched, int32_t* position, const char* 
     *position = blank;
     return true;
 }
+
+}  // namespace TethrixInstall

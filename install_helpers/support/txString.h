@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace TethrixInstall {
+
 class txString {
 public:
     txString();
@@ -87,3 +89,5 @@ txString PrependText(const char* text, const txString& string);
 // Finds `token` from *position; the value is the text after it up to the next blank (or the
 // end). True when the token was found; *position then lies at that blank (or the end).
 bool ExtractTokenValue(const txString& searched, int32_t* position, const char* token, txString* value);
+
+}  // namespace TethrixInstall

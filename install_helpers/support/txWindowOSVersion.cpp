@@ -2,9 +2,11 @@
 
 #include "platform/OsVersion.h"
 
+namespace TethrixInstall {
+
 bool GetVersionExA(OsVersionInfoA* info) {
     if (!info || info->dwOSVersionInfoSize != sizeof(OsVersionInfoA)) return false;
-    const platform::OsVersion version = platform::GetOsVersion();
+    const Platform::OsVersion version = Platform::GetOsVersion();
     info->dwMajorVersion = version.major;
     info->dwMinorVersion = version.minor;
     info->dwBuildNumber = version.build;
@@ -14,3 +16,5 @@ bool GetVersionExA(OsVersionInfoA* info) {
 }
 
 txWindowOSVersion::txWindowOSVersion() { valid_ = GetVersionExA(&info_); }
+
+}  // namespace TethrixInstall

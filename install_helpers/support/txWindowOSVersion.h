@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace TethrixInstall {
+
 struct OsVersionInfoA {
     uint32_t dwOSVersionInfoSize = sizeof(OsVersionInfoA);
     uint32_t dwMajorVersion = 0;
@@ -18,7 +20,7 @@ static_assert(offsetof(OsVersionInfoA, dwBuildNumber) == 12);
 static_assert(offsetof(OsVersionInfoA, dwPlatformId) == 16);
 static_assert(offsetof(OsVersionInfoA, szCSDVersion) == 20);
 
-// Fills the record from platform::GetOsVersion(); false when its size field is not 148.
+// Fills the record from Platform::GetOsVersion(); false when its size field is not 148.
 bool GetVersionExA(OsVersionInfoA* info);
 
 class txWindowOSVersion {
@@ -32,3 +34,5 @@ private:
     OsVersionInfoA info_;
     bool valid_ = false;
 };
+
+}  // namespace TethrixInstall

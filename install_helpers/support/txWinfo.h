@@ -2,6 +2,8 @@
 // What the helper programs ask of the system: its name and the program-files folder.
 #include "install_helpers/support/txString.h"
 
+namespace TethrixInstall {
+
 // The names GetWinOpSys gives, in their table order. Each ends with a blank.
 enum WinOpSysName { kWinNT, kWin98, kWin95, kWin2000, kWinMe, kWinXP, kWinOpSysNameCount };
 extern const char* const kWinOpSysNames[kWinOpSysNameCount];
@@ -17,3 +19,5 @@ public:
 txString GetCurrentVersionString(const char* name);
 // "ProgramFilesDir" followed by the path separator.
 txString GetProgramFilesDir();
+
+}  // namespace TethrixInstall

@@ -7,7 +7,7 @@
 
 #include "platform/colour/Tcms.h"
 
-namespace tcms {
+namespace Platform::cms {
 namespace {
 
 struct Buffer {
@@ -65,4 +65,4 @@ int32_t FreeBuffer(uint32_t buffer) {
     return 0;
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

@@ -12,7 +12,7 @@
 #include "platform/colour/PipelineStage.h"
 #include "platform/colour/TcmsTesting.h"
 
-namespace tcms {
+namespace Platform::cms {
 namespace {
 
 std::atomic<bool> g_compiledPipelines{true};
@@ -295,4 +295,4 @@ int CompiledPipeline::Deviation(cmsHTRANSFORM reference16) const {
     return largest;
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

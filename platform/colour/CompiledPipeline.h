@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace tcms {
+namespace Platform::cms {
 
 class CompiledPipeline {
 public:
@@ -73,4 +73,4 @@ inline uint16_t QuantiseTo16(float v) {
 // lcms2's narrowing of a 16-bit code to 8 bits.
 inline uint8_t NarrowTo8(uint16_t v) { return static_cast<uint8_t>((uint32_t(v) * 65281u + 8388608u) >> 24); }
 
-}  // namespace tcms
+}  // namespace Platform::cms

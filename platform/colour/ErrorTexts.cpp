@@ -8,7 +8,7 @@
 #include "platform/colour/Tcms.h"
 #include "platform/colour/TcmsInstance.h"
 
-namespace tcms {
+namespace Platform::cms {
 namespace {
 
 const char* TextOf(int32_t status) {
@@ -71,4 +71,4 @@ int32_t GetErrorText(int32_t status, char* buffer, int32_t size) {
     return kTcmsOk;
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

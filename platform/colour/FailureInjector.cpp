@@ -6,7 +6,7 @@
 
 #include "platform/colour/HandleTable.h"
 
-namespace tcms {
+namespace Platform::cms {
 namespace {
 
 struct ScriptedFailure {
@@ -65,4 +65,4 @@ void ClearFailures() {
 int32_t LiveObjectCount() { return HandleTable::Get().Count(); }
 
 }  // namespace testing
-}  // namespace tcms
+}  // namespace Platform::cms

@@ -4,9 +4,9 @@
 
 #include "platform/colour/TcmsTesting.h"
 
-namespace tcms {
+namespace Platform::cms {
 
 // 0, or the status this call must fail with; `failIndex` receives the scripted index.
 int32_t InjectedFailure(testing::Call call, int32_t* failIndex = nullptr);
 
-}  // namespace tcms
+}  // namespace Platform::cms

@@ -1,6 +1,6 @@
 #include "platform/colour/HandleTable.h"
 
-namespace tcms {
+namespace Platform::cms {
 
 HandleTable& HandleTable::Get() {
     static HandleTable table;
@@ -30,4 +30,4 @@ int32_t HandleTable::Count() {
     return static_cast<int32_t>(objects_.size());
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-namespace tcms {
+namespace Platform::cms {
 
 class TcmsObject {
 public:
@@ -35,4 +35,4 @@ private:
     uint32_t next_ = 1;
 };
 
-}  // namespace tcms
+}  // namespace Platform::cms

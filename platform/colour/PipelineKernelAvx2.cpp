@@ -8,7 +8,7 @@
 
 #include "platform/colour/PipelineStage.h"
 
-namespace tcms {
+namespace Platform::cms {
 namespace avx2 {
 namespace {
 
@@ -26,4 +26,4 @@ void RunAvx2Kernel(const CompiledPipeline::Stage* stages, size_t count, float* c
     avx2::RunStages(stages, count, planes, pixels);
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

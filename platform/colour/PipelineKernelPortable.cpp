@@ -5,7 +5,7 @@
 
 #include "platform/colour/PipelineStage.h"
 
-namespace tcms {
+namespace Platform::cms {
 namespace portable {
 namespace {
 
@@ -27,4 +27,4 @@ void RunPortableKernel(const CompiledPipeline::Stage* stages, size_t count, floa
     portable::RunStages(stages, count, planes, pixels);
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

@@ -7,7 +7,7 @@
 
 #include "platform/colour/CompiledPipeline.h"
 
-namespace tcms {
+namespace Platform::cms {
 
 enum class StageKind : int32_t { kCurves, kMatrix, kTable3D, kUnitTable3D, kXyzToLab, kLabToXyz };
 
@@ -60,4 +60,4 @@ constexpr float kD50[3] = {0.9642f, 1.0f, 0.8249f};
 void RunPortableKernel(const CompiledPipeline::Stage* stages, size_t count, float* const planes[3], size_t pixels);
 void RunAvx2Kernel(const CompiledPipeline::Stage* stages, size_t count, float* const planes[3], size_t pixels);
 
-}  // namespace tcms
+}  // namespace Platform::cms

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace tcms {
+namespace Platform::cms {
 namespace {
 
 int32_t BytesOf(int32_t sampleType) { return sampleType == kColorSample8 ? 1 : 2; }
@@ -247,4 +247,4 @@ int32_t PixelEvaluator::CompiledPath(const CompiledPipeline& compiled) {
     return kTcmsOk;
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

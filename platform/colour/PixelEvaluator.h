@@ -8,7 +8,7 @@
 #include "platform/colour/TcmsTransform.h"
 #include "platform/colour/tcms_records.h"
 
-namespace tcms {
+namespace Platform::cms {
 
 class PixelEvaluator {
 public:
@@ -27,4 +27,4 @@ private:
     const ColorPixelLayout& destination_;
 };
 
-}  // namespace tcms
+}  // namespace Platform::cms

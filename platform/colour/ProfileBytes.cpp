@@ -15,7 +15,7 @@
 #include "platform/colour/TcmsInstance.h"
 #include "platform/colour/TcmsProfile.h"
 
-namespace tcms {
+namespace Platform::cms {
 namespace {
 
 constexpr uint64_t kHeaderSize = 128;
@@ -30,22 +30,22 @@ int32_t StatusFromErrno(int err) {
 // Fills `record` (124 bytes) with ICC header bytes [4, 128) in host order.
 template <class Record>
 void DecodeFrom4(const uint8_t* h, Record* r) {
-    r->cmm = platform::LoadBig32(h + 4);
-    r->version = platform::LoadBig32(h + 8);
-    r->deviceClass = platform::LoadBig32(h + 12);
-    r->dataSpace = platform::LoadBig32(h + 16);
-    r->connectionSpace = platform::LoadBig32(h + 20);
-    for (int i = 0; i < 6; ++i) r->date[i] = platform::LoadBig16(h + 24 + 2 * i);
-    r->magic = platform::LoadBig32(h + 36);
-    r->platform = platform::LoadBig32(h + 40);
-    r->flags = platform::LoadBig32(h + 44);
-    r->manufacturer = platform::LoadBig32(h + 48);
-    r->model = platform::LoadBig32(h + 52);
-    r->attributes[0] = platform::LoadBig32(h + 56);
-    r->attributes[1] = platform::LoadBig32(h + 60);
-    r->intent = platform::LoadBig32(h + 64);
-    for (int i = 0; i < 3; ++i) r->illuminant[i] = static_cast<int32_t>(platform::LoadBig32(h + 68 + 4 * i));
-    r->creator = platform::LoadBig32(h + 80);
+    r->cmm = Platform::LoadBig32(h + 4);
+    r->version = Platform::LoadBig32(h + 8);
+    r->deviceClass = Platform::LoadBig32(h + 12);
+    r->dataSpace = Platform::LoadBig32(h + 16);
+    r->connectionSpace = Platform::LoadBig32(h + 20);
+    for (int i = 0; i < 6; ++i) r->date[i] = Platform::LoadBig16(h + 24 + 2 * i);
+    r->magic = Platform::LoadBig32(h + 36);
+    r->platform = Platform::LoadBig32(h + 40);
+    r->flags = Platform::LoadBig32(h + 44);
+    r->manufacturer = Platform::LoadBig32(h + 48);
+    r->model = Platform::LoadBig32(h + 52);
+    r->attributes[0] = Platform::LoadBig32(h + 56);
+    r->attributes[1] = Platform::LoadBig32(h + 60);
+    r->intent = Platform::LoadBig32(h + 64);
+    for (int i = 0; i < 3; ++i) r->illuminant[i] = static_cast<int32_t>(Platform::LoadBig32(h + 68 + 4 * i));
+    r->creator = Platform::LoadBig32(h + 80);
     std::memcpy(r->id, h + 84, sizeof r->id);
 }
 
@@ -53,8 +53,8 @@ void DecodeFrom4(const uint8_t* h, Record* r) {
 
 int32_t CheckProfileBytes(const uint8_t* bytes, uint64_t length, uint32_t* profileLength) {
     if (!bytes || length < kHeaderSize) return kTcmsNotAProfile;
-    if (platform::LoadBig32(bytes + 36) != kMagic) return kTcmsNotAProfile;
-    uint32_t size = platform::LoadBig32(bytes);
+    if (Platform::LoadBig32(bytes + 36) != kMagic) return kTcmsNotAProfile;
+    uint32_t size = Platform::LoadBig32(bytes);
     if (size < kHeaderSize || size > length) return kTcmsNotAProfile;
     if (profileLength) *profileLength = size;
     return kTcmsOk;
@@ -73,7 +73,7 @@ void DecodeHeaderBlock(const uint8_t* header128, SpHeaderBlock* block) {
 }
 
 int32_t ReadHeaderBlock(const uint8_t* bytes, uint64_t length, SpHeaderBlock* block) {
-    if (!bytes || length < kHeaderSize || platform::LoadBig32(bytes + 36) != kMagic) return kTcmsNotAProfile;
+    if (!bytes || length < kHeaderSize || Platform::LoadBig32(bytes + 36) != kMagic) return kTcmsNotAProfile;
     DecodeHeaderBlock(bytes, block);
     return kTcmsOk;
 }
@@ -146,4 +146,4 @@ int32_t LoadHeaderBlock(const char* path, SpLoadRecord* record, SpHeaderBlock* b
     return kTcmsOk;
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

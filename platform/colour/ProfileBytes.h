@@ -6,7 +6,7 @@
 
 #include "platform/colour/TcmsProfile.h"
 
-namespace tcms {
+namespace Platform::cms {
 
 // Reads at most `limit` bytes of a regular file; 3003 (system text kept) or 3013 on failure.
 int32_t ReadProfileFile(const char* path, uint64_t limit, std::vector<uint8_t>* bytes);
@@ -16,4 +16,4 @@ int32_t MakeProfile(const std::shared_ptr<TcmsInstance>& instance, const uint8_t
 
 constexpr uint64_t kWholeFile = UINT64_MAX;
 
-}  // namespace tcms
+}  // namespace Platform::cms

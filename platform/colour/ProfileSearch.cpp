@@ -14,7 +14,7 @@
 #include "platform/colour/ProfileBytes.h"
 #include "platform/colour/Tcms.h"
 
-namespace tcms {
+namespace Platform::cms {
 namespace {
 
 enum class DatabaseMode { kColorFolder, kFolder, kNone, kStatus };
@@ -56,15 +56,15 @@ std::vector<std::string> ProfileFilesIn(const std::string& folder) {
 uint32_t HeaderField(const std::vector<uint8_t>& header, uint32_t code) {
     switch (code) {
         case kSpSearchDeviceClass:
-            return platform::LoadBig32(header.data() + 12);
+            return Platform::LoadBig32(header.data() + 12);
         case kSpSearchDataSpace:
-            return platform::LoadBig32(header.data() + 16);
+            return Platform::LoadBig32(header.data() + 16);
         case kSpSearchConnectionSpace:
-            return platform::LoadBig32(header.data() + 20);
+            return Platform::LoadBig32(header.data() + 20);
         case kSpSearchPreferredCmm:
-            return platform::LoadBig32(header.data() + 4);
+            return Platform::LoadBig32(header.data() + 4);
         default:
-            return platform::LoadBig32(header.data() + 48);
+            return Platform::LoadBig32(header.data() + 48);
     }
 }
 
@@ -76,7 +76,7 @@ bool KnownCode(uint32_t code) {
 bool Matches(const std::string& path, const SpSearchArgument& search) {
     std::vector<uint8_t> header;
     if (ReadProfileFile(path.c_str(), 128, &header) != kTcmsOk) return false;
-    if (header.size() < 128 || platform::LoadBig32(header.data() + 36) != 0x61637370) return false;
+    if (header.size() < 128 || Platform::LoadBig32(header.data() + 36) != 0x61637370) return false;
     for (int32_t i = 0; i < search.count; ++i) {
         if (HeaderField(header, search.criteria[i].code) != search.criteria[i].signature) return false;
     }
@@ -101,7 +101,7 @@ int32_t GetDefaultDatabase(int32_t count, int32_t size, SpDirectoryRecord* recor
                 folder = setting.folder;
                 break;
             case DatabaseMode::kColorFolder:
-                folder = platform::ColorFolder();
+                folder = Platform::ColorFolder();
                 break;
         }
     }
@@ -166,4 +166,4 @@ void ResetDefaultDatabase() {
 }
 
 }  // namespace testing
-}  // namespace tcms
+}  // namespace Platform::cms

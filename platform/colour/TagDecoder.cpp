@@ -6,7 +6,7 @@
 #include "platform/colour/Tcms.h"
 #include "platform/colour/TcmsProfile.h"
 
-namespace tcms {
+namespace Platform::cms {
 namespace {
 
 constexpr uint32_t kText = 0x74657874;  // 'text'
@@ -24,7 +24,7 @@ std::string TextUpToNul(const uint8_t* bytes, uint64_t length) {
 
 int32_t DecodeDescription(const uint8_t* bytes, uint64_t length, std::string* text) {
     if (length < 12) return kTcmsTagTypeUnsupported;
-    uint64_t count = platform::LoadBig32(bytes + 8);
+    uint64_t count = Platform::LoadBig32(bytes + 8);
     if (count > length - 12) return kTcmsTagTypeUnsupported;
     *text = TextUpToNul(bytes + 12, count);
     return kTcmsOk;
@@ -33,16 +33,16 @@ int32_t DecodeDescription(const uint8_t* bytes, uint64_t length, std::string* te
 // The first record's UTF-16BE text, with anything outside ASCII as '?'.
 int32_t DecodeMultiLocalized(const uint8_t* bytes, uint64_t length, std::string* text) {
     if (length < 16) return kTcmsTagTypeUnsupported;
-    uint64_t records = platform::LoadBig32(bytes + 8);
-    uint64_t recordSize = platform::LoadBig32(bytes + 12);
+    uint64_t records = Platform::LoadBig32(bytes + 8);
+    uint64_t recordSize = Platform::LoadBig32(bytes + 12);
     text->clear();
     if (records == 0) return kTcmsOk;
     if (recordSize < 12 || 16 + recordSize > length) return kTcmsTagTypeUnsupported;
-    uint64_t size = platform::LoadBig32(bytes + 16 + 4);
-    uint64_t offset = platform::LoadBig32(bytes + 16 + 8);
+    uint64_t size = Platform::LoadBig32(bytes + 16 + 4);
+    uint64_t offset = Platform::LoadBig32(bytes + 16 + 8);
     if (offset > length || size > length - offset) return kTcmsTagTypeUnsupported;
     for (uint64_t i = 0; i + 1 < size; i += 2) {
-        const uint16_t unit = platform::LoadBig16(bytes + offset + i);
+        const uint16_t unit = Platform::LoadBig16(bytes + offset + i);
         if (unit == 0) break;
         text->push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
     }
@@ -53,7 +53,7 @@ int32_t DecodeMultiLocalized(const uint8_t* bytes, uint64_t length, std::string*
 
 int32_t DecodeRawTag(const uint8_t* bytes, uint64_t length, DecodedTag* out) {
     if (!bytes || length < 8) return kTcmsTagTypeUnsupported;
-    out->type = platform::LoadBig32(bytes);
+    out->type = Platform::LoadBig32(bytes);
     out->isText = false;
     out->text.clear();
     out->number = 0;
@@ -70,11 +70,11 @@ int32_t DecodeRawTag(const uint8_t* bytes, uint64_t length, DecodedTag* out) {
             return DecodeMultiLocalized(bytes, length, &out->text);
         case kUi32:
             if (length < 12) return kTcmsTagTypeUnsupported;
-            out->number = platform::LoadBig32(bytes + 8);
+            out->number = Platform::LoadBig32(bytes + 8);
             return kTcmsOk;
         case kUi16:
             if (length < 10) return kTcmsTagTypeUnsupported;
-            out->number = platform::LoadBig16(bytes + 8);
+            out->number = Platform::LoadBig16(bytes + 8);
             return kTcmsOk;
         case kUi08:
             if (length < 9) return kTcmsTagTypeUnsupported;
@@ -85,4 +85,4 @@ int32_t DecodeRawTag(const uint8_t* bytes, uint64_t length, DecodedTag* out) {
     }
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-namespace tcms {
+namespace Platform::cms {
 
 TagTexts& TagTexts::Get() {
     static TagTexts texts;
@@ -32,4 +32,4 @@ void TagTexts::Release(const SpTagRecord* record) {
     if (it != texts_.end() && it->second.get() == record->value.text) texts_.erase(it);
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

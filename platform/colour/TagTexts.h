@@ -8,7 +8,7 @@
 
 #include "platform/colour/tcms_records.h"
 
-namespace tcms {
+namespace Platform::cms {
 
 class TagTexts {
 public:
@@ -22,4 +22,4 @@ private:
     uint32_t next_ = 1;
 };
 
-}  // namespace tcms
+}  // namespace Platform::cms

@@ -7,7 +7,7 @@
 
 #include "platform/colour/tcms_records.h"
 
-namespace tcms {
+namespace Platform::cms {
 
 using Handle = uint32_t;
 
@@ -67,4 +67,4 @@ struct DecodedTag {
 };
 int32_t DecodeRawTag(const uint8_t* bytes, uint64_t length, DecodedTag* out);
 
-}  // namespace tcms
+}  // namespace Platform::cms

@@ -11,7 +11,7 @@
 #include "platform/colour/Tcms.h"
 #include "platform/colour/TcmsTransform.h"
 
-namespace tcms {
+namespace Platform::cms {
 namespace {
 
 using testing::Call;
@@ -161,7 +161,7 @@ int32_t GetTag(Handle profile, uint32_t signature, SpTagRecord* tag) {
     if (signature == kDescriptionTag) {
         uint8_t type[4] = {};
         cmsReadRawTag(p->Lcms(), cmsSigProfileDescriptionTag, type, sizeof type);
-        decoded.type = platform::LoadBig32(type);
+        decoded.type = Platform::LoadBig32(type);
         decoded.isText = true;
         status = ReadDescription(*p, &decoded.text);
     } else {
@@ -242,4 +242,4 @@ int32_t FreeTransform(Handle* transform) {
     return FreeHandle<TcmsTransform>(transform);
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

@@ -6,10 +6,10 @@
 // Oracles in tests and benchmarks build with the same flags.
 #include <lcms2.h>
 
-namespace tcms {
+namespace Platform::cms {
 
 inline cmsUInt32Number LcmsTransformFlags(cmsUInt32Number /*inputFormat*/) {
     return cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <thread>
 
-namespace tcms {
+namespace Platform::cms {
 namespace {
 
 // The detail of each thread, kept in a table rather than in thread-local storage, which this
@@ -51,4 +51,4 @@ TcmsInstance::~TcmsInstance() {
     if (context_) cmsDeleteContext(context_);
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

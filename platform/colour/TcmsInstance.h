@@ -6,7 +6,7 @@
 
 #include "platform/colour/HandleTable.h"
 
-namespace tcms {
+namespace Platform::cms {
 
 class TcmsInstance : public TcmsObject {
 public:
@@ -26,4 +26,4 @@ private:
 void SetLastDetail(const std::string& text);
 std::string LastDetail();
 
-}  // namespace tcms
+}  // namespace Platform::cms

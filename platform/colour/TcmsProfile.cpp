@@ -2,7 +2,7 @@
 
 #include "platform/ByteOrder.h"
 
-namespace tcms {
+namespace Platform::cms {
 
 TcmsProfile::TcmsProfile(std::shared_ptr<TcmsInstance> instance, std::vector<uint8_t> bytes)
     : instance_(std::move(instance)), bytes_(std::move(bytes)) {
@@ -16,7 +16,7 @@ TcmsProfile::~TcmsProfile() {
 
 uint32_t TcmsProfile::HeaderWord(uint32_t offset) const {
     if (uint64_t(offset) + 4 > bytes_.size()) return 0;
-    return platform::LoadBig32(bytes_.data() + offset);
+    return Platform::LoadBig32(bytes_.data() + offset);
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

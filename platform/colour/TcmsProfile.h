@@ -8,7 +8,7 @@
 
 #include "platform/colour/TcmsInstance.h"
 
-namespace tcms {
+namespace Platform::cms {
 
 class TcmsProfile : public TcmsObject {
 public:
@@ -35,4 +35,4 @@ private:
     cmsHPROFILE profile_ = nullptr;
 };
 
-}  // namespace tcms
+}  // namespace Platform::cms

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tcms::testing {
+namespace Platform::cms::testing {
 
 enum class Call : int32_t {
     kInitialize,
@@ -50,4 +50,4 @@ void SetCompiledPipelines(bool enabled);
 // Off, the compiled pipeline runs its portable kernel as on a processor without AVX2.
 void SetVectorUnitAllowed(bool allowed);
 
-}  // namespace tcms::testing
+}  // namespace Platform::cms::testing

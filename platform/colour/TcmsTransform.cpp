@@ -5,7 +5,7 @@
 #include "platform/colour/TcmsFlags.h"
 #include "platform/colour/tcms_records.h"
 
-namespace tcms {
+namespace Platform::cms {
 namespace {
 
 constexpr int32_t kMaxSteps = 64;
@@ -182,4 +182,4 @@ cmsHTRANSFORM TcmsTransform::ForFormatsLocked(cmsUInt32Number inputFormat, cmsUI
     return xf;
 }
 
-}  // namespace tcms
+}  // namespace Platform::cms

@@ -13,7 +13,7 @@
 #include "platform/colour/CompiledPipeline.h"
 #include "platform/colour/TcmsProfile.h"
 
-namespace tcms {
+namespace Platform::cms {
 
 struct TransformStep {
     std::shared_ptr<TcmsProfile> profile;
@@ -71,4 +71,4 @@ private:
 bool IsConnectionSpace(uint32_t space);
 cmsUInt32Number PlainFormat(uint32_t space, int32_t bytes);
 
-}  // namespace tcms
+}  // namespace Platform::cms

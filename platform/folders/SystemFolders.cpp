@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace platform {
+namespace Platform {
 namespace {
 std::string EnvOr(const char* name, const std::string& fallback) {
     const char* value = std::getenv(name);
@@ -62,4 +62,4 @@ std::string HostPathFromDosPath(const std::string& path) {
     return drive == "/" ? drive + rest : drive + "/" + rest;
 }
 
-}  // namespace platform
+}  // namespace Platform

@@ -10,7 +10,7 @@
 #include "platform/StandIns.h"
 #include "platform/Threads.h"
 
-namespace platform {
+namespace Platform {
 
 FreeSpaceProbe SetFreeSpaceProbeForTesting(FreeSpaceProbe probe) {
     return stand_ins::freeSpace.Exchange(std::move(probe));
@@ -30,4 +30,4 @@ void ReplacementFile::SetStepObserverForTesting(StepObserver observer) { stand_i
 
 void NamedMutex::RemoveForTesting(const std::string& name) { shm_unlink(ObjectName(name).c_str()); }
 
-}  // namespace platform
+}  // namespace Platform

@@ -176,43 +176,43 @@ SdkStatus MapImageError(SdkStatus status)
     return status;
 }
 
-void PutUInt16LE(uint16_t value, uint8_t* out) { platform::StoreLittle16(out, value); }
+void PutUInt16LE(uint16_t value, uint8_t* out) { Platform::StoreLittle16(out, value); }
 
-void PutUInt16BE(uint16_t value, uint8_t* out) { platform::StoreBig16(out, value); }
+void PutUInt16BE(uint16_t value, uint8_t* out) { Platform::StoreBig16(out, value); }
 
 void ToLittleEndian16(uint16_t value, uint16_t& out)
 {
     uint8_t bytes[2];
-    platform::StoreLittle16(bytes, value);
-    out = platform::LoadNative16(bytes);
+    Platform::StoreLittle16(bytes, value);
+    out = Platform::LoadNative16(bytes);
 }
 
 void ToBigEndian16(uint16_t value, uint16_t& out)
 {
     uint8_t bytes[2];
-    platform::StoreBig16(bytes, value);
-    out = platform::LoadNative16(bytes);
+    Platform::StoreBig16(bytes, value);
+    out = Platform::LoadNative16(bytes);
 }
 
 uint32_t ToLittleEndian32(uint32_t value)
 {
     uint8_t bytes[4];
-    platform::StoreLittle32(bytes, value);
-    return platform::LoadNative32(bytes);
+    Platform::StoreLittle32(bytes, value);
+    return Platform::LoadNative32(bytes);
 }
 
 uint32_t ToBigEndian32(uint32_t value)
 {
     uint8_t bytes[4];
-    platform::StoreBig32(bytes, value);
-    return platform::LoadNative32(bytes);
+    Platform::StoreBig32(bytes, value);
+    return Platform::LoadNative32(bytes);
 }
 
 uint32_t FromBigEndian32(uint32_t word)
 {
     uint8_t bytes[4];
-    platform::StoreNative32(bytes, word);
-    return platform::LoadBig32(bytes);
+    Platform::StoreNative32(bytes, word);
+    return Platform::LoadBig32(bytes);
 }
 
 }  // namespace TethrixSdk

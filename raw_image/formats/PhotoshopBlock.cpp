@@ -69,9 +69,9 @@ constexpr std::array<uint8_t, 658> kThumbnailStream = {
 void AppendResource(std::vector<uint8_t>& out, uint16_t id, const std::vector<uint8_t>& data)
 {
     out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
-    platform::AppendBig16(out, id);
-    platform::AppendBig16(out, 0);
-    platform::AppendBig32(out, static_cast<uint32_t>(data.size()));
+    Platform::AppendBig16(out, id);
+    Platform::AppendBig16(out, 0);
+    Platform::AppendBig32(out, static_cast<uint32_t>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
     if (data.size() % 2 != 0) out.push_back(0);
 }
@@ -87,9 +87,9 @@ std::vector<uint8_t> ThumbnailResource()
 {
     std::vector<uint8_t> data;
     for (uint32_t value : {1u, 64u, 64u, 192u, 12288u, static_cast<uint32_t>(kThumbnailStream.size())})
-        platform::AppendBig32(data, value);
-    platform::AppendBig16(data, 24);
-    platform::AppendBig16(data, 1);
+        Platform::AppendBig32(data, value);
+    Platform::AppendBig16(data, 24);
+    Platform::AppendBig16(data, 1);
     data.insert(data.end(), kThumbnailStream.begin(), kThumbnailStream.end());
     return data;
 }
@@ -147,9 +147,9 @@ SdkStatus BuildResolutionData(const SdkResolutionExtension* resolution, uint8_t*
     const uint64_t fixed = resolution->unit == 2 ? value * kPixelsPerInchPerCentimetre / 100 : value << 16;
     std::vector<uint8_t> data;
     for (int i = 0; i < 2; ++i) {
-        platform::AppendBig32(data, static_cast<uint32_t>(fixed));
-        platform::AppendBig16(data, static_cast<uint16_t>(resolution->unit));
-        platform::AppendBig16(data, 1);
+        Platform::AppendBig32(data, static_cast<uint32_t>(fixed));
+        Platform::AppendBig16(data, static_cast<uint16_t>(resolution->unit));
+        Platform::AppendBig16(data, 1);
     }
     std::memcpy(out, data.data(), data.size());
     return sdk_status::kOk;
@@ -168,12 +168,12 @@ SdkStatus BuildPhotoshopBlock(const uint8_t* iptc, uint32_t length, const SdkRes
         block.reserve(kHeadBytes + length + 1 + resources.size());
         block = {0xFF, 0xED};
         const uint32_t size = kHeadBytes + length + (length % 2) + static_cast<uint32_t>(resources.size());
-        platform::AppendBig16(block, static_cast<uint16_t>(size - 2));
+        Platform::AppendBig16(block, static_cast<uint16_t>(size - 2));
         block.insert(block.end(), std::begin(kIdentifier), std::end(kIdentifier));
         block.insert(block.end(), std::begin(kSignature), std::end(kSignature));
-        platform::AppendBig16(block, kIptcResource);
-        platform::AppendBig16(block, 0);
-        platform::AppendBig32(block, length);
+        Platform::AppendBig16(block, kIptcResource);
+        Platform::AppendBig16(block, 0);
+        Platform::AppendBig32(block, length);
         if (length != 0) block.insert(block.end(), iptc, iptc + length);
         if (length % 2 != 0) block.push_back(0);
         const size_t resolutionAt = block.size() + 12;

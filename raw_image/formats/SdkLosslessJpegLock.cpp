@@ -11,9 +11,9 @@ namespace TethrixSdk {
 
 namespace {
 
-platform::CriticalSection& DecodeSection()
+Platform::CriticalSection& DecodeSection()
 {
-    static platform::CriticalSection section;
+    static Platform::CriticalSection section;
     return section;
 }
 
@@ -27,7 +27,7 @@ SdkStatus SdkLosslessJpegLock::Decode(const uint8_t* input, uint16_t* output, si
     uint32_t precision = 0;
     SdkStatus status = sdk_status::kOk;
     {
-        platform::ScopedLock lock(DecodeSection());
+        Platform::ScopedLock lock(DecodeSection());
         try {
             if (!DecodeLosslessJpeg(input, inputLength_, sampleCount, precision, output, capacitySamples))
                 status = sdk_status::kFileCorrupt;

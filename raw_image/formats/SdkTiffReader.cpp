@@ -76,7 +76,7 @@ uint16_t SdkTiffReader::ReadShort(uint64_t position)
         status_ = sdk_status::kBeyondHeader;
         return 0;
     }
-    return platform::Load16(base_ + position, Order());
+    return Platform::Load16(base_ + position, Order());
 }
 
 uint32_t SdkTiffReader::ReadLong(uint64_t position)
@@ -85,13 +85,13 @@ uint32_t SdkTiffReader::ReadLong(uint64_t position)
         status_ = sdk_status::kBeyondHeader;
         return 0;
     }
-    return platform::Load32(base_ + position, Order());
+    return Platform::Load32(base_ + position, Order());
 }
 
 void SdkTiffReader::WriteLong(uint8_t* destination, uint32_t value) const
 {
     if (!destination) return;
-    platform::Store32(destination, value, Order());
+    Platform::Store32(destination, value, Order());
 }
 
 void SdkTiffReader::ReadEntryAt(uint64_t position)
@@ -402,7 +402,7 @@ SdkStatus SdkTiffReader::SortIfdEntries(uint8_t* block, size_t length, bool& cha
     }
     std::memcpy(block + 2 + uint64_t{kTiffEntryBytes} * kept.size(), link, 4);
     count = static_cast<uint16_t>(kept.size());
-    platform::Store16(block, count, Order());
+    Platform::Store16(block, count, Order());
     return sdk_status::kOk;
 }
 

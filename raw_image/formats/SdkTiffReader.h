@@ -57,7 +57,7 @@ public:
     void WriteLong(uint8_t* destination, uint32_t value) const;
 
     bool IsBigEndian() const { return bigEndian_ != 0; }
-    std::endian Order() const { return platform::OrderOf(bigEndian_ != 0); }
+    std::endian Order() const { return Platform::OrderOf(bigEndian_ != 0); }
     uint16_t Tag() const { return tag_; }
     uint16_t Type() const { return type_; }
     uint32_t Count() const { return count_; }

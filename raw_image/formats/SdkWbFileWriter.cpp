@@ -99,9 +99,9 @@ SdkStatus SdkWbFileWriter::Begin(uint32_t bufferBytes, uint32_t valuePosition)
     return sdk_status::kOk;
 }
 
-void SdkWbFileWriter::Put16(uint32_t at, uint16_t value) { platform::StoreBig16(&buffer_[at], value); }
+void SdkWbFileWriter::Put16(uint32_t at, uint16_t value) { Platform::StoreBig16(&buffer_[at], value); }
 
-void SdkWbFileWriter::Put32(uint32_t at, uint32_t value) { platform::StoreBig32(&buffer_[at], value); }
+void SdkWbFileWriter::Put32(uint32_t at, uint32_t value) { Platform::StoreBig32(&buffer_[at], value); }
 
 void SdkWbFileWriter::PutShort(uint16_t value)
 {
@@ -135,7 +135,7 @@ SdkStatus SdkWbFileWriter::CopyValue(uint16_t type, uint32_t bytes, uint32_t fro
     if (source_ == nullptr || uint64_t{from} + bytes > sourceLength_) return sdk_status::kTagNotFound;
     std::memcpy(to, source_ + from, bytes);
     const uint32_t width = SwapWidth(type);
-    if (!sourceBigEndian_) platform::SwapEachElement(to, bytes, width);
+    if (!sourceBigEndian_) Platform::SwapEachElement(to, bytes, width);
     return sdk_status::kOk;
 }
 

@@ -27,7 +27,7 @@ void WalkResources(const uint8_t* b, uint64_t length, uint64_t p, uint64_t segme
         if (q + 4 > end) return;
         if (std::memcmp(b + q, "8BIM", 4) != 0) continue;
         if (q + 6 > end) return;
-        if (platform::LoadBig16(b + q + 4) == kResolutionInfoId) {
+        if (Platform::LoadBig16(b + q + 4) == kResolutionInfoId) {
             if (q + 12 + kResolutionInfoBytes <= end) m.resolutionInfoPosition = static_cast<uint32_t>(q + 12);
             return;
         }
@@ -36,7 +36,7 @@ void WalkResources(const uint8_t* b, uint64_t length, uint64_t p, uint64_t segme
         if (r >= end) return;
         if (r % 2 != 0) ++r;
         if (r + 4 > end) return;
-        q = r + platform::LoadBig32(b + r);
+        q = r + Platform::LoadBig32(b + r);
         if (q >= end) return;
     }
 }
@@ -48,7 +48,7 @@ void TakeJfifFields(const uint8_t* b, uint64_t length, uint64_t p, uint32_t segm
     m.app0Position = static_cast<uint32_t>(p);
     m.app0Length = segmentLength;
     m.densityUnit = b[p + 11];
-    m.xDensity = platform::LoadBig16(b + p + 12);
+    m.xDensity = Platform::LoadBig16(b + p + 12);
 }
 
 // The APP13 head: identifier and first resource. 0x6012 when it lies beyond the bytes.
@@ -57,7 +57,7 @@ SdkStatus TakePhotoshopHead(const uint8_t* b, uint64_t length, uint64_t p, uint3
     if (p + kApp13HeadBytes > length) return sdk_status::kBeyondHeader;
     m.app13Position = static_cast<uint32_t>(p);
     m.app13LengthPlus2 = segmentLength + 2;
-    m.firstResourceSize = platform::LoadBig16(b + p + 28);
+    m.firstResourceSize = Platform::LoadBig16(b + p + 28);
     if (p + kApp13HeadBytes + m.firstResourceSize <= p + 2 + segmentLength) {
         m.iptcRecordPosition = static_cast<uint32_t>(p);
         m.iptcDataPosition = static_cast<uint32_t>(p + kApp13HeadBytes);
@@ -77,7 +77,7 @@ SdkStatus ScanJpegMarkers(const uint8_t* b, size_t validLength, bool examineApp1
     m.xDensity = density;
     const uint64_t n = validLength;
     if (b == nullptr || n < 6 || b[0] != 0xFF || b[1] != 0xD8) return sdk_status::kNoJpegMarkers;
-    uint32_t segmentLength = platform::LoadBig16(b + 4);
+    uint32_t segmentLength = Platform::LoadBig16(b + 4);
     if (segmentLength + 6ull > n) return sdk_status::kNoJpegMarkers;
     uint64_t p = 2;
     for (;;) {
@@ -106,7 +106,7 @@ SdkStatus ScanJpegMarkers(const uint8_t* b, size_t validLength, bool examineApp1
         }
         p += uint64_t{segmentLength} + 2;
         if (p + 4 > n) return sdk_status::kBeyondHeader;
-        segmentLength = platform::LoadBig16(b + p + 2);
+        segmentLength = Platform::LoadBig16(b + p + 2);
     }
 }
 

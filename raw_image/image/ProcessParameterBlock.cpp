@@ -22,12 +22,12 @@ ProcessBlockBytes EncodeProcessBlock(const ProcessParameters& p)
 {
     ProcessBlockBytes block{};
     PackNibbles(p.outputType, p.whiteBalanceType, block[1]);
-    for (size_t i = 0; i < 3; ++i) platform::StoreLittle16(&block[2 + 2 * i], p.neutral[i]);
-    platform::StoreLittle16(&block[8], p.rotation);
-    platform::StoreLittle16(&block[10], p.window.x);
-    platform::StoreLittle16(&block[12], p.window.y);
-    platform::StoreLittle16(&block[14], p.window.width);
-    platform::StoreLittle16(&block[16], p.window.height);
+    for (size_t i = 0; i < 3; ++i) Platform::StoreLittle16(&block[2 + 2 * i], p.neutral[i]);
+    Platform::StoreLittle16(&block[8], p.rotation);
+    Platform::StoreLittle16(&block[10], p.window.x);
+    Platform::StoreLittle16(&block[12], p.window.y);
+    Platform::StoreLittle16(&block[14], p.window.width);
+    Platform::StoreLittle16(&block[16], p.window.height);
     block[18] = p.saturationMode;
     block[0] = Checksum(block);
     return block;
@@ -40,10 +40,10 @@ ProcessParameters DecodeProcessBlock(const ProcessBlockBytes& block)
     UnpackNibbles(block[1], type, balance);
     p.outputType = type;
     p.whiteBalanceType = balance;
-    for (size_t i = 0; i < 3; ++i) p.neutral[i] = platform::LoadLittle16(&block[2 + 2 * i]);
-    p.rotation = platform::LoadLittle16(&block[8]);
-    p.window = {platform::LoadLittle16(&block[10]), platform::LoadLittle16(&block[12]),
-                platform::LoadLittle16(&block[14]), platform::LoadLittle16(&block[16])};
+    for (size_t i = 0; i < 3; ++i) p.neutral[i] = Platform::LoadLittle16(&block[2 + 2 * i]);
+    p.rotation = Platform::LoadLittle16(&block[8]);
+    p.window = {Platform::LoadLittle16(&block[10]), Platform::LoadLittle16(&block[12]),
+                Platform::LoadLittle16(&block[14]), Platform::LoadLittle16(&block[16])};
     p.saturationMode = block[18];
     return p;
 }

@@ -209,7 +209,7 @@ protected:
     static constexpr uint16_t kIptcTag = 33723;
 
     // The byte order of the file's numbers.
-    std::endian FileOrder() const { return platform::OrderOf(bigEndian_ != 0); }
+    std::endian FileOrder() const { return Platform::OrderOf(bigEndian_ != 0); }
     // The caller's descriptor (when there is one) takes the image's text lengths and texts; its
     // other fields stay as the caller has them.
     void CopyTextsTo(SdkImageDescriptor* descriptor) const;
@@ -410,7 +410,7 @@ protected:
     std::array<uint16_t, 4> ifdEntryCounts_{};
 
     // One render, thumbnail or click measurement of the image at a time.
-    platform::CriticalSection renderLock_;
+    Platform::CriticalSection renderLock_;
 
     JpegMarkers markers_;
     IptcState iptc_;

@@ -25,7 +25,7 @@ uint32_t SpaceOfType(int32_t type, bool colour)
 }
 
 // The code's bytes from the most significant down: "sRGB" reads s, R, G, B.
-void PutCode(char* tag, uint32_t code) { platform::StoreBig32(reinterpret_cast<uint8_t*>(tag), code); }
+void PutCode(char* tag, uint32_t code) { Platform::StoreBig32(reinterpret_cast<uint8_t*>(tag), code); }
 
 // Output slot of colour modes 2, 3 and 4.
 int32_t OutputSlotOfMode(int32_t mode) { return mode == 2 ? 4 : mode == 3 ? 5 : 3; }

@@ -190,7 +190,7 @@ private:
             const uint8_t marker = bytes_[p + 1];
             if (bytes_[p] != kMarkerStart || marker == kStartOfScan || marker == kEndOfImage) return sdk_status::kOk;
             if (marker == kExifSegment) return ReadOn(p + kExifHeadBytes + SdkImageBase::kProbeBytes);
-            p += 2 + uint64_t{platform::LoadBig16(&bytes_[p + 2])};
+            p += 2 + uint64_t{Platform::LoadBig16(&bytes_[p + 2])};
         }
     }
 

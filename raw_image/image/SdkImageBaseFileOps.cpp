@@ -191,10 +191,10 @@ SdkStatus SdkImageBase::StoreIptcBlock(uint32_t newLength)
 SdkStatus SdkImageBase::MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry)
 {
     const std::endian order = FileOrder();
-    platform::Store16(entry, kIptcTag, order);
-    platform::Store16(entry + 2, SdkTiffReader::kLong, order);
-    platform::Store32(entry + 4, static_cast<uint32_t>((uint64_t{length} + 3) / 4), order);
-    platform::Store32(entry + 8, dataPosition, order);
+    Platform::Store16(entry, kIptcTag, order);
+    Platform::Store16(entry + 2, SdkTiffReader::kLong, order);
+    Platform::Store32(entry + 4, static_cast<uint32_t>((uint64_t{length} + 3) / 4), order);
+    Platform::Store32(entry + 8, dataPosition, order);
     return sdk_status::kOk;
 }
 
@@ -216,14 +216,14 @@ SdkStatus SdkImageBase::ReadOwnFirstDirectory(uint8_t* block)
     if (bigEndian_ != 0 || jpegOffset_ != 0 || firstIfdOffset_ != kOwnFirstIfd || count >= kMaxOwnEntries)
         return sdk_status::kDirectoryFull;
     if (const SdkStatus status = ReadEntry(block, kOwnFirstIfd, kOwnIfdBlockBytes); status != 0) return status;
-    if (platform::LoadLittle16(block) != count) return sdk_status::kDirectoryFull;
+    if (Platform::LoadLittle16(block) != count) return sdk_status::kDirectoryFull;
     const uint32_t clearedFrom = kOwnFirstIfd + 2 + kTiffEntryBytes * count;
     const uint32_t clearedTo = kOwnFirstIfd + kOwnIfdBlockBytes;
     for (uint32_t k = 0; k < count; ++k) {
         const uint8_t* e = block + 2 + kTiffEntryBytes * k;
-        const uint16_t tag = platform::LoadLittle16(e);
-        const uint64_t bytes = uint64_t{platform::LoadLittle32(e + 4)} * TiffTypeSize(platform::LoadLittle16(e + 2));
-        const uint32_t value = platform::LoadLittle32(e + 8);
+        const uint16_t tag = Platform::LoadLittle16(e);
+        const uint64_t bytes = uint64_t{Platform::LoadLittle32(e + 4)} * TiffTypeSize(Platform::LoadLittle16(e + 2));
+        const uint32_t value = Platform::LoadLittle32(e + 8);
         const bool outOfLine = bytes > 4;
         if (tag == kXResolutionTag || tag == kYResolutionTag || !outOfLine) continue;
         if (value < clearedTo && value + bytes > clearedFrom) return sdk_status::kDirectoryFull;
@@ -247,17 +247,17 @@ SdkStatus SdkImageBase::AddIptcTag(uint32_t dataPosition, uint32_t length)
     uint8_t link[4];
     std::memcpy(link, block + end, sizeof link);
     std::memset(block + end, 0, sizeof block - end);
-    platform::StoreLittle32(block + kOwnResolutionValue, 72);
-    platform::StoreLittle32(block + kOwnResolutionValue + 4, 1);
+    Platform::StoreLittle32(block + kOwnResolutionValue, 72);
+    Platform::StoreLittle32(block + kOwnResolutionValue + 4, 1);
     for (uint32_t k = 0; k < count; ++k) {
         uint8_t* e = block + 2 + kTiffEntryBytes * k;
-        const uint16_t tag = platform::LoadLittle16(e);
+        const uint16_t tag = Platform::LoadLittle16(e);
         if (tag == kXResolutionTag || tag == kYResolutionTag)
-            platform::StoreLittle32(e + 8, kOwnFirstIfd + kOwnResolutionValue);
+            Platform::StoreLittle32(e + 8, kOwnFirstIfd + kOwnResolutionValue);
     }
     if (const SdkStatus status = MakeIptcTagEntry(dataPosition, length, block + end)) return status;
     std::memcpy(block + end + kTiffEntryBytes, link, sizeof link);
-    platform::StoreLittle16(block, static_cast<uint16_t>(count + 1));
+    Platform::StoreLittle16(block, static_cast<uint16_t>(count + 1));
     if (const SdkStatus status = WriteEntry(block, kOwnFirstIfd, sizeof block); status != 0) return status;
     ifdEntryCounts_[0] = static_cast<uint16_t>(count + 1);
     iptc_.recordPosition = kOwnFirstIfd + end;
@@ -355,11 +355,11 @@ SdkStatus SdkImageBase::BuildResolutionEntries(uint8_t* block) const
     const std::endian order = FileOrder();
     const ResolutionSetting& r = resolution_.current;
     std::memset(block, 0, kResolutionBlockBytes);
-    platform::Store16(block + 4, static_cast<uint16_t>(r.unit + 1), order);
-    platform::Store32(block + 36, uint32_t{r.value} * 1000, order);
-    platform::Store32(block + 40, 1000, order);
-    platform::Store32(block + 44, r.unit == 1 ? r.value : 2u * r.value, order);
-    platform::Store32(block + 48, r.unit == 1 ? 1 : 2, order);
+    Platform::Store16(block + 4, static_cast<uint16_t>(r.unit + 1), order);
+    Platform::Store32(block + 36, uint32_t{r.value} * 1000, order);
+    Platform::Store32(block + 40, 1000, order);
+    Platform::Store32(block + 44, r.unit == 1 ? r.value : 2u * r.value, order);
+    Platform::Store32(block + 48, r.unit == 1 ? 1 : 2, order);
     return sdk_status::kOk;
 }
 

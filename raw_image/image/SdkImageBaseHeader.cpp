@@ -37,7 +37,7 @@ constexpr uint8_t kMaxStoredSaturation = 10;
 constexpr int32_t kToneTableEntries = 0x8000;
 constexpr int32_t kOutputTableEntries = 0x1000;
 
-int16_t LoadLittleSigned16(const uint8_t* p) { return static_cast<int16_t>(platform::LoadLittle16(p)); }
+int16_t LoadLittleSigned16(const uint8_t* p) { return static_cast<int16_t>(Platform::LoadLittle16(p)); }
 
 std::string BoundedFieldText(const char* text, uint32_t count, size_t capacity)
 {
@@ -256,9 +256,9 @@ void SdkImageBase::TakeCalibrationBlock(const SdkTiffHeader& ifd0)
         if (type == 3 || type == 4) {
             shading_[type - 3] = {LoadLittleSigned16(entry + 6), LoadLittleSigned16(entry + 10),
                                   LoadLittleSigned16(entry + 4), LoadLittleSigned16(entry + 8),
-                                  static_cast<int32_t>(platform::LoadLittle32(entry + 12))};
+                                  static_cast<int32_t>(Platform::LoadLittle32(entry + 12))};
         } else if (type == 5 && !levelTaken) {
-            unpackLevel_ = platform::LoadLittle16(entry + 1);
+            unpackLevel_ = Platform::LoadLittle16(entry + 1);
             levelTaken = true;
         }
     }
@@ -501,7 +501,7 @@ SdkStatus SdkImageBase::ReadTagValues(uint32_t elementSize, uint32_t offset, uin
             values[i] = raw[i];
         } else {
             const uint8_t* p = &raw[size_t{i} * elementSize];
-            values[i] = platform::Load16(p, FileOrder());
+            values[i] = Platform::Load16(p, FileOrder());
         }
     }
     return status;

@@ -389,7 +389,7 @@ SdkStatus SdkImageBase::GetWhiteBalanceMode(SdkWhiteBalanceModeExtension* record
 SdkStatus SdkImageBase::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values)
 {
     if (sensorRect == nullptr || values == nullptr || !pipeline_) return sdk_status::kInvalid;
-    platform::ScopedLock lock(renderLock_);
+    Platform::ScopedLock lock(renderLock_);
     ClickContext context;
     context.balanceWord = &balanceWorkWord_;
     context.rawOffset = rawGeometrySaved_.offset;
@@ -529,7 +529,7 @@ SdkStatus SdkImageBase::PushRenderSettings()
 
 SdkStatus SdkImageBase::GetThumbnail(void* buffer)
 {
-    platform::ScopedLock lock(renderLock_);
+    Platform::ScopedLock lock(renderLock_);
     if (const SdkStatus status = PushRenderSettings(); status != 0) return status;
     // The caller's buffer holds the thumbnail the descriptor describes; a file whose raster would
     // render a larger one is refused rather than written past that buffer.
@@ -543,7 +543,7 @@ SdkStatus SdkImageBase::GetThumbnail(void* buffer)
 
 SdkStatus SdkImageBase::GetImage(SdkImageBuffer* buffer, void* progress)
 {
-    platform::ScopedLock lock(renderLock_);
+    Platform::ScopedLock lock(renderLock_);
     if (const SdkStatus status = PushRenderSettings(); status != 0) return status;
     return pipeline_->RenderImage(buffer, static_cast<const SdkRenderProgress*>(progress));
 }

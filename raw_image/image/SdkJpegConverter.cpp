@@ -194,23 +194,23 @@ SdkStatus SdkJpegConverter::AllocateBuffers()
 // (5) before anything is written.
 SdkStatus SdkJpegConverter::OpenOutput()
 {
-    const auto placement = options_.overwrite != 0 ? platform::ReplacementFile::Placement::kReplace
-                                                   : platform::ReplacementFile::Placement::kNeverReplace;
-    platform::ReplacementFile::Failure failure;
+    const auto placement = options_.overwrite != 0 ? Platform::ReplacementFile::Placement::kReplace
+                                                   : Platform::ReplacementFile::Placement::kNeverReplace;
+    Platform::ReplacementFile::Failure failure;
     bool ownerTaken = true;
-    output_ = platform::ReplacementFile::Begin(path_, placement, failure, &ownerTaken);
+    output_ = Platform::ReplacementFile::Begin(path_, placement, failure, &ownerTaken);
     if (!output_) return Refuse(failure);
     if (!ownerTaken)
-        platform::OutputDebugString("DCConvertToJPEG: " + output_->Target() +
+        Platform::OutputDebugString("DCConvertToJPEG: " + output_->Target() +
                                     " is written with this process's owner and group");
-    file_.Adopt(platform::FileHandle(::fcntl(output_->Fd(), F_DUPFD_CLOEXEC, 0)));
-    return file_.IsOpen() ? sdk_status::kOk : Win32Status(platform::Win32FromErrno(errno));
+    file_.Adopt(Platform::FileHandle(::fcntl(output_->Fd(), F_DUPFD_CLOEXEC, 0)));
+    return file_.IsOpen() ? sdk_status::kOk : Win32Status(Platform::Win32FromErrno(errno));
 }
 
-SdkStatus SdkJpegConverter::Refuse(const platform::ReplacementFile::Failure& failure)
+SdkStatus SdkJpegConverter::Refuse(const Platform::ReplacementFile::Failure& failure)
 {
-    platform::OutputDebugString("DCConvertToJPEG: " + failure.words);
-    return Win32Status(failure.win32Error != 0 ? failure.win32Error : platform::kErrorGenFailure);
+    Platform::OutputDebugString("DCConvertToJPEG: " + failure.words);
+    return Win32Status(failure.win32Error != 0 ? failure.win32Error : Platform::kErrorGenFailure);
 }
 
 // Nothing with a destructor lives in this frame: a library failure jumps back into it.
@@ -554,7 +554,7 @@ void SdkJpegConverter::CloseOutput()
 {
     if (!output_) return;
     sdk_status::Ignore(file_.Close(), "the compressor flushed every byte; the commit below reports what fails");
-    platform::ReplacementFile::Failure failure;
+    Platform::ReplacementFile::Failure failure;
     if (result_ == 0 && !output_->Commit(failure)) result_ = ToCode(Refuse(failure));
     output_.reset();
 }

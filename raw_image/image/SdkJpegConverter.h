@@ -6,7 +6,7 @@
 // (IPTC record and resolution) behind its JFIF header and the capture date of the source entry.
 // The image's output settings are put back afterwards, also after a failure. The file is
 // written beside the target and put in its place once complete, by the policy of
-// platform::ReplacementFile (which the export follows too): a failed or killed conversion
+// Platform::ReplacementFile (which the export follows too): a failed or killed conversion
 // leaves the target as it was, and never a part of a file under its name. Without overwrite
 // nothing at the target is ever replaced (80); with it only a regular file that is not
 // read-only is, keeping its mode and, where the process may give them, its owner and group;
@@ -78,7 +78,7 @@ private:
     SdkStatus AllocateBuffers();
     SdkStatus OpenOutput();
     // Says why nothing is written for the target; its status.
-    static SdkStatus Refuse(const platform::ReplacementFile::Failure& failure);
+    static SdkStatus Refuse(const Platform::ReplacementFile::Failure& failure);
     SdkStatus RunCompressor();
     void StartCompressor();
     SdkStatus SetQuantTables();
@@ -138,7 +138,7 @@ private:
     volatile bool compressorExists_ = false;
 
     // Output: the file written beside the target, and the stream on it.
-    std::unique_ptr<platform::ReplacementFile> output_;
+    std::unique_ptr<Platform::ReplacementFile> output_;
     SdkFile file_;
     std::vector<uint8_t> block_;
     std::vector<uint8_t> photoshopBlock_;

@@ -188,7 +188,7 @@ void Help(const std::shared_ptr<Flight>& flight)
 
 class ParallelStrips {
 public:
-    ParallelStrips(platform::WorkerPool& pool, std::vector<Slot>& slots, int32_t count)
+    ParallelStrips(Platform::WorkerPool& pool, std::vector<Slot>& slots, int32_t count)
         : pool_(pool), flight_(std::make_shared<Flight>())
     {
         flight_->slots = &slots;
@@ -256,7 +256,7 @@ private:
         }
     }
 
-    platform::WorkerPool& pool_;
+    Platform::WorkerPool& pool_;
     std::shared_ptr<Flight> flight_;
 };
 
@@ -275,7 +275,7 @@ SdkStatus RenderExecutor::Run(const SdkImageBuffer& buffer, const DCProgressReco
     if (!first) return status != 0 ? status : sdk_status::kProcessingNoMemory;
 
     Delivery delivery(buffer, count);
-    platform::WorkerPool& pool = PoolOf(execution_);
+    Platform::WorkerPool& pool = PoolOf(execution_);
     const auto wanted = static_cast<int32_t>(std::clamp<int64_t>(std::min<int64_t>(pool.Size(), count), 1, INT32_MAX));
 
     // Every strip in flight has a worker and a block of the caller's buffer size; as many as

@@ -14,7 +14,7 @@ using Pixel = SdkOutputWriter::Pixel;
 
 // Words are written least significant byte first.
 inline void Put8(uint8_t* buffer, ptrdiff_t at, uint8_t value) { buffer[at] = value; }
-inline void Put16(uint8_t* buffer, ptrdiff_t at, uint16_t value) { platform::StoreLittle16(buffer + at, value); }
+inline void Put16(uint8_t* buffer, ptrdiff_t at, uint16_t value) { Platform::StoreLittle16(buffer + at, value); }
 inline uint8_t High(uint16_t sample) { return static_cast<uint8_t>(sample >> 8); }
 
 // A colour difference around 32768 as a signed byte, the division rounding toward zero.

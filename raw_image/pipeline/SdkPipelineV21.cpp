@@ -296,17 +296,17 @@ SdkStatus SdkPipelineV21::DecodeRaster(int32_t, int32_t swap, int32_t shift, int
 
     uint8_t* bytes = raster + start;
     const uint64_t samples = data / 2;
-    if (swap != 0) platform::SwapEachElement(bytes, 2 * samples, 2);
+    if (swap != 0) Platform::SwapEachElement(bytes, 2 * samples, 2);
     if (shift != 0) {
         for (uint64_t i = 0; i < samples; ++i) {
             uint8_t* sample = bytes + 2 * i;
-            platform::StoreNative16(sample, static_cast<uint16_t>(platform::LoadNative16(sample) >> 4));
+            Platform::StoreNative16(sample, static_cast<uint16_t>(Platform::LoadNative16(sample) >> 4));
         }
     }
     uint64_t end = start + data;
     if (widen != 0) {
         if (start + 2 * data > capacity) return sdk_status::kCorruptStream;
-        for (uint64_t i = data; i-- > 0;) platform::StoreNative16(bytes + 2 * i, bytes[i]);
+        for (uint64_t i = data; i-- > 0;) Platform::StoreNative16(bytes + 2 * i, bytes[i]);
         end = start + 2 * data;
     }
     MarkRasterDecoded(end);

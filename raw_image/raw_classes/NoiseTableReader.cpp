@@ -26,9 +26,9 @@ SdkStatus NoiseTablesFromProfile(const uint16_t* values, size_t count, uint32_t 
 SdkStatus NoiseTablesFromKnots(const uint8_t* bytes, size_t length, bool bigEndian, NoiseThresholdTables& tables)
 {
     if (bytes == nullptr || length < kHeadBytes) return sdk_status::kFileCorrupt;
-    const std::endian order = platform::OrderOf(bigEndian);
-    const size_t counts[3] = {platform::Load16(bytes, order), platform::Load16(bytes + 2, order),
-                              platform::Load16(bytes + 4, order)};
+    const std::endian order = Platform::OrderOf(bigEndian);
+    const size_t counts[3] = {Platform::Load16(bytes, order), Platform::Load16(bytes + 2, order),
+                              Platform::Load16(bytes + 4, order)};
     if (length < kHeadBytes + 4 * (counts[0] + counts[1] + counts[2])) return sdk_status::kFileCorrupt;
     std::unique_ptr<uint16_t[]>* outputs[3] = {&tables.colour2, &tables.green, &tables.colour3};
     int32_t lengths[3] = {};
@@ -36,7 +36,7 @@ SdkStatus NoiseTablesFromKnots(const uint8_t* bytes, size_t length, bool bigEndi
     for (int k = 0; k < 3; ++k) {
         std::vector<int16_t> points(2 * counts[k]);
         for (size_t i = 0; i < points.size(); ++i, at += 2)
-            points[i] = static_cast<int16_t>(platform::Load16(bytes + at, order));
+            points[i] = static_cast<int16_t>(Platform::Load16(bytes + at, order));
         if (const SdkStatus status =
                 BuildPiecewiseLinearLut(static_cast<int32_t>(counts[k]), points.data(), *outputs[k], lengths[k]))
             return status;

@@ -40,18 +40,18 @@ SavedSettings DecodeSavedSettings(const uint8_t* r)
     s.version = r[1];
     s.outputType = r[2];
     s.preset = r[3];
-    for (int k = 0; k < 3; ++k) s.values[k] = platform::LoadBig16(r + 4 + 2 * k);
-    s.rotation = platform::LoadBig16(r + 10);
-    s.window = {platform::LoadBig16(r + 12), platform::LoadBig16(r + 14), platform::LoadBig16(r + 16),
-                platform::LoadBig16(r + 18)};
-    s.activeWidth = platform::LoadBig16(r + 20);
-    s.activeHeight = platform::LoadBig16(r + 22);
+    for (int k = 0; k < 3; ++k) s.values[k] = Platform::LoadBig16(r + 4 + 2 * k);
+    s.rotation = Platform::LoadBig16(r + 10);
+    s.window = {Platform::LoadBig16(r + 12), Platform::LoadBig16(r + 14), Platform::LoadBig16(r + 16),
+                Platform::LoadBig16(r + 18)};
+    s.activeWidth = Platform::LoadBig16(r + 20);
+    s.activeHeight = Platform::LoadBig16(r + 22);
     s.topMargin = r[24];
     s.leftMargin = r[25];
     s.toneChoice = r[26];
     s.sharpenMode = r[27];
     s.sharpenLevel = r[28];
-    s.exposure = static_cast<int16_t>(platform::LoadBig16(r + 30));
+    s.exposure = static_cast<int16_t>(Platform::LoadBig16(r + 30));
     s.noiseLevel = r[32];
     return s;
 }
@@ -62,20 +62,20 @@ void EncodeSavedSettings(const SavedSettings& s, uint8_t* r)
     r[1] = s.version;
     r[2] = s.outputType;
     r[3] = s.preset;
-    for (int k = 0; k < 3; ++k) platform::StoreBig16(r + 4 + 2 * k, s.values[k]);
-    platform::StoreBig16(r + 10, s.rotation);
-    platform::StoreBig16(r + 12, s.window.x);
-    platform::StoreBig16(r + 14, s.window.y);
-    platform::StoreBig16(r + 16, s.window.width);
-    platform::StoreBig16(r + 18, s.window.height);
-    platform::StoreBig16(r + 20, s.activeWidth);
-    platform::StoreBig16(r + 22, s.activeHeight);
+    for (int k = 0; k < 3; ++k) Platform::StoreBig16(r + 4 + 2 * k, s.values[k]);
+    Platform::StoreBig16(r + 10, s.rotation);
+    Platform::StoreBig16(r + 12, s.window.x);
+    Platform::StoreBig16(r + 14, s.window.y);
+    Platform::StoreBig16(r + 16, s.window.width);
+    Platform::StoreBig16(r + 18, s.window.height);
+    Platform::StoreBig16(r + 20, s.activeWidth);
+    Platform::StoreBig16(r + 22, s.activeHeight);
     r[24] = s.topMargin;
     r[25] = s.leftMargin;
     r[26] = s.toneChoice;
     r[27] = s.sharpenMode;
     r[28] = s.sharpenLevel;
-    platform::StoreBig16(r + 30, static_cast<uint16_t>(s.exposure));
+    Platform::StoreBig16(r + 30, static_cast<uint16_t>(s.exposure));
     r[32] = s.noiseLevel;
     r[0] = SavedSettingsSum(r, 1, kSavedSettingsBlockBytes);
 }
@@ -85,9 +85,9 @@ bool SavedUserBlockHasTriple(const uint8_t* record) { return record[kUserLengthA
 SavedUserBlock DecodeSavedUserBlock(const uint8_t* r)
 {
     SavedUserBlock block;
-    block.value = static_cast<int32_t>(platform::LoadBig32(r + kUserValueAt));
+    block.value = static_cast<int32_t>(Platform::LoadBig32(r + kUserValueAt));
     for (size_t k = 0; k < 3; ++k)
-        block.triple[k] = static_cast<int32_t>(platform::LoadBig32(r + kUserTripleAt + 4 * k));
+        block.triple[k] = static_cast<int32_t>(Platform::LoadBig32(r + kUserTripleAt + 4 * k));
     return block;
 }
 
@@ -96,9 +96,9 @@ void EncodeSavedUserBlock(const SavedUserBlock& block, uint8_t* r)
     std::fill(r + kUserChecksum, r + kSavedSettingsBytes, 0);
     r[kUserVersionAt] = kUserVersion;
     r[kUserLengthAt] = kUserLength;
-    platform::StoreBig32(r + kUserValueAt, static_cast<uint32_t>(block.value));
+    Platform::StoreBig32(r + kUserValueAt, static_cast<uint32_t>(block.value));
     for (size_t k = 0; k < 3; ++k)
-        platform::StoreBig32(r + kUserTripleAt + 4 * k, static_cast<uint32_t>(block.triple[k]));
+        Platform::StoreBig32(r + kUserTripleAt + 4 * k, static_cast<uint32_t>(block.triple[k]));
     r[kUserChecksum] = SavedSettingsSum(r, kUserVersionAt, kSavedSettingsBytes);
 }
 

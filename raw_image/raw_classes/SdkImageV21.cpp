@@ -61,7 +61,7 @@ SdkStatus SdkImageV21::GetWhiteBalance(int32_t*, uint16_t*) { return sdk_status:
 // lock as the click itself, so clicks from several threads leave one click's values.
 SdkStatus SdkImageV21::CalculateWhiteBalance(const SdkRect16* sensorRect, uint16_t* values)
 {
-    platform::ScopedLock lock(renderLock_);
+    Platform::ScopedLock lock(renderLock_);
     const SdkStatus status = SdkImageBase::CalculateWhiteBalance(sensorRect, values);
     if (status == 0) lastClick_ = {values[0], values[1], values[2]};
     return status;
@@ -86,10 +86,10 @@ SdkStatus SdkImageV21::CheckIptcTagRoom() { return sdk_status::kDirectoryFull; }
 SdkStatus SdkImageV21::MakeIptcTagEntry(uint32_t dataPosition, uint32_t length, uint8_t* entry)
 {
     if (entry == nullptr) return sdk_status::kInvalid;
-    platform::StoreBig16(entry, kIptcTag);
-    platform::StoreBig16(entry + 2, kLongType);
-    platform::StoreBig32(entry + 4, static_cast<uint32_t>((uint64_t{length} + 3) / 4));
-    platform::StoreBig32(entry + 8, dataPosition);
+    Platform::StoreBig16(entry, kIptcTag);
+    Platform::StoreBig16(entry + 2, kLongType);
+    Platform::StoreBig32(entry + 4, static_cast<uint32_t>((uint64_t{length} + 3) / 4));
+    Platform::StoreBig32(entry + 8, dataPosition);
     return sdk_status::kOk;
 }
 

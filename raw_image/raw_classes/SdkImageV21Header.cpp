@@ -212,7 +212,7 @@ SdkStatus SdkImageV21::ReadAnyBytes(std::vector<uint8_t>& bytes, uint32_t valueF
 {
     if (count > 4) return ReadTagBytes(valueField, count, bytes, header, headerLength);
     uint8_t field[4];
-    platform::Store32(field, valueField, FileOrder());
+    Platform::Store32(field, valueField, FileOrder());
     try {
         bytes.assign(field, field + count);
     } catch (const std::bad_alloc&) {
@@ -335,7 +335,7 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
     value1002Position_ = ifd.Value1002Pos;
     if (value1002Position_ >= 6 && uint64_t{value1002Position_} + 4 <= headerLength) {
         const uint8_t* type = header + value1002Position_ - 6;
-        value1002Type_ = platform::Load16(type, FileOrder());
+        value1002Type_ = Platform::Load16(type, FileOrder());
     }
     if (ifd.Text1001Count != 0) {
         std::vector<uint8_t> bytes;

@@ -214,9 +214,9 @@ SdkStatus SdkImageV21::WriteValue1002(int32_t value)
     uint8_t bytes[4] = {};
     const auto bits = static_cast<uint32_t>(value);
     if (width == 4)
-        platform::Store32(bytes, bits, FileOrder());
+        Platform::Store32(bytes, bits, FileOrder());
     else if (width == 2)
-        platform::Store16(bytes, static_cast<uint16_t>(bits), FileOrder());
+        Platform::Store16(bytes, static_cast<uint16_t>(bits), FileOrder());
     else
         bytes[0] = static_cast<uint8_t>(bits);
     const SdkStatus status = WriteRetried(bytes, value1002Position_, width);

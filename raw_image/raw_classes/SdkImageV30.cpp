@@ -259,8 +259,8 @@ SdkStatus SdkImageV30::ReadDefects(const SdkTiffHeader& ifd, const uint8_t* head
         const bool swap = (bigEndian_ != 0) != (std::endian::native == std::endian::big);
         for (ColumnDefectEntry& entry : defectEntries_) {
             if (!swap) continue;
-            entry.column = platform::Swap16(entry.column);
-            entry.second = platform::Swap16(entry.second);
+            entry.column = Platform::Swap16(entry.column);
+            entry.second = Platform::Swap16(entry.second);
         }
         defects_.entriesBytes = count;
         defects_.entries = defectEntries_.data();

@@ -251,7 +251,7 @@ SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* 
         if (maker.Text1009Count <= 4) {
             // A short text stands in the entry's value field, in the file's byte order.
             uint8_t bytes[4];
-            platform::Store32(bytes, static_cast<uint32_t>(maker.Text1009Offset), FileOrder());
+            Platform::Store32(bytes, static_cast<uint32_t>(maker.Text1009Offset), FileOrder());
             status = CopyHeaderText(bytes, 4, 0, maker.Text1009Count, kMaxText1009, text1009_, info_.textBLength,
                                     info_.textB);
         } else {
@@ -347,7 +347,7 @@ SdkStatus SdkJpegImage::ReadSettingsBlock(bool present)
         anySet = anySet || b[i] != 0;
     }
     bool valid = present && anySet && b[0] == (sum & 0xFF);
-    const auto be16 = [&](size_t at) { return int32_t{platform::LoadBig16(&b[at])}; };
+    const auto be16 = [&](size_t at) { return int32_t{Platform::LoadBig16(&b[at])}; };
     if (valid) {
         const uint8_t version = b[1];
         const uint8_t preset = b[3];

@@ -85,8 +85,8 @@ SdkStatus SdkJpegImage::WriteJfifDensity()
     if (markers_.app0Position == 0) return sdk_status::kOk;
     const ResolutionSetting& r = resolution_.current;
     uint8_t fields[5] = {static_cast<uint8_t>(r.unit)};
-    platform::StoreBig16(fields + 1, r.value);
-    platform::StoreBig16(fields + 3, r.value);
+    Platform::StoreBig16(fields + 1, r.value);
+    Platform::StoreBig16(fields + 3, r.value);
     return WriteFileValue(uint64_t{markers_.app0Position} + kJfifUnitAt, fields, sizeof fields);
 }
 
@@ -107,13 +107,13 @@ SdkStatus SdkJpegImage::WriteApp8Resolution()
     if (length > 6 && segment[6] == kApp8IFormMark) {
         if (length < kApp8IFormBytes) return sdk_status::kOk;
         segment[29] = unit;
-        platform::StoreBig16(&segment[30], r.value);
-        platform::StoreBig16(&segment[32], r.value);
+        Platform::StoreBig16(&segment[30], r.value);
+        Platform::StoreBig16(&segment[32], r.value);
     } else {
         if (length < kApp8OtherFormBytes) return sdk_status::kOk;
         segment[13] = unit;
-        platform::StoreBig16(&segment[24], r.value);
-        platform::StoreBig16(&segment[28], r.value);
+        Platform::StoreBig16(&segment[24], r.value);
+        Platform::StoreBig16(&segment[28], r.value);
     }
     return WriteFileValue(markers_.app8Position, segment.data(), length);
 }
@@ -224,7 +224,7 @@ SdkStatus SdkJpegImage::WriteTag1002(int32_t value)
     if (capture_.value1002Position == 0) return sdk_status::kTagNotFound;
     if ((capture_.value1002 == 0) == (value == 0)) return sdk_status::kOk;
     uint8_t bytes[4];
-    platform::Store32(bytes, static_cast<uint32_t>(value), FileOrder());
+    Platform::Store32(bytes, static_cast<uint32_t>(value), FileOrder());
     const SdkStatus status = WriteFileValue(capture_.value1002Position, bytes, sizeof bytes);
     if (status == 0) capture_.value1002 = value;
     return status;
@@ -239,16 +239,16 @@ SdkStatus SdkJpegImage::SaveProcessParameters()
     block[2] = static_cast<uint8_t>(info_.outputType);
     block[3] = static_cast<uint8_t>(balance_.illuminant == 0 ? 9 : balance_.preset);
     for (int i = 0; i < 3; ++i)
-        platform::StoreBig16(block.data() + 4 + 2 * i, balance_.valuesMode == 0 ? 0x7FFF : balance_.values[i]);
-    platform::StoreBig16(block.data() + 10, static_cast<uint16_t>(std::max(RotationDegrees(), 0)));
-    platform::StoreBig16(block.data() + 12, outputWindow_.x);
-    platform::StoreBig16(block.data() + 14, outputWindow_.y);
-    platform::StoreBig16(block.data() + 16, outputWindow_.width);
-    platform::StoreBig16(block.data() + 18, outputWindow_.height);
+        Platform::StoreBig16(block.data() + 4 + 2 * i, balance_.valuesMode == 0 ? 0x7FFF : balance_.values[i]);
+    Platform::StoreBig16(block.data() + 10, static_cast<uint16_t>(std::max(RotationDegrees(), 0)));
+    Platform::StoreBig16(block.data() + 12, outputWindow_.x);
+    Platform::StoreBig16(block.data() + 14, outputWindow_.y);
+    Platform::StoreBig16(block.data() + 16, outputWindow_.width);
+    Platform::StoreBig16(block.data() + 18, outputWindow_.height);
     int32_t width = 0, height = 0;
     NetFrame(width, height);
-    platform::StoreBig16(block.data() + 20, static_cast<uint16_t>(width));
-    platform::StoreBig16(block.data() + 22, static_cast<uint16_t>(height));
+    Platform::StoreBig16(block.data() + 20, static_cast<uint16_t>(width));
+    Platform::StoreBig16(block.data() + 22, static_cast<uint16_t>(height));
     block[24] = static_cast<uint8_t>(rawGeometry_.top);
     block[25] = static_cast<uint8_t>(rawGeometry_.left);
     uint32_t sum = 0;

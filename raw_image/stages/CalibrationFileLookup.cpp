@@ -51,7 +51,7 @@ std::optional<std::string> OtherSpelling(const std::string& folder, const std::s
             return kept->second.spelling;
     }
     g_listings.fetch_add(1, std::memory_order_relaxed);
-    std::optional<std::string> found = platform::FindFileNoCase(folder, name);
+    std::optional<std::string> found = Platform::FindFileNoCase(folder, name);
     if (dated && info.st_mtim.tv_sec + kSettledSeconds < ::time(nullptr)) {
         std::lock_guard<std::mutex> hold(g_lock);
         Listings()[key] = Listing{info.st_mtim, found};
@@ -68,14 +68,14 @@ SdkStatus CalibrationFileLookup::Open(const std::string& folder, const std::stri
     std::string path;
     if (const SdkStatus status = place.MakePath(&path, name)) return status;
     const SdkStatus exact = file.Open(path, SdkFile::kModeRead);
-    if (exact != platform::kErrorFileNotFound) return exact;
+    if (exact != Platform::kErrorFileNotFound) return exact;
     for (const bool listAnyway : {false, true}) {
         const std::optional<std::string> spelling = OtherSpelling(place.Path(), name, listAnyway);
         if (!spelling || *spelling == name) return exact;
         if (const SdkStatus status = place.MakePath(&path, *spelling)) return status;
         const SdkStatus other = file.Open(path, SdkFile::kModeRead);
         // A kept spelling whose file has gone is looked for again.
-        if (other != platform::kErrorFileNotFound) return other;
+        if (other != Platform::kErrorFileNotFound) return other;
     }
     return exact;
 }

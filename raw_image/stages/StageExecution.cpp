@@ -19,16 +19,16 @@ const StageKernelTable& KernelsOf(const StageExecution& execution)
     return execution.kernels ? *execution.kernels : BestStageKernels();
 }
 
-platform::WorkerPool& PoolOf(const StageExecution& execution)
+Platform::WorkerPool& PoolOf(const StageExecution& execution)
 {
-    return execution.pool ? *execution.pool : platform::WorkerPool::Shared();
+    return execution.pool ? *execution.pool : Platform::WorkerPool::Shared();
 }
 
 void ForEachRowRange(const StageExecution& execution, int32_t firstRow, int32_t endRow,
                      const std::function<void(int32_t, int32_t)>& fn)
 {
     if (endRow <= firstRow) return;
-    platform::WorkerPool& pool = PoolOf(execution);
+    Platform::WorkerPool& pool = PoolOf(execution);
     const auto rows = static_cast<size_t>(endRow - firstRow);
     if (pool.Size() == 1) {
         fn(firstRow, endRow);
@@ -44,7 +44,7 @@ void ForEachRowRange(const StageExecution& execution, int32_t firstRow, int32_t 
 void ForEachSampleRange(const StageExecution& execution, size_t count, const std::function<void(size_t, size_t)>& fn)
 {
     if (count == 0) return;
-    platform::WorkerPool& pool = PoolOf(execution);
+    Platform::WorkerPool& pool = PoolOf(execution);
     if (pool.Size() == 1) {
         fn(0, count);
         return;

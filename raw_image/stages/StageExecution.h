@@ -8,7 +8,7 @@
 
 #include "raw_image/stages/StageKernels.h"
 
-namespace platform {
+namespace Platform {
 class WorkerPool;
 }
 
@@ -17,7 +17,7 @@ namespace TethrixSdk {
 class StripBufferCache;
 
 struct StageExecution {
-    platform::WorkerPool* pool = nullptr;       // null: the process's render pool
+    Platform::WorkerPool* pool = nullptr;       // null: the process's render pool
     const StageKernelTable* kernels = nullptr;  // null: the best kernels of this processor
     // Samples one band of a tall strip holds at most (its rows times the strip's width); a strip
     // taller than a band renders band after band in buffers of that size. 0: the default size.
@@ -30,7 +30,7 @@ struct StageExecution {
 };
 
 const StageKernelTable& KernelsOf(const StageExecution& execution);
-platform::WorkerPool& PoolOf(const StageExecution& execution);
+Platform::WorkerPool& PoolOf(const StageExecution& execution);
 
 // Calls fn(first, end) for ranges covering rows [firstRow, endRow), each starting an even number
 // of rows after firstRow, spread over the pool; returns when all are done.

@@ -134,7 +134,7 @@ void* SdkGlobalArray::GetItemAddress(int32_t index) const {
 }
 
 SdkStatus SdkGlobalArray::Reserve(int32_t extraCount) {
-    if (extraCount < 0) return SdkStatus{platform::kErrorNotEnoughMemory};
+    if (extraCount < 0) return SdkStatus{Platform::kErrorNotEnoughMemory};
     const uint64_t bytes = uint64_t(recordSize_) * (uint64_t(count_) + uint64_t(extraCount));
     if (bytes <= bytesAllocated_) return sdk_status::kOk;
     return SetStorage(bytes);
@@ -194,14 +194,14 @@ void* SdkGlobalArray::PokeItem(int32_t index, const void* record, uint32_t size)
 }
 
 SdkStatus SdkGlobalArray::SetStorage(uint64_t bytes) {
-    if (bytes > kMaxStorageBytes || bytes < bytesUsed_) return SdkStatus{platform::kErrorNotEnoughMemory};
+    if (bytes > kMaxStorageBytes || bytes < bytesUsed_) return SdkStatus{Platform::kErrorNotEnoughMemory};
     if (bytes == 0) {
         storage_.reset();
         bytesAllocated_ = 0;
         return sdk_status::kOk;
     }
     auto* grown = static_cast<uint8_t*>(std::realloc(storage_.get(), size_t(bytes)));
-    if (!grown) return SdkStatus{platform::kErrorNotEnoughMemory};
+    if (!grown) return SdkStatus{Platform::kErrorNotEnoughMemory};
     (void)storage_.release();
     storage_.reset(grown);
     if (bytes > bytesAllocated_) std::memset(grown + bytesAllocated_, 0, size_t(bytes - bytesAllocated_));

@@ -8,14 +8,14 @@ namespace TethrixSdk {
 namespace {
 
 template <class Proc>
-bool Find(platform::ModuleHandle module, const char* name, Proc* proc) {
-    *proc = reinterpret_cast<Proc>(platform::GetProcAddress(module, name));
+bool Find(Platform::ModuleHandle module, const char* name, Proc* proc) {
+    *proc = reinterpret_cast<Proc>(Platform::GetProcAddress(module, name));
     return *proc != nullptr;
 }
 
 // The system's Win32 code travels in the status unchanged.
 SdkStatus LastSystemError(uint32_t fallback) {
-    const uint32_t code = platform::GetLastError();
+    const uint32_t code = Platform::GetLastError();
     return FromCode(static_cast<int32_t>(code ? code : fallback));
 }
 
@@ -28,8 +28,8 @@ SdkColorLibrary::~SdkColorLibrary() {
 SdkStatus SdkColorLibrary::Load(const char* fileName) {
     sdk_status::Ignore(Unload(), "a library that cannot be freed does not keep another from loading");
     if (!fileName) return sdk_status::kColorLoadWithoutName;
-    module_ = platform::LoadLibrary(fileName);
-    if (!module_) return LastSystemError(platform::kErrorModNotFound);
+    module_ = Platform::LoadLibrary(fileName);
+    if (!module_) return LastSystemError(Platform::kErrorModNotFound);
     SdkColorLibraryProcs& p = procs_;
     bool found = Find(module_, "SpInitialize", &p.SpInitialize) && Find(module_, "SpXformFree", &p.SpXformFree) &&
                  Find(module_, "SpEvaluate", &p.SpEvaluate) &&
@@ -40,7 +40,7 @@ SdkStatus SdkColorLibrary::Load(const char* fileName) {
                  Find(module_, "SpCombineXforms", &p.SpCombineXforms) && Find(module_, "SpTerminate", &p.SpTerminate) &&
                  Find(module_, "SpGetErrorText", &p.SpGetErrorText);
     if (found) return sdk_status::kOk;
-    const SdkStatus status = LastSystemError(platform::kErrorProcNotFound);
+    const SdkStatus status = LastSystemError(Platform::kErrorProcNotFound);
     sdk_status::Ignore(Unload(), "clean-up after a failure that is already returned");
     return status;
 }
@@ -48,10 +48,10 @@ SdkStatus SdkColorLibrary::Load(const char* fileName) {
 SdkStatus SdkColorLibrary::Unload() {
     procs_ = SdkColorLibraryProcs{};
     if (!module_) return sdk_status::kOk;
-    platform::ModuleHandle module = module_;
+    Platform::ModuleHandle module = module_;
     module_ = 0;
-    if (platform::FreeLibrary(module)) return sdk_status::kOk;
-    return LastSystemError(platform::kErrorInvalidHandle);
+    if (Platform::FreeLibrary(module)) return sdk_status::kOk;
+    return LastSystemError(Platform::kErrorInvalidHandle);
 }
 
 }  // namespace TethrixSdk

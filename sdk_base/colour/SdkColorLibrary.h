@@ -40,7 +40,7 @@ public:
 
 private:
     SdkColorLibraryProcs procs_;
-    platform::ModuleHandle module_ = 0;
+    Platform::ModuleHandle module_ = 0;
 };
 
 }  // namespace TethrixSdk

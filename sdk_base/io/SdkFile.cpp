@@ -18,12 +18,12 @@ std::atomic<uint32_t> g_copyRetryCount{0};
 SdkStatus FromWin32(uint32_t code) { return FromCode(static_cast<int32_t>(code)); }
 
 SdkStatus LastErrorOr(uint32_t fallback) {
-    const uint32_t code = platform::GetLastError();
+    const uint32_t code = Platform::GetLastError();
     return FromWin32(code != 0 ? code : fallback);
 }
 
 void ReportFailure(const char* what, SdkStatus status) {
-    platform::OutputDebugString(std::string("File ") + what + " failed with error " +
+    Platform::OutputDebugString(std::string("File ") + what + " failed with error " +
                                 std::to_string(static_cast<uint32_t>(ToCode(status))) + "\n");
 }
 
@@ -34,23 +34,23 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-platform::FileDisposition DispositionOf(int32_t mode) {
+Platform::FileDisposition DispositionOf(int32_t mode) {
     switch (mode) {
         case SdkFile::kModeRead:
-            return platform::FileDisposition::kOpenExisting;
+            return Platform::FileDisposition::kOpenExisting;
         case SdkFile::kModeCreateNew:
-            return platform::FileDisposition::kCreateNew;
+            return Platform::FileDisposition::kCreateNew;
         case SdkFile::kModeOpenAlways:
-            return platform::FileDisposition::kOpenAlways;
+            return Platform::FileDisposition::kOpenAlways;
         default:
-            return platform::FileDisposition::kCreateAlways;
+            return Platform::FileDisposition::kCreateAlways;
     }
 }
 
-platform::SeekOrigin OriginOf(int32_t origin) {
-    if (origin == SdkFile::kFromStart) return platform::SeekOrigin::kBegin;
-    if (origin == SdkFile::kFromCurrent) return platform::SeekOrigin::kCurrent;
-    return platform::SeekOrigin::kEnd;
+Platform::SeekOrigin OriginOf(int32_t origin) {
+    if (origin == SdkFile::kFromStart) return Platform::SeekOrigin::kBegin;
+    if (origin == SdkFile::kFromCurrent) return Platform::SeekOrigin::kCurrent;
+    return Platform::SeekOrigin::kEnd;
 }
 
 bool PathTooLong(const std::string& path) { return path.size() > SdkFile::kMaxPathLength; }
@@ -59,15 +59,15 @@ bool PathTooLong(const std::string& path) { return path.size() > SdkFile::kMaxPa
 
 SdkStatus SdkFile::AssignFolder(const std::string& folder) {
     const size_t length = folder.size() + (EndsWithSeparator(folder) ? 0 : 1);
-    if (length > kMaxPathLength) return SdkStatus{platform::kErrorFilenameExcedRange};
+    if (length > kMaxPathLength) return SdkStatus{Platform::kErrorFilenameExcedRange};
     path_ = folder;
     if (!EndsWithSeparator(path_)) path_ += kSeparator;
     return sdk_status::kOk;
 }
 
-platform::FileHandle& SdkFile::Handle() {
+Platform::FileHandle& SdkFile::Handle() {
     if (handle_) return *handle_;
-    thread_local platform::FileHandle closed;  // never opened: every call on it fails with 6
+    thread_local Platform::FileHandle closed;  // never opened: every call on it fails with 6
     return closed;
 }
 
@@ -97,7 +97,7 @@ SdkStatus SdkFile::MakePath(std::string* destination, const std::string& name) c
     std::string joined = path_;
     if (!EndsWithSeparator(joined)) joined += kSeparator;
     joined += name;
-    if (PathTooLong(joined)) return SdkStatus{platform::kErrorFilenameExcedRange};
+    if (PathTooLong(joined)) return SdkStatus{Platform::kErrorFilenameExcedRange};
     *destination = std::move(joined);
     return sdk_status::kOk;
 }
@@ -105,29 +105,29 @@ SdkStatus SdkFile::MakePath(std::string* destination, const std::string& name) c
 SdkStatus SdkFile::Open(const std::string& path, int32_t mode) {
     LetGo();
     if (PathTooLong(path)) {
-        ReportFailure("open", SdkStatus{platform::kErrorFilenameExcedRange});
-        return SdkStatus{platform::kErrorFilenameExcedRange};
+        ReportFailure("open", SdkStatus{Platform::kErrorFilenameExcedRange});
+        return SdkStatus{Platform::kErrorFilenameExcedRange};
     }
-    const auto access = mode == kModeRead ? platform::FileAccess::kRead : platform::FileAccess::kWrite;
-    platform::FileHandle opened = platform::CreateFile(path, access, DispositionOf(mode));
+    const auto access = mode == kModeRead ? Platform::FileAccess::kRead : Platform::FileAccess::kWrite;
+    Platform::FileHandle opened = Platform::CreateFile(path, access, DispositionOf(mode));
     if (!opened.IsValid()) {
-        const SdkStatus status = LastErrorOr(platform::kErrorGenFailure);
+        const SdkStatus status = LastErrorOr(Platform::kErrorGenFailure);
         ReportFailure("open", status);
         return status;
     }
-    handle_ = std::make_shared<platform::FileHandle>(std::move(opened));
+    handle_ = std::make_shared<Platform::FileHandle>(std::move(opened));
     return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::Read(void* buffer, uint32_t count, uint32_t* bytesRead) {
     if (bytesRead) *bytesRead = 0;
-    if (!platform::ReadFile(Handle(), buffer, count, bytesRead)) return LastErrorOr(platform::kErrorGenFailure);
+    if (!Platform::ReadFile(Handle(), buffer, count, bytesRead)) return LastErrorOr(Platform::kErrorGenFailure);
     return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::Write(const void* buffer, uint32_t count) {
-    if (!platform::WriteFile(Handle(), buffer, count)) {
-        const SdkStatus status = LastErrorOr(platform::kErrorGenFailure);
+    if (!Platform::WriteFile(Handle(), buffer, count)) {
+        const SdkStatus status = LastErrorOr(Platform::kErrorGenFailure);
         ReportFailure("write", status);
         return status;
     }
@@ -137,13 +137,13 @@ SdkStatus SdkFile::Write(const void* buffer, uint32_t count) {
 
 SdkStatus SdkFile::Seek(int32_t distance, int32_t origin) {
     uint64_t target = 0;
-    if (!platform::SeekFile(Handle(), distance, OriginOf(origin), &target)) {
+    if (!Platform::SeekFile(Handle(), distance, OriginOf(origin), &target)) {
         position_ = kInvalidPosition;
-        return LastErrorOr(platform::kErrorGenFailure);
+        return LastErrorOr(Platform::kErrorGenFailure);
     }
     if (target >= kInvalidPosition) {  // beyond what the 32-bit position can name
         position_ = kInvalidPosition;
-        return SdkStatus{platform::kErrorInvalidParameter};
+        return SdkStatus{Platform::kErrorInvalidParameter};
     }
     position_ = uint32_t(target);
     return sdk_status::kOk;
@@ -152,24 +152,24 @@ SdkStatus SdkFile::Seek(int32_t distance, int32_t origin) {
 SdkStatus SdkFile::GetSize(uint32_t* size) {
     *size = 0;
     uint64_t bytes = 0;
-    if (!platform::FileSize(Handle(), &bytes)) return LastErrorOr(platform::kErrorGenFailure);
+    if (!Platform::FileSize(Handle(), &bytes)) return LastErrorOr(Platform::kErrorGenFailure);
     *size = uint32_t(bytes);
     return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::GetFullSize(uint64_t* size) {
     *size = 0;
-    if (!platform::FileSize(Handle(), size)) return LastErrorOr(platform::kErrorGenFailure);
+    if (!Platform::FileSize(Handle(), size)) return LastErrorOr(Platform::kErrorGenFailure);
     return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::Flush() {
-    if (!platform::FlushFile(Handle())) return LastErrorOr(platform::kErrorGenFailure);
+    if (!Platform::FlushFile(Handle())) return LastErrorOr(Platform::kErrorGenFailure);
     return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::Close() {
-    if (IsOpen()) platform::CloseHandle(*handle_);  // closed for every object that shares it
+    if (IsOpen()) Platform::CloseHandle(*handle_);  // closed for every object that shares it
     LetGo();
     return sdk_status::kOk;
 }
@@ -178,62 +178,62 @@ SdkStatus SdkFile::SetDosTime(uint16_t dosDate, uint16_t dosTime) {
     if (const SdkStatus status = Flush(); status != 0) return status;
     uint64_t fileTime = 0;
     // The zone's rules for that date (daylight saving included), not those of today.
-    if (!platform::LocalDosToUtc(dosDate, dosTime, &fileTime)) return LastErrorOr(platform::kErrorInvalidParameter);
-    if (!platform::SetFileTimes(Handle(), &fileTime, &fileTime)) return LastErrorOr(platform::kErrorGenFailure);
+    if (!Platform::LocalDosToUtc(dosDate, dosTime, &fileTime)) return LastErrorOr(Platform::kErrorInvalidParameter);
+    if (!Platform::SetFileTimes(Handle(), &fileTime, &fileTime)) return LastErrorOr(Platform::kErrorGenFailure);
     return sdk_status::kOk;
 }
 
-void SdkFile::Adopt(platform::FileHandle handle) {
+void SdkFile::Adopt(Platform::FileHandle handle) {
     LetGo();
-    if (handle.IsValid()) handle_ = std::make_shared<platform::FileHandle>(std::move(handle));
+    if (handle.IsValid()) handle_ = std::make_shared<Platform::FileHandle>(std::move(handle));
 }
 
 SdkStatus SdkFile::DeleteFile(const std::string& folder, const std::string& name) {
     const std::string path = folder + name;
-    if (PathTooLong(path)) return SdkStatus{platform::kErrorFilenameExcedRange};
-    if (!platform::DeleteFile(path)) return LastErrorOr(platform::kErrorGenFailure);
+    if (PathTooLong(path)) return SdkStatus{Platform::kErrorFilenameExcedRange};
+    if (!Platform::DeleteFile(path)) return LastErrorOr(Platform::kErrorGenFailure);
     return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::CopyFileWithRetry(const std::string& source, const std::string& destination) {
-    if (PathTooLong(source) || PathTooLong(destination)) return SdkStatus{platform::kErrorFilenameExcedRange};
-    SdkStatus status{platform::kErrorPathNotFound};
+    if (PathTooLong(source) || PathTooLong(destination)) return SdkStatus{Platform::kErrorFilenameExcedRange};
+    SdkStatus status{Platform::kErrorPathNotFound};
     for (uint32_t attempt = 0; attempt < kCopyAttempts; ++attempt) {
-        if (platform::CopyFile(source, destination, true)) {
+        if (Platform::CopyFile(source, destination, true)) {
             sdk_status::Ignore(CopyFileTimes(source, destination),
                                "the copy is made; its times are carried over as best effort");
             return sdk_status::kOk;
         }
-        status = LastErrorOr(platform::kErrorGenFailure);
-        if (status != SdkStatus{platform::kErrorPathNotFound}) return status;
+        status = LastErrorOr(Platform::kErrorGenFailure);
+        if (status != SdkStatus{Platform::kErrorPathNotFound}) return status;
         g_copyRetryCount.fetch_add(1, std::memory_order_relaxed);
     }
     return status;
 }
 
 SdkStatus SdkFile::CopyFileTimes(const std::string& source, const std::string& destination) {
-    platform::FileTimes times;
+    Platform::FileTimes times;
     {
-        platform::FileHandle in =
-            platform::CreateFile(source, platform::FileAccess::kRead, platform::FileDisposition::kOpenExisting);
-        if (!in.IsValid() || !platform::GetFileTimes(in, &times)) return sdk_status::kOk;
+        Platform::FileHandle in =
+            Platform::CreateFile(source, Platform::FileAccess::kRead, Platform::FileDisposition::kOpenExisting);
+        if (!in.IsValid() || !Platform::GetFileTimes(in, &times)) return sdk_status::kOk;
     }
     uint16_t createdDate = 0, createdTime = 0, writtenDate = 0, writtenTime = 0;
-    if (!platform::FileTimeToDos(times.creation, &createdDate, &createdTime)) createdDate = createdTime = 0;
-    if (!platform::FileTimeToDos(times.lastWrite, &writtenDate, &writtenTime)) writtenDate = writtenTime = 0;
+    if (!Platform::FileTimeToDos(times.creation, &createdDate, &createdTime)) createdDate = createdTime = 0;
+    if (!Platform::FileTimeToDos(times.lastWrite, &writtenDate, &writtenTime)) writtenDate = writtenTime = 0;
     NormalizeDosTimes(&createdDate, &createdTime, &writtenDate, &writtenTime);
     uint64_t stamp = 0;
-    if (!platform::DosToFileTime(createdDate, createdTime, &stamp)) return sdk_status::kOk;
-    platform::FileHandle out =
-        platform::CreateFile(destination, platform::FileAccess::kWrite, platform::FileDisposition::kOpenExisting);
-    if (out.IsValid()) platform::SetFileTimes(out, &times.lastAccess, &stamp);
+    if (!Platform::DosToFileTime(createdDate, createdTime, &stamp)) return sdk_status::kOk;
+    Platform::FileHandle out =
+        Platform::CreateFile(destination, Platform::FileAccess::kWrite, Platform::FileDisposition::kOpenExisting);
+    if (out.IsValid()) Platform::SetFileTimes(out, &times.lastAccess, &stamp);
     return sdk_status::kOk;
 }
 
 void SdkFile::FileTimeToDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime) {
     *dosDate = 0;
     *dosTime = 0;
-    if (!platform::UtcToLocalDos(fileTime, dosDate, dosTime)) *dosDate = *dosTime = 0;
+    if (!Platform::UtcToLocalDos(fileTime, dosDate, dosTime)) *dosDate = *dosTime = 0;
 }
 
 std::optional<std::string> SdkFile::ExtractFileName(std::string& path, const char* extension) {
@@ -256,7 +256,7 @@ SdkStatus SdkFile::NameWithExtension(const std::string& path, const std::string&
     if (dot == std::string::npos || CompareNoCase(path.c_str() + dot + 1, extension.c_str()) != 0)
         return sdk_status::kOk;
     std::string name = NameOf(path);
-    if (name.size() > kMaxNameLength) return SdkStatus{platform::kErrorFilenameExcedRange};
+    if (name.size() > kMaxNameLength) return SdkStatus{Platform::kErrorFilenameExcedRange};
     *destination = std::move(name);
     return sdk_status::kOk;
 }
@@ -269,9 +269,9 @@ void SdkFile::TrimToFolder(std::string& path) {
 
 SdkStatus SdkFile::IsDirectory(const std::string& path, int32_t* isDirectory) {
     *isDirectory = 0;
-    const uint32_t attributes = platform::GetFileAttributes(path);
-    if (attributes == platform::kInvalidFileAttributes) return LastErrorOr(platform::kErrorFileNotFound);
-    *isDirectory = (attributes & platform::kFileAttributeDirectory) ? 1 : 0;
+    const uint32_t attributes = Platform::GetFileAttributes(path);
+    if (attributes == Platform::kInvalidFileAttributes) return LastErrorOr(Platform::kErrorFileNotFound);
+    *isDirectory = (attributes & Platform::kFileAttributeDirectory) ? 1 : 0;
     return sdk_status::kOk;
 }
 

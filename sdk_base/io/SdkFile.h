@@ -65,7 +65,7 @@ public:
     SdkStatus SetDosTime(uint16_t dosDate, uint16_t dosTime);
     // Works on `handle`, a file made by other means than Open, from position 0; the object
     // lets go of its earlier file.
-    void Adopt(platform::FileHandle handle);
+    void Adopt(Platform::FileHandle handle);
 
     const std::string& Path() const { return path_; }
     uint32_t Position() const { return position_; }
@@ -97,12 +97,12 @@ public:
 private:
     SdkStatus AssignFolder(const std::string& folder);
     // The open file, or a closed handle that every file call refuses.
-    platform::FileHandle& Handle();
+    Platform::FileHandle& Handle();
     // Drops this object's hold on its file; the file closes when no other object holds it.
     void LetGo();
 
     std::string path_;
-    std::shared_ptr<platform::FileHandle> handle_;  // shared by objects made with Assign
+    std::shared_ptr<Platform::FileHandle> handle_;  // shared by objects made with Assign
     uint32_t position_ = 0;
 };
 

@@ -45,17 +45,17 @@ uint32_t Combined(uint16_t date, uint16_t time) { return (uint32_t(date) << 16) 
 
 }  // namespace
 
-void BusyWaitMs(uint32_t ms) { platform::BusyWaitMs(ms); }
+void BusyWaitMs(uint32_t ms) { Platform::BusyWaitMs(ms); }
 
 void* BigEndian32InPlace(void* bytes) {
     auto* b = static_cast<uint8_t*>(bytes);
-    platform::StoreNative32(b, platform::LoadBig32(b));
+    Platform::StoreNative32(b, Platform::LoadBig32(b));
     return bytes;
 }
 
 void* BigEndian16InPlace(void* bytes) {
     auto* b = static_cast<uint8_t*>(bytes);
-    platform::StoreNative16(b, platform::LoadBig16(b));
+    Platform::StoreNative16(b, Platform::LoadBig16(b));
     return bytes;
 }
 

@@ -42,10 +42,10 @@ bool FatCardEditor::AddFile(SectorDevice& disk, const std::string& shortName, ui
     if (dot != std::string::npos)
         std::memcpy(entry + 8, shortName.data() + dot + 1, std::min<size_t>(3, shortName.size() - dot - 1));
     entry[11] = 0x20;
-    platform::StoreLittle16(entry + 22, time);
-    platform::StoreLittle16(entry + 24, date);
-    platform::StoreLittle16(entry + 26, clusters.empty() ? 0 : uint16_t(clusters[0]));
-    platform::StoreLittle32(entry + 28, uint32_t(content.size()));
+    Platform::StoreLittle16(entry + 22, time);
+    Platform::StoreLittle16(entry + 24, date);
+    Platform::StoreLittle16(entry + 26, clusters.empty() ? 0 : uint16_t(clusters[0]));
+    Platform::StoreLittle32(entry + 28, uint32_t(content.size()));
     return card.Flush();
 }
 

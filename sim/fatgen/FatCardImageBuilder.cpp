@@ -49,7 +49,7 @@ void WriteLongName(Root& root, const std::string& longName, const uint8_t shortN
             uint16_t unit = 0xFFFF;
             if (at < longName.size()) unit = uint8_t(longName[at]);
             if (at == longName.size()) unit = 0;
-            platform::StoreLittle16(entry + kOffsets[i], unit);
+            Platform::StoreLittle16(entry + kOffsets[i], unit);
         }
     }
 }
@@ -67,20 +67,20 @@ std::vector<uint8_t> BootSector(const FatGeometry& geometry, const FatCardLayout
     const uint8_t jump[3] = {0xEB, 0x3C, 0x90};
     std::memcpy(boot.data(), jump, 3);
     std::memcpy(boot.data() + 3, "FATGEN  ", 8);
-    platform::StoreLittle16(&boot[11], kSectorBytes);
+    Platform::StoreLittle16(&boot[11], kSectorBytes);
     boot[13] = uint8_t(layout.sectorsPerCluster);
-    platform::StoreLittle16(&boot[14], 1);
+    Platform::StoreLittle16(&boot[14], 1);
     boot[16] = 2;
-    platform::StoreLittle16(&boot[17], layout.rootEntries);
-    platform::StoreLittle16(&boot[19], layout.totalSectors <= 0xFFFF ? layout.totalSectors : 0);
+    Platform::StoreLittle16(&boot[17], layout.rootEntries);
+    Platform::StoreLittle16(&boot[19], layout.totalSectors <= 0xFFFF ? layout.totalSectors : 0);
     boot[21] = 0xF8;
-    platform::StoreLittle16(&boot[22], layout.sectorsPerFat);
-    platform::StoreLittle16(&boot[24], geometry.sectorsPerTrack);
-    platform::StoreLittle16(&boot[26], geometry.heads);
-    platform::StoreLittle32(&boot[28], uint32_t(layout.partitionStart));
-    platform::StoreLittle32(&boot[32], layout.totalSectors <= 0xFFFF ? 0 : layout.totalSectors);
+    Platform::StoreLittle16(&boot[22], layout.sectorsPerFat);
+    Platform::StoreLittle16(&boot[24], geometry.sectorsPerTrack);
+    Platform::StoreLittle16(&boot[26], geometry.heads);
+    Platform::StoreLittle32(&boot[28], uint32_t(layout.partitionStart));
+    Platform::StoreLittle32(&boot[32], layout.totalSectors <= 0xFFFF ? 0 : layout.totalSectors);
     boot[38] = 0x29;
-    platform::StoreLittle32(&boot[39], 0x20010301);
+    Platform::StoreLittle32(&boot[39], 0x20010301);
     std::memcpy(&boot[43], "NO NAME    ", 11);
     std::memcpy(&boot[54], "FAT16   ", 8);
     boot[510] = 0x55;
@@ -121,8 +121,8 @@ std::vector<uint8_t> FatCardImageBuilder::MasterBootRecord(const FatGeometry& ge
     entry[5] = uint8_t(geometry.heads - 1);
     entry[6] = uint8_t(geometry.sectorsPerTrack | (((geometry.cylinders - 1) >> 2) & 0xC0));
     entry[7] = uint8_t((geometry.cylinders - 1) & 0xFF);
-    platform::StoreLittle32(entry + 8, uint32_t(partitionStart));
-    platform::StoreLittle32(entry + 12, sectors);
+    Platform::StoreLittle32(entry + 8, uint32_t(partitionStart));
+    Platform::StoreLittle32(entry + 12, sectors);
     mbr[510] = 0x55;
     mbr[511] = 0xAA;
     return mbr;
@@ -206,13 +206,13 @@ FatCardLayout FatCardImageBuilder::Build(SectorDevice& disk) {
         uint8_t* entry = root.NewEntry();
         ShortNameBytes(directory, entry);
         entry[11] = 0x10;
-        platform::StoreLittle16(entry + 26, clusters[0]);
+        Platform::StoreLittle16(entry + 26, clusters[0]);
         // "." and ".." at the start of the folder's cluster.
         uint8_t dots[2 * kEntryBytes] = {};
         std::memset(dots, ' ', 11);
         dots[0] = '.';
         dots[11] = 0x10;
-        platform::StoreLittle16(&dots[26], clusters[0]);
+        Platform::StoreLittle16(&dots[26], clusters[0]);
         std::memset(dots + kEntryBytes, ' ', 11);
         dots[kEntryBytes] = dots[kEntryBytes + 1] = '.';
         dots[kEntryBytes + 11] = 0x10;
@@ -242,17 +242,17 @@ FatCardLayout FatCardImageBuilder::Build(SectorDevice& disk) {
         std::memcpy(entry, shortName, 11);
         if (file.erased != Erased::kNo) entry[0] = 0xE5;
         entry[11] = file.attribute;
-        platform::StoreLittle16(entry + 22, file.time);
-        platform::StoreLittle16(entry + 24, file.date);
-        platform::StoreLittle16(entry + 26, placement.clusters.empty() ? 0 : placement.clusters[0]);
-        platform::StoreLittle32(entry + 28, uint32_t(file.content.size()));
+        Platform::StoreLittle16(entry + 22, file.time);
+        Platform::StoreLittle16(entry + 24, file.date);
+        Platform::StoreLittle16(entry + 26, placement.clusters.empty() ? 0 : placement.clusters[0]);
+        Platform::StoreLittle32(entry + 28, uint32_t(file.content.size()));
         layout.files.push_back(placement);
     }
 
     WriteSectorRange(disk, 0, MasterBootRecord(geometry_, layout.partitionStart, layout.totalSectors));
     WriteSectorRange(disk, layout.partitionStart, BootSector(geometry_, layout));
     std::vector<uint8_t> fatBytes(size_t(layout.sectorsPerFat) * kSectorBytes, 0);
-    for (size_t i = 0; i < fat.size(); ++i) platform::StoreLittle16(&fatBytes[2 * i], fat[i]);
+    for (size_t i = 0; i < fat.size(); ++i) Platform::StoreLittle16(&fatBytes[2 * i], fat[i]);
     WriteSectorRange(disk, layout.fatStart, fatBytes);
     WriteSectorRange(disk, layout.fatStart + layout.sectorsPerFat, fatBytes);
     WriteSectorRange(disk, layout.rootStart, root.bytes);
@@ -281,19 +281,19 @@ void SetBootByte(SectorDevice& disk, const FatCardLayout& layout, uint32_t offse
 
 void SetBoot16(SectorDevice& disk, const FatCardLayout& layout, uint32_t offset, uint16_t value) {
     uint8_t bytes[2];
-    platform::StoreLittle16(bytes, value);
+    Platform::StoreLittle16(bytes, value);
     Modify(disk, layout.partitionStart, offset, bytes, 2);
 }
 
 void SetBoot32(SectorDevice& disk, const FatCardLayout& layout, uint32_t offset, uint32_t value) {
     uint8_t bytes[4];
-    platform::StoreLittle32(bytes, value);
+    Platform::StoreLittle32(bytes, value);
     Modify(disk, layout.partitionStart, offset, bytes, 4);
 }
 
 void SetFatEntry(SectorDevice& disk, const FatCardLayout& layout, uint32_t cluster, uint16_t value) {
     uint8_t bytes[2];
-    platform::StoreLittle16(bytes, value);
+    Platform::StoreLittle16(bytes, value);
     Modify(disk, layout.fatStart, cluster * 2, bytes, 2);
     Modify(disk, layout.fatStart + layout.sectorsPerFat, cluster * 2, bytes, 2);
 }
@@ -302,7 +302,7 @@ uint16_t FatEntry(SectorDevice& disk, const FatCardLayout& layout, uint32_t clus
     uint8_t sector[kSectorBytes];
     disk.ReadSector(layout.fatStart + uint64_t(copy) * layout.sectorsPerFat + cluster / 256, sector);
     const uint32_t at = (cluster % 256) * 2;
-    return platform::LoadLittle16(sector + at);
+    return Platform::LoadLittle16(sector + at);
 }
 
 void SetEntryByte(SectorDevice& disk, const FatCardLayout& layout, uint32_t slot, uint32_t offset, uint8_t value) {
@@ -311,19 +311,19 @@ void SetEntryByte(SectorDevice& disk, const FatCardLayout& layout, uint32_t slot
 
 void SetEntry16(SectorDevice& disk, const FatCardLayout& layout, uint32_t slot, uint32_t offset, uint16_t value) {
     uint8_t bytes[2];
-    platform::StoreLittle16(bytes, value);
+    Platform::StoreLittle16(bytes, value);
     Modify(disk, EntryLba(layout, slot), (slot % 16) * kEntryBytes + offset, bytes, 2);
 }
 
 void SetEntry32(SectorDevice& disk, const FatCardLayout& layout, uint32_t slot, uint32_t offset, uint32_t value) {
     uint8_t bytes[4];
-    platform::StoreLittle32(bytes, value);
+    Platform::StoreLittle32(bytes, value);
     Modify(disk, EntryLba(layout, slot), (slot % 16) * kEntryBytes + offset, bytes, 4);
 }
 
 void SetPartitionStart(SectorDevice& disk, uint32_t firstSector) {
     uint8_t bytes[4];
-    platform::StoreLittle32(bytes, firstSector);
+    Platform::StoreLittle32(bytes, firstSector);
     Modify(disk, 0, 454, bytes, 4);
 }
 

@@ -41,18 +41,18 @@ std::optional<std::string> FatCardReader::Load() {
     if (!disk_.ReadSector(0, sector)) return "master boot record unreadable";
     if (sector[510] != 0x55 || sector[511] != 0xAA) return "master boot record without signature";
     boot_ = FatBootFields{};
-    boot_.partitionStart = platform::LoadLittle32(sector + 454);
+    boot_.partitionStart = Platform::LoadLittle32(sector + 454);
     if (!disk_.ReadSector(boot_.partitionStart, sector)) return "boot sector beyond the card";
-    boot_.bytesPerSector = platform::LoadLittle16(sector + 11);
+    boot_.bytesPerSector = Platform::LoadLittle16(sector + 11);
     boot_.sectorsPerCluster = sector[13];
-    boot_.reservedSectors = platform::LoadLittle16(sector + 14);
+    boot_.reservedSectors = Platform::LoadLittle16(sector + 14);
     boot_.fatCount = sector[16];
-    boot_.rootEntries = platform::LoadLittle16(sector + 17);
-    const uint16_t smallTotal = platform::LoadLittle16(sector + 19);
-    boot_.totalSectors = smallTotal != 0 ? smallTotal : platform::LoadLittle32(sector + 32);
+    boot_.rootEntries = Platform::LoadLittle16(sector + 17);
+    const uint16_t smallTotal = Platform::LoadLittle16(sector + 19);
+    boot_.totalSectors = smallTotal != 0 ? smallTotal : Platform::LoadLittle32(sector + 32);
     boot_.media = sector[21];
-    boot_.sectorsPerFat = platform::LoadLittle16(sector + 22);
-    boot_.hiddenSectors = platform::LoadLittle32(sector + 28);
+    boot_.sectorsPerFat = Platform::LoadLittle16(sector + 22);
+    boot_.hiddenSectors = Platform::LoadLittle32(sector + 28);
     if (sector[510] != 0x55 || sector[511] != 0xAA) return "boot sector without signature";
     if (boot_.bytesPerSector != kSectorBytes) return "bytes per sector not 512";
     const uint32_t spc = boot_.sectorsPerCluster;
@@ -77,7 +77,7 @@ std::optional<std::string> FatCardReader::Load() {
         }
         std::vector<uint16_t>& fat = Fat(copy);
         fat.resize(fatBytes.size() / 2);
-        for (size_t i = 0; i < fat.size(); ++i) fat[i] = platform::LoadLittle16(fatBytes.data() + 2 * i);
+        for (size_t i = 0; i < fat.size(); ++i) fat[i] = Platform::LoadLittle16(fatBytes.data() + 2 * i);
     }
     rootBytes_.assign(size_t(boot_.rootSectors) * kSectorBytes, 0);
     if (!ReadSectors(disk_, boot_.rootStart, boot_.rootSectors, rootBytes_.data())) return "root unreadable";
@@ -94,10 +94,10 @@ void FatCardReader::ParseRoot() {
         entry.slot = slot;
         std::memcpy(entry.raw, raw, 32);
         entry.attribute = raw[11];
-        entry.time = platform::LoadLittle16(raw + 22);
-        entry.date = platform::LoadLittle16(raw + 24);
-        entry.firstCluster = platform::LoadLittle16(raw + 26);
-        entry.size = platform::LoadLittle32(raw + 28);
+        entry.time = Platform::LoadLittle16(raw + 22);
+        entry.date = Platform::LoadLittle16(raw + 24);
+        entry.firstCluster = Platform::LoadLittle16(raw + 26);
+        entry.size = Platform::LoadLittle32(raw + 28);
         entry.erased = raw[0] == 0xE5;
         entry.longName = (raw[11] & 0x3F) == 0x0F;
         root_.push_back(entry);
@@ -150,7 +150,7 @@ std::optional<std::vector<uint8_t>> FatCardReader::ReadFile(const std::string& s
 
 bool FatCardReader::Flush() {
     std::vector<uint8_t> fatBytes(size_t(boot_.sectorsPerFat) * kSectorBytes, 0);
-    for (size_t i = 0; i < fat1_.size(); ++i) platform::StoreLittle16(&fatBytes[2 * i], fat1_[i]);
+    for (size_t i = 0; i < fat1_.size(); ++i) Platform::StoreLittle16(&fatBytes[2 * i], fat1_[i]);
     fat2_ = fat1_;
     for (int copy = 0; copy < 2; ++copy) {
         if (!WriteSectors(disk_, boot_.fatStart + uint64_t(copy) * boot_.sectorsPerFat, boot_.sectorsPerFat,

@@ -34,7 +34,7 @@ CameraFsNode* Child(CameraFsNode& folder, const std::string& name) {
 CameraFs::CameraFs(CameraFsNode root) : root_(std::move(root)) { root_.folder = true; }
 
 bool CameraFs::Parts(const std::string& path, std::vector<std::string>* parts) const {
-    std::vector<std::string> all = platform::CameraPathParts(path);
+    std::vector<std::string> all = Platform::CameraPathParts(path);
     if (all.empty() || !SameName(all[0], root_.name)) return false;
     parts->assign(all.begin() + 1, all.end());
     return true;
@@ -77,10 +77,10 @@ std::vector<uint8_t> CameraFs::Record(const CameraFsNode& node) {
     std::memcpy(r.data(), node.name.data(), std::min<size_t>(node.name.size(), 16));
     uint32_t size = node.folder ? uint32_t(Listing(node).size()) : uint32_t(FileSize(node));
     if (node.sizeOverride) size = *node.sizeOverride;
-    platform::StoreBig32(&r[16], node.time);
-    platform::StoreBig32(&r[20], size);
-    platform::StoreBig32(&r[24], node.flags);
-    platform::StoreBig32(&r[28], node.fourth);
+    Platform::StoreBig32(&r[16], node.time);
+    Platform::StoreBig32(&r[20], size);
+    Platform::StoreBig32(&r[24], node.flags);
+    Platform::StoreBig32(&r[28], node.fourth);
     return r;
 }
 
@@ -95,7 +95,7 @@ std::vector<uint8_t> CameraFs::Listing(const CameraFsNode& folder) {
 }
 
 uint32_t CameraFs::Contents(const std::string& path, std::vector<uint8_t>* bytes) const {
-    if (platform::CameraPathParts(path).empty()) {
+    if (Platform::CameraPathParts(path).empty()) {
         *bytes = Record(root_);
         return 0;
     }
@@ -114,7 +114,7 @@ uint32_t CameraFs::Contents(const std::string& path, std::vector<uint8_t>* bytes
 
 uint32_t CameraFs::ReadRange(const std::string& path, uint32_t offset, uint32_t length,
                              std::vector<uint8_t>* bytes) const {
-    const CameraFsNode* node = platform::CameraPathParts(path).empty() ? nullptr : Find(path);
+    const CameraFsNode* node = Platform::CameraPathParts(path).empty() ? nullptr : Find(path);
     std::vector<uint8_t> built;
     const std::vector<uint8_t>* whole = nullptr;
     if (node && !node->folder) {
@@ -180,7 +180,7 @@ uint32_t CameraFs::Rename(const std::string& path, const std::string& newName) {
     CameraFsNode* parent = nullptr;
     CameraFsNode* node = Find(path, &parent);
     if (!node || !parent) return kCodeNotFound;
-    if (newName.empty() || newName.size() > 16 || newName.find(platform::kCameraPathSeparator) != std::string::npos)
+    if (newName.empty() || newName.size() > 16 || newName.find(Platform::kCameraPathSeparator) != std::string::npos)
         return kCodeRefused;
     CameraFsNode* clash = Child(*parent, newName);
     if (clash && clash != node) return kCodeRefused;
@@ -243,7 +243,7 @@ bool CameraFs::RemoveTree(const std::string& path) {
 }
 
 bool CameraFs::Exists(const std::string& path) const {
-    return platform::CameraPathParts(path).empty() || Find(path) != nullptr;
+    return Platform::CameraPathParts(path).empty() || Find(path) != nullptr;
 }
 
 uint32_t CameraFs::FileCount(const std::string& path) const {

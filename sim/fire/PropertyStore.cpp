@@ -35,14 +35,14 @@ void PropertyStore::RunClock(const std::string& key) {
     const firegen::PropertySpec* p = FindKey(key);
     if (!p || FixedSize(p->kind) != 4) return;
     clockId_ = p->id;
-    clockSetMs_ = platform::NowMs();
+    clockSetMs_ = Platform::NowMs();
 }
 
 uint32_t PropertyStore::ClockValue() const {
     const firegen::PropertySpec* p = Find(clockId_);
     uint32_t base = 0;
     for (size_t i = 0; i < p->value.size() && i < 4; ++i) base = (base << 8) | p->value[i];
-    return base + uint32_t((platform::NowMs() - clockSetMs_) / 1000);
+    return base + uint32_t((Platform::NowMs() - clockSetMs_) / 1000);
 }
 
 std::vector<firegen::PropertySpec> PropertyStore::Current() const {
@@ -66,7 +66,7 @@ uint32_t PropertyStore::Set(uint32_t id, const std::vector<uint8_t>& value) {
     if (!(p->access & firegen::kAccessWritable)) return kCodeRefused;
     p->value = value;
     if (const uint32_t size = FixedSize(p->kind)) p->value.resize(size, 0);
-    if (id == clockId_) clockSetMs_ = platform::NowMs();
+    if (id == clockId_) clockSetMs_ = Platform::NowMs();
     return 0;
 }
 

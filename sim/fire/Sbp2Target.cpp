@@ -20,7 +20,7 @@ std::string Hex(uint64_t v) {
 
 uint32_t DataCheck(const std::vector<uint8_t>& data) {
     uint32_t x = 0;
-    for (size_t i = 0; i + 4 <= data.size(); i += 4) x ^= platform::LoadBig32(&data[i]);
+    for (size_t i = 0; i + 4 <= data.size(); i += 4) x ^= Platform::LoadBig32(&data[i]);
     return x;
 }
 
@@ -52,7 +52,7 @@ bool Sbp2Target::LoggedIn() {
 }
 
 void Sbp2Target::DropLoginWhenExpired() {
-    if (awaitingReconnect_ && platform::NowMs() > heldUntil_) {
+    if (awaitingReconnect_ && Platform::NowMs() > heldUntil_) {
         awaitingReconnect_ = false;
         loggedIn_ = false;
         link_.Log("login lapsed");
@@ -63,12 +63,12 @@ uint32_t Sbp2Target::HostRead(uint64_t address, void* out, uint32_t length) {
     const uint64_t romEnd = kConfigRomAddress + 4ull * rom_.size();
     if (address >= kConfigRomAddress && address + length <= romEnd) {
         uint8_t bytes[4 * firegen::kConfigRomQuadlets];
-        for (size_t i = 0; i < rom_.size(); ++i) platform::StoreBig32(bytes + 4 * i, rom_[i]);
+        for (size_t i = 0; i < rom_.size(); ++i) Platform::StoreBig32(bytes + 4 * i, rom_[i]);
         std::memcpy(out, bytes + (address - kConfigRomAddress), length);
         return 0;
     }
     if (address == kCommandAgentAddress + kAgentStateOffset && length == 4) {
-        platform::StoreBig32(static_cast<uint8_t*>(out), loggedIn_ ? 1 : 0);
+        Platform::StoreBig32(static_cast<uint8_t*>(out), loggedIn_ ? 1 : 0);
         return 0;
     }
     return kUnknownAddressError;
@@ -77,7 +77,7 @@ uint32_t Sbp2Target::HostRead(uint64_t address, void* out, uint32_t length) {
 uint32_t Sbp2Target::HostWrite(uint64_t address, const uint8_t* data, uint32_t length) {
     const uint64_t agent = ManagementAgentAddress();
     if (agent && address == agent && length == 8) {
-        const uint64_t orb = AddressOf(platform::LoadBig32(data), platform::LoadBig32(data + 4));
+        const uint64_t orb = AddressOf(Platform::LoadBig32(data), Platform::LoadBig32(data + 4));
         link_.Schedule(0, [this, orb] { RunManagement(orb); });
         return 0;
     }
@@ -92,7 +92,7 @@ uint32_t Sbp2Target::HostWrite(uint64_t address, const uint8_t* data, uint32_t l
             return 0;
         case kOrbPointerOffset: {
             if (length != 8) return kUnknownAddressError;
-            const uint64_t orb = AddressOf(platform::LoadBig32(data), platform::LoadBig32(data + 4));
+            const uint64_t orb = AddressOf(Platform::LoadBig32(data), Platform::LoadBig32(data + 4));
             const uint64_t serial = ++orbSerial_;
             link_.Schedule(0, [this, orb, serial] { FetchCommand(orb, serial); });
             return 0;
@@ -102,7 +102,7 @@ uint32_t Sbp2Target::HostWrite(uint64_t address, const uint8_t* data, uint32_t l
             link_.Schedule(0, [this] { DeliverUnsolicited(); });
             return 0;
         case kRecordedValueOffset:
-            if (length >= 4) recordedValue_ = platform::LoadBig32(data);
+            if (length >= 4) recordedValue_ = Platform::LoadBig32(data);
             return 0;
         default:
             return kUnknownAddressError;
@@ -116,7 +116,7 @@ void Sbp2Target::OnBusReset() {
         awaitingReconnect_ = true;
         const uint64_t hold = config_.reconnectHoldMs >= 0 ? uint64_t(config_.reconnectHoldMs)
                                                            : 1000ull << std::min<uint32_t>(reconnectExponent_, 15);
-        heldUntil_ = platform::NowMs() + hold;
+        heldUntil_ = Platform::NowMs() + hold;
     }
 }
 
@@ -126,7 +126,7 @@ bool Sbp2Target::ReadOrb(uint64_t address, std::array<uint32_t, 8>* q) {
         link_.Log("ORB fetch failed at " + Hex(address));
         return false;
     }
-    for (size_t i = 0; i < 8; ++i) (*q)[i] = platform::LoadBig32(bytes + 4 * i);
+    for (size_t i = 0; i < 8; ++i) (*q)[i] = Platform::LoadBig32(bytes + 4 * i);
     return true;
 }
 
@@ -172,9 +172,9 @@ void Sbp2Target::Login(uint64_t orbAddress, const std::array<uint32_t, 8>& q, Fa
         statusFifo_ = fifo;
         reconnectExponent_ = (q[4] >> 20) & 0xF;
         uint8_t response[12];
-        platform::StoreBig32(response, (12u << 16) | loginId_);
-        platform::StoreBig32(response + 4, uint32_t(kCommandAgentAddress >> 32));
-        platform::StoreBig32(response + 8, uint32_t(kCommandAgentAddress));
+        Platform::StoreBig32(response, (12u << 16) | loginId_);
+        Platform::StoreBig32(response + 4, uint32_t(kCommandAgentAddress >> 32));
+        Platform::StoreBig32(response + 8, uint32_t(kCommandAgentAddress));
         link_.WriteHost(AddressOf(q[2], q[3]), response, 12);
         link_.Log("LOGIN id " + std::to_string(loginId_));
     }
@@ -216,9 +216,9 @@ void Sbp2Target::FetchCommand(uint64_t orbAddress, uint64_t serial) {
     if (!ReadOrb(orbAddress, &q)) return;
     link_.Log("command ORB fetch at " + Hex(orbAddress & 0xFFFFFFFFu));
     uint8_t descriptor[12];
-    platform::StoreBig32(descriptor, q[5]);
-    platform::StoreBig32(descriptor + 4, q[6]);
-    platform::StoreBig32(descriptor + 8, q[7]);
+    Platform::StoreBig32(descriptor, q[5]);
+    Platform::StoreBig32(descriptor + 4, q[6]);
+    Platform::StoreBig32(descriptor + 8, q[7]);
     const TlxCommand command = TlxCommand::Decode(descriptor);
     FaultRule* rule = MatchCommand(command.opcode, command.id);
     auto latency = config_.opcodeLatencyMs.find(command.opcode);
@@ -232,7 +232,7 @@ uint64_t Sbp2Target::DataPhaseUs(uint32_t bytes) {
     // A host that sends its next command within this of the bus coming free keeps it busy: its
     // own time between commands does not slow a run of them below the bus's speed.
     constexpr uint64_t kBackToBackUs = 2000;
-    const uint64_t now = platform::PerformanceCounter();
+    const uint64_t now = Platform::PerformanceCounter();
     if (busFreeUs_ + kBackToBackUs < now) busFreeUs_ = now;
     busFreeUs_ += uint64_t{bytes} * 1000000u / config_.bytesPerSecond;
     return busFreeUs_ > now ? busFreeUs_ - now : 0;
@@ -241,9 +241,9 @@ uint64_t Sbp2Target::DataPhaseUs(uint32_t bytes) {
 void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint64_t serial, FaultRule* rule) {
     if (serial != orbSerial_) return;  // reset or AGENT_RESET since the fetch
     uint8_t descriptor[12];
-    platform::StoreBig32(descriptor, q[5]);
-    platform::StoreBig32(descriptor + 4, q[6]);
-    platform::StoreBig32(descriptor + 8, q[7]);
+    Platform::StoreBig32(descriptor, q[5]);
+    Platform::StoreBig32(descriptor + 4, q[6]);
+    Platform::StoreBig32(descriptor + 8, q[7]);
     TlxCommand command = TlxCommand::Decode(descriptor);
     if (!LoggedIn() || awaitingReconnect_) {
         // Without a valid login (never made, logged out, or lapsed after a reset) the camera
@@ -371,9 +371,9 @@ void Sbp2Target::SendStatus(uint64_t fifo, Status status, FaultRule* rule, uint6
 void Sbp2Target::WriteStatus(uint64_t fifo, const Status& status) {
     uint8_t block[32];
     const uint32_t head = ((status.resp & 3) << 28) | ((status.sbpStatus & 0xFF) << 16);
-    platform::StoreBig32(block, head | uint32_t((status.orb >> 32) & 0xFFFF));
-    platform::StoreBig32(block + 4, uint32_t(status.orb));
-    for (size_t i = 0; i < 6; ++i) platform::StoreBig32(block + 8 + 4 * i, status.tail[i]);
+    Platform::StoreBig32(block, head | uint32_t((status.orb >> 32) & 0xFFFF));
+    Platform::StoreBig32(block + 4, uint32_t(status.orb));
+    for (size_t i = 0; i < 6; ++i) Platform::StoreBig32(block + 8 + 4 * i, status.tail[i]);
     char line[96];
     std::snprintf(line, sizeof line, "status resp %u sbp %u q2 %X q3 %X", status.resp, status.sbpStatus, status.tail[0],
                   status.tail[1]);
@@ -383,7 +383,7 @@ void Sbp2Target::WriteStatus(uint64_t fifo, const Status& status) {
 
 void Sbp2Target::PostEvent(uint32_t code, const std::vector<uint8_t>& payload) {
     std::array<uint8_t, 24> bytes{};
-    platform::StoreBig32(bytes.data(), code);
+    Platform::StoreBig32(bytes.data(), code);
     if (!payload.empty()) std::memcpy(bytes.data() + 4, payload.data(), std::min<size_t>(payload.size(), 20));
     events_.push_back(bytes);
     link_.Schedule(0, [this] { DeliverUnsolicited(); });
@@ -392,8 +392,8 @@ void Sbp2Target::PostEvent(uint32_t code, const std::vector<uint8_t>& payload) {
 void Sbp2Target::Flood(uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
         std::array<uint8_t, 24> bytes{};
-        platform::StoreBig32(bytes.data(), kEventRefresh);
-        platform::StoreBig32(bytes.data() + 4, i);
+        Platform::StoreBig32(bytes.data(), kEventRefresh);
+        Platform::StoreBig32(bytes.data() + 4, i);
         events_.push_back(bytes);
     }
     link_.Schedule(0, [this] { DeliverUnsolicited(); });
@@ -402,11 +402,11 @@ void Sbp2Target::Flood(uint32_t count) {
 void Sbp2Target::DeliverUnsolicited() {
     if (!armed_ || events_.empty() || !loggedIn_ || awaitingReconnect_ || !statusFifo_) return;
     uint8_t block[32] = {};
-    platform::StoreBig32(block, 0x80000000u);
+    Platform::StoreBig32(block, 0x80000000u);
     std::memcpy(block + 8, events_.front().data(), 24);
     events_.pop_front();
     armed_ = false;
-    link_.Log("unsolicited status " + std::to_string(platform::LoadBig32(block + 8)));
+    link_.Log("unsolicited status " + std::to_string(Platform::LoadBig32(block + 8)));
     if (!link_.WriteHost(statusFifo_, block, 32)) link_.CountDroppedStatus();
 }
 

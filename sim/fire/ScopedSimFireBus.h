@@ -13,7 +13,7 @@ public:
 
 private:
     SimFireBus bus_;
-    platform::fw1394::ScopedFireBus installed_;
+    Platform::fw1394::ScopedFireBus installed_;
 };
 
 }  // namespace simfire

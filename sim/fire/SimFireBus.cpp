@@ -11,11 +11,11 @@
 
 namespace simfire {
 
-using platform::fw1394::Handle;
-using platform::fw1394::RangeRecord;
-using platform::fw1394::Request;
+using Platform::fw1394::Handle;
+using Platform::fw1394::RangeRecord;
+using Platform::fw1394::Request;
 using Target = Sbp2Target;
-namespace fw = platform::fw1394;
+namespace fw = Platform::fw1394;
 
 struct SimFireBus::Range {
     uint64_t address = 0;
@@ -117,14 +117,14 @@ uint32_t SimFireBus::PlugLocked(CameraConfig config) {
     auto slot = std::make_unique<Slot>();
     slot->id = ++lastCamera_;
     slot->instance = ++lastInstance_;
-    slot->path = "sim1394#cam" + std::to_string(slot->instance) + "#" + platform::devices::kFireCameraInterfaceText;
+    slot->path = "sim1394#cam" + std::to_string(slot->instance) + "#" + Platform::devices::kFireCameraInterfaceText;
     slot->link = std::make_unique<CameraLink>(*this, slot->id);
     slot->camera = std::make_unique<SimFireCamera>(*slot->link, std::move(config));
     const uint32_t id = slot->id;
     const std::string path = slot->path;
     slots_[id] = std::move(slot);
     LogLocked(id, "plug " + path);
-    if (sink_) sink_(platform::devices::kDbtDeviceArrival, path);
+    if (sink_) sink_(Platform::devices::kDbtDeviceArrival, path);
     return id;
 }
 
@@ -155,7 +155,7 @@ bool SimFireBus::UnplugLocked(uint32_t camera) {
     leaving_.push_back(std::move(it->second));  // its own work may be running now
     slots_.erase(it);
     if (!pumping_) leaving_.clear();
-    if (sink_) sink_(platform::devices::kDbtDeviceRemoveComplete, path);
+    if (sink_) sink_(Platform::devices::kDbtDeviceRemoveComplete, path);
     return true;
 }
 
@@ -236,7 +236,7 @@ SimFireBus::Slot* SimFireBus::FindSlot(uint32_t camera) {
 // --- time -----------------------------------------------------------------------------------
 
 void SimFireBus::ScheduleLocked(uint32_t camera, uint64_t delayUs, std::function<void()> action) {
-    const uint64_t due = platform::PerformanceCounter() + delayUs;
+    const uint64_t due = Platform::PerformanceCounter() + delayUs;
     scheduled_.emplace(std::make_pair(due, ++order_), Scheduled{camera, std::move(action)});
     wake_.notify_all();
 }
@@ -245,7 +245,7 @@ uint32_t SimFireBus::PumpLocked() {
     uint32_t ran = 0;
     ++pumping_;
     for (;;) {
-        if (scheduled_.empty() || scheduled_.begin()->first.first > platform::PerformanceCounter()) break;
+        if (scheduled_.empty() || scheduled_.begin()->first.first > Platform::PerformanceCounter()) break;
         Scheduled next = std::move(scheduled_.begin()->second);
         scheduled_.erase(scheduled_.begin());
         if (next.camera != 0 && !FindSlot(next.camera)) continue;
@@ -302,13 +302,13 @@ void SimFireBus::LinkLoop() {
         PumpLocked();
         // Under a test clock the wait looks at the clock every millisecond; on the real one it
         // ends at the microsecond the next action is due.
-        const bool virtualClock = platform::Clock::Current().IsVirtual();
+        const bool virtualClock = Platform::Clock::Current().IsVirtual();
         const uint64_t due =
             scheduled_.empty() ? std::numeric_limits<uint64_t>::max() : scheduled_.begin()->first.first;
         if (virtualClock) {
             wake_.wait_for(lock, std::chrono::milliseconds(1));
         } else if (due != std::numeric_limits<uint64_t>::max()) {
-            const uint64_t now = platform::PerformanceCounter();
+            const uint64_t now = Platform::PerformanceCounter();
             const uint64_t wait = std::min<uint64_t>(due > now ? due - now : 0, 1000000u);
             wake_.wait_for(lock, std::chrono::microseconds(wait));
         } else {
@@ -352,7 +352,7 @@ void SimFireBus::ClearTranscript() {
 }
 
 void SimFireBus::LogLocked(uint32_t camera, const std::string& line) {
-    transcript_.push_back(std::to_string(platform::NowMs()) + " cam" + std::to_string(camera) + " " + line);
+    transcript_.push_back(std::to_string(Platform::NowMs()) + " cam" + std::to_string(camera) + " " + line);
 }
 
 // --- device side ---------------------------------------------------------------------------------

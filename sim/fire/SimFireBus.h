@@ -1,10 +1,10 @@
 #pragma once
-// A simulated IEEE-1394 bus behind platform::fw1394, with the "Setupapi.dll" listing and the
+// A simulated IEEE-1394 bus behind Platform::fw1394, with the "Setupapi.dll" listing and the
 // arrival and removal notices.
 //
 // Scripting it from a test:
 //   simfire::SimFireBus bus;                      // or ScopedSimFireBus, which installs it
-//   platform::fw1394::ScopedFireBus installed(bus);
+//   Platform::fw1394::ScopedFireBus installed(bus);
 //   uint32_t cam = bus.Plug(config);              // posts 0x8000 with bus.DevicePath(cam)
 //   bus.Event(cam, 4);  bus.Flood(cam, 300);      // unsolicited statuses (queued until armed)
 //   bus.InsertCard(cam, 1);  bus.RemoveCard(cam, 0);
@@ -65,7 +65,7 @@ struct SimFireCounters {
     uint32_t busResets = 0;
 };
 
-class SimFireBus final : public platform::fw1394::FireBus {
+class SimFireBus final : public Platform::fw1394::FireBus {
 public:
     SimFireBus();
     ~SimFireBus() override;
@@ -110,21 +110,21 @@ public:
     // --- observing --------------------------------------------------------------------
     SimFireCounters Counters();
     // The ranges a handle has exposed, in the order it exposed them.
-    std::vector<SimExposedRange> ExposedRanges(platform::fw1394::Handle handle);
+    std::vector<SimExposedRange> ExposedRanges(Platform::fw1394::Handle handle);
     std::vector<std::string> Transcript();
     void ClearTranscript();
 
     // --- FireBus ------------------------------------------------------------------------
-    std::vector<platform::fw1394::DeviceInterface> Enumerate() override;
-    uint32_t Open(const std::string& path, platform::fw1394::Handle handle) override;
-    void Close(platform::fw1394::Handle handle) override;
-    uint32_t Read(platform::fw1394::Handle handle, uint64_t address, void* buffer, uint32_t length,
-                  platform::fw1394::Request& request) override;
-    uint32_t Write(platform::fw1394::Handle handle, uint64_t address, const void* buffer, uint32_t length,
-                   platform::fw1394::Request& request) override;
-    uint32_t Control(platform::fw1394::Handle handle, uint32_t ioctl, platform::fw1394::RangeRecord* range,
-                     platform::fw1394::Request* request) override;
-    void Subscribe(platform::fw1394::BusNoticeSink sink) override;
+    std::vector<Platform::fw1394::DeviceInterface> Enumerate() override;
+    uint32_t Open(const std::string& path, Platform::fw1394::Handle handle) override;
+    void Close(Platform::fw1394::Handle handle) override;
+    uint32_t Read(Platform::fw1394::Handle handle, uint64_t address, void* buffer, uint32_t length,
+                  Platform::fw1394::Request& request) override;
+    uint32_t Write(Platform::fw1394::Handle handle, uint64_t address, const void* buffer, uint32_t length,
+                   Platform::fw1394::Request& request) override;
+    uint32_t Control(Platform::fw1394::Handle handle, uint32_t ioctl, Platform::fw1394::RangeRecord* range,
+                     Platform::fw1394::Request* request) override;
+    void Subscribe(Platform::fw1394::BusNoticeSink sink) override;
 
 private:
     class CameraLink;
@@ -137,7 +137,7 @@ private:
     };
 
     Slot* FindSlot(uint32_t camera);
-    HandleState* LiveHandle(platform::fw1394::Handle handle, uint32_t* error);
+    HandleState* LiveHandle(Platform::fw1394::Handle handle, uint32_t* error);
     uint32_t PlugLocked(CameraConfig config);
     bool UnplugLocked(uint32_t camera);
     void BusResetLocked();
@@ -148,14 +148,14 @@ private:
     bool DeviceWrite(uint32_t camera, uint64_t address, const void* data, uint32_t length);
     void LogLocked(uint32_t camera, const std::string& line);
     void LinkLoop();
-    void FinishTransfer(platform::fw1394::Handle handle, platform::fw1394::Request* request,
+    void FinishTransfer(Platform::fw1394::Handle handle, Platform::fw1394::Request* request,
                         const std::function<uint32_t(Sbp2Target&)>& transfer, uint32_t length);
 
     std::recursive_mutex mutex_;
     std::condition_variable_any wake_;
     std::map<uint32_t, std::unique_ptr<Slot>> slots_;
     std::vector<std::unique_ptr<Slot>> leaving_;  // unplugged while their own work ran
-    std::map<platform::fw1394::Handle, std::unique_ptr<HandleState>> handles_;
+    std::map<Platform::fw1394::Handle, std::unique_ptr<HandleState>> handles_;
     std::multimap<std::pair<uint64_t, uint64_t>, Scheduled> scheduled_;  // (due in us, order)
     uint64_t order_ = 0;
     uint32_t lastCamera_ = 0;
@@ -163,7 +163,7 @@ private:
     bool inline_ = true;
     uint32_t hostLatencyMs_ = 0;
     int pumping_ = 0;
-    platform::fw1394::BusNoticeSink sink_;
+    Platform::fw1394::BusNoticeSink sink_;
     SimFireCounters counters_;
     std::vector<std::string> transcript_;
     std::thread link_;

@@ -45,12 +45,12 @@ std::string FirstText(const std::vector<uint8_t>& data) {
 TlxCommand TlxCommand::Decode(const uint8_t d[12]) {
     TlxCommand c;
     c.opcode = d[0];
-    c.id = platform::LoadBig16(d + 2);
+    c.id = Platform::LoadBig16(d + 2);
     if (c.opcode == kOpInquiry) {
         c.length = d[4];
     } else {
-        c.offset = platform::LoadBig24(d + 4);
-        c.length = platform::LoadBig24(d + 7);
+        c.offset = Platform::LoadBig24(d + 4);
+        c.length = Platform::LoadBig24(d + 7);
     }
     return c;
 }
@@ -64,7 +64,7 @@ std::string TlxCommandSet::Revision() {
 }
 
 void TlxCommandSet::Tick() {
-    const uint64_t now = platform::NowMs();
+    const uint64_t now = Platform::NowMs();
     if (installEnd_ && now >= installEnd_) {
         installEnd_ = 0;
         installed_ = true;
@@ -113,7 +113,7 @@ TlxAnswer TlxCommandSet::Execute(const TlxCommand& c) {
         case kOpExecuteAsync:
             if (c.id != 7) return TlxAnswer{kCodeNotFound, {}, false};
             formatting_ = true;
-            formatStart_ = platform::NowMs();
+            formatStart_ = Platform::NowMs();
             properties_.SetNumber("asyncCommandBusy", 1);
             properties_.SetNumber("asyncCommandProgress", 0);
             properties_.SetNumber("asyncCommandError", 0);
@@ -202,7 +202,7 @@ TlxAnswer TlxCommandSet::Execute6(const TlxCommand& c) {
         case 9:
         case 12:
             InstallStaged(c.id == 9 ? "FIRMWARE" : "IMAGER");
-            installEnd_ = platform::NowMs() + std::max<uint32_t>(config_.installMs, 1);
+            installEnd_ = Platform::NowMs() + std::max<uint32_t>(config_.installMs, 1);
             return TlxAnswer{};
         case 10:
             return TlxAnswer{0, {}, true};
@@ -247,7 +247,7 @@ TlxAnswer TlxCommandSet::Capture() {
         if (!fs_.Exists(folder + "\\" + name) || number >= captures_ + 10000) break;
     }
     const uint32_t size = uint32_t(content.size());
-    fs_.PutFile(folder + "\\" + name, std::move(content), uint32_t(platform::WallSeconds()));
+    fs_.PutFile(folder + "\\" + name, std::move(content), uint32_t(Platform::WallSeconds()));
     const uint32_t remaining = properties_.Number("storageRemaining");
     properties_.SetNumber("storageRemaining", remaining > size ? remaining - size : 0);
     const uint32_t images = properties_.Number("storageImagesRemaining");

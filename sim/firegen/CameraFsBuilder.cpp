@@ -25,7 +25,7 @@ CameraFsBuilder CameraFsBuilder::Typical(std::string rootName) {
 
 CameraFsNode& CameraFsBuilder::NodeAt(const std::string& path, bool createFolders) {
     CameraFsNode* node = &root_;
-    for (const std::string& part : platform::CameraPathParts(path)) {
+    for (const std::string& part : Platform::CameraPathParts(path)) {
         auto it = std::find_if(node->children.begin(), node->children.end(),
                                [&](const CameraFsNode& c) { return c.name == part; });
         if (it == node->children.end()) {
@@ -50,7 +50,7 @@ CameraFsBuilder& CameraFsBuilder::Folder(const std::string& path, uint32_t flags
 
 CameraFsBuilder& CameraFsBuilder::File(const std::string& path, std::vector<uint8_t> content, uint32_t time,
                                        uint32_t flags) {
-    std::vector<std::string> parts = platform::CameraPathParts(path);
+    std::vector<std::string> parts = Platform::CameraPathParts(path);
     if (parts.empty()) throw std::invalid_argument("empty camera path");
     const std::string name = parts.back();
     parts.pop_back();
@@ -70,7 +70,7 @@ CameraFsBuilder& CameraFsBuilder::File(const std::string& path, std::shared_ptr<
                                        uint32_t time) {
     File(path, std::vector<uint8_t>(), time);
     // The file just added is the last child of its folder.
-    std::vector<std::string> parts = platform::CameraPathParts(path);
+    std::vector<std::string> parts = Platform::CameraPathParts(path);
     parts.pop_back();
     std::string parent;
     for (const auto& part : parts) parent += part + "\\";

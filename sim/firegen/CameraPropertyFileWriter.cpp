@@ -26,8 +26,8 @@ std::vector<uint8_t> CameraPropertyFileWriter::Write(const std::vector<PropertyS
     const uint32_t textsStart = recordsBytes + entries * 8;
 
     std::vector<uint8_t> out(kHeaderSize + recordsBytes + entries * 8, 0);
-    platform::StoreBig32(&out[0], count);
-    platform::StoreBig32(&out[4], 1);
+    Platform::StoreBig32(&out[0], count);
+    Platform::StoreBig32(&out[4], 1);
     std::vector<uint8_t> texts;
     uint32_t entry = recordsBytes;  // offset of the next extra entry, from the first record
     uint32_t firstTipEntry = 0;
@@ -38,14 +38,14 @@ std::vector<uint8_t> CameraPropertyFileWriter::Write(const std::vector<PropertyS
         const bool fill = fault == PropertyFileFault::kUnterminatedText;
         PutText(out, r, p.key, fill);
         PutText(out, r + 32, p.label, fill);
-        platform::StoreBig32(&out[r + 64], p.id);
-        platform::StoreBig32(&out[r + 68], p.kind);
-        platform::StoreBig16(&out[r + 74], uint16_t(p.access & 0xFF));
-        platform::StoreBig32(&out[r + 76], p.first);
+        Platform::StoreBig32(&out[r + 64], p.id);
+        Platform::StoreBig32(&out[r + 68], p.kind);
+        Platform::StoreBig16(&out[r + 74], uint16_t(p.access & 0xFF));
+        Platform::StoreBig32(&out[r + 76], p.first);
         // A list's texts follow its tip text, one after the other.
         const uint32_t firstItemText =
             textsStart + uint32_t(texts.size()) + (p.tip.empty() ? 0 : uint32_t(p.tip.size()) + 1);
-        platform::StoreBig32(&out[r + 80], p.items.empty() ? p.second : firstItemText);
+        Platform::StoreBig32(&out[r + 80], p.items.empty() ? p.second : firstItemText);
         if (p.tip.empty() && p.items.empty()) continue;
         uint32_t offset = entry;
         if (fault == PropertyFileFault::kExtraOffsetPastEnd && !pastEndDone) {
@@ -58,11 +58,11 @@ std::vector<uint8_t> CameraPropertyFileWriter::Write(const std::vector<PropertyS
             else
                 offset = firstTipEntry;
         }
-        platform::StoreBig16(&out[r + 72], uint16_t(std::min<uint32_t>(offset, 0xFFFF)));
+        Platform::StoreBig16(&out[r + 72], uint16_t(std::min<uint32_t>(offset, 0xFFFF)));
         auto addEntry = [&](uint32_t number, const std::string& text) {
             const size_t e = kHeaderSize + entry;
-            platform::StoreBig32(&out[e], number);
-            platform::StoreBig32(&out[e + 4], textsStart + uint32_t(texts.size()));
+            Platform::StoreBig32(&out[e], number);
+            Platform::StoreBig32(&out[e + 4], textsStart + uint32_t(texts.size()));
             texts.insert(texts.end(), text.begin(), text.end());
             texts.push_back(0);
             entry += 8;

@@ -6,7 +6,7 @@ namespace firegen {
 
 std::vector<uint8_t> BigEndianValue(uint32_t value) {
     std::vector<uint8_t> bytes;
-    platform::AppendBig32(bytes, value);
+    Platform::AppendBig32(bytes, value);
     return bytes;
 }
 

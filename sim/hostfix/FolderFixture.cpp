@@ -15,6 +15,8 @@
 #include "PatternFile.h"
 #include "WavWriter.h"
 
+namespace hostfix {
+
 namespace fs = std::filesystem;
 
 FolderFixture::FolderFixture() {
@@ -99,3 +101,5 @@ int64_t FolderFixture::LocalTime(int year, int month, int day, int hour, int min
     local.tm_isdst = -1;
     return int64_t(std::mktime(&local));
 }
+
+}  // namespace hostfix

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace hostfix {
+
 class FolderFixture {
 public:
     FolderFixture();
@@ -36,3 +38,5 @@ public:
 private:
     std::string path_;
 };
+
+}  // namespace hostfix

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace hostfix {
+
 uint8_t PatternFile::ByteAt(uint64_t offset, uint32_t fileNumber) {
     const auto word = uint32_t(offset / 4) ^ uint32_t(fileNumber * 0x9E3779B1u);
     return uint8_t(word >> (8 * (offset % 4)));
@@ -20,3 +22,5 @@ bool PatternFile::Matches(const std::string& path, uint32_t fileNumber, uint64_t
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return bytes == Bytes(size, fileNumber);
 }
+
+}  // namespace hostfix

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace hostfix {
+
 class PatternFile {
 public:
     static uint8_t ByteAt(uint64_t offset, uint32_t fileNumber);
@@ -12,3 +14,5 @@ public:
     // True when the file at `path` holds exactly the pattern of `fileNumber` with `size` bytes.
     static bool Matches(const std::string& path, uint32_t fileNumber, uint64_t size);
 };
+
+}  // namespace hostfix

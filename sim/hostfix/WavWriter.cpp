@@ -5,6 +5,8 @@
 
 #include "platform/ByteOrder.h"
 
+namespace hostfix {
+
 namespace {
 
 void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
@@ -17,18 +19,18 @@ std::vector<uint8_t> Header(uint32_t sampleCount, uint32_t sampleRate) {
     std::vector<uint8_t> out;
     out.reserve(WavWriter::kHeaderBytes + dataBytes);
     PutTag(out, "RIFF");
-    platform::AppendLittle32(out, 36 + dataBytes);
+    Platform::AppendLittle32(out, 36 + dataBytes);
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
-    platform::AppendLittle32(out, 16);
-    platform::AppendLittle16(out, 1);  // PCM
-    platform::AppendLittle16(out, kChannels);
-    platform::AppendLittle32(out, sampleRate);
-    platform::AppendLittle32(out, sampleRate * kChannels * kBitsPerSample / 8);
-    platform::AppendLittle16(out, kChannels * kBitsPerSample / 8);
-    platform::AppendLittle16(out, kBitsPerSample);
+    Platform::AppendLittle32(out, 16);
+    Platform::AppendLittle16(out, 1);  // PCM
+    Platform::AppendLittle16(out, kChannels);
+    Platform::AppendLittle32(out, sampleRate);
+    Platform::AppendLittle32(out, sampleRate * kChannels * kBitsPerSample / 8);
+    Platform::AppendLittle16(out, kChannels * kBitsPerSample / 8);
+    Platform::AppendLittle16(out, kBitsPerSample);
     PutTag(out, "data");
-    platform::AppendLittle32(out, dataBytes);
+    Platform::AppendLittle32(out, dataBytes);
     return out;
 }
 
@@ -36,7 +38,7 @@ std::vector<uint8_t> Header(uint32_t sampleCount, uint32_t sampleRate) {
 
 std::vector<uint8_t> WavWriter::Build(uint32_t sampleCount, uint32_t sampleRate, uint16_t seed) {
     std::vector<uint8_t> out = Header(sampleCount, sampleRate);
-    for (uint32_t i = 0; i < sampleCount; ++i) platform::AppendLittle16(out, uint16_t(seed + i * 97));
+    for (uint32_t i = 0; i < sampleCount; ++i) Platform::AppendLittle16(out, uint16_t(seed + i * 97));
     return out;
 }
 
@@ -53,8 +55,10 @@ std::vector<uint8_t> WavWriter::BuildTones(const std::vector<WavTone>& tones, ui
             const double attack = std::min(1.0, double(i) / (0.004 * sampleRate));
             const double decay = std::exp(-4.0 * double(i) / samples);
             const double value = tone.amplitude * attack * decay * std::sin(kTwoPi * tone.frequencyHz * t);
-            platform::AppendLittle16(out, uint16_t(int16_t(std::lround(value * 32767.0))));
+            Platform::AppendLittle16(out, uint16_t(int16_t(std::lround(value * 32767.0))));
         }
     }
     return out;
 }
+
+}  // namespace hostfix

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace hostfix {
+
 // One note of a tone: a sine that starts at `amplitude` (0 to 1 of full scale) and dies away.
 struct WavTone {
     double frequencyHz;
@@ -19,3 +21,5 @@ public:
     // The notes one after the other, each fading out, in one channel.
     static std::vector<uint8_t> BuildTones(const std::vector<WavTone>& tones, uint32_t sampleRate = 22050);
 };
+
+}  // namespace hostfix

@@ -81,7 +81,7 @@ std::vector<size_t> HeaderMarkers(const std::vector<uint8_t>& stream, size_t& he
         markers.push_back(p);
         if (marker == 0xC0) heightAt = p + 5;
         if (marker == 0xDA) break;
-        p += 2 + size_t{platform::LoadBig16(&stream[p + 2])};
+        p += 2 + size_t{Platform::LoadBig16(&stream[p + 2])};
     }
     return markers;
 }
@@ -134,7 +134,7 @@ std::vector<uint8_t> BaselineJpegMaker::Build() const
     size_t heightAt = 0;
     std::vector<size_t> markers = HeaderMarkers(stream, heightAt);
     if (tallerBy_ != 0 && heightAt != 0) {
-        platform::StoreBig16(&stream[heightAt], static_cast<uint16_t>(height_ + tallerBy_));
+        Platform::StoreBig16(&stream[heightAt], static_cast<uint16_t>(height_ + tallerBy_));
     }
     if (junkMarkers_ > static_cast<int>(markers.size()))
         throw std::invalid_argument("BaselineJpegMaker: the stream has fewer markers than asked for");

@@ -21,8 +21,8 @@ void ByteWriter::PadTo(size_t size, uint8_t fill)
     if (bytes_.size() < size) bytes_.resize(size, fill);
 }
 
-void ByteWriter::PatchU16(size_t at, uint16_t value) { platform::Store16(&bytes_[at], value, Order()); }
+void ByteWriter::PatchU16(size_t at, uint16_t value) { Platform::Store16(&bytes_[at], value, Order()); }
 
-void ByteWriter::PatchU32(size_t at, uint32_t value) { platform::Store32(&bytes_[at], value, Order()); }
+void ByteWriter::PatchU32(size_t at, uint32_t value) { Platform::Store32(&bytes_[at], value, Order()); }
 
 }  // namespace rawgen

@@ -26,12 +26,12 @@ std::vector<uint8_t> App8Segment(App8Form form, uint16_t density)
     segment[6] = iForm ? 'I' : 'R';
     if (iForm) {
         segment[29] = 1;  // per inch
-        platform::StoreBig16(&segment[30], density);
-        platform::StoreBig16(&segment[32], density);
+        Platform::StoreBig16(&segment[30], density);
+        Platform::StoreBig16(&segment[32], density);
     } else {
         segment[13] = 1;
-        platform::StoreBig16(&segment[24], density);
-        platform::StoreBig16(&segment[28], density);
+        Platform::StoreBig16(&segment[24], density);
+        Platform::StoreBig16(&segment[28], density);
     }
     return segment;
 }
@@ -88,8 +88,8 @@ std::vector<uint8_t> CameraJpegBuilder::Build()
     std::vector<uint8_t> head = {0xFF, 0xD8};
     if (options_.jfif) {
         head.insert(head.end(), {0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x01});
-        platform::AppendBig16(head, options_.jfifDensity);
-        platform::AppendBig16(head, options_.jfifDensity);
+        Platform::AppendBig16(head, options_.jfifDensity);
+        Platform::AppendBig16(head, options_.jfifDensity);
         head.insert(head.end(), {0x00, 0x00});
     }
     const std::vector<uint8_t> app8 = App8Segment(options_.app8, options_.app8Density);
@@ -111,7 +111,7 @@ std::vector<uint8_t> CameraJpegBuilder::Build()
 
     std::vector<uint8_t> out = head;
     out.insert(out.end(), {0xFF, 0xE1});
-    platform::AppendBig16(out, static_cast<uint16_t>(tiff.size() + 8));
+    Platform::AppendBig16(out, static_cast<uint16_t>(tiff.size() + 8));
     out.insert(out.end(), {'E', 'x', 'i', 'f', 0, 0});
     out.insert(out.end(), tiff.begin(), tiff.end());
     if (options_.app13AfterApp1) out.insert(out.end(), app13.begin(), app13.end());

@@ -20,7 +20,7 @@ void Append(std::vector<uint8_t>& out, std::initializer_list<uint8_t> bytes) { A
 void AppendResource(std::vector<uint8_t>& out, const IrbResource& r)
 {
     Append(out, {'8', 'B', 'I', 'M'});
-    platform::AppendBig16(out, r.id);
+    Platform::AppendBig16(out, r.id);
     if (r.zeroTerminatedName) {
         Append(out, r.name);
         out.push_back(0);
@@ -29,7 +29,7 @@ void AppendResource(std::vector<uint8_t>& out, const IrbResource& r)
         Append(out, r.name);
         if ((r.name.size() + 1) % 2 != 0) out.push_back(0);
     }
-    platform::AppendBig32(out, r.declaredSize ? *r.declaredSize : static_cast<uint32_t>(r.data.size()));
+    Platform::AppendBig32(out, r.declaredSize ? *r.declaredSize : static_cast<uint32_t>(r.data.size()));
     Append(out, r.data);
     if (r.data.size() % 2 != 0) out.push_back(0);
 }
@@ -55,9 +55,9 @@ Irb8bimBuilder& Irb8bimBuilder::AddResolutionInfo(uint16_t dotsPerInch)
     IrbResource r;
     r.id = kIrbResolutionInfo;
     for (int axis = 0; axis < 2; ++axis) {
-        platform::AppendBig32(r.data, uint32_t{dotsPerInch} << 16);  // 16.16 fixed point
-        platform::AppendBig16(r.data, 1);                            // pixels per inch
-        platform::AppendBig16(r.data, 1);                            // shown in inches
+        Platform::AppendBig32(r.data, uint32_t{dotsPerInch} << 16);  // 16.16 fixed point
+        Platform::AppendBig16(r.data, 1);                            // pixels per inch
+        Platform::AppendBig16(r.data, 1);                            // shown in inches
     }
     return Add(std::move(r));
 }
@@ -82,7 +82,7 @@ std::vector<uint8_t> Irb8bimBuilder::Build() const
     for (const IrbResource& r : resources_) AppendResource(body, r);
     std::vector<uint8_t> out;
     Append(out, {0xFF, 0xED});
-    platform::AppendBig16(out, declaredLength_ ? *declaredLength_ : static_cast<uint16_t>(body.size() + 2));
+    Platform::AppendBig16(out, declaredLength_ ? *declaredLength_ : static_cast<uint16_t>(body.size() + 2));
     Append(out, body);
     if (truncateTo_) out.resize(std::min(out.size(), *truncateTo_));
     return out;
@@ -95,7 +95,7 @@ std::vector<uint8_t> IptcRecords(const std::vector<std::pair<uint8_t, std::strin
     Append(out, {0x1C, 2, 0, 0, 2, 0, 4});
     for (const auto& [number, text] : datasets) {
         Append(out, {0x1C, 2, number});
-        platform::AppendBig16(out, static_cast<uint16_t>(text.size()));
+        Platform::AppendBig16(out, static_cast<uint16_t>(text.size()));
         Append(out, text);
     }
     return out;

@@ -153,7 +153,7 @@ void PutMarker(std::vector<uint8_t>& out, uint8_t code)
 void PutSegment(std::vector<uint8_t>& out, uint8_t code, const std::vector<uint8_t>& body)
 {
     PutMarker(out, code);
-    platform::AppendBig16(out, static_cast<uint16_t>(body.size() + 2));
+    Platform::AppendBig16(out, static_cast<uint16_t>(body.size() + 2));
     out.insert(out.end(), body.begin(), body.end());
 }
 
@@ -177,7 +177,7 @@ void PutTable(std::vector<uint8_t>& out, int id, const HuffmanTable& table, cons
     for (int l = 1; l <= 16; ++l) body.push_back(counts[l]);
     body.insert(body.end(), symbols.begin(), symbols.end());
     PutMarker(out, 0xC4);
-    platform::AppendBig16(out, static_cast<uint16_t>(m.shortTableSegment ? body.size() - 4 + 2 : body.size() + 2));
+    Platform::AppendBig16(out, static_cast<uint16_t>(m.shortTableSegment ? body.size() - 4 + 2 : body.size() + 2));
     out.insert(out.end(), body.begin(), body.end());
 }
 
@@ -216,8 +216,8 @@ std::vector<uint8_t> EncodeLossless(const LosslessFrame& frame, const LosslessOp
     sof.push_back(static_cast<uint8_t>(options.precision));
     const int declaredHeight = m.declaredHeight ? m.declaredHeight : frame.height;
     const int declaredWidth = m.declaredWidth ? m.declaredWidth : frame.width;
-    platform::AppendBig16(sof, static_cast<uint16_t>(declaredHeight));
-    platform::AppendBig16(sof, static_cast<uint16_t>(declaredWidth));
+    Platform::AppendBig16(sof, static_cast<uint16_t>(declaredHeight));
+    Platform::AppendBig16(sof, static_cast<uint16_t>(declaredWidth));
     sof.push_back(static_cast<uint8_t>(frame.components));
     for (int c = 0; c < frame.components; ++c) {
         sof.push_back(static_cast<uint8_t>(c + 1));

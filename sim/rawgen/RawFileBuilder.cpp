@@ -570,7 +570,7 @@ void RawFileBuilder::AddV30Tags(TiffIfd& maker)
             entry[0] = d.kind;
             entry[1] = d.level;
             const std::endian order = options_.order == ByteOrder::MM ? std::endian::big : std::endian::little;
-            platform::Store16(&entry[2], d.column, order);
+            Platform::Store16(&entry[2], d.column, order);
             entries.insert(entries.end(), entry.begin(), entry.end());
         }
         maker.Add(2310, kShort,

@@ -261,10 +261,10 @@ std::vector<uint8_t> Family0ProcessBlock(const std::array<uint16_t, 3>& neutral,
     constexpr uint16_t kMargin = 6;
     std::vector<uint8_t> block(22, 0);
     block[1] = 4 << 4 | 5;
-    for (size_t c = 0; c < 3; ++c) platform::StoreLittle16(&block[2 + 2 * c], neutral[c]);
+    for (size_t c = 0; c < 3; ++c) Platform::StoreLittle16(&block[2 + 2 * c], neutral[c]);
     const uint16_t window[4] = {kMargin, kMargin, static_cast<uint16_t>(size.width - 2 * kMargin),
                                 static_cast<uint16_t>(size.height - 2 * kMargin)};
-    for (size_t i = 0; i < 4; ++i) platform::StoreLittle16(&block[10 + 2 * i], window[i]);
+    for (size_t i = 0; i < 4; ++i) Platform::StoreLittle16(&block[10 + 2 * i], window[i]);
     uint32_t sum = 0;
     for (size_t i = 1; i < block.size(); ++i) sum += block[i];
     block[0] = static_cast<uint8_t>(sum);

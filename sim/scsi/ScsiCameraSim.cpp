@@ -60,7 +60,7 @@ ScsiCameraSim::ScsiCameraSim(ScsiTargetConfig config)
     : config_(std::move(config)),
       card_(std::make_shared<SectorStore>(config_.geometry)),
       cardPresent_(config_.cardPresent),
-      clockSetMs_(platform::NowMs()),
+      clockSetMs_(Platform::NowMs()),
       revision_(config_.revision),
       ready_(config_.ready) {
     for (uint32_t i = 0; i < config_.memoryImages; ++i) memory_.push_back(NewPicture());
@@ -81,11 +81,11 @@ void ScsiCameraSim::ModifyCardOnCamera() { changed_ = true; }
 void ScsiCameraSim::SetMemoryImages(std::vector<std::vector<uint8_t>> images) { memory_ = std::move(images); }
 void ScsiCameraSim::SetClock(const std::array<uint8_t, 6>& bytes) {
     clock_ = bytes;
-    clockSetMs_ = platform::NowMs();
+    clockSetMs_ = Platform::NowMs();
 }
 
 std::array<uint8_t, 6> ScsiCameraSim::ClockBytes() const {
-    const uint64_t now = platform::NowMs();
+    const uint64_t now = Platform::NowMs();
     const uint64_t seconds = config_.clockRuns && now > clockSetMs_ ? (now - clockSetMs_) / 1000 : 0;
     // A clock that has not moved on reads as it was set, whatever its bytes.
     return seconds == 0 ? clock_ : ClockAfter(clock_, seconds);
@@ -325,7 +325,7 @@ std::array<uint8_t, 16> ScsiCameraSim::StatusRecord() {
     if (cardPresent_) {
         record[9] = config_.geometry.heads;
         record[10] = config_.geometry.sectorsPerTrack;
-        platform::StoreBig16(&record[11], config_.geometry.cylinders);
+        Platform::StoreBig16(&record[11], config_.geometry.cylinders);
     }
     return record;
 }

@@ -217,7 +217,7 @@ void ScsiSceneCamera::FillCard(SectorStore& store, std::vector<std::vector<uint8
         if (n > sounds) continue;
         fatgen::FatFileSpec sound;
         sound.name = SoundName(memory + n);
-        sound.content = WavWriter::Build(4000, 8000, uint16_t(n));
+        sound.content = hostfix::WavWriter::Build(4000, 8000, uint16_t(n));
         sound.date = kFirstChartDate;
         sound.time = DosTime(kFirstChartMinute + n, kSoundDelaySeconds + 1);
         builder.AddFile(sound);

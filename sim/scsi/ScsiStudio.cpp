@@ -16,7 +16,7 @@ namespace {
 // The computer's local time as the camera's clock bytes: year since 1900, month, day, hour,
 // minute, second.
 std::array<uint8_t, 6> HostClockBytes() {
-    const time_t now = static_cast<time_t>(platform::WallSeconds());
+    const time_t now = static_cast<time_t>(Platform::WallSeconds());
     struct tm local {};
     if (localtime_r(&now, &local) == nullptr) return {101, 3, 1, 10, 0, 0};
     return {uint8_t(std::clamp(local.tm_year, 0, 255)),

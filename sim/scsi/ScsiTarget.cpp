@@ -13,7 +13,7 @@ ScsiReply ScsiReply::Check(uint8_t senseByte2, int64_t information) {
     reply.sense[0] = information >= 0 ? 0xF0 : 0x70;
     reply.sense[2] = senseByte2;
     if (information >= 0) {
-        platform::StoreBig32(&reply.sense[3], uint32_t(information));
+        Platform::StoreBig32(&reply.sense[3], uint32_t(information));
     }
     reply.sense[7] = 10;
     return reply;

@@ -31,9 +31,9 @@ struct ScsiCommand {
     const std::vector<uint8_t>* dataOut = nullptr;
 
     uint8_t Opcode() const { return cdb[0]; }
-    uint32_t Be32(int at) const { return platform::LoadBig32(cdb + at); }
-    uint32_t Be24(int at) const { return platform::LoadBig24(cdb + at); }
-    uint32_t Be16(int at) const { return platform::LoadBig16(cdb + at); }
+    uint32_t Be32(int at) const { return Platform::LoadBig32(cdb + at); }
+    uint32_t Be24(int at) const { return Platform::LoadBig24(cdb + at); }
+    uint32_t Be16(int at) const { return Platform::LoadBig16(cdb + at); }
 };
 
 class ScsiTarget {

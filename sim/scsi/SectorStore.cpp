@@ -76,7 +76,7 @@ bool SectorStore::ExportRange(const std::string& path, uint64_t first, uint64_t 
 bool SectorStore::ExportPartition(const std::string& path) {
     uint8_t mbr[fatgen::kSectorBytes];
     if (!ReadSector(0, mbr)) return false;
-    return ExportRange(path, platform::LoadLittle32(mbr + 454), platform::LoadLittle32(mbr + 458));
+    return ExportRange(path, Platform::LoadLittle32(mbr + 454), Platform::LoadLittle32(mbr + 458));
 }
 
 bool SectorStore::ExportImage(const std::string& path) { return ExportRange(path, 0, geometry_.Capacity()); }

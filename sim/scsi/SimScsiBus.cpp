@@ -11,8 +11,8 @@
 namespace simscsi {
 namespace {
 
-using platform::aspi::ScsiOutcome;
-using platform::aspi::ScsiRequest;
+using Platform::aspi::ScsiOutcome;
+using Platform::aspi::ScsiRequest;
 
 bool IsBlockCommand(uint8_t opcode) { return opcode == 0x28 || opcode == 0x2A || opcode == 0x2F; }
 
@@ -31,8 +31,8 @@ bool Matches(const ScsiFaultMatch& match, const ScsiRequest& request) {
     }
     if (match.lbaFirst >= 0) {
         if (!IsBlockCommand(opcode)) return false;
-        const int64_t first = platform::LoadBig32(&request.cdb[2]);
-        const int64_t last = first + platform::LoadBig16(&request.cdb[7]) - 1;
+        const int64_t first = Platform::LoadBig32(&request.cdb[2]);
+        const int64_t last = first + Platform::LoadBig16(&request.cdb[7]) - 1;
         if (last < match.lbaFirst || first > match.lbaLast) return false;
     }
     return true;
@@ -40,7 +40,7 @@ bool Matches(const ScsiFaultMatch& match, const ScsiRequest& request) {
 
 ScsiOutcome ErrorOutcome() {
     ScsiOutcome outcome;
-    outcome.srbStatus = platform::aspi::kError;
+    outcome.srbStatus = Platform::aspi::kError;
     return outcome;
 }
 
@@ -48,10 +48,10 @@ ScsiOutcome ErrorOutcome() {
 
 uint32_t ScsiTranscriptEntry::Lba() const {
     if (cdb.size() < 6) return 0;
-    return platform::LoadBig32(&cdb[2]);
+    return Platform::LoadBig32(&cdb[2]);
 }
 
-uint32_t ScsiTranscriptEntry::BlockCount() const { return cdb.size() < 9 ? 0 : platform::LoadBig16(&cdb[7]); }
+uint32_t ScsiTranscriptEntry::BlockCount() const { return cdb.size() < 9 ? 0 : Platform::LoadBig16(&cdb[7]); }
 
 std::string ScsiTranscriptEntry::Text() const {
     char text[160];
@@ -65,7 +65,7 @@ SimScsiBus::~SimScsiBus() {
     std::vector<std::thread> timers;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (platform::WaitDrivenClock* clock = platform::WaitDrivenClock::Installed()) {
+        if (Platform::WaitDrivenClock* clock = Platform::WaitDrivenClock::Installed()) {
             for (const auto& [tag, delivery] : deliveries_) clock->Cancel(delivery.clockId);
         }
         deliveries_.clear();
@@ -100,7 +100,7 @@ void SimScsiBus::SetRate(uint8_t adapter, uint8_t target, uint64_t bytesPerSecon
 }
 
 uint64_t SimScsiBus::DataCrossedUs(uint8_t adapter, uint8_t target, uint64_t bytes) {
-    const uint64_t now = platform::PerformanceCounter();
+    const uint64_t now = Platform::PerformanceCounter();
     if (adapter >= adapters_.size() || target >= kTargetsPerAdapter) return now;
     Adapter& bus = adapters_[adapter];
     if (bus.rates[target] == 0 || bytes == 0) return now;
@@ -146,9 +146,9 @@ SimScsiCounters SimScsiBus::Counters() {
     return counters_;
 }
 
-std::vector<platform::aspi::AdapterInfo> SimScsiBus::Adapters() {
+std::vector<Platform::aspi::AdapterInfo> SimScsiBus::Adapters() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    std::vector<platform::aspi::AdapterInfo> infos;
+    std::vector<Platform::aspi::AdapterInfo> infos;
     for (const Adapter& adapter : adapters_) infos.push_back(adapter.info);
     return infos;
 }
@@ -156,7 +156,7 @@ std::vector<platform::aspi::AdapterInfo> SimScsiBus::Adapters() {
 const ScsiFaultAction* SimScsiBus::TakeFault(const ScsiRequest& request) {
     for (RuleState& state : rules_) {
         if (state.used >= state.rule.times || !Matches(state.rule.match, request)) continue;
-        if (state.rule.match.afterBytes != 0 && request.direction != platform::aspi::Direction::kIn) continue;
+        if (state.rule.match.afterBytes != 0 && request.direction != Platform::aspi::Direction::kIn) continue;
         ++state.matches;
         if (state.rule.match.occurrence != 0 && state.matches < state.rule.match.occurrence) continue;
         if (state.rule.match.afterBytes != 0 && state.bytes + request.dataLength <= state.rule.match.afterBytes) {
@@ -178,14 +178,14 @@ ScsiOutcome SimScsiBus::Run(const ScsiRequest& request, const std::vector<uint8_
     ScsiOutcome outcome;
     if (!device) {
         outcome = ErrorOutcome();
-        outcome.adapterStatus = platform::aspi::kSelectionTimeout;
+        outcome.adapterStatus = Platform::aspi::kSelectionTimeout;
         return outcome;
     }
     if (fault != nullptr) {
         switch (fault->kind) {
             case ScsiFaultKind::kBusy:
                 outcome = ErrorOutcome();
-                outcome.targetStatus = platform::aspi::kBusy;
+                outcome.targetStatus = Platform::aspi::kBusy;
                 return outcome;
             case ScsiFaultKind::kCheckCondition: {
                 const ScsiReply reply = ScsiReply::Check(fault->value, fault->information);
@@ -209,16 +209,16 @@ ScsiOutcome SimScsiBus::Run(const ScsiRequest& request, const std::vector<uint8_
     ScsiReply reply = device->Execute(command);
     outcome.targetStatus = reply.targetStatus;
     std::copy(std::begin(reply.sense), std::end(reply.sense), outcome.sense);
-    outcome.srbStatus = reply.targetStatus == platform::aspi::kGood ? platform::aspi::kDone : platform::aspi::kError;
+    outcome.srbStatus = reply.targetStatus == Platform::aspi::kGood ? Platform::aspi::kDone : Platform::aspi::kError;
     outcome.data = std::move(reply.data);
-    if (request.direction == platform::aspi::Direction::kIn && outcome.data.size() > request.dataLength) {
+    if (request.direction == Platform::aspi::Direction::kIn && outcome.data.size() > request.dataLength) {
         outcome.data.resize(request.dataLength);
     }
     if (fault != nullptr && fault->kind == ScsiFaultKind::kUnderrun) {
         const size_t kept = outcome.data.size() > fault->residual ? outcome.data.size() - fault->residual : 0;
         outcome.data.resize(kept);
-        outcome.srbStatus = platform::aspi::kError;
-        outcome.adapterStatus = platform::aspi::kDataOverrunUnderrun;
+        outcome.srbStatus = Platform::aspi::kError;
+        outcome.adapterStatus = Platform::aspi::kDataOverrunUnderrun;
         outcome.residual = fault->residual;
     }
     return outcome;
@@ -226,7 +226,7 @@ ScsiOutcome SimScsiBus::Run(const ScsiRequest& request, const std::vector<uint8_
 
 void SimScsiBus::Record(const ScsiRequest& request, const ScsiOutcome& outcome) {
     ScsiTranscriptEntry entry;
-    entry.timeMs = platform::NowMs();
+    entry.timeMs = Platform::NowMs();
     entry.adapter = request.adapter;
     entry.target = request.target;
     entry.cdb.assign(request.cdb, request.cdb + request.cdbLength);
@@ -238,7 +238,7 @@ void SimScsiBus::Record(const ScsiRequest& request, const ScsiOutcome& outcome) 
     transcript_.push_back(std::move(entry));
 }
 
-void SimScsiBus::Submit(const ScsiRequest& request, std::vector<uint8_t> dataOut, platform::aspi::ScsiCompletion done) {
+void SimScsiBus::Submit(const ScsiRequest& request, std::vector<uint8_t> dataOut, Platform::aspi::ScsiCompletion done) {
     ScsiOutcome outcome;
     const ScsiFaultAction* fault = nullptr;
     ScsiFaultAction taken;
@@ -248,7 +248,7 @@ void SimScsiBus::Submit(const ScsiRequest& request, std::vector<uint8_t> dataOut
         ++counters_.submitted;
         if (request.adapter >= adapters_.size()) {
             outcome = ErrorOutcome();
-            outcome.srbStatus = platform::aspi::kInvalidBlock;
+            outcome.srbStatus = Platform::aspi::kInvalidBlock;
         } else {
             fault = TakeFault(request);
             if (fault != nullptr) taken = *fault;
@@ -265,7 +265,7 @@ void SimScsiBus::Submit(const ScsiRequest& request, std::vector<uint8_t> dataOut
         fault != nullptr && (taken.kind == ScsiFaultKind::kDelay || taken.kind == ScsiFaultKind::kLateAfterAbort);
     if (!delayed) {
         // The data takes its time on the bus, to the microsecond; other requests go on meanwhile.
-        platform::SleepUntilUs(crossedUs);
+        Platform::SleepUntilUs(crossedUs);
         done(std::move(outcome));
         return;
     }
@@ -273,7 +273,7 @@ void SimScsiBus::Submit(const ScsiRequest& request, std::vector<uint8_t> dataOut
             taken.kind == ScsiFaultKind::kLateAfterAbort);
 }
 
-void SimScsiBus::Deliver(uint64_t tag, platform::aspi::ScsiCompletion done, ScsiOutcome outcome, uint32_t delayMs,
+void SimScsiBus::Deliver(uint64_t tag, Platform::aspi::ScsiCompletion done, ScsiOutcome outcome, uint32_t delayMs,
                          bool late) {
     auto finish = [this, tag, done = std::move(done), outcome = std::move(outcome)]() mutable {
         {
@@ -288,7 +288,7 @@ void SimScsiBus::Deliver(uint64_t tag, platform::aspi::ScsiCompletion done, Scsi
     ++counters_.scheduled;
     Delivery& delivery = deliveries_[tag];
     delivery.late = late;
-    if (platform::WaitDrivenClock* clock = platform::WaitDrivenClock::Installed()) {
+    if (Platform::WaitDrivenClock* clock = Platform::WaitDrivenClock::Installed()) {
         delivery.clockId = clock->Schedule(clock->NowMs() + delayMs, std::move(finish));
         return;
     }
@@ -304,7 +304,7 @@ void SimScsiBus::Abort(uint64_t tag) {
     aborted_[tag] = true;
     const auto found = deliveries_.find(tag);
     if (found == deliveries_.end() || found->second.late) return;
-    if (platform::WaitDrivenClock* clock = platform::WaitDrivenClock::Installed()) clock->Cancel(found->second.clockId);
+    if (Platform::WaitDrivenClock* clock = Platform::WaitDrivenClock::Installed()) clock->Cancel(found->second.clockId);
     deliveries_.erase(found);
     --counters_.scheduled;
 }

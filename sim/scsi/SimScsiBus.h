@@ -1,5 +1,5 @@
 #pragma once
-// A simulated SCSI bus behind platform::aspi: host adapters with 16-character identifiers
+// A simulated SCSI bus behind Platform::aspi: host adapters with 16-character identifiers
 // (one beginning "AHA15" limits transfers to 0x8000 bytes), targets 0-6 on each, a fault
 // script, a transcript and counters.
 //
@@ -55,7 +55,7 @@ struct SimScsiCounters {
     uint32_t lateDeliveries = 0;  // completions delivered after their abort
 };
 
-class SimScsiBus final : public platform::aspi::ScsiBus {
+class SimScsiBus final : public Platform::aspi::ScsiBus {
 public:
     SimScsiBus() = default;
     ~SimScsiBus() override;
@@ -82,14 +82,14 @@ public:
     SimScsiCounters Counters();
 
     // --- ScsiBus --------------------------------------------------------------------------
-    std::vector<platform::aspi::AdapterInfo> Adapters() override;
-    void Submit(const platform::aspi::ScsiRequest& request, std::vector<uint8_t> dataOut,
-                platform::aspi::ScsiCompletion done) override;
+    std::vector<Platform::aspi::AdapterInfo> Adapters() override;
+    void Submit(const Platform::aspi::ScsiRequest& request, std::vector<uint8_t> dataOut,
+                Platform::aspi::ScsiCompletion done) override;
     void Abort(uint64_t tag) override;
 
 private:
     struct Adapter {
-        platform::aspi::AdapterInfo info;
+        Platform::aspi::AdapterInfo info;
         std::shared_ptr<ScsiTarget> targets[kTargetsPerAdapter];
         uint64_t rates[kTargetsPerAdapter] = {};  // bytes a second, 0: no limit
         uint64_t busFreeUs = 0;                   // when the data so far has crossed the bus
@@ -105,12 +105,12 @@ private:
         bool late = false;
     };
 
-    const ScsiFaultAction* TakeFault(const platform::aspi::ScsiRequest& request);
-    platform::aspi::ScsiOutcome Run(const platform::aspi::ScsiRequest& request, const std::vector<uint8_t>& dataOut,
+    const ScsiFaultAction* TakeFault(const Platform::aspi::ScsiRequest& request);
+    Platform::aspi::ScsiOutcome Run(const Platform::aspi::ScsiRequest& request, const std::vector<uint8_t>& dataOut,
                                     const ScsiFaultAction* fault);
-    void Deliver(uint64_t tag, platform::aspi::ScsiCompletion done, platform::aspi::ScsiOutcome outcome,
+    void Deliver(uint64_t tag, Platform::aspi::ScsiCompletion done, Platform::aspi::ScsiOutcome outcome,
                  uint32_t delayMs, bool late);
-    void Record(const platform::aspi::ScsiRequest& request, const platform::aspi::ScsiOutcome& outcome);
+    void Record(const Platform::aspi::ScsiRequest& request, const Platform::aspi::ScsiOutcome& outcome);
     // The clock's microseconds at which `bytes` of the target's data have crossed the bus.
     uint64_t DataCrossedUs(uint8_t adapter, uint8_t target, uint64_t bytes);
 
@@ -132,7 +132,7 @@ public:
 
 private:
     SimScsiBus bus_;
-    platform::aspi::ScopedAspiBus installed_;
+    Platform::aspi::ScopedAspiBus installed_;
 };
 
 }  // namespace simscsi

@@ -81,7 +81,7 @@ private:
 
 // The computer's local wall-clock time counted in seconds since 1970, as a camera clock holds it.
 uint32_t HostClockSeconds() {
-    const time_t now = static_cast<time_t>(platform::WallSeconds());
+    const time_t now = static_cast<time_t>(Platform::WallSeconds());
     struct tm local {};
     if (localtime_r(&now, &local) == nullptr) return static_cast<uint32_t>(now);
     return static_cast<uint32_t>(now + local.tm_gmtoff);
@@ -167,7 +167,7 @@ simfire::CameraConfig FireSceneCamera::Config(const std::vector<simcache::Pictur
         ++n;
         tree.File("CARD0\\" + folder + "\\" + ChartName(n), std::make_shared<ChartBytes>(made.at(n - 1)), ChartTime(n));
         if (chart <= sounds) {
-            tree.File("CARD0\\" + folder + "\\" + SoundName(n), WavWriter::Build(4000, 8000, uint16_t(n)),
+            tree.File("CARD0\\" + folder + "\\" + SoundName(n), hostfix::WavWriter::Build(4000, 8000, uint16_t(n)),
                       ChartTime(n) + kSoundDelaySeconds);
         }
     }

@@ -15,7 +15,7 @@
 namespace SdkStudio {
 namespace {
 
-void InstallFireBus(const platform::studio::HostLayer& host, const char* simulate) {
+void InstallFireBus(const Platform::studio::HostLayer& host, const char* simulate) {
     const std::vector<simstudio::FireSceneCamera> cameras = simstudio::FireScene::CamerasFor(simulate);
     if (cameras.empty()) return;
     // Every camera is on the bus before the client first looks: charts kept from an earlier
@@ -32,25 +32,25 @@ void InstallFireBus(const platform::studio::HostLayer& host, const char* simulat
 constexpr uint32_t kErrorFunctionFailed = 1627;
 
 uint32_t Failed(uint32_t status, const std::string& why) {
-    platform::OutputNotice("tethrix studio: the simulated studio could not be built: " + why);
+    Platform::OutputNotice("tethrix studio: the simulated studio could not be built: " + why);
     return status;
 }
 
 }  // namespace
 
-bool Accepts(const platform::studio::HostLayer* host) {
-    return host != nullptr && host->size >= sizeof(platform::studio::HostLayer) && host->installFireBus != nullptr &&
+bool Accepts(const Platform::studio::HostLayer* host) {
+    return host != nullptr && host->size >= sizeof(Platform::studio::HostLayer) && host->installFireBus != nullptr &&
            host->installScsiBus != nullptr && host->clock != nullptr;
 }
 
-uint32_t Install(const platform::studio::HostLayer* host, const char* simulate) {
-    if (!Accepts(host)) return platform::kErrorInvalidParameter;
+uint32_t Install(const Platform::studio::HostLayer* host, const char* simulate) {
+    if (!Accepts(host)) return Platform::kErrorInvalidParameter;
     try {
         InstallFireBus(*host, simulate);
         if (simscsi::SimScsiBus* bus = ScsiStudio::BusFor(simulate)) host->installScsiBus(bus);
         return 0;
     } catch (const std::bad_alloc&) {
-        return Failed(platform::kErrorNotEnoughMemory, "out of memory");
+        return Failed(Platform::kErrorNotEnoughMemory, "out of memory");
     } catch (const std::exception& error) {
         return Failed(kErrorFunctionFailed, error.what());
     } catch (...) {

@@ -12,12 +12,12 @@
 namespace SdkStudio {
 
 // Whether `host` can take the studio: a record at least as long as ours, every entry set.
-bool Accepts(const platform::studio::HostLayer* host);
+bool Accepts(const Platform::studio::HostLayer* host);
 
 // Builds the studio that `simulate` (the value of TETHRIX_SIMULATE) names and installs its
 // buses through `host`, nothing without a scene; the buses live as long as the process.
 // 0, or 87 for a host it does not accept, 8 without the memory, 1627 when the studio could not
 // be built (told on stderr). The shape of the studio module's entry (InstallEntry).
-uint32_t Install(const platform::studio::HostLayer* host, const char* simulate);
+uint32_t Install(const Platform::studio::HostLayer* host, const char* simulate);
 
 }  // namespace SdkStudio

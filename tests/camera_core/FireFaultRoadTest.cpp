@@ -222,7 +222,7 @@ protected:
         ticker_.reset();
         camera_.Release();
         CameraWerks::DestroyInstance();
-        platform::NamedMutex::RemoveForTesting("CindraMutex");
+        Platform::NamedMutex::RemoveForTesting("CindraMutex");
     }
 
     // The folder of the camera whose files the road saves, as the camera names it.
@@ -307,7 +307,7 @@ protected:
     // False when a host fault never met the step: the case was none.
     bool RunCase(const Fault& fault) {
         Begin();
-        std::optional<platform::ScopedFsFault> hostFault;
+        std::optional<Platform::ScopedFsFault> hostFault;
         if (testsupport::OnTheBus(fault.kind)) {
             EXPECT_TRUE(world_->fire.Bus().AddFault(cameraId_, fault.Rule()));
         } else {
@@ -385,7 +385,7 @@ protected:
 
     // Puts a file on the camera, in the road's folder.
     void Put(const std::string& name, std::vector<uint8_t> bytes, uint32_t secondsAgo) {
-        const auto when = uint32_t(platform::WallSeconds()) - secondsAgo;
+        const auto when = uint32_t(Platform::WallSeconds()) - secondsAgo;
         world_->fire.Bus().WithCamera(cameraId_, [&](simfire::SimFireCamera& c) {
             c.Fs().PutFile(CameraFolder() + "\\" + name, std::move(bytes), when);
         });
@@ -530,7 +530,7 @@ protected:
     struct World {
         simfire::ScopedSimFireBus fire;
         coretest::WithheldStatusClock clock{fire.Bus()};
-        platform::ScopedClock installed{clock};
+        Platform::ScopedClock installed{clock};
     };
 
     std::unique_ptr<World> world_;
@@ -556,7 +556,7 @@ protected:
 private:
     ScratchFolder scratch_;
     ScratchFolder noModules_;
-    platform::ScopedModuleSearchPath search_;
+    Platform::ScopedModuleSearchPath search_;
 };
 
 // ---- automatic save -----------------------------------------------------------------------

@@ -139,8 +139,8 @@ protected:
 
     const std::string kFolder = "/CARD0/DCIM/100TLX/";
     // Progress within a file is paced by the clock: it moves only when a test moves it.
-    platform::FakeClock clock;
-    platform::ScopedClock installedClock{clock};
+    Platform::FakeClock clock;
+    Platform::ScopedClock installedClock{clock};
     OrxRef<LumoDCCamera> camera;
     OrxRef<AbstractFolder> dcim;
     ScratchFolder destination;
@@ -539,7 +539,7 @@ TEST_F(PlugInCopy, APictureWithoutANumberLeftIsNotCopied) {
 
 TEST_F(PlugInCopy, TooLittleFreeSpaceStopsBeforeAnyRead) {
     AddComputed("IMG1.DCR", 5000);
-    platform::ScopedFreeSpaceProbe probe([](const std::string&) { return std::optional<uint64_t>(4999); });
+    Platform::ScopedFreeSpaceProbe probe([](const std::string&) { return std::optional<uint64_t>(4999); });
     const int32_t refs = sim.LiveRefs();
     const Outcome outcome = Copy(Request());
     EXPECT_EQ(outcome.code, 10308);
@@ -758,7 +758,7 @@ TEST_F(PlugInCopy, ANewImageCopyThatFailsKeepsTheNumbersUsedAndTheFilesNotCopied
     sim.Pump();
     int probes = 0;
     {
-        platform::ScopedFreeSpaceProbe full(
+        Platform::ScopedFreeSpaceProbe full(
             [&](const std::string&) { return std::optional<uint64_t>(++probes == 1 ? 1u << 20 : 10u); });
         const Outcome outcome = Copy(Request().NewImages().Base("New", 7));
         EXPECT_EQ(outcome.code, 10308);

@@ -189,8 +189,8 @@ TEST_F(PlugInProperty, AValueAppliedLaterIsReadBackEvery250MsAtMost8Times) {
                 ASSERT_TRUE(property->SetListIndex(1));
                 break;
         }
-        platform::FakeClock clock;
-        platform::ScopedClock installed(clock);
+        Platform::FakeClock clock;
+        Platform::ScopedClock installed(clock);
         sim.ClearFaults();
         const uint64_t start = clock.NowMs();
 
@@ -221,8 +221,8 @@ TEST_F(PlugInProperty, AFailedReadDuringTheWaitEndsItAndTheApplyFails) {
     ASSERT_TRUE(clock->Refresh(1));
     ASSERT_EQ(sim.SetDeferredApply("Cam", "clockSec", -1), 0);
     ASSERT_TRUE(clock->SetIntValue(7));
-    platform::FakeClock fake;
-    platform::ScopedClock installed(fake);
+    Platform::FakeClock fake;
+    Platform::ScopedClock installed(fake);
     sim.Fault("QLNXGetAttributeValue:1004=106@1");
     const uint64_t start = fake.NowMs();
     EXPECT_FALSE(clock->Apply());

@@ -102,7 +102,7 @@ protected:
 
 private:
     ScratchFolder noModules_;
-    platform::ScopedModuleSearchPath search_;
+    Platform::ScopedModuleSearchPath search_;
 };
 
 }  // namespace sdkfamily

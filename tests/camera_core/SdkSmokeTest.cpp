@@ -30,7 +30,7 @@ TEST(SdkSmoke, TheFamilyOpensListsNothingAndClosesOnce) {
     setenv("TETHRIX_IPC_PREFIX", prefix.c_str(), 1);
     simfire::ScopedSimFireBus bus;
     ScratchFolder noModules;
-    platform::ScopedModuleSearchPath search({noModules.Path()});
+    Platform::ScopedModuleSearchPath search({noModules.Path()});
     ASSERT_EQ(DCCloseDriver(), DC_STATUS_INVALID) << "the SDK starts closed";
 
     EXPECT_EQ(WerksCallErrorCode(&CameraWerks::OpenDriver), 10401) << "no plug-in module is found";
@@ -48,7 +48,7 @@ TEST(SdkSmoke, TheFamilyOpensListsNothingAndClosesOnce) {
     CameraWerks::DestroyInstance();
     EXPECT_EQ(DCCloseDriver(), 0) << "the root closed its own open once, and only that";
     EXPECT_EQ(DCCloseDriver(), DC_STATUS_INVALID);
-    platform::NamedMutex::RemoveForTesting("CindraMutex");
+    Platform::NamedMutex::RemoveForTesting("CindraMutex");
 }
 
 }  // namespace

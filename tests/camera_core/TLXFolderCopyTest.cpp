@@ -512,7 +512,7 @@ TEST_F(TLXFolderCopyTest, ASoundNeverReplacesAFileAndOneThatCannotBePlacedKeepsI
     // so, and B with its sound stays on the camera.
     sdk.AddImage(kCamera, "\\MEMORY", {"B.DCR", "b", {{"B.WAV", "sound of b"}}});
     sdk.AddImage(kCamera, "\\MEMORY", {"C.DCR", "c"});
-    platform::ScopedFsFault stuck(platform::FsOp::kRename, EIO, destination + "/IMG_0008.WAV");
+    Platform::ScopedFsFault stuck(Platform::FsOp::kRename, EIO, destination + "/IMG_0008.WAV");
     EXPECT_EQ(ErrorCode([&] { Run(*folder, copy); }), 10306);
     EXPECT_EQ(stuck.Hits(), 1);
     EXPECT_EQ(Read("IMG_0008.DCR"), "b");

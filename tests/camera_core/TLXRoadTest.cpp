@@ -62,7 +62,7 @@ protected:
         engine.Release();
         camera.Release();
         CameraWerks::DestroyInstance();
-        platform::NamedMutex::RemoveForTesting("CindraMutex");
+        Platform::NamedMutex::RemoveForTesting("CindraMutex");
     }
 
     // Plugs the SDK's camera, opens the families (no plug-in module is found) and lists it.
@@ -136,13 +136,13 @@ protected:
         EXPECT_LE(CameraWerks::GetInstance()->GetCameraList().GetCount(), 1) << "only the IEEE-1394 camera is listed";
     }
 
-    platform::FakeClock clock_;
-    platform::ScopedClock scopedClock_;
+    Platform::FakeClock clock_;
+    Platform::ScopedClock scopedClock_;
     simfire::ScopedSimFireBus fire_;
     simscsi::ScopedSimScsiBus scsi_;
     std::shared_ptr<simscsi::ScsiCameraSim> scsiCamera_;
     ScratchFolder noModules_;
-    platform::ScopedModuleSearchPath search_;
+    Platform::ScopedModuleSearchPath search_;
     ScratchFolder scratch_;
     uint32_t cameraId_ = 0;
 
@@ -232,7 +232,7 @@ TEST_F(TLXRoadTest, AFullDiskIsReportedAndNothingIsLost) {
     TakePictures(2);
     {
         // The first picture is written whole; the disk is full for the second.
-        platform::ScopedFsFault full(platform::FsOp::kWrite, ENOSPC, {}, 1000);
+        Platform::ScopedFsFault full(Platform::FsOp::kWrite, ENOSPC, {}, 1000);
         const std::vector<uint8_t> first = CameraFile(std::string(kMemory) + "\\IMG_0001.TIF");
         ASSERT_EQ(ticker->TickCode(), 0);
         EXPECT_GT(full.Hits(), 0);
@@ -264,7 +264,7 @@ TEST_F(TLXRoadTest, APictureThatFailsAfterOneWasSavedNeverTakesTheSavedOnesName)
     const std::vector<uint8_t> first = CameraFile(std::string(kMemory) + "\\IMG_0001.TIF");
     const std::vector<uint8_t> second = CameraFile(std::string(kMemory) + "\\IMG_0002.TIF");
     {
-        platform::ScopedFsFault full(platform::FsOp::kOpen, ENOSPC,
+        Platform::ScopedFsFault full(Platform::FsOp::kOpen, ENOSPC,
                                      coretest::InTemporaryFolder(destination, "IMG_0008.TIF"), 1000);
         ASSERT_EQ(ticker->TickCode(), 0);
         EXPECT_GT(full.Hits(), 0);
@@ -442,7 +442,7 @@ TEST_F(TLXRoadFolderTest, ACardFolderCopyThatFailsLeavesEachSavedPictureWithItsS
     const Hashes before = DestinationFiles();
     int32_t number = 7;
     {
-        platform::ScopedFsFault full(platform::FsOp::kOpen, ENOSPC,
+        Platform::ScopedFsFault full(Platform::FsOp::kOpen, ENOSPC,
                                      coretest::InTemporaryFolder(destination, "IMG_0008.TIF"), 1000);
         EXPECT_EQ(CopyCardFolder(number), 10308);
         EXPECT_GT(full.Hits(), 0);
@@ -525,7 +525,7 @@ protected:
     }
     // A note recorded `seconds` after the pictures taken so far.
     void RecordNote(const std::string& name, uint32_t seed, uint32_t seconds) {
-        const auto when = uint32_t(platform::WallSeconds()) + seconds;
+        const auto when = uint32_t(Platform::WallSeconds()) + seconds;
         fire_.Bus().WithCamera(cameraId_, [&](simfire::SimFireCamera& c) {
             c.Fs().PutFile(std::string(kMemory) + "\\" + name, firegen::PatternBytes(300, seed), when);
         });
@@ -533,7 +533,7 @@ protected:
 
     static constexpr uint16_t kDeleteFile = 5;
     coretest::WithheldStatusClock waitingClock_{fire_.Bus()};
-    platform::ScopedClock waitingClockInstalled_{waitingClock_};
+    Platform::ScopedClock waitingClockInstalled_{waitingClock_};
 };
 
 // The camera keeps two pictures saved automatically: the next automatic save, with an engine of

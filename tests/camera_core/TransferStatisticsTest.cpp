@@ -16,8 +16,8 @@ using TethrixCore::TransferStatistics;
 constexpr uint32_t kTwoMiB = 2u * 1024 * 1024;
 
 TEST(TransferStatistics, RatesOverCopyingTimeAndOverTheTimeSinceTheShutter) {
-    platform::FakeClock clock(1000);
-    platform::ScopedClock installed(clock);
+    Platform::FakeClock clock(1000);
+    Platform::ScopedClock installed(clock);
     TransferStatistics statistics;
     float rate = -1.0f;
     int32_t count = -1;
@@ -54,8 +54,8 @@ TEST(TransferStatistics, RatesOverCopyingTimeAndOverTheTimeSinceTheShutter) {
 }
 
 TEST(TransferStatistics, TicksWrapPastTwoToTheThirtySecond) {
-    platform::FakeClock clock((uint64_t{1} << 32) - 500);
-    platform::ScopedClock installed(clock);
+    Platform::FakeClock clock((uint64_t{1} << 32) - 500);
+    Platform::ScopedClock installed(clock);
     TransferStatistics statistics;
     statistics.StartClock();
     clock.Advance(1500);
@@ -69,8 +69,8 @@ TEST(TransferStatistics, TicksWrapPastTwoToTheThirtySecond) {
 }
 
 TEST(TransferStatistics, AClockStartedAtTickZeroKeepsRunning) {
-    platform::FakeClock clock(uint64_t{1} << 32);  // the 32-bit tick reads 0 here
-    platform::ScopedClock installed(clock);
+    Platform::FakeClock clock(uint64_t{1} << 32);  // the 32-bit tick reads 0 here
+    Platform::ScopedClock installed(clock);
     TransferStatistics statistics;
     statistics.Reset();
     EXPECT_EQ(statistics.GetCounters().firstTick, 0u);
@@ -84,8 +84,8 @@ TEST(TransferStatistics, AClockStartedAtTickZeroKeepsRunning) {
 }
 
 TEST(TransferStatistics, AFoldersShutterStartsTheProcessClock) {
-    platform::FakeClock clock(40000);
-    platform::ScopedClock installed(clock);
+    Platform::FakeClock clock(40000);
+    Platform::ScopedClock installed(clock);
     TethrixCore::ResetTransferStatistics();
     EXPECT_EQ(TethrixCore::GetTransferCounters().firstTick, 40000u);
     clock.Advance(500);

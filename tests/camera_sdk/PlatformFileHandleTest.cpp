@@ -27,54 +27,54 @@ TEST(PlatformFileHandle, AFailedCloseIsReportedAndTheDescriptorIsGone) {
     ScratchFolder scratch;
     const std::string path = scratch.Write("a.bin", "abc");
     const int before = OpenDescriptors();
-    platform::FileHandle file =
-        platform::CreateFile(path, platform::FileAccess::kRead, platform::FileDisposition::kOpenExisting);
+    Platform::FileHandle file =
+        Platform::CreateFile(path, Platform::FileAccess::kRead, Platform::FileDisposition::kOpenExisting);
     ASSERT_TRUE(file.IsValid());
     {
-        platform::ScopedFsFault fault(platform::FsOp::kClose, EIO);
-        EXPECT_FALSE(platform::CloseHandle(file));
-        EXPECT_EQ(platform::GetLastError(), 31u);
+        Platform::ScopedFsFault fault(Platform::FsOp::kClose, EIO);
+        EXPECT_FALSE(Platform::CloseHandle(file));
+        EXPECT_EQ(Platform::GetLastError(), 31u);
     }
     EXPECT_FALSE(file.IsValid());
     EXPECT_EQ(OpenDescriptors(), before);
-    EXPECT_FALSE(platform::CloseHandle(file)) << "never closed twice";
-    EXPECT_EQ(platform::GetLastError(), 6u);
+    EXPECT_FALSE(Platform::CloseHandle(file)) << "never closed twice";
+    EXPECT_EQ(Platform::GetLastError(), 6u);
 }
 
 TEST(PlatformFileHandle, AFullDiskFailsAWriteWith112) {
     ScratchFolder scratch;
-    platform::FileHandle file =
-        platform::CreateFile(scratch / "full.bin", platform::FileAccess::kWrite, platform::FileDisposition::kCreateNew);
+    Platform::FileHandle file =
+        Platform::CreateFile(scratch / "full.bin", Platform::FileAccess::kWrite, Platform::FileDisposition::kCreateNew);
     ASSERT_TRUE(file.IsValid());
-    platform::ScopedFsFault full(platform::FsOp::kWrite, ENOSPC, {}, 1, 1);
-    EXPECT_TRUE(platform::WriteFile(file, "abc", 3));
-    EXPECT_FALSE(platform::WriteFile(file, "def", 3));
-    EXPECT_EQ(platform::GetLastError(), 112u);
-    EXPECT_TRUE(platform::WriteFile(file, "ghi", 3)) << "the disk had room again";
+    Platform::ScopedFsFault full(Platform::FsOp::kWrite, ENOSPC, {}, 1, 1);
+    EXPECT_TRUE(Platform::WriteFile(file, "abc", 3));
+    EXPECT_FALSE(Platform::WriteFile(file, "def", 3));
+    EXPECT_EQ(Platform::GetLastError(), 112u);
+    EXPECT_TRUE(Platform::WriteFile(file, "ghi", 3)) << "the disk had room again";
     EXPECT_EQ(full.Hits(), 1);
-    EXPECT_TRUE(platform::CloseHandle(file));
+    EXPECT_TRUE(Platform::CloseHandle(file));
     EXPECT_EQ(ScratchFolder::Read(scratch / "full.bin"), "abcghi");
 }
 
 TEST(PlatformFileHandle, InvalidHandlesAndInjectedOpenFailures) {
-    platform::FileHandle none;
+    Platform::FileHandle none;
     uint32_t got = 5;
     char byte = 0;
     uint64_t value = 0;
-    EXPECT_FALSE(platform::ReadFile(none, &byte, 1, &got));
+    EXPECT_FALSE(Platform::ReadFile(none, &byte, 1, &got));
     EXPECT_EQ(got, 0u);
-    EXPECT_FALSE(platform::WriteFile(none, &byte, 1));
-    EXPECT_FALSE(platform::SeekFile(none, 0, platform::SeekOrigin::kBegin, &value));
-    EXPECT_FALSE(platform::FileSize(none, &value));
-    EXPECT_EQ(platform::GetLastError(), 6u);
+    EXPECT_FALSE(Platform::WriteFile(none, &byte, 1));
+    EXPECT_FALSE(Platform::SeekFile(none, 0, Platform::SeekOrigin::kBegin, &value));
+    EXPECT_FALSE(Platform::FileSize(none, &value));
+    EXPECT_EQ(Platform::GetLastError(), 6u);
 
     ScratchFolder scratch;
     const std::string path = scratch.Write("a.bin", "abc");
-    platform::ScopedFsFault fault(platform::FsOp::kOpen, EACCES, path);
-    platform::FileHandle refused =
-        platform::CreateFile(path, platform::FileAccess::kRead, platform::FileDisposition::kOpenExisting);
+    Platform::ScopedFsFault fault(Platform::FsOp::kOpen, EACCES, path);
+    Platform::FileHandle refused =
+        Platform::CreateFile(path, Platform::FileAccess::kRead, Platform::FileDisposition::kOpenExisting);
     EXPECT_FALSE(refused.IsValid());
-    EXPECT_EQ(platform::GetLastError(), 5u);
+    EXPECT_EQ(Platform::GetLastError(), 5u);
 }
 
 struct DosWordsCase {
@@ -99,19 +99,19 @@ TEST(PlatformDosTimes, RefuseWordsThatNameNoTime) {
     };
     for (const DosWordsCase& c : cases) {
         uint64_t fileTime = 0;
-        EXPECT_EQ(platform::DosToFileTime(c.date, c.time, &fileTime), c.valid) << c.label;
-        EXPECT_EQ(platform::LocalDosToUtc(c.date, c.time, &fileTime), c.valid) << c.label;
+        EXPECT_EQ(Platform::DosToFileTime(c.date, c.time, &fileTime), c.valid) << c.label;
+        EXPECT_EQ(Platform::LocalDosToUtc(c.date, c.time, &fileTime), c.valid) << c.label;
         if (!c.valid) {
-            EXPECT_EQ(platform::GetLastError(), 87u) << c.label;
+            EXPECT_EQ(Platform::GetLastError(), 87u) << c.label;
         }
     }
 }
 
 TEST(PlatformDosTimes, FileTimesAndUnixSecondsAgree) {
-    EXPECT_EQ(platform::FileTimeFromUnix(0), 116444736000000000ull);
-    EXPECT_EQ(platform::UnixFromFileTime(116444736000000000ull), 0);
-    EXPECT_EQ(platform::FileTimeFromUnix(1, 999999999), 116444736019999999ull);
-    EXPECT_EQ(platform::FileTimeFromUnix(-11644473601), 0u) << "before 1601";
+    EXPECT_EQ(Platform::FileTimeFromUnix(0), 116444736000000000ull);
+    EXPECT_EQ(Platform::UnixFromFileTime(116444736000000000ull), 0);
+    EXPECT_EQ(Platform::FileTimeFromUnix(1, 999999999), 116444736019999999ull);
+    EXPECT_EQ(Platform::FileTimeFromUnix(-11644473601), 0u) << "before 1601";
 }
 
 }  // namespace

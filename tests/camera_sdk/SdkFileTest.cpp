@@ -25,11 +25,11 @@ using namespace TethrixSdk;
 namespace {
 
 // The Win32 codes the file layer answers with, as statuses.
-constexpr SdkStatus kFileMissing{platform::kErrorFileNotFound};
-constexpr SdkStatus kFolderMissing{platform::kErrorPathNotFound};
-constexpr SdkStatus kFileThere{platform::kErrorFileExists};
-constexpr SdkStatus kSeekBeforeStart{platform::kErrorNegativeSeek};
-constexpr SdkStatus kPathTooLong{platform::kErrorFilenameExcedRange};
+constexpr SdkStatus kFileMissing{Platform::kErrorFileNotFound};
+constexpr SdkStatus kFolderMissing{Platform::kErrorPathNotFound};
+constexpr SdkStatus kFileThere{Platform::kErrorFileExists};
+constexpr SdkStatus kSeekBeforeStart{Platform::kErrorNegativeSeek};
+constexpr SdkStatus kPathTooLong{Platform::kErrorFilenameExcedRange};
 
 int OpenDescriptorCount() {
     int count = 0;
@@ -83,11 +83,11 @@ struct stat StatOf(const std::string& path) {
 }
 
 void SetModificationTime(const std::string& path, int64_t seconds) {
-    platform::FileHandle file =
-        platform::CreateFile(path, platform::FileAccess::kWrite, platform::FileDisposition::kOpenExisting);
+    Platform::FileHandle file =
+        Platform::CreateFile(path, Platform::FileAccess::kWrite, Platform::FileDisposition::kOpenExisting);
     ASSERT_TRUE(file.IsValid());
-    const uint64_t stamp = platform::FileTimeFromUnix(seconds);
-    ASSERT_TRUE(platform::SetFileTimes(file, &stamp, &stamp));
+    const uint64_t stamp = Platform::FileTimeFromUnix(seconds);
+    ASSERT_TRUE(Platform::SetFileTimes(file, &stamp, &stamp));
 }
 
 // ---- open modes ------------------------------------------------------------------------------
@@ -119,7 +119,7 @@ TEST(SdkFileOpen, ModeAndExistenceGiveTheWin32Codes) {
         const std::string folder = c.parentExists ? scratch.Path() : scratch / "missing";
         const std::string path = folder + "/A001.TIF";
         if (c.exists) scratch.Write("A001.TIF", "old data");
-        platform::ScopedDebugCapture capture;
+        Platform::ScopedDebugCapture capture;
         SdkFile file;
         EXPECT_EQ(file.Open(path, c.mode), c.status) << c.label;
         EXPECT_EQ(file.IsOpen(), c.status == sdk_status::kOk) << c.label;
@@ -153,7 +153,7 @@ TEST(SdkFileOpen, ASecondWriterNeitherGetsInNorTruncates) {
     SdkFile first;
     ASSERT_EQ(first.Open(path, SdkFile::kModeCreateNew), 0u);
     ASSERT_EQ(first.Write("precious", 8), 0u);
-    EXPECT_TRUE(platform::IsOpenForWriting(path)) << "the write lock shows the file as in use";
+    EXPECT_TRUE(Platform::IsOpenForWriting(path)) << "the write lock shows the file as in use";
 
     SdkFile second;
     EXPECT_EQ(second.Open(path, SdkFile::kModeCreateAlways), 32u);
@@ -246,7 +246,7 @@ TEST(SdkFileReadWrite, FailuresOnAClosedOrFullFile) {
 
     SdkFile full;
     ASSERT_EQ(full.Open("/dev/full", SdkFile::kModeOpenAlways), 0u);
-    platform::ScopedDebugCapture capture;
+    Platform::ScopedDebugCapture capture;
     EXPECT_EQ(full.Write("x", 1), 112u);
     EXPECT_EQ(full.Position(), 0u);
     EXPECT_EQ(capture.Lines(), std::vector<std::string>{"File write failed with error 112\n"});
@@ -365,7 +365,7 @@ TEST(SdkFileCopy, TimesBefore1990BecomeTheFirstOf1990) {
     EXPECT_EQ(SdkFile::CopyFileTimes(source, target), 0u);
     // Where the file system keeps no birth time, both times are 1985 and both are ignored;
     // where it does, the birth time (now) is the only date after 1990 and is used.
-    const int64_t birth = platform::BirthTime(source).value_or(0);
+    const int64_t birth = Platform::BirthTime(source).value_or(0);
     const int64_t expected =
         birth < UtcSeconds(1990, 1, 2, 0, 0, 0) ? UtcSeconds(1990, 1, 1, 0, 0, 0) : birth - birth % 2;
     EXPECT_EQ(int64_t(StatOf(target).st_mtime), expected);
@@ -397,7 +397,7 @@ TEST(SdkFileDosTime, SetDosTimeUsesTheZoneRulesOfTheDate) {
         EXPECT_EQ(int64_t(StatOf(path).st_mtime), s.utc) << s.label;
         EXPECT_EQ(int64_t(StatOf(path).st_atime), s.utc) << s.label;
         uint16_t date = 0, time = 0;
-        SdkFile::FileTimeToDos(platform::FileTimeFromUnix(s.utc), &date, &time);
+        SdkFile::FileTimeToDos(Platform::FileTimeFromUnix(s.utc), &date, &time);
         EXPECT_EQ(date, s.date) << s.label << ": round trip";
         EXPECT_EQ(time, s.time) << s.label << ": round trip";
     }
@@ -431,15 +431,15 @@ TEST(SdkFileDosTime, FileTimeToDosInTheLocalZone) {
     };
     for (const DosConversionCase& c : cases) {  // the tests run with TZ=UTC
         uint16_t date = 0xFFFF, time = 0xFFFF;
-        SdkFile::FileTimeToDos(platform::FileTimeFromUnix(c.utc), &date, &time);
+        SdkFile::FileTimeToDos(Platform::FileTimeFromUnix(c.utc), &date, &time);
         EXPECT_EQ(date, c.date) << c.label;
         EXPECT_EQ(time, c.time) << c.label;
         uint16_t d = 0, t = 0;
-        EXPECT_EQ(platform::FileTimeToDos(platform::FileTimeFromUnix(c.utc), &d, &t), c.converts) << c.label;
+        EXPECT_EQ(Platform::FileTimeToDos(Platform::FileTimeFromUnix(c.utc), &d, &t), c.converts) << c.label;
         if (c.converts) {
             uint64_t back = 0;
-            ASSERT_TRUE(platform::DosToFileTime(d, t, &back)) << c.label;
-            EXPECT_EQ(platform::UnixFromFileTime(back), c.utc - (c.utc % 2 + 2) % 2) << c.label;
+            ASSERT_TRUE(Platform::DosToFileTime(d, t, &back)) << c.label;
+            EXPECT_EQ(Platform::UnixFromFileTime(back), c.utc - (c.utc % 2 + 2) % 2) << c.label;
         }
     }
 }

@@ -189,7 +189,7 @@ public:
     FailingArray() : SdkGlobalArray(4, nullptr, false) {}
     bool failGrowth = false;
     SdkStatus SetStorage(uint64_t bytes) override {
-        if (failGrowth) return SdkStatus{platform::kErrorNotEnoughMemory};
+        if (failGrowth) return SdkStatus{Platform::kErrorNotEnoughMemory};
         return SdkGlobalArray::SetStorage(bytes);
     }
 };

@@ -181,8 +181,8 @@ TEST(NormalizeDosTimes, KeepsTheEarlierDateAfter1990) {
 }
 
 TEST(BusyWaitMs, RunsOnThePlatformClock) {
-    platform::FakeClock clock(5000);
-    platform::ScopedClock installed(clock);
+    Platform::FakeClock clock(5000);
+    Platform::ScopedClock installed(clock);
     BusyWaitMs(500);
     EXPECT_EQ(clock.NowMs(), 5500u);
     BusyWaitMs(0);

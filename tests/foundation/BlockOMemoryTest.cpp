@@ -20,7 +20,7 @@
 #include "platform/FakeClock.h"
 
 using namespace PictavelCore;
-using foundation::AllocFailureInjector;
+using PictavelCore::AllocFailureInjector;
 
 namespace {
 
@@ -63,8 +63,8 @@ protected:
         return out;
     }
 
-    platform::FakeClock clock_{1000, 1000};
-    platform::ScopedClock scoped_{clock_};
+    Platform::FakeClock clock_{1000, 1000};
+    Platform::ScopedClock scoped_{clock_};
     int64_t now_ = 1000;
     BlockOMemoryPool* pool_ = nullptr;
     std::vector<std::unique_ptr<BlockOMemory>> blocks_;
@@ -217,7 +217,7 @@ TEST_F(PoolTest, UnderTheDisablerAShortageFailsQuietly) {
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(Allocated(), (std::vector<bool>{true, false}));  // purged what it could, then gave up
     EXPECT_THROW({ std::unique_ptr<char[]> p(new char[48 * KB]); }, std::bad_alloc);
-    EXPECT_EQ(foundation::Malloc(48 * KB), nullptr);
+    EXPECT_EQ(PictavelCore::Malloc(48 * KB), nullptr);
 
     BlockOMemory fresh;
     std::string origin;
@@ -231,7 +231,7 @@ TEST_F(PoolTest, UnderTheDisablerAShortageFailsQuietly) {
 // The hook asks for another try only when the flush freed something: a request of 0 bytes
 // is "covered" by an empty flush, and a yes then would spin the allocator for ever.
 TEST_F(PoolTest, HookAsksForAnotherTryOnlyAfterMemoryCameFree) {
-    foundation::AllocFailureHookFn hook = foundation::GetAllocFailureHook();
+    PictavelCore::AllocFailureHookFn hook = PictavelCore::GetAllocFailureHook();
     ASSERT_NE(hook, nullptr);
     // Asserted: without them the allocations below would retry for ever.
     ASSERT_EQ(hook(0), 0);  // nothing registered
@@ -278,7 +278,7 @@ TEST_F(PoolTest, NothrowNewTurnsThePools1500IntoNull) {
     MakeBlock(8, 2);
     AllocFailureInjector refuse(AllocFailureInjector::Mode::kFailAtLeast, 32 * KB);
     EXPECT_EQ(new (std::nothrow) char[32 * KB], nullptr);
-    EXPECT_EQ(foundation::Malloc(32 * KB), nullptr);
+    EXPECT_EQ(PictavelCore::Malloc(32 * KB), nullptr);
     EXPECT_EQ(Allocated(), (std::vector<bool>{false}));
 }
 
@@ -319,11 +319,11 @@ TEST_F(PoolTest, FailedRegistrationReleasesTheBlockAndKeepsThePoolSound) {
 }
 
 TEST_F(PoolTest, NoHookAfterThePoolIsGone) {
-    EXPECT_NE(foundation::GetAllocFailureHook(), nullptr);
+    EXPECT_NE(PictavelCore::GetAllocFailureHook(), nullptr);
     delete BlockOMemoryPool::GetPool(false);
-    EXPECT_EQ(foundation::GetAllocFailureHook(), nullptr);
+    EXPECT_EQ(PictavelCore::GetAllocFailureHook(), nullptr);
     pool_ = BlockOMemoryPool::GetPool(false);
-    EXPECT_EQ(foundation::GetAllocFailureHook(), nullptr);
+    EXPECT_EQ(PictavelCore::GetAllocFailureHook(), nullptr);
 }
 
 // Blocks and pins that outlive the pool (the program deletes it at exit) let go without
@@ -344,7 +344,7 @@ TEST_F(PoolTest, BlocksOutlivingThePoolLetGoWithoutANewPool) {
     EXPECT_EQ(levelAfterPin, 2);
     EXPECT_EQ(refused, 0u);
     EXPECT_EQ(BlockOMemoryPool::Existing(), nullptr);
-    EXPECT_EQ(foundation::GetAllocFailureHook(), nullptr);
+    EXPECT_EQ(PictavelCore::GetAllocFailureHook(), nullptr);
 }
 
 TEST_F(PoolTest, BlockLifecycle) {

@@ -171,8 +171,8 @@ TEST_F(FilePathSpecOnDisk, QuestionsAboutTheItem) {
 }
 
 TEST_F(FilePathSpecOnDisk, CreationTimeOfAMissingItemIsNowAndNotCached) {
-    platform::FakeClock clock(1000, 1234567);
-    platform::ScopedClock scoped(clock);
+    Platform::FakeClock clock(1000, 1234567);
+    Platform::ScopedClock scoped(clock);
     const FilePathSpec subject(scratch_ / "later.tif");
     EXPECT_EQ(subject.GetCreationTime(), 1234567u);
     clock.SetWallSeconds(7654321);
@@ -186,7 +186,7 @@ TEST_F(FilePathSpecOnDisk, CreationTimeOfAMissingItemIsNowAndNotCached) {
 }
 
 TEST(FilePathSpecVolumes, ReadFromTheMountTable) {
-    platform::ScopedMountTable table({
+    Platform::ScopedMountTable table({
         {"/", "ext4", "/dev/vda"},
         {"/t/cd", "iso9660", "/dev/sr0"},
         {"/t/net", "cifs", "//srv/share"},
@@ -218,7 +218,7 @@ TEST(FilePathSpecVolumes, ReadFromTheMountTable) {
 }
 
 TEST(FilePathSpecVolumes, NoMountEntryMeansNoRootFolder) {
-    platform::ScopedMountTable table({{"/t/data", "ext4", "/dev/sdb1"}});
+    Platform::ScopedMountTable table({{"/t/data", "ext4", "/dev/sdb1"}});
     EXPECT_EQ(FilePathSpec("/elsewhere/x").DriveType(), 1u);
     EXPECT_EQ(FilePathSpec("").DriveType(), 1u);
 }

@@ -22,8 +22,8 @@
 
 using PictavelCore::File;
 using PictavelCore::FilePathSpec;
-using platform::FsOp;
-using platform::ScopedFsFault;
+using Platform::FsOp;
+using Platform::ScopedFsFault;
 
 namespace {
 
@@ -387,7 +387,7 @@ TEST_F(FileTest, FailedCloseStillEndsTheStream) {
 
 TEST_F(FileTest, DestructorReportsAFailedCloseWithoutThrowing) {
     const std::string a = Make("a.tif");
-    platform::ScopedDebugCapture capture;
+    Platform::ScopedDebugCapture capture;
     {
         ScopedFsFault fault(FsOp::kClose, EIO, a);
         File file(PathOf(a));
@@ -414,7 +414,7 @@ TEST_F(FileTest, DestructorClosesAndStaysQuietWithNoMemoryLeft) {
             auto file = std::make_unique<FileWithDescriptor>(PathOf(a));
             file->Open(File::kRead);
             descriptor = file->Descriptor();
-            foundation::AllocFailureInjector nothing(foundation::AllocFailureInjector::Mode::kFailAtLeast, 0);
+            PictavelCore::AllocFailureInjector nothing(PictavelCore::AllocFailureInjector::Mode::kFailAtLeast, 0);
             file.reset();  // a throw here would end the process
         }
         errno = 0;
@@ -479,7 +479,7 @@ TEST_F(FileTest, InUseWhileSomeoneWritesIt) {
 class HoldOpen {
 public:
     explicit HoldOpen(const std::string& path) {
-        const std::string tool = platform::ProgramFolder() + "/hold-open";
+        const std::string tool = Platform::ProgramFolder() + "/hold-open";
         int toChild[2], fromChild[2];
         if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;

@@ -72,7 +72,7 @@ protected:
 
     ScratchFolder scratch_;
     std::set<std::string> busy_;
-    platform::ScopedInUseProbe probe_{[this](const std::string& path) { return busy_.count(path) != 0; }};
+    Platform::ScopedInUseProbe probe_{[this](const std::string& path) { return busy_.count(path) != 0; }};
     ImagePoolContainsFn previousHook_ = nullptr;
 };
 
@@ -138,7 +138,7 @@ TEST_F(FolderTest, AFolderThatVanishesWhileListedFails1601) {
     Add("a.tif");
     Folder folder{FilePathSpec(scratch_.Path())};
     folder.BuildFileList();
-    platform::ScopedFsFault vanished(platform::FsOp::kOpen, ENOENT, scratch_.Path());
+    Platform::ScopedFsFault vanished(Platform::FsOp::kOpen, ENOENT, scratch_.Path());
     std::vector<FilePathSpec> added, removed;
     auto [code, origin] = OrxFailure([&] { folder.GetChanges(added, removed); });
     EXPECT_EQ(code, 1601);
@@ -267,13 +267,13 @@ TEST(FolderInUse, AFileOpenForWritingIsHeldBackUntilClosed) {
     ScratchFolder scratch;
     Folder folder{FilePathSpec(scratch.Path())};
     folder.BuildFileList();
-    platform::FileHandle writer = platform::CreateFile(scratch / "writing.tif", platform::FileAccess::kWrite,
-                                                       platform::FileDisposition::kCreateNew);
+    Platform::FileHandle writer = Platform::CreateFile(scratch / "writing.tif", Platform::FileAccess::kWrite,
+                                                       Platform::FileDisposition::kCreateNew);
     ASSERT_TRUE(writer.IsValid());
     std::vector<FilePathSpec> added, removed;
     EXPECT_TRUE(folder.GetChanges(added, removed));
     EXPECT_TRUE(added.empty());
-    ASSERT_TRUE(platform::CloseHandle(writer));
+    ASSERT_TRUE(Platform::CloseHandle(writer));
     EXPECT_TRUE(folder.GetChanges(added, removed));
     EXPECT_EQ(Names(added), (std::vector<std::string>{"writing.tif"}));
 }

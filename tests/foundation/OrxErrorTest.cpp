@@ -25,8 +25,8 @@ protected:
         tzset();
         CountedError::destroyed = 0;
     }
-    platform::FakeClock clock_{1000, 0};
-    platform::ScopedClock scoped_{clock_};
+    Platform::FakeClock clock_{1000, 0};
+    Platform::ScopedClock scoped_{clock_};
 };
 
 TEST_F(OrxErrorTest, TextHasTheFixedLayoutAndIsBuiltOnce) {

@@ -70,9 +70,9 @@ protected:
     // The owner's wait for a worker that is ending. A worker that got there first has
     // closed its own handle, and the wait then answers 2400 at once.
     static void WaitEnded(const OrxRef<Thread>& thread) {
-        const uint32_t waited = thread->Wait(platform::kInfinite);
+        const uint32_t waited = thread->Wait(Platform::kInfinite);
         EXPECT_TRUE(waited == 0 || waited == 2400) << waited;
-        EXPECT_NE(thread->GetExitCode(), platform::kStillActive);
+        EXPECT_NE(thread->GetExitCode(), Platform::kStillActive);
         EXPECT_FALSE(thread->IsRunning());
     }
     static void Stop(const OrxRef<Thread>& thread) {
@@ -116,13 +116,13 @@ TEST_F(ThreadTest, MessagesFromManyThreadsRunOnceEachAndAreDeleted) {
     std::vector<std::thread> posters;
     for (int p = 0; p < kPosters; ++p) {
         posters.emplace_back([&, p] {
-            const uint32_t me = platform::CurrentThreadId();
+            const uint32_t me = Platform::CurrentThreadId();
             for (int i = 0; i < kPerPoster; ++i) {
                 const int index = p * kPerPoster + i;
                 auto* message = new CallMessage(nullptr);
                 message->SetBody([&runs, &wrongStamps, index, me, workerId, message] {
                     if (message->GetSender() != me || message->GetTarget() != workerId ||
-                        platform::CurrentThreadId() != workerId) {
+                        Platform::CurrentThreadId() != workerId) {
                         ++wrongStamps;
                     }
                     ++runs[index];
@@ -197,7 +197,7 @@ TEST_F(ThreadTest, StartTwiceAndWaitAfterTheWorkerClosedItself) {
     EXPECT_EQ(thread->GetThreadId(), id);
     Stop(thread);
     EXPECT_EQ(thread->Wait(0), 2400u);
-    EXPECT_EQ(thread->Wait(platform::kInfinite), 2400u);
+    EXPECT_EQ(thread->Wait(Platform::kInfinite), 2400u);
 
     OrxRef<Thread> idle(new Thread("idle"));
     EXPECT_EQ(idle->Wait(0), 2400u);
@@ -220,7 +220,7 @@ TEST_F(ThreadTest, StartWithoutMemoryFailsWith2400AndCanBeRetried) {
     int32_t started = 2400;
     for (uint64_t budget = 0; budget <= 64 * 1024 && started != 0; budget += 8) {
         {
-            foundation::AllocFailureInjector injector(foundation::AllocFailureInjector::Mode::kBudget, budget);
+            PictavelCore::AllocFailureInjector injector(PictavelCore::AllocFailureInjector::Mode::kBudget, budget);
             started = thread->Start();
         }
         if (started == 0) break;
@@ -248,7 +248,7 @@ TEST_F(ThreadTest, TheMessageLoopRunsWhileAllocationsFail) {
     std::vector<int32_t> posted;
     posted.reserve(messages.size());
     {
-        foundation::AllocFailureInjector nothing(foundation::AllocFailureInjector::Mode::kFailNext, 1u << 30);
+        PictavelCore::AllocFailureInjector nothing(PictavelCore::AllocFailureInjector::Mode::kFailNext, 1u << 30);
         for (Message* m : messages) {
             posted.push_back(m->PostTo(thread));
             // One message at a time, so the worker goes back to its wait after each.
@@ -281,7 +281,7 @@ TEST_F(ThreadTest, APostThatFindsNoMemoryForTheQueueFailsWith2400) {
     std::vector<int32_t> posted;
     posted.reserve(kPosts);
     {
-        foundation::AllocFailureInjector nothing(foundation::AllocFailureInjector::Mode::kFailAtLeast, 0);
+        PictavelCore::AllocFailureInjector nothing(PictavelCore::AllocFailureInjector::Mode::kFailAtLeast, 0);
         for (Message* m : messages) {
             try {
                 posted.push_back(m->PostTo(thread));
@@ -305,13 +305,13 @@ TEST_F(ThreadTest, APostThatFindsNoMemoryForTheQueueFailsWith2400) {
 TEST_F(ThreadTest, OtherMessagesOfTheRangeAreDispatchedAndTheRestStayQueued) {
     OrxRef<Thread> thread = Started();
     const uint32_t id = thread->GetThreadId();
-    for (uint32_t m : {0x8000u, 0x8001u, 0x8002u, 0x9000u}) ASSERT_TRUE(platform::PostThreadMessage(id, m, 0, 0));
+    for (uint32_t m : {0x8000u, 0x8001u, 0x8002u, 0x9000u}) ASSERT_TRUE(Platform::PostThreadMessage(id, m, 0, 0));
     std::atomic<int> sawOthers{-1};
     std::atomic<int> sawOutside{-1};
     ASSERT_EQ((new CallMessage([&] {
-                  platform::ThreadMessage m;
-                  sawOthers = platform::PeekMessage(&m, 0x8000, 0x8002, false);
-                  sawOutside = platform::PeekMessage(&m, 0x9000, 0x9000, false);
+                  Platform::ThreadMessage m;
+                  sawOthers = Platform::PeekMessage(&m, 0x8000, 0x8002, false);
+                  sawOutside = Platform::PeekMessage(&m, 0x9000, 0x9000, false);
                   return 0;
               }))->PostTo(thread),
               0);
@@ -321,8 +321,8 @@ TEST_F(ThreadTest, OtherMessagesOfTheRangeAreDispatchedAndTheRestStayQueued) {
 }
 
 TEST_F(ThreadTest, FiniteWaitForMessageTimesOutOnTheClock) {
-    platform::FakeClock clock;
-    platform::ScopedClock scoped(clock);
+    Platform::FakeClock clock;
+    Platform::ScopedClock scoped(clock);
     int32_t status = -1;
     Message* got = reinterpret_cast<Message*>(1);
     std::atomic<bool> done{false};
@@ -374,15 +374,15 @@ TEST_F(ThreadTest, EventIsAutoReset) {
                   return 0;
               }))->PostTo(thread),
               0);
-    EXPECT_EQ(event.Wait(platform::kInfinite), 0u);
+    EXPECT_EQ(event.Wait(Platform::kInfinite), 0u);
     EXPECT_EQ(answer.load(), 42);
     Stop(thread);
 }
 
 TEST_F(ThreadTest, ProcessorCountComesFromThePlatform) {
-    platform::SetProcessorCountForTesting(3);
+    Platform::SetProcessorCountForTesting(3);
     EXPECT_EQ(GetProcessorCount(), 3u);
-    platform::SetProcessorCountForTesting(0);
+    Platform::SetProcessorCountForTesting(0);
     EXPECT_GE(GetProcessorCount(), 1u);
 }
 

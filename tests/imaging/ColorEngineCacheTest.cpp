@@ -8,9 +8,9 @@
 namespace imagingtest {
 namespace {
 
-using tcms::testing::Call;
-using tcms::testing::FailCall;
-using tcms::testing::LiveObjectCount;
+using Platform::cms::testing::Call;
+using Platform::cms::testing::FailCall;
+using Platform::cms::testing::LiveObjectCount;
 
 class ColorEngineCacheTest : public ColourEngineTest {
 protected:
@@ -159,7 +159,7 @@ TEST_F(ColorEngineCacheTest, ARequestThatCannotBeBuiltCachesNothingAndLeavesNoOb
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        platform::ScopedDebugCapture log;
+        Platform::ScopedDebugCapture log;
         if (c.failing != Call::kCount) FailCall(c.failing, c.failing == Call::kGetTransform ? 2 : 1, 3010);
         const int32_t objects = LiveObjectCount();
         std::string said;
@@ -168,7 +168,7 @@ TEST_F(ColorEngineCacheTest, ARequestThatCannotBeBuiltCachesNothingAndLeavesNoOb
         EXPECT_EQ(engine_->GetCacheCount(), 1u);
         EXPECT_EQ(LiveObjectCount(), objects);
         EXPECT_TRUE(log.Contains(c.logged)) << (log.Lines().empty() ? "" : log.Lines().back());
-        tcms::testing::ClearFailures();
+        Platform::cms::testing::ClearFailures();
     }
 }
 

@@ -12,8 +12,8 @@
 namespace imagingtest {
 namespace {
 
-using tcms::testing::Call;
-using tcms::testing::FailCall;
+using Platform::cms::testing::Call;
+using Platform::cms::testing::FailCall;
 
 class ColorEngineDirectoriesTest : public ColourEngineTest {};
 
@@ -44,9 +44,9 @@ TEST_F(ColorEngineDirectoriesTest, FoldersComeFromTheLibraryTheSystemAndTheSpool
         SCOPED_TRACE(c.label);
         system_.SetModuleAvailable(c.module);
         if (c.libraryFolder) {
-            tcms::testing::SetDefaultDatabase(*c.libraryFolder);
+            Platform::cms::testing::SetDefaultDatabase(*c.libraryFolder);
         } else {
-            tcms::testing::SetDefaultDatabaseNone();
+            Platform::cms::testing::SetDefaultDatabaseNone();
         }
         system_.SetColorDirectory(c.colourFolder);
         system_.SetSystemDirectory(c.systemFolder);
@@ -75,8 +75,8 @@ TEST_F(ColorEngineDirectoriesTest, FoldersEqualButForCaseAreOneAndALongFolderIsS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        platform::ScopedDebugCapture log;
-        tcms::testing::SetDefaultDatabase(mixed);
+        Platform::ScopedDebugCapture log;
+        Platform::cms::testing::SetDefaultDatabase(mixed);
         system_.SetColorDirectory(c.colourFolder);
         ColorEngine* engine = ColorEngine::Get(0, 1);
         EXPECT_EQ(engine->GetDirectories(), std::vector<std::string>{mixed});
@@ -166,9 +166,9 @@ TEST_F(ColorEngineFailuresTest, EarlyFailuresLeaveNothingOrOnlyTheInstance) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         system_.SetModuleAvailable(c.module);
-        if (c.libraryStatus == 0) tcms::testing::SetDefaultDatabase(ColorFolder());
-        if (c.libraryStatus == 511) tcms::testing::SetDefaultDatabaseNone();
-        if (c.libraryStatus > 511) tcms::testing::SetDefaultDatabaseStatus(c.libraryStatus);
+        if (c.libraryStatus == 0) Platform::cms::testing::SetDefaultDatabase(ColorFolder());
+        if (c.libraryStatus == 511) Platform::cms::testing::SetDefaultDatabaseNone();
+        if (c.libraryStatus > 511) Platform::cms::testing::SetDefaultDatabaseStatus(c.libraryStatus);
         if (c.failInitialize) FailCall(Call::kInitialize, 1, 3013);
         ColorEngine* engine = ColorEngine::Get(0, 1);
         EXPECT_EQ(engine->GetSetupError(), c.want);
@@ -195,7 +195,7 @@ TEST_F(ColorEngineFailuresTest, AFailingSearchKeepsWhatWasListedBeforeIt) {
         ExpectState(*engine, c.state);
         EXPECT_EQ(engine->GetExcludedNames(), std::vector<std::string>{"Talvo Professional Grayscale"});
         ColorEngine::DeleteInstance();
-        tcms::testing::ClearFailures();
+        Platform::cms::testing::ClearFailures();
     }
 }
 
@@ -233,7 +233,7 @@ TEST_F(ColorEngineFailuresTest, OtherErrorsInsideTheProfileStepsKeepTheirCode) {
         ColorEngine* engine = nullptr;
         {
             // Only the look files are this large: the first look the search loads fails.
-            foundation::AllocFailureInjector injector(foundation::AllocFailureInjector::Mode::kFailAtLeast, 100000);
+            PictavelCore::AllocFailureInjector injector(PictavelCore::AllocFailureInjector::Mode::kFailAtLeast, 100000);
             engine = EngineOver(ColorFolder());
         }
         std::set_new_handler(previous);

@@ -102,7 +102,7 @@ TEST_F(ColorEngineNamesTest, OnlyAStrictlyHigherVersionReplacesARegisteredName) 
         SCOPED_TRACE(c.label);
         iccgen::WriteProfile(first, c.inFirst);
         iccgen::WriteProfile(second, c.inSecond);
-        tcms::testing::SetDefaultDatabase(first);
+        Platform::cms::testing::SetDefaultDatabase(first);
         system_.SetColorDirectory(second);
         ColorEngine* engine = ColorEngine::Get(0, 1);
         EXPECT_EQ(engine->GetProfileNames(), std::vector<std::string>{c.registered});

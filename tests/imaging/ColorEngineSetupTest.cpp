@@ -118,16 +118,16 @@ TEST_F(ColorEngineSetupTest, GetSetsUpOnceAndAgainOnlyAfterDeletion) {
     const std::string& product = FixedProfileNames::Name(FixedProfile::kProductLook);  // held by reference
     EXPECT_EQ(product, "Talvo TLX Product Look");
     // Later arguments are ignored: no second set-up, no alias 19 taken away.
-    tcms::testing::FailCall(tcms::testing::Call::kInitialize, 1, 3013);
+    Platform::cms::testing::FailCall(Platform::cms::testing::Call::kInitialize, 1, 3013);
     EXPECT_EQ(ColorEngine::Get(0, 0), first);
     EXPECT_TRUE(first->NamesMatch("PROPHOTO RGB", "Talvo ProPhoto RGB"));
-    tcms::testing::ClearFailures();
+    Platform::cms::testing::ClearFailures();
 
     ColorEngine::DeleteInstance();
     EXPECT_EQ(ColorEngine::Peek(), nullptr);
     EXPECT_EQ(product, "Talvo TLX Product Look") << "names outlive the engine";
     // A new engine sets up again, and a refused set-up empties the names first.
-    tcms::testing::FailCall(tcms::testing::Call::kInitialize, 1, 3013);
+    Platform::cms::testing::FailCall(Platform::cms::testing::Call::kInitialize, 1, 3013);
     ColorEngine* second = ColorEngine::Get(0, 1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->GetSetupError(), 3013);

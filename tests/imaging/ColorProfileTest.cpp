@@ -11,9 +11,9 @@
 namespace imagingtest {
 namespace {
 
-using tcms::testing::Call;
-using tcms::testing::FailCall;
-using tcms::testing::LiveObjectCount;
+using Platform::cms::testing::Call;
+using Platform::cms::testing::FailCall;
+using Platform::cms::testing::LiveObjectCount;
 
 int CodeOfMemoryProfile(const void* bytes, uint32_t length) {
     try {
@@ -118,7 +118,7 @@ TEST_F(ColorProfileTest, AProfileReportsItsBytesClassSpaceAndTransforms) {
 }
 
 TEST_F(ColorProfileTest, RefusedFreesAreLoggedNeverThrown) {
-    platform::ScopedDebugCapture log;
+    Platform::ScopedDebugCapture log;
     {
         OrxRef<ColorProfile> profile(new ColorProfile(srgb_.data(), uint32_t(srgb_.size())));
         OrxRef<ColorTransform> transform = profile->GetTransform(1);

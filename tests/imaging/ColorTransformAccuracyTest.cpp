@@ -155,7 +155,7 @@ protected:
         }
     }
     void TearDown() override {
-        tcms::testing::SetCompiledPipelines(true);
+        Platform::cms::testing::SetCompiledPipelines(true);
         ColourEngineTest::TearDown();
     }
     static void SetUpTestSuite() { context_ = cmsCreateContext(nullptr, nullptr); }
@@ -281,18 +281,20 @@ TEST_F(ColorTransformAccuracyTest, ChainsLcmsConnectsAloneEqualItsOwnTransformBy
         const cmsUInt32Number in8Format = Format(chain.steps.front().file, 1);
         const cmsUInt32Number in16Format = Format(chain.steps.front().file, 2);
         const std::string& last = chain.steps.back().file;
-        cmsHTRANSFORM oracle8 = Oracle(chain.steps, in8Format, Format(last, 1), tcms::LcmsTransformFlags(in8Format));
-        cmsHTRANSFORM oracle16 = Oracle(chain.steps, in16Format, Format(last, 2), tcms::LcmsTransformFlags(in16Format));
+        cmsHTRANSFORM oracle8 =
+            Oracle(chain.steps, in8Format, Format(last, 1), Platform::cms::LcmsTransformFlags(in8Format));
+        cmsHTRANSFORM oracle16 =
+            Oracle(chain.steps, in16Format, Format(last, 2), Platform::cms::LcmsTransformFlags(in16Format));
         cmsHTRANSFORM oracle16to8 =
-            Oracle(chain.steps, in16Format, Format(last, 1), tcms::LcmsTransformFlags(in16Format));
+            Oracle(chain.steps, in16Format, Format(last, 1), Platform::cms::LcmsTransformFlags(in16Format));
         ASSERT_TRUE(oracle8 && oracle16 && oracle16to8);
         const std::vector<uint8_t> want8 = RunOracle<uint8_t>(oracle8, in8);
         const std::vector<uint8_t> want16to8 = RunOracle<uint8_t>(oracle16to8, in16);
-        tcms::testing::SetCompiledPipelines(false);
+        Platform::cms::testing::SetCompiledPipelines(false);
         EXPECT_TRUE((Apply<uint8_t, uint8_t>(transform, in8) == want8)) << "8 to 8";
         EXPECT_TRUE((Apply<uint16_t, uint16_t>(transform, in16) == RunOracle<uint16_t>(oracle16, in16))) << "16 to 16";
         EXPECT_TRUE((Apply<uint16_t, uint8_t>(transform, in16) == want16to8)) << "16 to 8";
-        tcms::testing::SetCompiledPipelines(true);
+        Platform::cms::testing::SetCompiledPipelines(true);
         // 8-bit results of the compiled pipeline: within a code of lcms2's.
         size_t where = 0;
         EXPECT_LE(LargestDifference(Apply<uint8_t, uint8_t>(transform, in8), want8, &where), 1) << "8 to 8, compiled";

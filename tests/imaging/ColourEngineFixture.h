@@ -86,13 +86,13 @@ class ColourEngineTest : public ::testing::Test {
 protected:
     void TearDown() override {
         ColorEngine::DeleteInstance();
-        tcms::testing::ClearFailures();
-        tcms::testing::ResetDefaultDatabase();
+        Platform::cms::testing::ClearFailures();
+        Platform::cms::testing::ResetDefaultDatabase();
     }
 
     // Set-up over one folder as the library's default database, nothing else.
     ColorEngine* EngineOver(const std::string& folder, int withProPhotoAlias = 1) {
-        tcms::testing::SetDefaultDatabase(folder);
+        Platform::cms::testing::SetDefaultDatabase(folder);
         system_.SetColorDirectory(std::nullopt);
         return ColorEngine::Get(0, withProPhotoAlias);
     }

@@ -66,8 +66,8 @@ protected:
 // One row per operation of the table that the base class answers itself; the operations of the
 // strip renderer (RenderImageInternal and the layout operations) have tests of their own.
 TEST_F(ImageBaseTest, EveryBaseAnswer) {
-    platform::FakeClock clock(1000, 1700000000);
-    platform::ScopedClock useClock(clock);
+    Platform::FakeClock clock(1000, 1700000000);
+    Platform::ScopedClock useClock(clock);
     struct Row {
         const char* slot;
         std::function<std::string(MinimalImage&)> ask;

@@ -36,8 +36,8 @@ protected:
 
     ScratchFolder scratch_;
     int deleted_ = 0;
-    platform::FakeClock clock_{1000, 1700000000};
-    platform::ScopedClock useClock_{clock_};
+    Platform::FakeClock clock_{1000, 1700000000};
+    Platform::ScopedClock useClock_{clock_};
 };
 
 TEST_F(ImagePoolTest, PeekNeverCreatesAPool) {

@@ -12,7 +12,7 @@
 #include "platform/FakeClock.h"
 
 using namespace PictavelCore;
-using foundation::AllocFailureInjector;
+using PictavelCore::AllocFailureInjector;
 
 namespace {
 
@@ -34,8 +34,8 @@ TEST_F(RenderBufferTest, StartsAsEmptyEightBitRgb) {
 }
 
 TEST_F(RenderBufferTest, KeepsItsFirstMemoryAndJoinsThePool) {
-    platform::FakeClock clock(1000, 1700000123);
-    platform::ScopedClock useClock(clock);
+    Platform::FakeClock clock(1000, 1700000123);
+    Platform::ScopedClock useClock(clock);
     const size_t before = pool_->BlockCount();
     RenderBuffer buffer;
     buffer.Create(300);

@@ -228,7 +228,7 @@ TEST_F(RenderPlacementTest, RefusalsComeBeforeAnythingIsAllocated) {
         RenderBuffer buffer;
         PrepareMarked(buffer, PixelArray::kRGB, 1, kBigWidth, kBigHeight);
         c.arrange(image, param, buffer);
-        foundation::AllocFailureInjector injector(foundation::AllocFailureInjector::Mode::kFailAtLeast, 8192);
+        PictavelCore::AllocFailureInjector injector(PictavelCore::AllocFailureInjector::Mode::kFailAtLeast, 8192);
         EXPECT_EQ(ThrownCode([&] { image.Render(param, &buffer, c.useCrop, nullptr, c.subsample); }), c.code);
         EXPECT_EQ(injector.FailureCount(), 0u) << "no strip memory was asked for";
         EXPECT_TRUE(image.Requests().empty());

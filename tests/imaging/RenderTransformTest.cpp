@@ -47,11 +47,11 @@ std::vector<Out> Lcms(const std::vector<std::string>& files, const std::vector<u
                       cmsUInt32Number outFormat) {
     std::vector<cmsHPROFILE> profiles;
     for (const std::string& file : files) {
-        profiles.push_back(cmsOpenProfileFromFile((platform::ColorFolder() + "/" + file).c_str(), "r"));
+        profiles.push_back(cmsOpenProfileFromFile((Platform::ColorFolder() + "/" + file).c_str(), "r"));
     }
     cmsHTRANSFORM transform =
         cmsCreateMultiprofileTransform(profiles.data(), cmsUInt32Number(profiles.size()), inFormat, outFormat,
-                                       INTENT_RELATIVE_COLORIMETRIC, tcms::LcmsTransformFlags(inFormat));
+                                       INTENT_RELATIVE_COLORIMETRIC, Platform::cms::LcmsTransformFlags(inFormat));
     for (cmsHPROFILE p : profiles) cmsCloseProfile(p);
     std::vector<Out> out(in.size());
     cmsDoTransform(transform, in.data(), out.data(), cmsUInt32Number(in.size() / 3));
@@ -120,10 +120,10 @@ TEST_F(RenderTransformTest, ALargeStripInBandsEqualsOnePass) {
     large.SetChain({{FixedProfileNames::Name(FixedProfile::kProPhotoRgb), 1, {}}},
                    {{FixedProfileNames::Name(FixedProfile::kSrgb), 2, {}}});
     auto render = [&](uint32_t processors) {
-        platform::SetProcessorCountForTesting(processors);
+        Platform::SetProcessorCountForTesting(processors);
         Prepare(PixelArray::kRGB, kLargeWidth, kLargeHeight);
         large.Render(param_, &buffer_, false, nullptr, 1);
-        platform::SetProcessorCountForTesting(0);
+        Platform::SetProcessorCountForTesting(0);
         return std::vector<uint8_t>(Data(), Data() + size_t(kLargeWidth) * kLargeHeight * 3);
     };
     const std::vector<uint8_t> onePass = render(1);

@@ -13,7 +13,7 @@
 
 class HelperTreeTest : public ::testing::Test {
 protected:
-    static constexpr platform::registry::HKey kHklm = platform::registry::kHkeyLocalMachine;
+    static constexpr Platform::registry::HKey kHklm = Platform::registry::kHkeyLocalMachine;
     static constexpr const char* kCurrentVersion = "Software\\Microsoft\\Windows\\CurrentVersion";
 
     void SetUp() override {
@@ -23,16 +23,16 @@ protected:
         setenv("TETHRIX_REGISTRY_DIR", registry_.c_str(), 1);
         setenv("TETHRIX_WINDOWS_DIR", windows_.c_str(), 1);
         setenv("TETHRIX_DRIVE_C", driveC_.c_str(), 1);
-        ResetTracingForTesting();
-        platform::SetLastError(0);
+        TethrixInstall::ResetTracingForTesting();
+        Platform::SetLastError(0);
     }
     void TearDown() override {
-        ResetTracingForTesting();
-        EXPECT_EQ(platform::registry::OpenKeyCount(), 0u);
+        TethrixInstall::ResetTracingForTesting();
+        EXPECT_EQ(Platform::registry::OpenKeyCount(), 0u);
     }
 
     static void Seed(const char* path, const char* name, uint32_t type, const std::string& bytes) {
-        namespace reg = platform::registry;
+        namespace reg = Platform::registry;
         reg::HKey key = 0;
         ASSERT_EQ(reg::RegCreateKeyEx(kHklm, path, reg::kKeyAllAccess, &key, nullptr), 0);
         ASSERT_EQ(
@@ -41,12 +41,14 @@ protected:
         reg::RegCloseKey(key);
     }
     static void SeedDword(const char* path, const char* name, uint32_t value) {
-        Seed(path, name, platform::registry::kRegDword, std::string(reinterpret_cast<const char*>(&value), 4));
+        Seed(path, name, Platform::registry::kRegDword, std::string(reinterpret_cast<const char*>(&value), 4));
     }
     static void SeedText(const char* path, const char* name, const std::string& text) {
-        Seed(path, name, platform::registry::kRegSz, text + '\0');
+        Seed(path, name, Platform::registry::kRegSz, text + '\0');
     }
-    static void SeedTraceWord(const char* name, uint32_t value) { SeedDword(kAppLogLevelsPath, name, value); }
+    static void SeedTraceWord(const char* name, uint32_t value) {
+        SeedDword(TethrixInstall::kAppLogLevelsPath, name, value);
+    }
 
     // The stored type and bytes of an HKLM value; code 2 when it is missing.
     struct Stored {
@@ -56,7 +58,7 @@ protected:
         bool operator==(const Stored&) const = default;
     };
     static Stored Value(const char* path, const char* name) {
-        namespace reg = platform::registry;
+        namespace reg = Platform::registry;
         Stored s;
         reg::HKey key = 0;
         s.code = reg::RegOpenKeyEx(kHklm, path, reg::kKeyRead, &key);
@@ -71,7 +73,7 @@ protected:
         return s;
     }
     static Stored Dword(uint32_t value) {
-        return Stored{0, platform::registry::kRegDword, std::string(reinterpret_cast<const char*>(&value), 4)};
+        return Stored{0, Platform::registry::kRegDword, std::string(reinterpret_cast<const char*>(&value), 4)};
     }
 
     std::string LogText() const { return ScratchFolder::Read(driveC_ + "/logfile"); }

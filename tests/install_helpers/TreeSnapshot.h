@@ -12,7 +12,7 @@ inline std::map<std::string, std::string> TreeSnapshot(const std::string& root) 
         const std::string relative = std::filesystem::relative(entry.path(), root).string();
         std::string bytes = "<folder>";
         int err = 0;
-        if (!entry.is_directory()) platform::ReadFileBytes(entry.path().string(), 1ull << 30, &bytes, &err);
+        if (!entry.is_directory()) Platform::ReadFileBytes(entry.path().string(), 1ull << 30, &bytes, &err);
         files[relative] = bytes;
     }
     return files;

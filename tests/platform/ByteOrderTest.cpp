@@ -11,15 +11,15 @@
 
 namespace {
 
-using platform::OrderOf;
+using Platform::OrderOf;
 
 constexpr uint16_t LoadBigAtCompileTime() {
     constexpr uint8_t bytes[2] = {0x12, 0x34};
-    return platform::LoadBig16(bytes);
+    return Platform::LoadBig16(bytes);
 }
 static_assert(LoadBigAtCompileTime() == 0x1234);
-static_assert(platform::Swap32(0x11223344u) == 0x44332211u);
-static_assert(platform::OrderOf(true) == std::endian::big);
+static_assert(Platform::Swap32(0x11223344u) == 0x44332211u);
+static_assert(Platform::OrderOf(true) == std::endian::big);
 
 struct Case {
     uint64_t value;
@@ -40,16 +40,16 @@ const Case kCases[] = {
 
 uint64_t Load(const uint8_t* p, const Case& c) {
     const std::endian order = OrderOf(c.big);
-    if (c.width == 2) return platform::Load16(p, order);
-    if (c.width == 4) return platform::Load32(p, order);
-    return platform::Load64(p, order);
+    if (c.width == 2) return Platform::Load16(p, order);
+    if (c.width == 4) return Platform::Load32(p, order);
+    return Platform::Load64(p, order);
 }
 
 void Store(uint8_t* p, const Case& c) {
     const std::endian order = OrderOf(c.big);
-    if (c.width == 2) platform::Store16(p, uint16_t(c.value), order);
-    if (c.width == 4) platform::Store32(p, uint32_t(c.value), order);
-    if (c.width == 8) platform::Store64(p, c.value, order);
+    if (c.width == 2) Platform::Store16(p, uint16_t(c.value), order);
+    if (c.width == 4) Platform::Store32(p, uint32_t(c.value), order);
+    if (c.width == 8) Platform::Store64(p, c.value, order);
 }
 
 TEST(ByteOrder, LoadsAndStoresEveryWidthAndOrderAtAnOddAddress) {
@@ -68,36 +68,36 @@ TEST(ByteOrder, LoadsAndStoresEveryWidthAndOrderAtAnOddAddress) {
 
 TEST(ByteOrder, NamedFormsMatchTheirOrder) {
     const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(platform::LoadBig16(bytes), 0x0102u);
-    EXPECT_EQ(platform::LoadLittle16(bytes), 0x0201u);
-    EXPECT_EQ(platform::LoadBig24(bytes), 0x010203u);
-    EXPECT_EQ(platform::LoadBig32(bytes), 0x01020304u);
-    EXPECT_EQ(platform::LoadLittle32(bytes), 0x04030201u);
-    EXPECT_EQ(platform::LoadBig64(bytes), 0x0102030405060708u);
-    EXPECT_EQ(platform::LoadLittle64(bytes), 0x0807060504030201u);
-    EXPECT_EQ(platform::LoadNative32(bytes), std::endian::native == std::endian::big ? 0x01020304u : 0x04030201u);
+    EXPECT_EQ(Platform::LoadBig16(bytes), 0x0102u);
+    EXPECT_EQ(Platform::LoadLittle16(bytes), 0x0201u);
+    EXPECT_EQ(Platform::LoadBig24(bytes), 0x010203u);
+    EXPECT_EQ(Platform::LoadBig32(bytes), 0x01020304u);
+    EXPECT_EQ(Platform::LoadLittle32(bytes), 0x04030201u);
+    EXPECT_EQ(Platform::LoadBig64(bytes), 0x0102030405060708u);
+    EXPECT_EQ(Platform::LoadLittle64(bytes), 0x0807060504030201u);
+    EXPECT_EQ(Platform::LoadNative32(bytes), std::endian::native == std::endian::big ? 0x01020304u : 0x04030201u);
 
     uint8_t out[4] = {0, 0, 0, 0xAA};
-    platform::StoreBig24(out, 0xFF123456);  // the low 24 bits
+    Platform::StoreBig24(out, 0xFF123456);  // the low 24 bits
     EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{0x12, 0x34, 0x56, 0xAA}));
 }
 
 TEST(ByteOrder, AppendsToVectorsAndStrings) {
     std::vector<uint8_t> bytes;
-    platform::AppendBig16(bytes, 0x0102);
-    platform::AppendBig32(bytes, 0x03040506);
-    platform::AppendLittle16(bytes, 0x0807);
-    platform::AppendLittle32(bytes, 0x0C0B0A09);
+    Platform::AppendBig16(bytes, 0x0102);
+    Platform::AppendBig32(bytes, 0x03040506);
+    Platform::AppendLittle16(bytes, 0x0807);
+    Platform::AppendLittle32(bytes, 0x0C0B0A09);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 
     std::string text = "x";
-    platform::AppendLittle64(text, 0x8000000000000041);
+    Platform::AppendLittle64(text, 0x8000000000000041);
     EXPECT_EQ(text, std::string("xA\0\0\0\0\0\0\x80", 9));
 }
 
 TEST(ByteOrder, SwapsTurnEachElementAroundAndLeaveAShortTail) {
-    EXPECT_EQ(platform::Swap16(0x1234), 0x3412);
-    EXPECT_EQ(platform::Swap64(0x0102030405060708), 0x0807060504030201u);
+    EXPECT_EQ(Platform::Swap16(0x1234), 0x3412);
+    EXPECT_EQ(Platform::Swap64(0x0102030405060708), 0x0807060504030201u);
     struct Row {
         size_t width;
         std::vector<uint8_t> after;
@@ -110,7 +110,7 @@ TEST(ByteOrder, SwapsTurnEachElementAroundAndLeaveAShortTail) {
     };
     for (const Row& row : rows) {
         std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-        platform::SwapEachElement(bytes.data(), bytes.size(), row.width);
+        Platform::SwapEachElement(bytes.data(), bytes.size(), row.width);
         EXPECT_EQ(bytes, row.after) << row.width << "-byte elements";
     }
 }

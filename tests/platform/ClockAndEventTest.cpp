@@ -7,7 +7,7 @@
 #include "platform/Event.h"
 #include "platform/FakeClock.h"
 
-using namespace platform;
+using namespace Platform;
 
 TEST(FakeClock, SleepsAndBusyWaitsAdvanceAtOnce) {
     FakeClock clock(5000);

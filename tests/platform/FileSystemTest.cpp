@@ -17,7 +17,7 @@
 #include "platform/ScopedInUseProbe.h"
 #include "tests/support/common/ScratchFolder.h"
 
-using namespace platform;
+using namespace Platform;
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-using platform::ReplacementFile;
+using Platform::ReplacementFile;
 
 std::vector<std::string> ScratchNamesIn(const std::string& folder) {
     std::vector<std::string> names;
@@ -64,20 +64,20 @@ TEST(ReplacementFile, EachKindOfTargetGetsWhatThePolicySays) {
         {"nothing, never replacing", [](const ScratchFolder&) {}, Placement::kNeverReplace, 0, "", "target", ""},
         {"a regular file", [&](const ScratchFolder& f) { old(f, "target"); }, Placement::kReplace, 0, "", "target", ""},
         {"a regular file, never replacing", [&](const ScratchFolder& f) { old(f, "target"); }, Placement::kNeverReplace,
-         platform::kErrorFileExists, "\" exists and is not replaced; nothing was written", "", "target"},
+         Platform::kErrorFileExists, "\" exists and is not replaced; nothing was written", "", "target"},
         {"a read-only file",
          [&](const ScratchFolder& f) {
              old(f, "target");
              ASSERT_EQ(::chmod((f / "target").c_str(), 0444), 0);
          },
-         Placement::kReplace, platform::kErrorAccessDenied, "\" is read-only; nothing was written", "", "target"},
+         Placement::kReplace, Platform::kErrorAccessDenied, "\" is read-only; nothing was written", "", "target"},
         {"a link to a read-only file",
          [&](const ScratchFolder& f) {
              old(f, "stored");
              ASSERT_EQ(::chmod((f / "stored").c_str(), 0444), 0);
              ASSERT_EQ(::symlink("stored", (f / "target").c_str()), 0);
          },
-         Placement::kReplace, platform::kErrorAccessDenied, "\" is read-only; nothing was written", "", "stored"},
+         Placement::kReplace, Platform::kErrorAccessDenied, "\" is read-only; nothing was written", "", "stored"},
         {"a hard-linked file",
          [&](const ScratchFolder& f) {
              old(f, "other");
@@ -92,10 +92,10 @@ TEST(ReplacementFile, EachKindOfTargetGetsWhatThePolicySays) {
          Placement::kReplace, 0, "", "stored", ""},
         {"a symbolic link, never replacing",
          [&](const ScratchFolder& f) { ASSERT_EQ(::symlink("nowhere", (f / "target").c_str()), 0); },
-         Placement::kNeverReplace, platform::kErrorFileExists, "\" exists and is not replaced; nothing was written", "",
+         Placement::kNeverReplace, Platform::kErrorFileExists, "\" exists and is not replaced; nothing was written", "",
          ""},
         {"a named pipe", [](const ScratchFolder& f) { ASSERT_EQ(::mkfifo((f / "target").c_str(), 0644), 0); },
-         Placement::kReplace, platform::kErrorAccessDenied,
+         Placement::kReplace, Platform::kErrorAccessDenied,
          "\" is a named pipe, not a regular file; nothing was written", "", ""},
     };
     for (const Case& c : cases) {
@@ -135,7 +135,7 @@ TEST(ReplacementFile, WhatComesToTheTargetMeanwhileIsKept) {
             ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
         }
         EXPECT_FALSE(file->Commit(failure));
-        EXPECT_EQ(failure.win32Error, neverReplace ? platform::kErrorFileExists : platform::kErrorAccessDenied);
+        EXPECT_EQ(failure.win32Error, neverReplace ? Platform::kErrorFileExists : Platform::kErrorAccessDenied);
         EXPECT_EQ(ScratchFolder::Read(target), "arrived");
         EXPECT_TRUE(ScratchNamesIn(folder.Path()).empty());
     }

@@ -51,7 +51,7 @@ TEST(SafeFileName, TableOfNames) {
         {Repeated(euro, 85), true, "255 bytes of three-byte letters"},
         {Repeated(euro, 85) + "a", false, "a three-byte letter past the limit"},
     };
-    for (const Row& row : rows) EXPECT_EQ(platform::IsSafeFileName(row.name), row.safe) << row.why;
+    for (const Row& row : rows) EXPECT_EQ(Platform::IsSafeFileName(row.name), row.safe) << row.why;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "platform/LastError.h"
 #include "platform/Text.h"
 
-using namespace platform;
+using namespace Platform;
 
 TEST(Text, Utf8AndUtf16RoundTrip) {
     const std::string text = "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\xB7";

@@ -10,7 +10,7 @@
 #include "platform/LastError.h"
 #include "platform/Threads.h"
 
-using namespace platform;
+using namespace Platform;
 
 TEST(Threads, IdsAreDistinctAndNeverZero) {
     std::set<uint32_t> ids{CurrentThreadId()};

@@ -20,9 +20,9 @@ std::vector<Segment> SplitHeader(const std::vector<uint8_t>& jpeg, std::vector<u
     std::vector<Segment> out;
     size_t at = 2;
     while (at + 4 <= jpeg.size()) {
-        const uint16_t marker = platform::LoadBig16(&jpeg[at]);
+        const uint16_t marker = Platform::LoadBig16(&jpeg[at]);
         if (marker == 0xFFDA) break;
-        const size_t length = platform::LoadBig16(&jpeg[at + 2]);
+        const size_t length = Platform::LoadBig16(&jpeg[at + 2]);
         out.push_back(
             {marker, std::vector<uint8_t>(jpeg.begin() + ptrdiff_t(at), jpeg.begin() + ptrdiff_t(at + 2 + length))});
         at += 2 + length;

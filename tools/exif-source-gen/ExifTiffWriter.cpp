@@ -14,12 +14,12 @@ int ExifTiffWriter::AddIfd() {
 
 std::endian ExifTiffWriter::Order() const { return order_ == ByteOrder::kBig ? std::endian::big : std::endian::little; }
 
-void ExifTiffWriter::Put16(std::vector<uint8_t>& out, uint16_t v) const { platform::Append16(out, v, Order()); }
+void ExifTiffWriter::Put16(std::vector<uint8_t>& out, uint16_t v) const { Platform::Append16(out, v, Order()); }
 
-void ExifTiffWriter::Put32(std::vector<uint8_t>& out, uint32_t v) const { platform::Append32(out, v, Order()); }
+void ExifTiffWriter::Put32(std::vector<uint8_t>& out, uint32_t v) const { Platform::Append32(out, v, Order()); }
 
 void ExifTiffWriter::Patch32(std::vector<uint8_t>& out, size_t at, uint32_t v) const {
-    platform::Store32(&out[at], v, Order());
+    Platform::Store32(&out[at], v, Order());
 }
 
 void ExifTiffWriter::Bytes(int ifd, uint16_t tag, uint16_t type, const std::vector<uint8_t>& values) {

@@ -434,7 +434,7 @@ void WriteDescription(cmsHPROFILE h, const ProfileSpec& recipe) {
 void WritePrivateTags(cmsHPROFILE h, const ProfileSpec& recipe) {
     if (recipe.t011) {
         uint8_t raw[12] = {'u', 'i', '3', '2', 0, 0, 0, 0};
-        platform::StoreBig32(raw + 8, *recipe.t011);
+        Platform::StoreBig32(raw + 8, *recipe.t011);
         if (!cmsWriteRawTag(h, static_cast<cmsTagSignature>(Sig("T011")), raw, sizeof raw)) Fail("T011");
     }
     if (recipe.t031) {
@@ -450,8 +450,8 @@ void WritePrivateTags(cmsHPROFILE h, const ProfileSpec& recipe) {
 
 // lcms2 stamps its own CMM and the current time: ours are fixed, and the ID is left zero.
 void PatchHeader(std::vector<uint8_t>& bytes, const ProfileSpec& recipe) {
-    platform::StoreBig32(bytes.data() + 4, recipe.cmm);
-    for (int i = 0; i < 6; ++i) platform::StoreBig16(bytes.data() + 24 + 2 * i, kFixedDate[i]);
+    Platform::StoreBig32(bytes.data() + 4, recipe.cmm);
+    for (int i = 0; i < 6; ++i) Platform::StoreBig16(bytes.data() + 24 + 2 * i, kFixedDate[i]);
     std::memset(bytes.data() + 84, 0, 16);
 }
 

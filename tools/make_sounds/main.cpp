@@ -13,7 +13,7 @@ namespace {
 
 struct Sound {
     const char* path;
-    std::vector<WavTone> tones;
+    std::vector<hostfix::WavTone> tones;
 };
 
 bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         {"media/notify.wav", {{880, 90}, {1175, 160}}},
     };
     for (const Sound& sound : sounds) {
-        if (!Write(folder / sound.path, WavWriter::BuildTones(sound.tones))) {
+        if (!Write(folder / sound.path, hostfix::WavWriter::BuildTones(sound.tones))) {
             std::fprintf(stderr, "make_sounds: cannot write %s\n", (folder / sound.path).c_str());
             return 1;
         }

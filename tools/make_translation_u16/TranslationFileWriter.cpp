@@ -114,7 +114,7 @@ void WriteTranslationFile(const std::vector<TranslationRow>& fileRows, const std
     }
     std::string bytes;
     bytes.reserve(text.size() * 2);
-    for (char16_t unit : text) platform::AppendLittle16(bytes, unit);
+    for (char16_t unit : text) Platform::AppendLittle16(bytes, unit);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out.write(bytes.data(), std::streamsize(bytes.size()))) throw std::runtime_error("cannot write " + path);
 }

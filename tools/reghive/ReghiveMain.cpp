@@ -14,7 +14,7 @@
 #include "platform/Registry.h"
 #include "platform/RegistryHive.h"
 
-namespace reg = platform::registry;
+namespace reg = Platform::registry;
 
 namespace {
 
@@ -94,7 +94,7 @@ int Get(reg::HKey root, const char* path, const char* name) {
 int Dump(reg::HKey root) {
     std::string bytes;
     int err = 0;
-    if (!platform::ReadFileBytes(reg::HiveFilePath(root), reg::RegistryHive::kMaxFileBytes, &bytes, &err)) return 0;
+    if (!Platform::ReadFileBytes(reg::HiveFilePath(root), reg::RegistryHive::kMaxFileBytes, &bytes, &err)) return 0;
     const auto hive = reg::RegistryHive::Parse(bytes);
     if (!hive) {
         std::fprintf(stderr, "reghive: %s is damaged\n", reg::HiveFilePath(root).c_str());

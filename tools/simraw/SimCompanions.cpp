@@ -52,20 +52,20 @@ std::vector<uint8_t> SimCompanions::Wav(uint32_t milliseconds, uint32_t seed) {
     const uint32_t rate = 8000;
     const uint32_t samples = rate * milliseconds / 1000;
     std::vector<uint8_t> out{'R', 'I', 'F', 'F'};
-    platform::AppendLittle32(out, 36 + samples * 2);
+    Platform::AppendLittle32(out, 36 + samples * 2);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    platform::AppendLittle32(out, 16);
-    platform::AppendLittle16(out, 1);  // PCM
-    platform::AppendLittle16(out, 1);  // mono
-    platform::AppendLittle32(out, rate);
-    platform::AppendLittle32(out, rate * 2);
-    platform::AppendLittle16(out, 2);
-    platform::AppendLittle16(out, 16);
+    Platform::AppendLittle32(out, 16);
+    Platform::AppendLittle16(out, 1);  // PCM
+    Platform::AppendLittle16(out, 1);  // mono
+    Platform::AppendLittle32(out, rate);
+    Platform::AppendLittle32(out, rate * 2);
+    Platform::AppendLittle16(out, 2);
+    Platform::AppendLittle16(out, 16);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
-    platform::AppendLittle32(out, samples * 2);
+    Platform::AppendLittle32(out, samples * 2);
     const uint32_t period = 8 + seed % 32;
     for (uint32_t i = 0; i < samples; ++i) {
-        platform::AppendLittle16(out, static_cast<uint16_t>((i % period) < period / 2 ? 6000 : -6000));
+        Platform::AppendLittle16(out, static_cast<uint16_t>((i % period) < period / 2 ? 6000 : -6000));
     }
     return out;
 }
@@ -73,18 +73,18 @@ std::vector<uint8_t> SimCompanions::Wav(uint32_t milliseconds, uint32_t seed) {
 std::vector<uint8_t> SimCompanions::Tiff(int32_t width, int32_t height, uint32_t seed) {
     const auto rgb = Rgb8(width, height, seed);
     std::vector<uint8_t> out{'I', 'I', 42, 0};
-    platform::AppendLittle32(out, 8);
+    Platform::AppendLittle32(out, 8);
     const uint16_t entries = 10;
     const uint32_t ifdSize = 2 + entries * 12 + 4;
     const uint32_t bitsAt = 8 + ifdSize;
     const uint32_t stripAt = bitsAt + 8;
     auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
-        platform::AppendLittle16(out, tag);
-        platform::AppendLittle16(out, type);
-        platform::AppendLittle32(out, count);
-        platform::AppendLittle32(out, value);
+        Platform::AppendLittle16(out, tag);
+        Platform::AppendLittle16(out, type);
+        Platform::AppendLittle32(out, count);
+        Platform::AppendLittle32(out, value);
     };
-    platform::AppendLittle16(out, entries);
+    Platform::AppendLittle16(out, entries);
     entry(256, 4, 1, static_cast<uint32_t>(width));
     entry(257, 4, 1, static_cast<uint32_t>(height));
     entry(258, 3, 3, bitsAt);
@@ -95,9 +95,9 @@ std::vector<uint8_t> SimCompanions::Tiff(int32_t width, int32_t height, uint32_t
     entry(278, 4, 1, static_cast<uint32_t>(height));
     entry(279, 4, 1, static_cast<uint32_t>(rgb.size()));
     entry(284, 3, 1, 1);
-    platform::AppendLittle32(out, 0);
-    for (int i = 0; i < 3; ++i) platform::AppendLittle16(out, 8);
-    platform::AppendLittle16(out, 0);
+    Platform::AppendLittle32(out, 0);
+    for (int i = 0; i < 3; ++i) Platform::AppendLittle16(out, 8);
+    Platform::AppendLittle16(out, 0);
     out.insert(out.end(), rgb.begin(), rgb.end());
     return out;
 }

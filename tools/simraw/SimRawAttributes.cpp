@@ -14,7 +14,7 @@ void SimRawAttributes::AddInt32s(uint32_t id, uint16_t type, const std::vector<i
     a.id = id;
     a.type = type;
     a.count = static_cast<uint32_t>(values.size());
-    for (int32_t v : values) platform::AppendLittle32(a.bytes, static_cast<uint32_t>(v));
+    for (int32_t v : values) Platform::AppendLittle32(a.bytes, static_cast<uint32_t>(v));
     Add(std::move(a));
 }
 
@@ -23,7 +23,7 @@ void SimRawAttributes::AddInt16s(uint32_t id, uint16_t type, const std::vector<i
     a.id = id;
     a.type = type;
     a.count = static_cast<uint32_t>(values.size());
-    for (int16_t v : values) platform::AppendLittle16(a.bytes, static_cast<uint16_t>(v));
+    for (int16_t v : values) Platform::AppendLittle16(a.bytes, static_cast<uint16_t>(v));
     Add(std::move(a));
 }
 
@@ -35,7 +35,7 @@ void SimRawAttributes::AddFloats(uint32_t id, uint16_t type, const std::vector<f
     for (float f : values) {
         uint32_t bits = 0;
         std::memcpy(&bits, &f, sizeof bits);
-        platform::AppendLittle32(a.bytes, bits);
+        Platform::AppendLittle32(a.bytes, bits);
     }
     Add(std::move(a));
 }
@@ -45,7 +45,7 @@ void SimRawAttributes::AddRect(uint32_t id, int32_t top, int32_t left, int32_t b
     a.id = id;
     a.type = 18;
     a.count = 1;
-    for (int32_t v : {top, left, bottom, right}) platform::AppendLittle32(a.bytes, static_cast<uint32_t>(v));
+    for (int32_t v : {top, left, bottom, right}) Platform::AppendLittle32(a.bytes, static_cast<uint32_t>(v));
     Add(std::move(a));
 }
 
@@ -83,14 +83,14 @@ const SimRawAttribute* SimRawAttributes::Find(uint32_t id) const {
 
 std::vector<uint8_t> SimRawAttributes::Serialize() const {
     std::vector<uint8_t> out{'S', 'A', 'T', 'T'};
-    platform::AppendLittle32(out, kVersion);
-    platform::AppendLittle32(out, static_cast<uint32_t>(items_.size()));
+    Platform::AppendLittle32(out, kVersion);
+    Platform::AppendLittle32(out, static_cast<uint32_t>(items_.size()));
     for (const auto& a : items_) {
-        platform::AppendLittle32(out, a.id);
-        platform::AppendLittle16(out, a.type);
-        platform::AppendLittle16(out, 0);
-        platform::AppendLittle32(out, a.count);
-        platform::AppendLittle32(out, static_cast<uint32_t>(a.bytes.size()));
+        Platform::AppendLittle32(out, a.id);
+        Platform::AppendLittle16(out, a.type);
+        Platform::AppendLittle16(out, 0);
+        Platform::AppendLittle32(out, a.count);
+        Platform::AppendLittle32(out, static_cast<uint32_t>(a.bytes.size()));
         out.insert(out.end(), a.bytes.begin(), a.bytes.end());
         while (out.size() % 4) out.push_back(0);
     }

@@ -64,20 +64,20 @@ struct Entry {
 bool ReadEntries(const Source& s, uint64_t ifd, std::vector<Entry>& entries, std::string& error) {
     std::vector<uint8_t> head;
     if (!s.Read(ifd, 2, head)) return error = "IFD offset outside the file", false;
-    const uint32_t n = platform::LoadLittle16(head.data());
+    const uint32_t n = Platform::LoadLittle16(head.data());
     std::vector<uint8_t> raw;
     if (n > kMaxEntries || !s.Read(ifd + 2, uint64_t(n) * 12 + 4, raw)) return error = "IFD runs past the end", false;
     for (uint32_t i = 0; i < n; ++i) {
         const uint8_t* at = raw.data() + size_t(i) * 12;
         Entry e;
-        e.tag = platform::LoadLittle16(at);
-        e.type = platform::LoadLittle16(at + 2);
-        e.count = platform::LoadLittle32(at + 4);
+        e.tag = Platform::LoadLittle16(at);
+        e.type = Platform::LoadLittle16(at + 2);
+        e.count = Platform::LoadLittle32(at + 4);
         e.entryAt = ifd + 2 + uint64_t(i) * 12;
         const uint64_t unit = TypeSize(e.type);
         if (unit == 0) return error = "unknown field type in tag " + std::to_string(e.tag), false;
         e.length = unit * e.count;
-        e.valueAt = e.length <= 4 ? e.entryAt + 8 : platform::LoadLittle32(at + 8);
+        e.valueAt = e.length <= 4 ? e.entryAt + 8 : Platform::LoadLittle32(at + 8);
         if (!s.Has(e.valueAt, e.length))
             return error = "value of tag " + std::to_string(e.tag) + " outside the file", false;
         entries.push_back(e);
@@ -98,8 +98,8 @@ uint32_t Number(const Source& s, const Entry& e, uint32_t index = 0) {
     if (index >= e.count) return 0;
     std::vector<uint8_t> bytes;
     if (!Value(s, e, bytes)) return 0;
-    if (e.type == 3) return platform::LoadLittle16(bytes.data() + size_t(index) * 2);
-    if (e.type == 4 || e.type == 13) return platform::LoadLittle32(bytes.data() + size_t(index) * 4);
+    if (e.type == 3) return Platform::LoadLittle16(bytes.data() + size_t(index) * 2);
+    if (e.type == 4 || e.type == 13) return Platform::LoadLittle32(bytes.data() + size_t(index) * 4);
     return 0;
 }
 
@@ -163,8 +163,8 @@ bool ReadTable(const Source& s, const Entry& e, SimRawInfo& info, std::string& e
     info.tableEntryAt = e.entryAt;
     info.tableAt = e.valueAt;
     info.tableLength = e.length;
-    info.tableVersion = platform::LoadLittle32(table.data() + 4);
-    const uint32_t count = platform::LoadLittle32(table.data() + 8);
+    info.tableVersion = Platform::LoadLittle32(table.data() + 4);
+    const uint32_t count = Platform::LoadLittle32(table.data() + 8);
     uint64_t at = 12;
     const uint64_t end = table.size();
     if (count > (end - 12) / 16) return error = "attribute count exceeds the table", false;
@@ -172,10 +172,10 @@ bool ReadTable(const Source& s, const Entry& e, SimRawInfo& info, std::string& e
         if (end - at < 16) return error = "attribute record runs past the table", false;
         const uint8_t* record = table.data() + at;
         SimRawRecord r;
-        r.id = platform::LoadLittle32(record);
-        r.type = platform::LoadLittle16(record + 4);
-        r.count = platform::LoadLittle32(record + 8);
-        const uint64_t bytes = platform::LoadLittle32(record + 12);
+        r.id = Platform::LoadLittle32(record);
+        r.type = Platform::LoadLittle16(record + 4);
+        r.count = Platform::LoadLittle32(record + 8);
+        const uint64_t bytes = Platform::LoadLittle32(record + 12);
         const uint64_t padded = (bytes + 3) / 4 * 4;
         at += 16;
         if (padded > end - at) return error = "attribute data runs past the table", false;
@@ -218,14 +218,14 @@ std::string Values(const SimRawRecord& r) {
     }
     if ((r.type == 9 || r.type == 17) && n % 2 == 0) {
         for (size_t i = 0; i < n; i += 2) {
-            std::snprintf(buffer, sizeof buffer, "%d", int16_t(platform::LoadLittle16(&r.data[i])));
+            std::snprintf(buffer, sizeof buffer, "%d", int16_t(Platform::LoadLittle16(&r.data[i])));
             append(buffer);
         }
         return out;
     }
     if (n % 4 == 0 && r.type != 7) {
         for (size_t i = 0; i < n; i += 4) {
-            const uint32_t v = platform::LoadLittle32(r.data.data() + i);
+            const uint32_t v = Platform::LoadLittle32(r.data.data() + i);
             if (r.type == 10 || r.type == 19) {
                 float f;
                 std::memcpy(&f, &v, sizeof f);
@@ -257,7 +257,7 @@ bool SimRawParser::Parse(const ReadFn& read, uint64_t size, SimRawInfo& info, st
     if (!s.Read(0, 8, header) || std::memcmp(header.data(), "II*\0", 4) != 0)
         return error = "not a little-endian TIFF", false;
     std::vector<Entry> entries;
-    if (!ReadEntries(s, platform::LoadLittle32(header.data() + 4), entries, error)) return false;
+    if (!ReadEntries(s, Platform::LoadLittle32(header.data() + 4), entries, error)) return false;
     bool haveTable = false;
     info.levels = 1;
     for (const Entry& e : entries) {

@@ -19,9 +19,9 @@ struct Entry {
 class Buffer {
 public:
     std::vector<uint8_t> bytes;
-    void U16(uint16_t v) { platform::AppendLittle16(bytes, v); }
-    void U32(uint32_t v) { platform::AppendLittle32(bytes, v); }
-    void PatchU32(size_t at, uint32_t v) { platform::StoreLittle32(&bytes[at], v); }
+    void U16(uint16_t v) { Platform::AppendLittle16(bytes, v); }
+    void U32(uint32_t v) { Platform::AppendLittle32(bytes, v); }
+    void PatchU32(size_t at, uint32_t v) { Platform::StoreLittle32(&bytes[at], v); }
     void Align() {
         while (bytes.size() % 4) bytes.push_back(0);
     }
@@ -30,12 +30,12 @@ public:
 
 std::vector<uint8_t> LE16(std::initializer_list<uint16_t> values) {
     std::vector<uint8_t> out;
-    for (uint16_t v : values) platform::AppendLittle16(out, v);
+    for (uint16_t v : values) Platform::AppendLittle16(out, v);
     return out;
 }
 std::vector<uint8_t> LE32(std::initializer_list<uint32_t> values) {
     std::vector<uint8_t> out;
-    for (uint32_t v : values) platform::AppendLittle32(out, v);
+    for (uint32_t v : values) Platform::AppendLittle32(out, v);
     return out;
 }
 std::vector<uint8_t> Ascii(const std::string& s) {
@@ -61,7 +61,7 @@ Entry PointerEntry(uint16_t tag) { return {tag, kLong, 1, LE32({0})}; }
 void AppendSamples(std::vector<uint8_t>& out, const std::vector<uint16_t>& samples) {
     const size_t at = out.size();
     out.resize(at + samples.size() * 2);
-    for (size_t i = 0; i < samples.size(); ++i) platform::StoreLittle16(&out[at + 2 * i], samples[i]);
+    for (size_t i = 0; i < samples.size(); ++i) Platform::StoreLittle16(&out[at + 2 * i], samples[i]);
 }
 
 // The colour filter of the sensor: red and green on even rows, green and blue on odd ones.

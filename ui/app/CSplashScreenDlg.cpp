@@ -13,7 +13,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/resources/UiArt.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -94,7 +94,7 @@ int32_t CSplashScreenDlg::ColumnForLanguage(const std::string& language) {
 }
 
 std::string CSplashScreenDlg::TranslationFile() {
-    const std::string folder = TranslationFolder().empty() ? platform::ProgramFolder() : TranslationFolder();
+    const std::string folder = TranslationFolder().empty() ? Platform::ProgramFolder() : TranslationFolder();
     return folder + "/TethrixUIStrings.u16";
 }
 
@@ -114,4 +114,4 @@ bool CSplashScreenDlg::LoadUILanguage() {
     return loaded_;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -7,7 +7,7 @@
 
 #include "ui/mfc/CDialog.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CSplashScreenDlg : public CDialog {
 public:
@@ -48,4 +48,4 @@ private:
     std::function<void()> work_;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -24,7 +24,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/services/SoundPlayer.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -134,7 +134,7 @@ bool CTethrixApp::PrepareWhileSplashShown(CSplashScreenDlg& splash) {
         AfxMessageBox(LoadUIString(kOleFailed));
         return false;
     }
-    Tethrix::InstallNewHandler();
+    TethrixUi::InstallNewHandler();
 
     record_.Open();
     incremented_ = true;
@@ -144,7 +144,7 @@ bool CTethrixApp::PrepareWhileSplashShown(CSplashScreenDlg& splash) {
         return false;
     }
 
-    const std::string program = platform::ProgramPath();
+    const std::string program = Platform::ProgramPath();
     if (!program.empty() && program.size() < kMaxPathBytes) AppProfile::WriteProfileString("Settings", "Path", program);
     StartUpStepDone("single instance");
     if (!OpenCameraDrivers()) return false;
@@ -154,7 +154,7 @@ bool CTethrixApp::PrepareWhileSplashShown(CSplashScreenDlg& splash) {
     imagePoolMade_ = true;
     core_.CreateMemoryPool();
     memoryPoolMade_ = true;
-    Tethrix::RemoveNewHandler();
+    TethrixUi::RemoveNewHandler();
     StartUpStepDone("pools");
     return CheckCameraDrivers() != 2;
 }
@@ -189,7 +189,7 @@ void CTethrixApp::RunMainLoop() {
             endCode = dialog.DoModal();
         } catch (const OrxErrp& error) {
             failed = true;
-            if (error && error->GetCode() == Tethrix::kErrOutOfMemory) AfxMessageBox(LoadUIString(kOutOfMemory));
+            if (error && error->GetCode() == TethrixUi::kErrOutOfMemory) AfxMessageBox(LoadUIString(kOutOfMemory));
         } catch (...) {
             PictavelCore::LogEndedError("CTethrixApp::RunMainLoop",
                                         "the dialog is shown once more, then the program ends");
@@ -214,7 +214,7 @@ int CTethrixApp::ExitInstance() {
         incremented_ = false;
     }
     DeleteSingletons();
-    Tethrix::RemoveNewHandler();
+    TethrixUi::RemoveNewHandler();
     return 0;
 }
 
@@ -251,7 +251,7 @@ int CTethrixApp::SearchForCameras() {
             AfxMessageBox(LoadUIString(kNoCameraText));
             return 0;
         }
-        platform::SleepMs(1);
+        Platform::SleepMs(1);
         if (box->PumpAndCheckCancel()) return 0;
     }
 }
@@ -317,4 +317,4 @@ void CTethrixApp::ResetStatistics() {
     UpdateCaptureStatistics();
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

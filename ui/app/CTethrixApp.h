@@ -12,7 +12,7 @@
 #include "ui/context/CoreRootApi.h"
 #include "ui/services/InstanceActivation.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CSplashScreenDlg;
 
@@ -22,7 +22,7 @@ class CTethrixApp : public AppContext {
 public:
     // The record lives in `instanceFolder` (the default folder unless a test names another).
     explicit CTethrixApp(CoreRootApi& core,
-                         std::string instanceFolder = platform::SharedInstanceRecord::DefaultFolder());
+                         std::string instanceFolder = Platform::SharedInstanceRecord::DefaultFolder());
     ~CTethrixApp() override;
 
     // The application object in force (the last one made that still lives).
@@ -42,7 +42,7 @@ public:
 
     CoreRootApi& Core() { return core_; }
     CTethrixDlg* MainDialog() const { return mainDialog_; }
-    platform::SharedInstanceRecord& InstanceRecord() { return record_; }
+    Platform::SharedInstanceRecord& InstanceRecord() { return record_; }
 
     // The OLE initialisation of start-up; succeeds unless a test injects a failure.
     static std::function<bool()>& OleInitForTesting();
@@ -59,7 +59,7 @@ private:
     void DeleteSingletons();
 
     CoreRootApi& core_;
-    platform::SharedInstanceRecord record_;
+    Platform::SharedInstanceRecord record_;
     InstanceActivation activation_;
     CTethrixDlg* mainDialog_ = nullptr;
     bool incremented_ = false;
@@ -69,4 +69,4 @@ private:
     bool memoryPoolMade_ = false;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -6,7 +6,7 @@
 #include "imaging/ColorEngine.h"
 #include "imaging/ImagePool.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 using TethrixCore::CameraWerks;
 
@@ -74,4 +74,4 @@ void CoreRoot::DeleteMemoryPool() { delete PictavelCore::BlockOMemoryPool::Exist
 
 void CoreRoot::DeleteColorEngine() { PictavelCore::ColorEngine::DeleteInstance(); }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -4,7 +4,7 @@
 #include "camera_core/CameraWerks.h"
 #include "ui/context/CoreRootApi.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CoreRoot final : public CoreRootApi {
 public:
@@ -35,4 +35,4 @@ private:
     TethrixCore::CameraWerks* root_ = nullptr;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

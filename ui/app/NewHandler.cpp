@@ -4,7 +4,7 @@
 
 #include "foundation/OrxErrp.h"
 
-namespace Tethrix {
+namespace TethrixUi {
 
 namespace {
 
@@ -25,4 +25,4 @@ void RemoveNewHandler() { std::set_new_handler(nullptr); }
 
 void NewHandler() { throw PreparedError(); }
 
-}  // namespace Tethrix
+}  // namespace TethrixUi

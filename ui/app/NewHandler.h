@@ -4,7 +4,7 @@
 // handler itself allocates nothing and cannot re-enter itself.
 #include <cstdint>
 
-namespace Tethrix {
+namespace TethrixUi {
 
 inline constexpr int32_t kErrOutOfMemory = 10900;
 
@@ -15,4 +15,4 @@ void InstallNewHandler();
 void RemoveNewHandler();
 [[noreturn]] void NewHandler();
 
-}  // namespace Tethrix
+}  // namespace TethrixUi

@@ -6,7 +6,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/services/SoundPlayer.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -45,4 +45,4 @@ void PlayNotificationSound(const std::string& path) {
     SoundPlayer::Current().PlayAsync(path);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class AppContext {
 public:
@@ -52,4 +52,4 @@ private:
 // flag is 1.
 void PlayNotificationSound(const std::string& path);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -8,7 +8,7 @@
 #include "camera_core/TransferStatistics.h"
 #include "foundation/OrxRef.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CoreRootApi {
 public:
@@ -43,4 +43,4 @@ public:
     virtual void DeleteColorEngine() = 0;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -5,7 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -16,16 +16,16 @@ StartUpSteps*& TimedStartUp() {
 
 }  // namespace
 
-StartUpSteps::StartUpSteps() : last_(platform::NowMs()) {
-    platform::OutputDebugString("start-up: begins at " + std::to_string(last_) + " ms");
+StartUpSteps::StartUpSteps() : last_(Platform::NowMs()) {
+    Platform::OutputDebugString("start-up: begins at " + std::to_string(last_) + " ms");
     TimedStartUp() = this;
 }
 
 StartUpSteps::~StartUpSteps() { TimedStartUp() = nullptr; }
 
 void StartUpSteps::Done(const char* step) {
-    const uint64_t now = platform::NowMs();
-    platform::OutputDebugString(std::string("start-up: ") + step + " " + std::to_string(now - last_) + " ms");
+    const uint64_t now = Platform::NowMs();
+    Platform::OutputDebugString(std::string("start-up: ") + step + " " + std::to_string(now - last_) + " ms");
     last_ = now;
 }
 
@@ -33,4 +33,4 @@ void StartUpStepDone(const char* step) {
     if (TimedStartUp() != nullptr) TimedStartUp()->Done(step);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -3,7 +3,7 @@
 // StartUpSteps lives; outside one, a step done tells nothing.
 #include <cstdint>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class StartUpSteps {
 public:
@@ -24,4 +24,4 @@ private:
 // Tells that `step` of the start-up being timed is done and how long it took.
 void StartUpStepDone(const char* step);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -1,6 +1,6 @@
 #include "ui/controls/Anchor.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -29,4 +29,4 @@ LayoutRect ComputeAnchoredRect(const AnchorPlacement& p, const LayoutRect& layou
                       layout.top + Share(h, p.bottomRight.y) + p.marginBottomRight.y};
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

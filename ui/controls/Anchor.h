@@ -4,7 +4,7 @@
 // anchor points. Integer arithmetic, the division truncating toward zero.
 #include <cstdint>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 struct Anchor {
     int32_t x;
@@ -56,4 +56,4 @@ AnchorPlacement MakeAnchorPlacement(const LayoutRect& child, int32_t width, int3
 // Where the child goes in the layout rectangle `layout`.
 LayoutRect ComputeAnchoredRect(const AnchorPlacement& placement, const LayoutRect& layout);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

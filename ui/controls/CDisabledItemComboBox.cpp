@@ -11,7 +11,7 @@
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/PostedMessageEvent.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -235,4 +235,4 @@ bool CDisabledItemComboBox::FilterListKey(QKeyEvent* event) {
     return true;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <QString>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CDisabledItemComboBox : public QComboBox {
 public:
@@ -51,4 +51,4 @@ private:
 // The platform's key code of a Qt key for the keys the box handles (33 to 40), else 0.
 int VirtualKeyOf(int qtKey);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

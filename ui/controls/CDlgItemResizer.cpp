@@ -2,7 +2,7 @@
 
 #include "ui/controls/CResizableLayout.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -69,4 +69,4 @@ void CDlgItemResizer::Resize(QWidget* parent) {
     }
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -10,7 +10,7 @@
 
 #include "ui/controls/Anchor.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 enum ResizerFlags : int32_t {
     kResizeLeft = 1,
@@ -51,4 +51,4 @@ private:
     int32_t initialHeight_ = 0;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

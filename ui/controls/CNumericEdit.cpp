@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 CNumericEdit::CNumericEdit(QWidget* parent) : QLineEdit(parent) { SetValid(true); }
 
@@ -37,4 +37,4 @@ void CNumericEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -3,7 +3,7 @@
 // minus sign, and shows its text red on white while its owner marks the value invalid.
 #include <QLineEdit>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CNumericEdit : public QLineEdit {
 public:
@@ -20,4 +20,4 @@ private:
     bool valid_ = true;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -5,7 +5,7 @@
 
 #include "ui/mfc/ErrorBoundary.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 CResizableDialog::CResizableDialog(int templateId, QWidget* parent) : CDialog(templateId, parent) {
     setSizeGripEnabled(false);
@@ -55,4 +55,4 @@ void CResizableDialog::showEvent(QShowEvent* event) {
     CDialog::showEvent(event);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -7,7 +7,7 @@
 #include "ui/controls/CResizableMinMax.h"
 #include "ui/mfc/CDialog.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CResizableDialog : public CDialog, public CResizableLayout, public CResizableGrip, public CResizableMinMax {
 public:
@@ -34,4 +34,4 @@ protected:
     QWidget* GetGripWindow() override { return this; }
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

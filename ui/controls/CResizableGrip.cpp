@@ -1,6 +1,6 @@
 #include "ui/controls/CResizableGrip.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 bool CResizableGrip::CreateGrip() {
     QWidget* window = GetGripWindow();
@@ -24,4 +24,4 @@ void CResizableGrip::ShowGrip(bool show) {
     if (!grip_.isNull()) grip_->setVisible(show);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QSizeGrip>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CResizableGrip {
 public:
@@ -21,4 +21,4 @@ private:
     QPointer<QSizeGrip> grip_;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -1,6 +1,6 @@
 #include "ui/controls/CResizableLayout.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 LayoutRect ToLayoutRect(const QRect& rect) {
     return LayoutRect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
@@ -34,4 +34,4 @@ void CResizableLayout::Relayout() {
     }
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -9,7 +9,7 @@
 
 #include "ui/controls/Anchor.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CResizableLayout {
 public:
@@ -39,4 +39,4 @@ private:
 LayoutRect ToLayoutRect(const QRect& rect);
 QRect ToQRect(const LayoutRect& rect);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

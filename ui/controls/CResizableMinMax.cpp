@@ -1,6 +1,6 @@
 #include "ui/controls/CResizableMinMax.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 void CResizableMinMax::ApplyMinMax(MinMaxInfo& info) const {
     if (useMinTrack_) info.minTrackSize = minTrackSize_;
@@ -11,4 +11,4 @@ void CResizableMinMax::ApplyMinMax(MinMaxInfo& info) const {
     }
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -4,7 +4,7 @@
 
 #include "ui/controls/Anchor.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 struct MinMaxInfo {
     LayoutPoint maxSize{0, 0};
@@ -35,4 +35,4 @@ private:
     LayoutPoint maxSize_{0, 0};
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

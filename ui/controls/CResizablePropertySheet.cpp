@@ -2,7 +2,7 @@
 
 #include "ui/controls/CResizableLayout.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 LayoutRect PageRectFor(const LayoutRect& initialPage, const LayoutRect& initialClient, const LayoutRect& client) {
     return LayoutRect{initialPage.left, initialPage.top, initialPage.right + (client.right - initialClient.right),
@@ -25,4 +25,4 @@ void CResizablePropertySheet::resizeEvent(QResizeEvent* event) {
     if (initialised_) resizer_.Resize(this);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -4,7 +4,7 @@
 #include "ui/controls/CDlgItemResizer.h"
 #include "ui/mfc/CPropertySheet.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 // The pages' rectangle: the one remembered at initialisation, grown by what the client
 // rectangle grew since.
@@ -28,4 +28,4 @@ private:
     bool initialised_ = false;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

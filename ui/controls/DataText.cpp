@@ -1,6 +1,6 @@
 #include "ui/controls/DataText.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 QLineEdit* MakeDataText(QWidget* parent) {
     auto* text = new QLineEdit(parent);
@@ -13,4 +13,4 @@ QLineEdit* MakeDataText(QWidget* parent) {
     return text;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

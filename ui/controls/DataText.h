@@ -3,8 +3,8 @@
 // so that its text can be selected and copied and is never taken for a text to translate.
 #include <QLineEdit>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 QLineEdit* MakeDataText(QWidget* parent);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -6,7 +6,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/resources/UiArt.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -46,4 +46,4 @@ bool CAbout::OnInitDialog() {
     return true;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -2,7 +2,7 @@
 // The About box: one big button with the program's picture, and the version.
 #include "ui/mfc/CDialog.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CAbout : public CDialog {
 public:
@@ -18,4 +18,4 @@ protected:
     void BuildControls() override;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -9,7 +9,7 @@
 #include "ui/mfc/FileDialogs.h"
 #include "ui/resources/StringTable.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -26,7 +26,7 @@ void CFileExistsMsgDlg::BuildFrame(int widthDlu, int heightDlu) {
 }
 
 void CFileExistsMsgDlg::AddAnswerButton(int id, const char* text, int x, int y, int32_t choice, bool isDefault) {
-    QPushButton* button = ui::AddAnswerButton(*this, id, text, x, y, kButtonWidth, isDefault);
+    QPushButton* button = TethrixUi::AddAnswerButton(*this, id, text, x, y, kButtonWidth, isDefault);
     connect(button, &QPushButton::clicked, this, [this, choice] { Answer(choice); });
 }
 
@@ -65,4 +65,4 @@ void CFileExistsMsgDlg::OnSaveAs() {
     Answer(kSaveAs);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

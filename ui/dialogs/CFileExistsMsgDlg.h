@@ -7,7 +7,7 @@
 #include "foundation/FilePathSpec.h"
 #include "ui/mfc/CDialog.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CFileExistsMsgDlg : public CDialog {
 public:
@@ -54,4 +54,4 @@ private:
     std::string text_;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -23,7 +23,7 @@
 #include "ui/profile/ProfileItemManager.h"
 #include "ui/resources/StringTable.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -346,4 +346,4 @@ void CFileSaveDialog::OnAccept() {
     EndDialog(IDCANCEL);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

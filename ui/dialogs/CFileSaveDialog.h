@@ -18,7 +18,7 @@
 class QFileSystemModel;
 class QTreeView;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 struct FileSaveSettings {
     std::string title;
@@ -125,4 +125,4 @@ private:
     bool followShownFolder_ = false;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

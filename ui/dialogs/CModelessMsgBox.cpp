@@ -9,7 +9,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/resources/UiArt.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -79,4 +79,4 @@ void CModelessMsgBox::DestroyWindow() {
     CDialog::DestroyWindow();
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

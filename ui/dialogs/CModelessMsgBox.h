@@ -7,7 +7,7 @@
 #include "ui/dialogs/ModelessOwner.h"
 #include "ui/mfc/CDialog.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CModelessMsgBox : public CDialog {
 public:
@@ -38,4 +38,4 @@ private:
     int frame_ = 0;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -9,7 +9,7 @@
 
 #include "ui/resources/StringTable.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -95,4 +95,4 @@ void CProgressDlg::DestroyWindow() {
     CDialog::DestroyWindow();
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

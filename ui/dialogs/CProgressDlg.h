@@ -8,7 +8,7 @@
 #include "ui/dialogs/ModelessOwner.h"
 #include "ui/mfc/CDialog.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CProgressDlg : public PictavelCore::ProgressCB, public CDialog {
 public:
@@ -43,4 +43,4 @@ private:
     ModelessOwner owner_;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -1,6 +1,6 @@
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 // Until answered, and on a bare Enter, the capture is not saved over the file: its picture
 // stays where it is.
@@ -21,4 +21,4 @@ void CReplaceSaveAsDontSaveMsgDlg::OnCancel() {
     CFileExistsMsgDlg::OnCancel();
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -3,7 +3,7 @@
 // question (Escape, the close box) keeps the existing file: it answers Don't Save.
 #include "ui/dialogs/CFileExistsMsgDlg.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CReplaceSaveAsDontSaveMsgDlg : public CFileExistsMsgDlg {
 public:
@@ -18,4 +18,4 @@ protected:
     void BuildControls() override;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -7,7 +7,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/resources/TextFormat.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -54,4 +54,4 @@ int AskToSaveCapture(QWidget* parent, const std::string& fileName) {
                : CSaveDontSaveCancelMsgDlg::kCancel;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

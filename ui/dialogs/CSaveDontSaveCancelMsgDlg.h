@@ -6,7 +6,7 @@
 
 #include "ui/mfc/CDialog.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CSaveDontSaveCancelMsgDlg : public CDialog {
 public:
@@ -41,4 +41,4 @@ private:
 // kCancel.
 int AskToSaveCapture(QWidget* parent, const std::string& fileName);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 // Until answered, and on a bare Enter, the copy stops: nothing is replaced unasked.
 CSaveMsgDlg::CSaveMsgDlg(QWidget* parent) : CFileExistsMsgDlg(kTemplate, parent) { choice_ = kStop; }
@@ -25,4 +25,4 @@ void CSaveMsgDlg::OnCancel() {
     CFileExistsMsgDlg::OnCancel();
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -3,7 +3,7 @@
 // Stop (also Escape and the close box).
 #include "ui/dialogs/CFileExistsMsgDlg.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CSaveMsgDlg : public CFileExistsMsgDlg {
 public:
@@ -19,4 +19,4 @@ protected:
     void BuildControls() override;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -16,7 +16,7 @@
 #include "ui/resources/SharedStringIds.h"
 #include "ui/resources/StringTable.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -136,7 +136,7 @@ bool CTethrixPrefs::OnInitDialog() {
 }
 
 bool CTethrixPrefs::ReadMediaFolder() {
-    namespace reg = platform::registry;
+    namespace reg = Platform::registry;
     reg::HKey key = 0;
     if (reg::RegOpenKeyEx(reg::kHkeyLocalMachine, LoadEnglishString(kVersionKey).c_str(), reg::kKeyRead, &key) != 0) {
         return false;
@@ -254,4 +254,4 @@ void CTethrixPrefs::OnCancel() {
     EndDialog(IDCANCEL);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

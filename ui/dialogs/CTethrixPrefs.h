@@ -9,7 +9,7 @@
 
 #include "ui/mfc/CDialog.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CTethrixPrefs : public CDialog {
 public:
@@ -66,4 +66,4 @@ private:
     bool audibleAtOpening_ = false;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

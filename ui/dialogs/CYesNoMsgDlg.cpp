@@ -8,7 +8,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/services/Shell.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -41,4 +41,4 @@ bool CYesNoMsgDlg::OnInitDialog() {
 
 void CYesNoMsgDlg::OnDownloadFirmware() { Shell::Current().OpenUrl(LoadUIString(kFirmwarePage)); }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -5,7 +5,7 @@
 
 #include "ui/mfc/CDialog.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CYesNoMsgDlg : public CDialog {
 public:
@@ -27,4 +27,4 @@ private:
     std::string text_;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

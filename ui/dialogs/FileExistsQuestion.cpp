@@ -7,7 +7,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/resources/TextFormat.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -45,4 +45,4 @@ int32_t AskFileExists(FileExistsDialog dialog, QWidget* parent, const std::strin
     return AskFileExistsQuestion(question, path);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 enum class FileExistsDialog {
     kCopy,     // several images: Replace, Replace All, Save As..., Stop
@@ -35,4 +35,4 @@ int32_t AskFileExistsQuestion(const FileExistsQuestion& question, PictavelCore::
 int32_t AskFileExists(FileExistsDialog dialog, QWidget* parent, const std::string& fileName,
                       PictavelCore::FilePathSpec& path);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

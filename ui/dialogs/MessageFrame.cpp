@@ -6,7 +6,7 @@
 #include "ui/mfc/CDialog.h"
 #include "ui/resources/UiArt.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -37,4 +37,4 @@ QPushButton* AddAnswerButton(CDialog& dialog, int id, const char* text, int x, i
     return button;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -4,7 +4,7 @@
 // only the default one takes Enter.
 class QPushButton;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CDialog;
 
@@ -13,4 +13,4 @@ void BuildMessageFrame(CDialog& dialog, int widthDlu, int heightDlu, int iconId,
 // A push button at (x, y) of `widthDlu` × 14 dialog units, registered under `id`.
 QPushButton* AddAnswerButton(CDialog& dialog, int id, const char* text, int x, int y, int widthDlu, bool isDefault);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

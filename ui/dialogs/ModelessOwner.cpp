@@ -5,7 +5,7 @@
 
 #include "ui/mfc/MainWindow.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 void ModelessOwner::Take(QWidget* parent) {
     owner_ = parent != nullptr ? parent->window() : AfxGetMainWnd();
@@ -31,4 +31,4 @@ void CentreOnMainWindow(QWidget& box) {
     if (area.isValid()) box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class ModelessOwner {
 public:
@@ -24,4 +24,4 @@ private:
 // Centres `box` on the main window, or on the primary screen when there is none.
 void CentreOnMainWindow(QWidget& box);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -4,7 +4,7 @@
 
 #include "ui/resources/StringTable.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -39,4 +39,4 @@ SaveAsProposal ProposeSaveAs(const std::string& fileName) {
     return proposal;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -3,7 +3,7 @@
 // "untitled" with no name to go by), a filter of its kind and its default extension.
 #include <string>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 struct SaveAsProposal {
     std::string fileName;
@@ -15,4 +15,4 @@ struct SaveAsProposal {
 // case; an empty name proposes "untitled".
 SaveAsProposal ProposeSaveAs(const std::string& fileName);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -3,11 +3,11 @@
 // opens the help at that page's section.
 #include "ui/controls/CResizablePropertySheet.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CTXPropertySheet : public CResizablePropertySheet {
 public:
     explicit CTXPropertySheet(QWidget* parent) : CResizablePropertySheet(parent) {}
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

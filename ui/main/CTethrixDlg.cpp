@@ -40,7 +40,7 @@
 #include "ui/resources/UiArt.h"
 #include "ui/services/OpenInImagora.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 using TethrixCore::Camera;
 
@@ -275,7 +275,7 @@ void CTethrixDlg::UpdateComboCameraList() {
 }
 
 void CTethrixDlg::LoadImagoraServerPath() {
-    namespace reg = platform::registry;
+    namespace reg = Platform::registry;
     imagoraServerPath_.clear();
     reg::HKey key = 0;
     if (reg::RegOpenKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(kImagoraServerKey).c_str(), reg::kKeyRead, &key) !=
@@ -582,4 +582,4 @@ void CTethrixDlg::OnSetUpDestination() {
 
 void CTethrixDlg::EnableCameraCombo(bool enable) { EnableDlgItem(kCameraCombo, enable); }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -19,7 +19,7 @@
 #include "ui/controls/CResizableDialog.h"
 #include "ui/pages/PageSession.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CoreRootApi;
 class CTXPropertySheet;
@@ -184,4 +184,4 @@ private:
 // The message Take Picture shows for an error code.
 std::string TakePictureMessage(int32_t code);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -8,7 +8,7 @@
 #include "ui/mfc/ModalRunner.h"
 #include "ui/mfc/TemplateFit.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 CDialog::CDialog(int templateId, QWidget* parent)
     : QDialog(parent), CWndBase(static_cast<QWidget&>(*this)), templateId_(templateId) {}
@@ -113,4 +113,4 @@ void CDialog::closeEvent(QCloseEvent* event) {
     Guarded("OnClose", [&] { OnClose(); });
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

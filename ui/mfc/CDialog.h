@@ -8,7 +8,7 @@
 
 #include "ui/mfc/CWndBase.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CDialog : public QDialog, public CWndBase {
 public:
@@ -74,4 +74,4 @@ constexpr int kCaptionHeight = 19;
 constexpr int DluX(int x) { return x * 3 / 2; }
 constexpr int DluY(int y) { return y * 13 / 8; }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

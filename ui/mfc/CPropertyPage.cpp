@@ -3,7 +3,7 @@
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/TemplateFit.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 CPropertyPage::CPropertyPage(int templateId, int titleId)
     : QWidget(nullptr), CWndBase(static_cast<QWidget&>(*this)), templateId_(templateId), titleId_(titleId) {}
@@ -43,4 +43,4 @@ bool CPropertyPage::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -6,7 +6,7 @@
 
 #include "ui/mfc/CWndBase.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CPropertyPage : public QWidget, public CWndBase {
 public:
@@ -31,4 +31,4 @@ private:
     bool built_ = false;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

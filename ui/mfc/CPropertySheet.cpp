@@ -3,7 +3,7 @@
 #include "ui/mfc/CPropertyPage.h"
 #include "ui/mfc/ErrorBoundary.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 CPropertySheet::CPropertySheet(QWidget* parent) : QTabWidget(parent), CWndBase(static_cast<QWidget&>(*this)) {}
 
@@ -73,4 +73,4 @@ bool CPropertySheet::event(QEvent* event) {
     return QTabWidget::event(event);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -9,7 +9,7 @@
 
 #include "ui/mfc/CWndBase.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CPropertyPage;
 
@@ -42,4 +42,4 @@ private:
     bool created_ = false;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

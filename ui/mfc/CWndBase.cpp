@@ -14,7 +14,7 @@
 #include "ui/mfc/PostedMessageEvent.h"
 #include "ui/mfc/TimerHost.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -141,4 +141,4 @@ WaitCursor::~WaitCursor() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) QApplication::restoreOverrideCursor();
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

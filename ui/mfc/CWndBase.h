@@ -13,7 +13,7 @@
 
 class QEvent;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CDataExchange;
 
@@ -88,4 +88,4 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -12,7 +12,7 @@
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/resources/StringTable.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -119,4 +119,4 @@ void DdxCbIndex(CDataExchange& dx, int id, int32_t& value) {
     }
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CWndBase;
 
@@ -44,4 +44,4 @@ void DdxSlider(CDataExchange& dx, int id, int32_t& value);
 // The text DdxInt reads as a number; false for anything that is not one whole int32.
 bool ParseWholeInt(const std::string& text, int32_t& value);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -2,10 +2,10 @@
 
 #include "platform/DebugOutput.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 void ReportEscapedError(const char* where, const std::string& what) {
-    platform::OutputDebugString(std::string(where) + ": error dropped at the handler boundary: " + what + "\n");
+    Platform::OutputDebugString(std::string(where) + ": error dropped at the handler boundary: " + what + "\n");
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

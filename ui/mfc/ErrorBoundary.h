@@ -12,7 +12,7 @@
 
 #include "foundation/OrxErrp.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 // Writes what escaped the handler `where`.
 void ReportEscapedError(const char* where, const std::string& what);
@@ -30,4 +30,4 @@ void Guarded(const char* where, Handler&& handler) noexcept {
     }
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

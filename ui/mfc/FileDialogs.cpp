@@ -7,7 +7,7 @@
 
 #include "ui/mfc/InstalledService.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::string ToQtNameFilter(const std::string& filter) {
     return result;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

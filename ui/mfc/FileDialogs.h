@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 struct SaveFileRequest {
     QWidget* parent = nullptr;
@@ -34,4 +34,4 @@ public:
 // pattern is offered in both cases, since the file system tells them apart.
 std::string ToQtNameFilter(const std::string& filter);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -9,7 +9,7 @@
 #include "ui/mfc/InstalledService.h"
 #include "ui/resources/StringTable.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -40,7 +40,7 @@ private:
 }  // namespace
 
 std::string HelpViewer::HelpFile() {
-    const std::string folder = platform::ProgramFolder() + "/";
+    const std::string folder = Platform::ProgramFolder() + "/";
     const std::string translated = folder + LoadUIString(kHelpPage);
     if (QFileInfo(QString::fromStdString(translated)).isFile()) return translated;
     return folder + LoadEnglishString(kHelpPage);
@@ -54,4 +54,4 @@ HelpViewer& HelpViewer::Current() {
 
 HelpViewer* HelpViewer::Install(HelpViewer* viewer) { return InstallService(viewer); }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class HelpViewer {
 public:
@@ -24,4 +24,4 @@ public:
 // The help context of a window template: its section of the help is "ctx" and this number.
 constexpr uint32_t HelpContextOf(int templateId) { return 0x20000 + uint32_t(templateId); }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -56,4 +56,4 @@ void HelpViewerWindow::Open(const QString& file, const QString& anchor) {
     }
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -8,7 +8,7 @@
 
 class QTextBrowser;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class HelpViewerWindow final : public QWidget {
 public:
@@ -25,4 +25,4 @@ private:
     QTextBrowser* browser_;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

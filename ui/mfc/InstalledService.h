@@ -3,7 +3,7 @@
 // production leaves it empty and uses its default, tests install a fake for their lifetime.
 #include <utility>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 template <class Service>
 Service*& InstalledService() {
@@ -17,4 +17,4 @@ Service* InstallService(Service* service) {
     return std::exchange(InstalledService<Service>(), service);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -18,4 +18,4 @@ QWidget* AfxGetMainWnd() { return Main().data(); }
 
 void AfxSetMainWnd(QWidget* window) { Main() = window; }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -3,9 +3,9 @@
 // boxes look for their owner. Null when there is none or it has gone.
 class QWidget;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 QWidget* AfxGetMainWnd();
 void AfxSetMainWnd(QWidget* window);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

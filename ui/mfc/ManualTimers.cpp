@@ -4,9 +4,9 @@
 
 #include "ui/mfc/CWndBase.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
-ManualTimers::ManualTimers(platform::FakeClock& clock) : clock_(clock), previous_(TimerHost::Install(this)) {}
+ManualTimers::ManualTimers(Platform::FakeClock& clock) : clock_(clock), previous_(TimerHost::Install(this)) {}
 
 ManualTimers::~ManualTimers() { TimerHost::Install(previous_); }
 
@@ -68,4 +68,4 @@ void ManualTimers::Advance(uint64_t ms) {
     if (target > clock_.NowMs()) clock_.Advance(target - clock_.NowMs());
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

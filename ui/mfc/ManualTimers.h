@@ -9,11 +9,11 @@
 #include "platform/FakeClock.h"
 #include "ui/mfc/TimerHost.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class ManualTimers final : public TimerHost {
 public:
-    explicit ManualTimers(platform::FakeClock& clock);
+    explicit ManualTimers(Platform::FakeClock& clock);
     ~ManualTimers() override;
     ManualTimers(const ManualTimers&) = delete;
     ManualTimers& operator=(const ManualTimers&) = delete;
@@ -41,10 +41,10 @@ private:
     // The entry due first at or before `limit`, or null.
     Entry* NextDue(uint64_t limit);
 
-    platform::FakeClock& clock_;
+    Platform::FakeClock& clock_;
     TimerHost* previous_;
     std::vector<Entry> timers_;
     uint64_t nextOrder_ = 0;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

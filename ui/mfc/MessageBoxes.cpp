@@ -9,7 +9,7 @@
 #include "ui/mfc/InstalledService.h"
 #include "ui/resources/StringTable.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -70,4 +70,4 @@ int AfxMessageBox(const std::string& text, MessageIcon icon) {
     return MessageBoxes::Current().Show(AppTitle(), text, icon);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

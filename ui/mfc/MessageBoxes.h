@@ -7,7 +7,7 @@
 class QMessageBox;
 class QWidget;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 enum class MessageIcon { kNone, kStop, kWarning, kInformation };
 
@@ -33,4 +33,4 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& caption, const st
 // A message box with the application title as caption.
 int AfxMessageBox(const std::string& text, MessageIcon icon = MessageIcon::kNone);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -3,7 +3,7 @@
 #include "ui/mfc/CDialog.h"
 #include "ui/mfc/InstalledService.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -30,4 +30,4 @@ ModalRunner& ModalRunner::Current() {
 
 ModalRunner* ModalRunner::Install(ModalRunner* runner) { return InstallService(runner); }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

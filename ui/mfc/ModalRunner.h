@@ -2,7 +2,7 @@
 // How a modal dialog runs once its controls exist and OnInitDialog has run. Production runs
 // the dialog's own event loop (exec), blocking the windows the dialog belongs to; tests install
 // a runner that scripts the dialog.
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CDialog;
 
@@ -17,4 +17,4 @@ public:
     static ModalRunner* Install(ModalRunner* runner);
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

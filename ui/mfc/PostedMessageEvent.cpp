@@ -1,6 +1,6 @@
 #include "ui/mfc/PostedMessageEvent.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 QEvent::Type PostedMessageEvent::MessageType() {
     static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
@@ -17,4 +17,4 @@ QEvent::Type PostedMessageEvent::ComboSelEndOKType() {
     return type;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

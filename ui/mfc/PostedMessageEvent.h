@@ -5,7 +5,7 @@
 
 #include "ui/mfc/WindowMessages.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class PostedMessageEvent final : public QEvent {
 public:
@@ -26,4 +26,4 @@ private:
     LPARAM lParam_;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

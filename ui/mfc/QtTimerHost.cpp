@@ -4,7 +4,7 @@
 
 #include "ui/mfc/CWndBase.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 QtTimerHost::QtTimerHost() = default;
 QtTimerHost::~QtTimerHost() = default;
@@ -43,4 +43,4 @@ void QtTimerHost::KillAll(CWndBase& window) {
 
 bool QtTimerHost::IsRunning(const CWndBase& window, uint32_t id) const { return timers_.count(Key(&window, id)) != 0; }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -9,7 +9,7 @@
 
 class QTimer;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class QtTimerHost final : public TimerHost {
 public:
@@ -25,4 +25,4 @@ private:
     std::map<Key, std::unique_ptr<QTimer>> timers_;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

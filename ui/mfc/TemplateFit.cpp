@@ -18,7 +18,7 @@
 
 #include "ui/mfc/TemplateFlow.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -208,4 +208,4 @@ QSize FitTemplateToTexts(QWidget& window) {
     return QSize(width, height);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 // How much wider and taller the control must be to show its text, and the other texts it may
 // be given later (SetLaterTexts), whole; (0, 0) when it has room.
@@ -22,4 +22,4 @@ void SetLaterTexts(QWidget& control, const QStringList& texts);
 // where nothing did).
 QSize FitTemplateToTexts(QWidget& window);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -92,4 +92,4 @@ int32_t FlowAlongAxis(std::vector<FlowBox>& boxes, int32_t parentExtent) {
     return needed;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

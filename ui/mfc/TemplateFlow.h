@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 struct FlowBox {
     // Along the axis being widened (end exclusive), then across it.
@@ -30,4 +30,4 @@ constexpr int32_t kFlowEdgeGap = 12;
 // moved or grew (each keeping its gap to the far edge, up to kFlowEdgeGap); 0 when none did.
 int32_t FlowAlongAxis(std::vector<FlowBox>& boxes, int32_t parentExtent);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

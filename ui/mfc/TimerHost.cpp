@@ -3,7 +3,7 @@
 #include "ui/mfc/InstalledService.h"
 #include "ui/mfc/QtTimerHost.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 TimerHost& TimerHost::Current() {
     if (TimerHost* installed = InstalledService<TimerHost>()) return *installed;
@@ -13,4 +13,4 @@ TimerHost& TimerHost::Current() {
 
 TimerHost* TimerHost::Install(TimerHost* host) { return InstallService(host); }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -4,7 +4,7 @@
 // Production gives each timer its own QTimer; tests install ManualTimers.
 #include <cstdint>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CWndBase;
 
@@ -23,4 +23,4 @@ public:
     static TimerHost* Install(TimerHost* host);
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -3,7 +3,7 @@
 // they carry. The numbers are those of the platform (WM_USER + 1001 ... 1003).
 #include <cstdint>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
@@ -22,4 +22,4 @@ static_assert(WM_FILE_EXISTS_QUERY == 2025 && WM_FOLDERS_CHANGED == 2026 && WM_C
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 struct BitmapInfoHeader {
     uint32_t biSize = 40;
@@ -32,4 +32,4 @@ static_assert(offsetof(BitmapInfoHeader, biYPelsPerMeter) == 28);
 static_assert(offsetof(BitmapInfoHeader, biClrUsed) == 32);
 static_assert(offsetof(BitmapInfoHeader, biClrImportant) == 36);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

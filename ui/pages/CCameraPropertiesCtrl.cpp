@@ -5,7 +5,7 @@
 #include "ui/pages/PageSession.h"
 #include "ui/profile/ProfileItemManager.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 using TethrixCore::Property;
 using TethrixCore::PropertyType;
@@ -278,4 +278,4 @@ void CCameraPropertiesCtrl::ReleaseItems() {
     }
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -13,7 +13,7 @@
 
 class QComboBox;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class PageSession;
 
@@ -77,4 +77,4 @@ private:
     int32_t listUnusable_ = 0;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -31,7 +31,7 @@
 #include "ui/resources/TextFormat.h"
 #include "ui/services/OpenInImagora.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 using TethrixCore::Camera;
 using TethrixCore::CopyEngine;
@@ -551,4 +551,4 @@ void CCapturePage::OnEngineCopyDone(const PictavelCore::FilePathSpec& destinatio
 
 void CCapturePage::OnStopped() { ReleaseCopyEngine(); }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -20,7 +20,7 @@
 #include "ui/mfc/CPropertyPage.h"
 #include "ui/pages/FileExistsQuery.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class PageSession;
 class CCapturePage;
@@ -162,4 +162,4 @@ int CopyErrorMessage(int32_t code);
 // Its text: a transfer the camera broke off names the picture the error befell, when it names one.
 std::string CopyErrorText(const OrxErrp& error);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -22,7 +22,7 @@
 #include "ui/pages/SaveImagesMode.h"
 #include "ui/resources/StringTable.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -253,4 +253,4 @@ LRESULT CCapturePreviewPage::OnMessage(uint32_t message, WPARAM wParam, LPARAM l
     return CPropertyPage::OnMessage(message, wParam, lParam);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -28,7 +28,7 @@
 
 class QPainter;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class PageSession;
 class CToolsBar;
@@ -222,4 +222,4 @@ private:
     CapturePreviewSession session_{*this, *this};
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

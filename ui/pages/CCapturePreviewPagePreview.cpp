@@ -15,7 +15,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/resources/UiArt.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 void CCapturePreviewPage::CreateToolsBar() {
     toolsBar_ = new CToolsBar(&dialog_.CurrentPreviewTool(), this);
@@ -103,4 +103,4 @@ QRect CCapturePreviewPage::GetCropFrame() {
     }
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

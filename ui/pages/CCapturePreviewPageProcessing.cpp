@@ -20,7 +20,7 @@
 #include "ui/profile/ProfileItemManager.h"
 #include "ui/resources/StringTable.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -327,4 +327,4 @@ void CCapturePreviewPage::ClearWhitePointReadOut() {
     if (HasWindow()) SetDlgItemText(kWhitePointText, whitePointText_);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

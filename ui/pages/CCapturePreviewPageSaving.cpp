@@ -17,7 +17,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/resources/TextFormat.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture> capture, const std::string& fileName,
                                          PictavelCore::FilePathSpec& destination) {
@@ -131,4 +131,4 @@ bool CCapturePreviewPage::SettleUnsavedCapture() {
     }
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -20,7 +20,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/resources/TextFormat.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -101,7 +101,7 @@ void CCapturePreviewPage::FinishCaptureSession() {
                 wait = std::make_unique<CModelessMsgBox>(kFinishingSaves);
                 wait->Open(this, false);
             }
-            platform::Clock::Current().SleepMs(kEndSessionPollMs);
+            Platform::Clock::Current().SleepMs(kEndSessionPollMs);
             wait->PumpAndCheckCancel();
         }
     } catch (...) {
@@ -232,7 +232,7 @@ bool CCapturePreviewPage::OnProgress(OrxRef<TethrixCore::Capture> capture, int32
     const bool renaming = session != nullptr && session->RenameWhileCapturing();
     const std::string renamedTo = renaming ? capture->GetImagePath().GetName() : std::string();
     SetDlgItemText(kStatusText, CaptureProgressText(capture->GetFileName(), renamedTo, percent));
-    if (percent > 99) platform::Clock::Current().SleepMs(kLastPercentPauseMs);
+    if (percent > 99) Platform::Clock::Current().SleepMs(kLastPercentPauseMs);
     return false;
 }
 
@@ -240,4 +240,4 @@ void CCapturePreviewPage::ShowCaptureError(int32_t code, const std::string& file
     AfxMessageBox(CaptureErrorText(code, fileName));
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -10,7 +10,7 @@
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/resources/StringTable.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -173,4 +173,4 @@ void InvertOutline(QImage& image, const QRect& rect) {
     }
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -15,7 +15,7 @@
 
 class QPainter;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 // A render buffer, as captures render into one; its memory is the view's own block, which the
 // memory pool never purges (the page frees it).
@@ -81,4 +81,4 @@ private:
 // and last column and row), where they lie inside the picture; an empty rect inverts nothing.
 void InvertOutline(QImage& image, const QRect& rect);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -29,7 +29,7 @@
 #include "ui/resources/UiArt.h"
 #include "ui/services/OpenInImagora.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 using TethrixCore::AbstractFolder;
 using TethrixCore::Camera;
@@ -555,4 +555,4 @@ void CFoldersPage::OnCameraEvent1(const std::string& camera) {
     UpdateData(false);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

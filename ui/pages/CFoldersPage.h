@@ -24,7 +24,7 @@
 #include "ui/controls/CDlgItemResizer.h"
 #include "ui/mfc/CPropertyPage.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class PageSession;
 
@@ -147,4 +147,4 @@ std::string FolderItemText(const std::string& name, int32_t imageCount);
 // The message of a failed folder copy.
 int FolderCopyErrorMessage(int32_t code);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

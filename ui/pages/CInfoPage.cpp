@@ -26,7 +26,7 @@
 #include "ui/resources/UiArt.h"
 #include "ui/services/Shell.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -245,7 +245,7 @@ void CInfoPage::OnSynchronize() {
     KillTimer(kRefreshTimer);
     try {
         // The computer's local wall-clock fields, counted as if they were UTC.
-        const std::time_t now = std::time_t(platform::WallSeconds());
+        const std::time_t now = std::time_t(Platform::WallSeconds());
         std::tm local{};
         localtime_r(&now, &local);
         const int64_t value = int64_t{timegm(&local)};
@@ -289,4 +289,4 @@ void CInfoPage::OnReset() {
 
 void CInfoPage::OnDownloadFirmware() { Shell::Current().OpenUrl(LoadUIString(kFirmwarePage)); }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

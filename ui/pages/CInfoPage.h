@@ -14,7 +14,7 @@
 #include "ui/controls/CDlgItemResizer.h"
 #include "ui/mfc/CPropertyPage.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class PageSession;
 
@@ -92,4 +92,4 @@ int ModelPictureFor(const std::string& model);
 // for a value that has none (below 0).
 bool CameraClockText(int32_t seconds, std::string& text);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -26,7 +26,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/resources/TextFormat.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 using TethrixCore::PropertyType;
 
@@ -591,4 +591,4 @@ void CPropertiesPage::OnEditorFocus(bool gained) {
     }
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

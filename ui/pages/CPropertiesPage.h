@@ -13,7 +13,7 @@
 #include "ui/controls/CDlgItemResizer.h"
 #include "ui/mfc/CPropertyPage.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class PageSession;
 class CCameraPropertiesCtrl;
@@ -129,4 +129,4 @@ int64_t SecondsOfFields(const QDate& date, const QTime& time);
 // The value of a shown time of day: seconds after midnight.
 int32_t SecondsOfTimeOfDay(const QTime& time);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

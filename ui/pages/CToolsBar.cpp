@@ -8,7 +8,7 @@
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/resources/UiArt.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -110,4 +110,4 @@ void CToolsBar::mouseReleaseEvent(QMouseEvent* event) {
     QToolBar::mouseReleaseEvent(event);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

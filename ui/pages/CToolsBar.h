@@ -14,7 +14,7 @@ namespace PictavelCore {
 class Image;
 }
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CToolsBar : public QToolBar {
 public:
@@ -53,4 +53,4 @@ private:
     std::map<int32_t, QAction*> buttons_;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

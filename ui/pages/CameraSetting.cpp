@@ -6,7 +6,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/resources/TextFormat.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -56,4 +56,4 @@ void TellSetUpFailed(const std::string& camera) {
     AfxMessageBox(FormatText(LoadUIString(kSetUpFailed).c_str(), camera.c_str()));
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

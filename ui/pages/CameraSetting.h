@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 // Runs `apply`, twice at most. Answers 0 when the setting took, else the code of the refusal
 // that stayed (-1 for an error not of the program's own type).
@@ -23,4 +23,4 @@ void TellNotBackToCard(const std::string& camera);
 // The camera's set-up failed part of the way for another cause than a refused setting.
 void TellSetUpFailed(const std::string& camera);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -10,7 +10,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/resources/TextFormat.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -167,4 +167,4 @@ BalanceChoices BalanceChoicesFor(const PictavelCore::ImageProcessParam& param) {
     return choices;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -12,7 +12,7 @@ namespace PictavelCore {
 class Image;
 }
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 // The balance mode of a balance taken from a click on the preview.
 inline constexpr int32_t kClickBalanceMode = 6;
@@ -62,4 +62,4 @@ struct BalanceChoices {
 };
 BalanceChoices BalanceChoicesFor(const PictavelCore::ImageProcessParam& param);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

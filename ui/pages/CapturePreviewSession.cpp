@@ -8,7 +8,7 @@
 #include "ui/profile/ProfileItemManager.h"
 #include "ui/profile/RunningNumber.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -143,4 +143,4 @@ void CapturePreviewSession::ApplySavedParam(PictavelCore::Image& image, Pictavel
     if (image.ValidateProcessParam(p2) == 0) param = p2;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -13,7 +13,7 @@
 #include "foundation/OrxRef.h"
 #include "imaging/ImageProcessParam.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CapturePreviewSession {
 public:
@@ -77,4 +77,4 @@ private:
     bool savePending_ = false;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -3,7 +3,7 @@
 #include "ui/dialogs/CFileExistsMsgDlg.h"
 #include "ui/mfc/WindowMessages.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 void FileExistsQuery::Ask(CWndBase& page, PictavelCore::FilePathSpec& destination, int32_t& choice) {
     path_ = destination;
@@ -27,4 +27,4 @@ LRESULT FileExistsQuery::Answer(QWidget* page, const std::string& fileName) {
     return 0;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

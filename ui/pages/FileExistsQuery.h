@@ -10,7 +10,7 @@
 #include "ui/dialogs/FileExistsQuestion.h"
 #include "ui/mfc/CWndBase.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class FileExistsQuery {
 public:
@@ -35,4 +35,4 @@ private:
     PictavelCore::FilePathSpec path_;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -9,7 +9,7 @@
 #include "camera_core/Camera.h"
 #include "foundation/OrxRef.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class CDialog;
 class CPropertyPage;
@@ -64,4 +64,4 @@ protected:
     ~PageSession() = default;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

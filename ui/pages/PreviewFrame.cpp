@@ -5,7 +5,7 @@
 
 #include "ui/mfc/ErrorBoundary.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 PreviewFrame::PreviewFrame(QWidget* page) : QWidget(page) { setMouseTracking(true); }
 
@@ -35,4 +35,4 @@ void PreviewFrame::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

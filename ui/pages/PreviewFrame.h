@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class PreviewFrame : public QWidget {
 public:
@@ -23,4 +23,4 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

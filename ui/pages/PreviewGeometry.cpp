@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 PreviewPlacement PlacePreview(QSize image, const QRect& frame) {
     PreviewPlacement placement;
@@ -60,4 +60,4 @@ QPoint ClickBalancePoint(QPoint click, const PreviewPlacement& placement, const 
     return QPoint(int(fx), int(fy));
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

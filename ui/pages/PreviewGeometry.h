@@ -8,7 +8,7 @@
 
 #include "foundation/PTRect.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 struct PreviewPlacement {
     // Screen pixels per preview pixel: the preview is shrunk to fit, never enlarged.
@@ -32,4 +32,4 @@ QRect VisibleCropOutline(QSize previewSize, const QRect& crop);
 // orientation; the exact ratio of image to preview is used.
 QPoint ClickBalancePoint(QPoint click, const PreviewPlacement& placement, const PictavelCore::PTRect& imageRect);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -2,7 +2,7 @@
 
 #include "ui/mfc/ErrorBoundary.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 ReleaseNotifyingSlider::ReleaseNotifyingSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
 
@@ -13,4 +13,4 @@ void ReleaseNotifyingSlider::mouseReleaseEvent(QMouseEvent* event) {
     });
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

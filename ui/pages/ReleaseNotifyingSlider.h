@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class ReleaseNotifyingSlider : public QSlider {
 public:
@@ -16,4 +16,4 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -5,9 +5,9 @@
 
 #include "platform/Registry.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
-namespace reg = platform::registry;
+namespace reg = Platform::registry;
 
 namespace {
 
@@ -106,4 +106,4 @@ bool AppProfile::WriteProfileInt(const std::string& section, const std::string& 
     return reg::RegSetValueEx(key.Get(), entry.c_str(), reg::kRegDword, data, sizeof(data)) == 0;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class AppProfile {
 public:
@@ -21,4 +21,4 @@ public:
     static bool WriteProfileInt(const std::string& section, const std::string& entry, int32_t value);
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

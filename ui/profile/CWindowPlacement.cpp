@@ -9,7 +9,7 @@
 
 #include "ui/profile/AppProfile.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -88,4 +88,4 @@ void CWindowPlacement::ApplyTo(QWidget& window) const {
     }
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

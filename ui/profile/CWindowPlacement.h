@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 struct WindowPlacementRecord {
     uint32_t length;
@@ -45,4 +45,4 @@ public:
     WindowPlacementRecord record;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

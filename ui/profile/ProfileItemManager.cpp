@@ -5,7 +5,7 @@
 #include "ui/profile/AppProfile.h"
 #include "ui/resources/StringTable.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -48,4 +48,4 @@ void ProfileItemManager::WriteInt(int32_t item, int32_t value) const {
     if (GetItemKey(item, section, entry)) AppProfile::WriteProfileInt(section, entry, value);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 enum ProfileItem : int32_t {
     kLastPropertyName = 0,
@@ -40,4 +40,4 @@ public:
     bool GetItemKey(int32_t item, std::string& section, std::string& entry) const;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -2,7 +2,7 @@
 
 #include "ui/profile/ProfileItemManager.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 int32_t ProfileRunningNumber() {
     int32_t number = 0;
@@ -17,4 +17,4 @@ int32_t RaiseProfileRunningNumber(int32_t number) {
     return number;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

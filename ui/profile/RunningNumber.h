@@ -5,11 +5,11 @@
 // profile's would give a later picture an earlier one's name.
 #include <cstdint>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 // The number the profile keeps.
 int32_t ProfileRunningNumber();
 // Keeps `number` unless the profile is further on already; the larger of the two.
 int32_t RaiseProfileRunningNumber(int32_t number);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

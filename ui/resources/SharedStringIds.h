@@ -1,6 +1,6 @@
 #pragma once
 // Texts of the string table that more than one window shows, one name each.
-namespace tethrix::ui {
+namespace TethrixUi {
 
 inline constexpr int kAppTitle = 57344;
 inline constexpr int kPathNotValid = 60019;
@@ -16,4 +16,4 @@ inline constexpr int kFirmwarePage = 60088;
 inline constexpr int kCopyFilter = 60093;
 inline constexpr int kCopyTo = 60094;
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

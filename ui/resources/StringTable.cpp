@@ -14,7 +14,7 @@
 
 #include "foundation/TranslationTable.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -111,4 +111,4 @@ const std::vector<std::string>& AllTemplateTexts() {
     return texts;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

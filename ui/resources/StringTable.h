@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 // The English text of a string id; empty for an id the table does not hold.
 std::string LoadEnglishString(int id);
@@ -30,4 +30,4 @@ struct StringEntry {
 const std::vector<StringEntry>& AllStrings();
 const std::vector<std::string>& AllTemplateTexts();
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 std::string FormatText(const char* format, ...) {
     va_list arguments;
@@ -23,4 +23,4 @@ std::string FormatText(const char* format, ...) {
     return out;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

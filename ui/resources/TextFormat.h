@@ -3,8 +3,8 @@
 // translations keep the English conversions in order), into a string of any length.
 #include <string>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 __attribute__((format(printf, 1, 2))) std::string FormatText(const char* format, ...);
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -266,4 +266,4 @@ QPixmap UiArt::BusyFrame(int frame) {
     return image;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class UiArt {
 public:
@@ -33,4 +33,4 @@ public:
     static QPixmap ModelPicture(int id);
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -106,4 +106,4 @@ std::optional<ImagoraError> ImagoraAutomation::OpenFile(const std::string& path)
     return Call(open, nullptr);
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 // A failed call: the browser's own errors (com.talvo.Imagora.Error.*) are shown, any other
 // bus error is not.
@@ -53,4 +53,4 @@ private:
     std::optional<QDBusConnection> bus_;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

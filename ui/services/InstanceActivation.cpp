@@ -4,7 +4,7 @@
 
 #include "ui/mfc/ErrorBoundary.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -64,4 +64,4 @@ bool InstanceActivation::RequestActivation(const std::string& folder, uint32_t p
     return sent;
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class InstanceActivation {
 public:
@@ -29,4 +29,4 @@ private:
     std::function<void()> onActivate_;
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -6,7 +6,7 @@
 #include "ui/resources/StringTable.h"
 #include "ui/services/ImagoraAutomation.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -56,4 +56,4 @@ void OpenInImagora(const std::string& path) {
     browser.Release();
 }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 void OpenInImagora(const std::string& path);
 // When set, opens in place of the browser (tests record the calls).
 std::function<void(const std::string&)>& ImagoraOpener();
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

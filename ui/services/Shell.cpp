@@ -5,7 +5,7 @@
 
 #include "ui/mfc/InstalledService.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -24,4 +24,4 @@ Shell& Shell::Current() {
 
 Shell* Shell::Install(Shell* shell) { return InstallService(shell); }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

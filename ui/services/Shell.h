@@ -2,7 +2,7 @@
 // Opens a web address with the desktop's browser. The result is not looked at.
 #include <string>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class Shell {
 public:
@@ -13,4 +13,4 @@ public:
     static Shell* Install(Shell* shell);
 };
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

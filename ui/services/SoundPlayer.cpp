@@ -11,7 +11,7 @@
 #include "platform/DebugOutput.h"
 #include "ui/mfc/InstalledService.h"
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 namespace {
 
@@ -29,11 +29,11 @@ public:
         Stop();
         const QFileInfo file(QString::fromStdString(path));
         if (!file.isFile() || !file.isReadable()) {
-            platform::OutputDebugString("SoundPlayer: no sound file \"" + path + "\"; nothing played");
+            Platform::OutputDebugString("SoundPlayer: no sound file \"" + path + "\"; nothing played");
             return;
         }
         if (!hasAudioOutput_()) {
-            platform::OutputDebugString("SoundPlayer: no audio output; \"" + path + "\" not played");
+            Platform::OutputDebugString("SoundPlayer: no audio output; \"" + path + "\" not played");
             return;
         }
         if (!effect_) MakeEffect();
@@ -48,7 +48,7 @@ private:
         // noted.
         QObject::connect(effect_.get(), &QSoundEffect::statusChanged, effect_.get(), [effect = effect_.get()] {
             if (effect->status() == QSoundEffect::Error) {
-                platform::OutputDebugString("SoundPlayer: \"" + effect->source().toLocalFile().toStdString() +
+                Platform::OutputDebugString("SoundPlayer: \"" + effect->source().toLocalFile().toStdString() +
                                             "\" cannot be played");
             }
         });
@@ -72,4 +72,4 @@ SoundPlayer& SoundPlayer::Current() {
 
 SoundPlayer* SoundPlayer::Install(SoundPlayer* player) { return InstallService(player); }
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

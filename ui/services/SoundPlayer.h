@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace tethrix::ui {
+namespace TethrixUi {
 
 class SoundPlayer {
 public:
@@ -22,4 +22,4 @@ public:
 // output (the media devices' list unless given).
 std::unique_ptr<SoundPlayer> MakeQtSoundPlayer(std::function<bool()> hasAudioOutput = {});
 
-}  // namespace tethrix::ui
+}  // namespace TethrixUi

@@ -32,8 +32,8 @@ public:
         config.tree =
             firegen::CameraFsBuilder::Typical().File("CARD0\\BIG.TIF", firegen::PatternBytes(kFileSize, 3)).Build();
         const uint32_t plugged = bus_->Plug(config);
-        platform::fw1394::Handle handle = 0;
-        if (platform::fw1394::Open(bus_->DevicePath(plugged), &handle) != 0) return;
+        Platform::fw1394::Handle handle = 0;
+        if (Platform::fw1394::Open(bus_->DevicePath(plugged), &handle) != 0) return;
         camera_ = std::make_unique<CindraCamera>(bus_->Instance(plugged));
         ok_ = camera_->Create(handle) == 0;
     }
@@ -94,7 +94,7 @@ void DataCheckXor(benchmark::State& state) {
     const std::vector<uint8_t> source = firegen::PatternBytes(kFileSize, 3);
     for (auto _ : state) {
         uint32_t sum = 0;
-        for (uint32_t i = 0; i + 4 <= kFileSize; i += 4) sum ^= platform::LoadBig32(&source[i]);
+        for (uint32_t i = 0; i + 4 <= kFileSize; i += 4) sum ^= Platform::LoadBig32(&source[i]);
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kFileSize);

@@ -25,22 +25,22 @@ iccgen::ProfileSpec Matrix(iccgen::MatrixSpec matrix) {
 // sRGB to the wide-gamut space, through the layer.
 struct Chain {
     Chain() {
-        tcms::Initialize(&instance, nullptr, nullptr);
+        Platform::cms::Initialize(&instance, nullptr, nullptr);
         const std::vector<uint8_t> in = iccgen::BuildProfile(Matrix(iccgen::SrgbMatrix()));
         const std::vector<uint8_t> out = iccgen::BuildProfile(Matrix(iccgen::WideGamutMatrix()));
-        tcms::Handle profiles[2] = {};
-        tcms::LoadProfileFromBuffer(instance, in.data(), uint32_t(in.size()), &profiles[0]);
-        tcms::LoadProfileFromBuffer(instance, out.data(), uint32_t(out.size()), &profiles[1]);
-        for (int i = 0; i < 2; ++i) tcms::GetTransform(profiles[i], 0, i + 1, &steps[i]);
+        Platform::cms::Handle profiles[2] = {};
+        Platform::cms::LoadProfileFromBuffer(instance, in.data(), uint32_t(in.size()), &profiles[0]);
+        Platform::cms::LoadProfileFromBuffer(instance, out.data(), uint32_t(out.size()), &profiles[1]);
+        for (int i = 0; i < 2; ++i) Platform::cms::GetTransform(profiles[i], 0, i + 1, &steps[i]);
         int32_t failIndex = 0;
-        tcms::CombineTransforms(2, steps, &combined, &failIndex, nullptr, nullptr);
+        Platform::cms::CombineTransforms(2, steps, &combined, &failIndex, nullptr, nullptr);
         inProfile = cmsOpenProfileFromMem(in.data(), cmsUInt32Number(in.size()));
         outProfile = cmsOpenProfileFromMem(out.data(), cmsUInt32Number(out.size()));
-        for (tcms::Handle& p : profiles) tcms::FreeProfile(&p);
+        for (Platform::cms::Handle& p : profiles) Platform::cms::FreeProfile(&p);
     }
-    tcms::Handle instance = 0;
-    tcms::Handle steps[2] = {};
-    tcms::Handle combined = 0;
+    Platform::cms::Handle instance = 0;
+    Platform::cms::Handle steps[2] = {};
+    Platform::cms::Handle combined = 0;
     cmsHPROFILE inProfile = nullptr;
     cmsHPROFILE outProfile = nullptr;
 };
@@ -71,7 +71,7 @@ void FastPath(benchmark::State& state, int32_t inType, int32_t outType) {
     std::vector<In> src(size_t(kColumns) * kRows * 3, In(77));
     std::vector<Out> dst(src.size());
     ColorPixelLayout in = Interleaved(src, inType), out = Interleaved(dst, outType);
-    for (auto _ : state) tcms::Evaluate(TheChain().combined, &in, &out, nullptr, nullptr);
+    for (auto _ : state) Platform::cms::Evaluate(TheChain().combined, &in, &out, nullptr, nullptr);
     state.SetItemsProcessed(state.iterations() * kColumns * kRows);
 }
 
@@ -81,7 +81,7 @@ void RawLcms(benchmark::State& state, cmsUInt32Number inFormat, cmsUInt32Number 
     std::vector<Out> dst(src.size());
     // With the layer's own flags, so that the gap is the layer's work alone.
     cmsHTRANSFORM xf = cmsCreateTransform(TheChain().inProfile, inFormat, TheChain().outProfile, outFormat, 0,
-                                          tcms::LcmsTransformFlags(inFormat));
+                                          Platform::cms::LcmsTransformFlags(inFormat));
     for (auto _ : state) {
         cmsDoTransformLineStride(xf, src.data(), dst.data(), kColumns, kRows, kColumns * 3 * sizeof(In),
                                  kColumns * 3 * sizeof(Out), 0, 0);
@@ -98,7 +98,7 @@ void BM_RawLcms16to8(benchmark::State& state) { RawLcms<uint16_t, uint8_t>(state
 void BM_GeneralPathPlanes16(benchmark::State& state) {
     std::vector<uint16_t> planes(size_t(kColumns) * kRows * 3, 1234);
     ColorPixelLayout layout = Planar(planes, 5);
-    for (auto _ : state) tcms::Evaluate(TheChain().combined, &layout, &layout, nullptr, nullptr);
+    for (auto _ : state) Platform::cms::Evaluate(TheChain().combined, &layout, &layout, nullptr, nullptr);
     state.SetItemsProcessed(state.iterations() * kColumns * kRows);
 }
 
@@ -107,7 +107,7 @@ void BM_GeneralPathRotated8(benchmark::State& state) {
     ColorPixelLayout in = Interleaved(src, 1);
     ColorPixelLayout out{1, kColumns, kRows, 3 * kRows, -3, 3, {}};
     for (int k = 0; k < 3; ++k) out.channel[k] = dst.data() + size_t(kRows - 1) * 3 + size_t(k);
-    for (auto _ : state) tcms::Evaluate(TheChain().combined, &in, &out, nullptr, nullptr);
+    for (auto _ : state) Platform::cms::Evaluate(TheChain().combined, &in, &out, nullptr, nullptr);
     state.SetItemsProcessed(state.iterations() * kColumns * kRows);
 }
 
@@ -130,8 +130,8 @@ void BM_ShortRowsOnThreads(benchmark::State& state) {
         in.channel[k] = src.data() + k;
         out.channel[k] = dst.data() + k;
     }
-    const tcms::Handle combined = TheChain().combined;
-    for (auto _ : state) tcms::Evaluate(combined, &in, &out, nullptr, nullptr);
+    const Platform::cms::Handle combined = TheChain().combined;
+    for (auto _ : state) Platform::cms::Evaluate(combined, &in, &out, nullptr, nullptr);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ShortRowsOnThreads)->Threads(1)->Threads(4)->UseRealTime();

@@ -39,11 +39,11 @@ void Parse(const uint8_t* data, size_t size) {
     size_t at = size >= 12 && std::memcmp(data, "SATT", 4) == 0 ? 12 : 0;
     while (size - at >= 16 && g_records.size() < 512) {
         Record r;
-        r.id = platform::LoadLittle32(data + at);
-        r.type = platform::LoadLittle16(data + at + 4);
-        r.flags = platform::LoadLittle16(data + at + 6);
-        r.count = platform::LoadLittle32(data + at + 8);
-        const size_t bytes = platform::LoadLittle32(data + at + 12);
+        r.id = Platform::LoadLittle32(data + at);
+        r.type = Platform::LoadLittle16(data + at + 4);
+        r.flags = Platform::LoadLittle16(data + at + 6);
+        r.count = Platform::LoadLittle32(data + at + 8);
+        const size_t bytes = Platform::LoadLittle32(data + at + 12);
         at += 16;
         const size_t taken = bytes < size - at ? bytes : size - at;
         r.data.assign(data + at, data + at + taken);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::memcpy(&value, bytes, sizeof value);
     const std::string label(reinterpret_cast<const char*>(bytes) + sizeof value, size - sizeof value);
     TranslationTable::ResetForTesting();
-    TranslationTable::Entries()[u"Image Number:  "] = platform::Utf8ToUtf16(label);
+    TranslationTable::Entries()[u"Image Number:  "] = Platform::Utf8ToUtf16(label);
     std::string translated;
     const bool hit = TranslateString("Image Number:  ", translated);
     const std::string text = FormatCameraSettingValue(CameraSettingsStrings::kImageNumber, value);

@@ -16,24 +16,24 @@ namespace {
 constexpr uint32_t kTags[] = {0x64657363 /* desc */, 0x54303131 /* T011 */, 0x54303331 /* T031 */,
                               0x63707274 /* cprt */, 0x77747074 /* wtpt */};
 
-void ReadTags(tcms::Handle profile) {
+void ReadTags(Platform::cms::Handle profile) {
     for (uint32_t signature : kTags) {
         uint16_t present = 0;
-        tcms::TagExists(profile, signature, &present);
+        Platform::cms::TagExists(profile, signature, &present);
         SpTagRecord tag;
-        if (tcms::GetTag(profile, signature, &tag) == 0) {
+        if (Platform::cms::GetTag(profile, signature, &tag) == 0) {
             if (tag.value.text && tag.type != 0x75693332 && tag.type != 0x75693136 && tag.type != 0x75693038) {
                 volatile size_t n = std::strlen(tag.value.text);
                 (void)n;
             }
-            tcms::FreeTag(&tag);
+            Platform::cms::FreeTag(&tag);
         }
     }
 }
 
-void Evaluate(tcms::Handle transform) {
+void Evaluate(Platform::cms::Handle transform) {
     int32_t inputs = 0, outputs = 0;
-    if (tcms::GetTransformChannels(transform, &inputs, &outputs) != 0 || inputs > 10 || outputs > 10) return;
+    if (Platform::cms::GetTransformChannels(transform, &inputs, &outputs) != 0 || inputs > 10 || outputs > 10) return;
     uint16_t in[4 * 10], out[4 * 10];
     for (size_t i = 0; i < 40; ++i) in[i] = uint16_t(i * 1663);
     for (int32_t type : {kColorSample8, kColorSample16, kColorSample12In16}) {
@@ -42,7 +42,7 @@ void Evaluate(tcms::Handle transform) {
         ColorPixelLayout dst{type, 4, 1, bytes * outputs, bytes * outputs * 4, outputs, {}};
         for (int32_t k = 0; k < inputs; ++k) src.channel[k] = reinterpret_cast<uint8_t*>(in) + k * bytes;
         for (int32_t k = 0; k < outputs; ++k) dst.channel[k] = reinterpret_cast<uint8_t*>(out) + k * bytes;
-        tcms::Evaluate(transform, &src, &dst, nullptr, nullptr);
+        Platform::cms::Evaluate(transform, &src, &dst, nullptr, nullptr);
     }
 }
 
@@ -71,40 +71,40 @@ void ThroughColorProfile(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static tcms::Handle instance = [] {
-        tcms::Handle h = 0;
-        tcms::Initialize(&h, nullptr, nullptr);
+    static Platform::cms::Handle instance = [] {
+        Platform::cms::Handle h = 0;
+        Platform::cms::Initialize(&h, nullptr, nullptr);
         return h;
     }();
     ThroughColorProfile(data, size);
-    tcms::DecodedTag decoded;
-    tcms::DecodeRawTag(data, size, &decoded);
+    Platform::cms::DecodedTag decoded;
+    Platform::cms::DecodeRawTag(data, size, &decoded);
     SpHeaderBlock block;
-    tcms::ReadHeaderBlock(data, size, &block);
+    Platform::cms::ReadHeaderBlock(data, size, &block);
     uint32_t length = 0;
-    if (tcms::CheckProfileBytes(data, size, &length) != 0) return 0;
-    tcms::Handle profile = 0;
-    if (tcms::LoadProfileFromBuffer(instance, data, uint32_t(size), &profile) != 0) return 0;
+    if (Platform::cms::CheckProfileBytes(data, size, &length) != 0) return 0;
+    Platform::cms::Handle profile = 0;
+    if (Platform::cms::LoadProfileFromBuffer(instance, data, uint32_t(size), &profile) != 0) return 0;
     SpHeaderRecord header;
-    tcms::GetProfileHeader(profile, &header);
+    Platform::cms::GetProfileHeader(profile, &header);
     ReadTags(profile);
-    tcms::Handle steps[2] = {};
+    Platform::cms::Handle steps[2] = {};
     for (int32_t direction = 1; direction <= 2; ++direction) {
-        if (tcms::GetTransform(profile, int32_t(size % 5), direction, &steps[direction - 1]) == 0) {
+        if (Platform::cms::GetTransform(profile, int32_t(size % 5), direction, &steps[direction - 1]) == 0) {
             Evaluate(steps[direction - 1]);
         }
     }
     if (steps[0] && steps[1]) {
-        tcms::Handle combined = 0;
+        Platform::cms::Handle combined = 0;
         int32_t failIndex = 0;
-        if (tcms::CombineTransforms(2, steps, &combined, &failIndex, nullptr, nullptr) == 0) {
+        if (Platform::cms::CombineTransforms(2, steps, &combined, &failIndex, nullptr, nullptr) == 0) {
             Evaluate(combined);
-            tcms::FreeTransform(&combined);
+            Platform::cms::FreeTransform(&combined);
         }
     }
-    for (tcms::Handle& step : steps) {
-        if (step) tcms::FreeTransform(&step);
+    for (Platform::cms::Handle& step : steps) {
+        if (step) Platform::cms::FreeTransform(&step);
     }
-    tcms::FreeProfile(&profile);
+    Platform::cms::FreeProfile(&profile);
     return 0;
 }

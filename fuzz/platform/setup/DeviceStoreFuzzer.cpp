@@ -12,7 +12,7 @@
 #include "platform/DeviceStore.h"
 #include "platform/FileBytes.h"
 
-namespace dev = platform::devices;
+namespace dev = Platform::devices;
 
 namespace {
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = WindowsFolder() + "/devices.txt";
     const std::string text(reinterpret_cast<const char*>(data), size);
     int err = 0;
-    Require(platform::ReplaceFileBytes(path, text, &err));
+    Require(Platform::ReplaceFileBytes(path, text, &err));
     for (const dev::Guid& cls : kClasses) {
         const dev::DevInfoHandle set = dev::SetupDiGetClassDevsA(&cls, nullptr, 0, 0);
         Require(set != dev::kInvalidDevInfo);
@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (any) {
             std::string before, after;
-            Require(platform::ReadFileBytes(path, 1u << 26, &before, &err));
+            Require(Platform::ReadFileBytes(path, 1u << 26, &before, &err));
             Require(dev::SetupDiRemoveDevice(set, &first) == 1);
-            Require(platform::ReadFileBytes(path, 1u << 26, &after, &err));
+            Require(Platform::ReadFileBytes(path, 1u << 26, &after, &err));
             Require(after.size() < before.size());
         }
         Require(dev::SetupDiDestroyDeviceInfoList(set) == 1);

@@ -11,7 +11,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/RegistryHive.h"
 
-using platform::registry::RegistryHive;
+using Platform::registry::RegistryHive;
 
 namespace {
 
@@ -27,9 +27,9 @@ uint32_t Crc32(std::string_view bytes) {
 // The header for `body`: magic, body size, checksum, key count.
 std::string Framed(uint32_t keyCount, std::string_view body) {
     std::string out = "TXHIVE01";
-    platform::AppendLittle64(out, body.size());
-    platform::AppendLittle32(out, Crc32(body));
-    platform::AppendLittle32(out, keyCount);
+    Platform::AppendLittle64(out, body.size());
+    Platform::AppendLittle32(out, Crc32(body));
+    Platform::AppendLittle32(out, keyCount);
     return out.append(body);
 }
 

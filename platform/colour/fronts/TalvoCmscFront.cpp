@@ -7,36 +7,36 @@
 #define TALVOCMSC_API extern "C" __attribute__((visibility("default")))
 
 TALVOCMSC_API int32_t SpInitialize(uint32_t* instance, const void* r1, const void* r2) {
-    return tcms::Initialize(instance, r1, r2);
+    return Platform::cms::Initialize(instance, r1, r2);
 }
-TALVOCMSC_API int32_t SpTerminate(uint32_t* instance) { return tcms::Terminate(instance); }
+TALVOCMSC_API int32_t SpTerminate(uint32_t* instance) { return Platform::cms::Terminate(instance); }
 TALVOCMSC_API int32_t SpProfileLoadHeader(const char* path, SpLoadRecord* record, SpHeaderBlock* block) {
-    return tcms::LoadHeaderBlock(path, record, block);
+    return Platform::cms::LoadHeaderBlock(path, record, block);
 }
 TALVOCMSC_API int32_t SpProfileLoadProfile(uint32_t instance, const char* path, const SpLoadRecord* record,
                                            uint32_t* profile) {
-    return tcms::LoadProfile(instance, path, record, profile);
+    return Platform::cms::LoadProfile(instance, path, record, profile);
 }
-TALVOCMSC_API int32_t SpProfileFree(uint32_t* profile) { return tcms::FreeProfile(profile); }
+TALVOCMSC_API int32_t SpProfileFree(uint32_t* profile) { return Platform::cms::FreeProfile(profile); }
 TALVOCMSC_API int32_t SpXformGet(uint32_t profile, int32_t variant, int32_t direction, uint32_t* transform) {
-    return tcms::GetTransform(profile, variant, direction, transform);
+    return Platform::cms::GetTransform(profile, variant, direction, transform);
 }
 TALVOCMSC_API int32_t SpCombineXforms(int32_t count, const uint32_t* transforms, uint32_t* combined, int32_t* failIndex,
                                       const void* r1, const void* r2) {
-    return tcms::CombineTransforms(count, transforms, combined, failIndex, r1, r2);
+    return Platform::cms::CombineTransforms(count, transforms, combined, failIndex, r1, r2);
 }
 TALVOCMSC_API int32_t SpXformGetChannels(uint32_t transform, int32_t* inputs, int32_t* outputs) {
-    return tcms::GetTransformChannels(transform, inputs, outputs);
+    return Platform::cms::GetTransformChannels(transform, inputs, outputs);
 }
 #ifndef TALVOCMSC_WITHOUT_EVALUATE
 TALVOCMSC_API int32_t SpEvaluate(uint32_t transform, const ColorPixelLayout* source,
                                  const ColorPixelLayout* destination, const void* r1, const void* r2) {
-    return tcms::Evaluate(transform, source, destination, r1, r2);
+    return Platform::cms::Evaluate(transform, source, destination, r1, r2);
 }
 #endif
-TALVOCMSC_API int32_t SpXformFree(uint32_t* transform) { return tcms::FreeTransform(transform); }
+TALVOCMSC_API int32_t SpXformFree(uint32_t* transform) { return Platform::cms::FreeTransform(transform); }
 TALVOCMSC_API int32_t SpGetErrorText(int32_t status, char* buffer, int32_t size) {
-    return tcms::GetErrorText(status, buffer, size);
+    return Platform::cms::GetErrorText(status, buffer, size);
 }
 
 #ifdef TALVOCMSC_TESTING
@@ -44,21 +44,21 @@ namespace {
 
 struct NamedCall {
     const char* name;
-    tcms::testing::Call call;
+    Platform::cms::testing::Call call;
 };
 
 constexpr NamedCall kCalls[] = {
-    {"SpInitialize", tcms::testing::Call::kInitialize},
-    {"SpTerminate", tcms::testing::Call::kTerminate},
-    {"SpProfileLoadHeader", tcms::testing::Call::kLoadHeaderBlock},
-    {"SpProfileLoadProfile", tcms::testing::Call::kLoadProfile},
-    {"SpProfileFree", tcms::testing::Call::kFreeProfile},
-    {"SpXformGet", tcms::testing::Call::kGetTransform},
-    {"SpCombineXforms", tcms::testing::Call::kCombineTransforms},
-    {"SpXformGetChannels", tcms::testing::Call::kGetTransformChannels},
-    {"SpEvaluate", tcms::testing::Call::kEvaluate},
-    {"SpXformFree", tcms::testing::Call::kFreeTransform},
-    {"SpGetErrorText", tcms::testing::Call::kGetErrorText},
+    {"SpInitialize", Platform::cms::testing::Call::kInitialize},
+    {"SpTerminate", Platform::cms::testing::Call::kTerminate},
+    {"SpProfileLoadHeader", Platform::cms::testing::Call::kLoadHeaderBlock},
+    {"SpProfileLoadProfile", Platform::cms::testing::Call::kLoadProfile},
+    {"SpProfileFree", Platform::cms::testing::Call::kFreeProfile},
+    {"SpXformGet", Platform::cms::testing::Call::kGetTransform},
+    {"SpCombineXforms", Platform::cms::testing::Call::kCombineTransforms},
+    {"SpXformGetChannels", Platform::cms::testing::Call::kGetTransformChannels},
+    {"SpEvaluate", Platform::cms::testing::Call::kEvaluate},
+    {"SpXformFree", Platform::cms::testing::Call::kFreeTransform},
+    {"SpGetErrorText", Platform::cms::testing::Call::kGetErrorText},
 };
 
 }  // namespace
@@ -66,11 +66,11 @@ constexpr NamedCall kCalls[] = {
 // A null name clears every scripted failure.
 TALVOCMSC_API void TcmsTestingFailCall(const char* function, int32_t n, int32_t status, int32_t failIndex) {
     if (!function) {
-        tcms::testing::ClearFailures();
+        Platform::cms::testing::ClearFailures();
         return;
     }
     for (const NamedCall& entry : kCalls) {
-        if (std::strcmp(entry.name, function) == 0) tcms::testing::FailCall(entry.call, n, status, failIndex);
+        if (std::strcmp(entry.name, function) == 0) Platform::cms::testing::FailCall(entry.call, n, status, failIndex);
     }
 }
 #endif

@@ -8,11 +8,11 @@ namespace qlnxsim {
 
 template <class Proc>
 void SimPlugin::Bind(Proc& slot, const char* name) {
-    slot = reinterpret_cast<Proc>(platform::GetProcAddress(module_, name));
+    slot = reinterpret_cast<Proc>(Platform::GetProcAddress(module_, name));
     if (!slot) throw std::runtime_error(std::string("simulated plug-in lacks ") + name);
 }
 
-SimPlugin::SimPlugin(const std::string& module) : module_(platform::LoadLibrary(module)) {
+SimPlugin::SimPlugin(const std::string& module) : module_(Platform::LoadLibrary(module)) {
     if (!module_) throw std::runtime_error("cannot load " + module);
     try {
         Bind(reset_, "QLNXSim_Reset");
@@ -46,12 +46,12 @@ SimPlugin::SimPlugin(const std::string& module) : module_(platform::LoadLibrary(
         Bind(sampledBoxes_, "QLNXSim_SampledBoxes");
         Bind(imageRefs_, "QLNXSim_ImageRefs");
     } catch (...) {
-        platform::FreeLibrary(module_);
+        Platform::FreeLibrary(module_);
         throw;
     }
 }
 
-SimPlugin::~SimPlugin() { platform::FreeLibrary(module_); }
+SimPlugin::~SimPlugin() { Platform::FreeLibrary(module_); }
 
 namespace {
 

@@ -29,11 +29,11 @@ public:
     SimPlugin& operator=(const SimPlugin&) = delete;
 
     bool Loaded() const { return module_ != 0; }
-    platform::ModuleHandle Module() const { return module_; }
+    Platform::ModuleHandle Module() const { return module_; }
     // A QLNX entry point of the module (nullptr when it does not export it).
     template <class Proc>
     Proc Entry(const char* name) const {
-        return reinterpret_cast<Proc>(platform::GetProcAddress(module_, name));
+        return reinterpret_cast<Proc>(Platform::GetProcAddress(module_, name));
     }
 
     // set-up
@@ -113,7 +113,7 @@ private:
     template <class Proc>
     void Bind(Proc& slot, const char* name);
 
-    platform::ModuleHandle module_ = 0;
+    Platform::ModuleHandle module_ = 0;
     QLNXSim_ResetProc reset_ = nullptr;
     QLNXSim_SetDeliveryProc setDelivery_ = nullptr;
     QLNXSim_PumpProc pump_ = nullptr;

@@ -6,6 +6,8 @@
 
 namespace {
 
+using qlnxsim::Studio;
+
 // No exception leaves an entry point into the caller's frames, which may be C: the only ones the
 // simulator can meet are failed allocations, so they answer "no memory".
 template <class Call>

@@ -9,6 +9,8 @@
 using qlnxsim::SimStudio;
 
 namespace {
+
+using qlnxsim::Studio;
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
 int32_t CopyText(const std::string& text, char* buffer, int32_t room) {

@@ -237,9 +237,9 @@ Picture PictureCache::Read(const std::string& key, Holding holding) const {
     std::vector<uint8_t> header(sizeof kMagic + 4 + fullKey.size() + 16);
     const bool headed = ReadAt(file.Fd(), 0, header.data(), header.size()) &&
                         std::memcmp(header.data(), kMagic, sizeof kMagic) == 0 &&
-                        platform::LoadLittle32(&header[sizeof kMagic]) == fullKey.size() &&
+                        Platform::LoadLittle32(&header[sizeof kMagic]) == fullKey.size() &&
                         std::memcmp(&header[sizeof kMagic + 4], fullKey.data(), fullKey.size()) == 0;
-    const uint64_t size = headed ? platform::LoadLittle64(&header[header.size() - 16]) : 0;
+    const uint64_t size = headed ? Platform::LoadLittle64(&header[header.size() - 16]) : 0;
     const bool sized = headed && size <= kLargestPicture && static_cast<uint64_t>(info.st_size) == header.size() + size;
     // The bytes are checked against the hash: all of them in memory, or a piece at a time.
     Picture picture;
@@ -260,7 +260,7 @@ Picture PictureCache::Read(const std::string& key, Holding holding) const {
         }
         if (done == size) picture = std::make_shared<PictureBytes>(file.Release(), header.size(), size);
     }
-    if (!picture || hash.Value() != platform::LoadLittle64(&header[header.size() - 8])) {
+    if (!picture || hash.Value() != Platform::LoadLittle64(&header[header.size() - 8])) {
         std::fprintf(stderr, "tethrix studio: the kept picture %s is damaged; it is made anew\n", path.c_str());
         return nullptr;
     }
@@ -279,10 +279,10 @@ void PictureCache::Keep(const std::string& key, const std::vector<uint8_t>& byte
     ForgetOtherGenerators();
     const std::string fullKey = FullKey(key);
     std::vector<uint8_t> header(kMagic, kMagic + sizeof kMagic);
-    platform::AppendLittle32(header, uint32_t(fullKey.size()));
+    Platform::AppendLittle32(header, uint32_t(fullKey.size()));
     header.insert(header.end(), fullKey.begin(), fullKey.end());
-    platform::AppendLittle64(header, bytes.size());
-    platform::AppendLittle64(header, HashOf(bytes));
+    Platform::AppendLittle64(header, bytes.size());
+    Platform::AppendLittle64(header, HashOf(bytes));
 
     // A scratch name of this process and call: two makers of one picture never share a file.
     static std::atomic<uint32_t> calls{0};

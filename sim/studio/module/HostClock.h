@@ -7,9 +7,9 @@
 
 namespace simstudio {
 
-class HostClock final : public platform::Clock {
+class HostClock final : public Platform::Clock {
 public:
-    explicit HostClock(platform::Clock& (*host)()) : host_(host) {}
+    explicit HostClock(Platform::Clock& (*host)()) : host_(host) {}
 
     uint64_t NowMs() override { return host_().NowMs(); }
     uint64_t NowUs() override { return host_().NowUs(); }
@@ -20,7 +20,7 @@ public:
     bool AdvanceForWait(uint64_t deadline) override { return host_().AdvanceForWait(deadline); }
 
 private:
-    platform::Clock& (*host_)();
+    Platform::Clock& (*host_)();
 };
 
 }  // namespace simstudio

@@ -11,9 +11,9 @@ namespace {
 
 struct InProcessStudio {
     InProcessStudio() {
-        platform::RegisterBuiltinModule(platform::studio::kModuleName, [](const std::string& entry) -> void* {
-            const platform::studio::InstallEntry install = &SdkStudio::Install;
-            return entry == platform::studio::kInstallEntry ? reinterpret_cast<void*>(install) : nullptr;
+        Platform::RegisterBuiltinModule(Platform::studio::kModuleName, [](const std::string& entry) -> void* {
+            const Platform::studio::InstallEntry install = &SdkStudio::Install;
+            return entry == Platform::studio::kInstallEntry ? reinterpret_cast<void*>(install) : nullptr;
         });
     }
 } const kInProcessStudio;

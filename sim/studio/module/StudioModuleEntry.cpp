@@ -10,11 +10,11 @@
 #include "sim/studio/module/HostClock.h"
 
 extern "C" __attribute__((visibility("default"))) uint32_t TethrixStudio_Install(
-    const platform::studio::HostLayer* host, const char* simulate) {
-    static_assert(std::is_same_v<decltype(&TethrixStudio_Install), platform::studio::InstallEntry>);
-    if (!SdkStudio::Accepts(host)) return platform::kErrorInvalidParameter;
+    const Platform::studio::HostLayer* host, const char* simulate) {
+    static_assert(std::is_same_v<decltype(&TethrixStudio_Install), Platform::studio::InstallEntry>);
+    if (!SdkStudio::Accepts(host)) return Platform::kErrorInvalidParameter;
     // Never destroyed: the simulators' threads read the clock to the end of the process.
     static auto* const clock = new simstudio::HostClock(host->clock);
-    platform::Clock::Install(clock);
+    Platform::Clock::Install(clock);
     return SdkStudio::Install(host, simulate);
 }

@@ -120,8 +120,8 @@ protected:
     // Declared first: the images outlive the captures that hold them.
     TethrixCore::testing::FakeImageFactory factory;
     TethrixCore::ScopedCaptureImageFactory installedFactory{factory};
-    platform::FakeClock clock;
-    platform::ScopedClock installedClock{clock};
+    Platform::FakeClock clock;
+    Platform::ScopedClock installedClock{clock};
     ScratchFolder destination;
     CallLog log;
     PictavelCore::RenderBuffer buffer;

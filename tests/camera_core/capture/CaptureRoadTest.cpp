@@ -45,7 +45,7 @@ using PictavelCore::PTRect;
 using PictavelCore::RenderBuffer;
 using Lines = std::vector<std::string>;
 
-std::string Bin(const std::string& name) { return platform::ProgramFolder() + "/" + name; }
+std::string Bin(const std::string& name) { return Platform::ProgramFolder() + "/" + name; }
 
 // The studio's pictures are 240 x 160 with a reduced image of half their size, the smallest
 // rectangle a preview may use.
@@ -140,7 +140,7 @@ protected:
               Link{"libTLXOmniBack.so", "libTLXOmniBack.so"}}) {
             std::filesystem::create_symlink(Bin(target), folder + "/" + name);
         }
-        search = std::make_unique<platform::ScopedModuleSearchPath>(std::vector<std::string>{folder});
+        search = std::make_unique<Platform::ScopedModuleSearchPath>(std::vector<std::string>{folder});
         sim = std::make_unique<qlnxsim::SimPlugin>(folder + "/libTLXGen4Body.so");
         sim->Reset();
         images = std::make_unique<ScopedCameraRawImages>();
@@ -225,11 +225,11 @@ protected:
         return lines;
     }
 
-    platform::FakeClock clock;
-    platform::ScopedClock installedClock{clock};
+    Platform::FakeClock clock;
+    Platform::ScopedClock installedClock{clock};
     coretest::FakeSdk sdk;
     ScratchFolder modules;
-    std::unique_ptr<platform::ScopedModuleSearchPath> search;
+    std::unique_ptr<Platform::ScopedModuleSearchPath> search;
     std::unique_ptr<qlnxsim::SimPlugin> sim;
     // After the module it loads; the images outlive the captures that hold them.
     std::unique_ptr<ScopedCameraRawImages> images;

@@ -213,7 +213,7 @@ class CapturePreviewWithoutMemoryReads : public CaptureFixture {
 protected:
     CapturePreviewWithoutMemoryReads()
         : CaptureFixture(ProgramModule("variants/libqlnx_no_AllocIORefFromPtr.so").c_str(), 2) {}
-    static std::string ProgramModule(const std::string& name) { return platform::ProgramFolder() + "/" + name; }
+    static std::string ProgramModule(const std::string& name) { return Platform::ProgramFolder() + "/" + name; }
 };
 
 TEST_F(CapturePreviewWithoutMemoryReads, TheImageReadsTheCameraFileWhenThePlugInCannotReadMemory) {

@@ -57,7 +57,7 @@ private:
 class ChunkedTransfer : public CaptureFixture {
 protected:
     ChunkedTransfer() : CaptureFixture(Module().c_str(), 2) { factory.script.headerBytes = 0; }
-    static std::string Module() { return platform::ProgramFolder() + "/variants/libqlnx_no_AllocIORefFromPtr.so"; }
+    static std::string Module() { return Platform::ProgramFolder() + "/variants/libqlnx_no_AllocIORefFromPtr.so"; }
     std::vector<std::string> TempFolders() const { return coretest::TemporaryFoldersIn(destination.Path()); }
 };
 
@@ -197,7 +197,7 @@ TEST_F(CaptureTransfer, AFullDiskIsReportedAndThePictureStaysOnTheCameraUntilALa
     const OrxRef<LumoCapture> capture = Current();
     ASSERT_TRUE(capture);
     {
-        platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(1000); });
+        Platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(1000); });
         capture->CopyToDestination();
     }
     EXPECT_EQ(page.errors, std::vector<int32_t>{10308});
@@ -249,7 +249,7 @@ TEST_F(CaptureTransfer, ThePhotographersFoldersNamedLikeTemporaryOnesStayAsTheyW
         ASSERT_TRUE(capture);
         {
             const uint64_t free = c.freeBytes;
-            platform::ScopedFreeSpaceProbe probe([free](const std::string&) { return std::optional<uint64_t>(free); });
+            Platform::ScopedFreeSpaceProbe probe([free](const std::string&) { return std::optional<uint64_t>(free); });
             capture->CopyToDestination();
         }
         EXPECT_EQ(page.errors, c.errors);
@@ -279,7 +279,7 @@ TEST_F(CaptureTransfer, AnAutomaticSaveThatFailedIsSavedOnceALaterPictureWasSave
         StartSession(c.setup, kSaveAutomatic);
         std::vector<std::string> bytes;
         {
-            platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(1000); });
+            Platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(1000); });
             for (int shot = 1; shot <= 2; ++shot) {
                 Shoot();
                 bytes.push_back(CameraBytes(SimName(shot) + c.extension));

@@ -194,8 +194,8 @@ protected:
             unplugged_ = true;
             sim.RemoveCamera("Cam");
         }};
-        std::optional<platform::ScopedFreeSpaceProbe> noRoom;
-        std::optional<platform::ScopedFsFault> hostFault;
+        std::optional<Platform::ScopedFreeSpaceProbe> noRoom;
+        std::optional<Platform::ScopedFsFault> hostFault;
         switch (fault.kind) {
             case Fault::kStatus:
                 ASSERT_EQ(sim.Fault(fault.entry + "=113@" + std::to_string(fault.call - 1) + "x1"), QLNX_OK);
@@ -207,13 +207,13 @@ protected:
                 noRoom.emplace([](const std::string&) { return std::optional<uint64_t>(100); });
                 break;
             case Fault::kDiskFullOnCreate:
-                hostFault.emplace(platform::FsOp::kOpen, ENOSPC);
+                hostFault.emplace(Platform::FsOp::kOpen, ENOSPC);
                 break;
             case Fault::kCreateRefused:
-                hostFault.emplace(platform::FsOp::kOpen, EACCES);
+                hostFault.emplace(Platform::FsOp::kOpen, EACCES);
                 break;
             case Fault::kMoveRefused:
-                hostFault.emplace(platform::FsOp::kRename, EIO);
+                hostFault.emplace(Platform::FsOp::kRename, EIO);
                 break;
         }
         Step();
@@ -430,7 +430,7 @@ protected:
     AutomaticSaveInPiecesFaultRoad()
         : CaptureFaultRoad("memory=DCR size=96x64", kSaveAutomatic, ".DCR", Module().c_str(), "kind=DCR size=600000") {}
     static const std::string& Module() {
-        static const std::string module = platform::ProgramFolder() + "/variants/libqlnx_no_AllocIORefFromPtr.so";
+        static const std::string module = Platform::ProgramFolder() + "/variants/libqlnx_no_AllocIORefFromPtr.so";
         return module;
     }
 };

@@ -37,7 +37,7 @@ protected:
     // What simraw-dump lists of the file at `path`.
     static std::string Dump(const std::string& path) {
         int status = 0;
-        const std::string dump = RunTool(platform::ProgramFolder() + "/simraw-dump " + path, status);
+        const std::string dump = RunTool(Platform::ProgramFolder() + "/simraw-dump " + path, status);
         EXPECT_EQ(status, 0) << dump;
         return dump;
     }

@@ -67,7 +67,7 @@ public:
         fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd_ < 0) {
             status =
-                static_cast<int32_t>(platform::Win32FromErrno(errno, path_, platform::ErrnoContext::kExclusiveCreate));
+                static_cast<int32_t>(Platform::Win32FromErrno(errno, path_, Platform::ErrnoContext::kExclusiveCreate));
         }
     }
     ~NewFile() {

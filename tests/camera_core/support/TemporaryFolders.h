@@ -26,7 +26,7 @@ inline std::vector<std::string> TemporaryFoldersIn(const std::string& folder) {
 inline bool TemporaryFolderLeft(const std::string& folder) { return !TemporaryFoldersIn(folder).empty(); }
 
 // The file `name` in whichever temporary folder of `folder` a copy makes: a pattern for
-// platform::ScopedFsFault.
+// Platform::ScopedFsFault.
 inline std::string InTemporaryFolder(const std::string& folder, const std::string& name) {
     return folder + "/" + TethrixCore::TemporaryFolder::kNamePrefix + "*/" + name;
 }

@@ -15,7 +15,7 @@
 
 namespace coretest {
 
-class WithheldStatusClock final : public platform::Clock {
+class WithheldStatusClock final : public Platform::Clock {
 public:
     explicit WithheldStatusClock(simfire::SimFireBus& bus, uint64_t startMs = 1000, int64_t wallSeconds = 1700000000)
         : bus_(bus), nowMs_(startMs), startMs_(startMs), wallStart_(wallSeconds) {}

@@ -12,7 +12,7 @@
 #include "foundation/OrxErrp.h"
 
 using namespace PictavelCore;
-using foundation::AllocFailureInjector;
+using PictavelCore::AllocFailureInjector;
 
 namespace {
 

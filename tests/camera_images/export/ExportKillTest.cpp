@@ -22,7 +22,7 @@ using namespace exporttest;
 
 namespace {
 
-using platform::ReplacementFile;
+using Platform::ReplacementFile;
 
 std::atomic<int> g_steps{0};
 int g_killAtStep = 0;

@@ -609,7 +609,7 @@ TEST_F(ExportWritersTest, WhatCannotBeWrittenIsRefusedWithWordsInBothFormats) {
         int32_t code;
         std::string said;    // %F stands for the folder
         const char* folder;  // a folder of the scratch folder the target goes into; "" for none
-        std::function<std::unique_ptr<platform::ScopedFsFault>(const std::string&)> fault;
+        std::function<std::unique_ptr<Platform::ScopedFsFault>(const std::string&)> fault;
     };
     const Case cases[] = {
         {"colour of a monochrome picture",
@@ -661,7 +661,7 @@ TEST_F(ExportWritersTest, WhatCannotBeWrittenIsRefusedWithWordsInBothFormats) {
         {"a folder that cannot be written", [](ExportCase&) {}, 1802,
          "the folder \"%F/locked\" cannot be written (Permission denied); nothing was written", "locked",
          [](const std::string& folder) {
-             return std::make_unique<platform::ScopedFsFault>(platform::FsOp::kOpen, EACCES, folder + "/*");
+             return std::make_unique<Platform::ScopedFsFault>(Platform::FsOp::kOpen, EACCES, folder + "/*");
          }},
     };
     for (const Case& k : cases) {
@@ -676,7 +676,7 @@ TEST_F(ExportWritersTest, WhatCannotBeWrittenIsRefusedWithWordsInBothFormats) {
             ExportCase c;
             c.format = format;
             k.set(c);
-            std::unique_ptr<platform::ScopedFsFault> fault = k.fault ? k.fault(place) : nullptr;
+            std::unique_ptr<Platform::ScopedFsFault> fault = k.fault ? k.fault(place) : nullptr;
             EXPECT_EQ(Export(c, target), k.code);
             fault.reset();
             ASSERT_TRUE(lastError_);

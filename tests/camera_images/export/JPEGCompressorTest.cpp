@@ -20,7 +20,7 @@
 #include "tests/support/common/ScratchFolder.h"
 
 using namespace PictavelCore;
-using foundation::AllocFailureInjector;
+using PictavelCore::AllocFailureInjector;
 
 namespace {
 

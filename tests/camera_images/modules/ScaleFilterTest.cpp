@@ -296,16 +296,16 @@ bool Mapped(const std::string& path) {
 
 TEST(ScaleModuleTest, LoadingAnswersForMissingAndIncompleteModulesAndTwiceLoaded) {
     ScratchFolder empty;
-    const std::string variantFolder = platform::ProgramFolder() + "/variants/scale_no_Process";
+    const std::string variantFolder = Platform::ProgramFolder() + "/variants/scale_no_Process";
     ScaleModule module;
     {
-        platform::ScopedModuleSearchPath path({empty.Path()});
+        Platform::ScopedModuleSearchPath path({empty.Path()});
         EXPECT_EQ(module.Load(), 2800);
         EXPECT_THROW(Image::OpenScaleModule(), PTErrorCodes);
         Image::CloseScaleModule();
     }
     {
-        platform::ScopedModuleSearchPath path({variantFolder});
+        Platform::ScopedModuleSearchPath path({variantFolder});
         EXPECT_EQ(module.Load(), 2801);
         EXPECT_FALSE(module.IsLoaded());
         EXPECT_FALSE(Mapped(variantFolder + "/libVmqScale.so")) << "the incomplete module is unloaded again";
@@ -323,7 +323,7 @@ TEST(ScaleModuleTest, LoadingAnswersForMissingAndIncompleteModulesAndTwiceLoaded
 }
 
 TEST(ScaleModuleTest, AFilterModuleWithoutAnEntryPointIsLetGoWith2074) {
-    platform::ScopedModuleSearchPath path({platform::ProgramFolder() + "/variants/scale_no_Process"});
+    Platform::ScopedModuleSearchPath path({Platform::ProgramFolder() + "/variants/scale_no_Process"});
     QvFiltHandle handle = 99;
     FilterPluginProcs procs;
     FilterInfo info{};

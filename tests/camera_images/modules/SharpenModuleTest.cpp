@@ -215,7 +215,7 @@ TEST_F(SharpenModuleTest, NullArgumentsStripsOutsideTheImageAndUnknownAttributes
 
 TEST(LoadSharpenModuleTest, TheBindingAnswersForModulesThatDoNotLoadOrBind) {
     ScratchFolder empty;
-    const std::string variant = platform::ProgramFolder() + "/variants/sharpen_no_SetAttributeValue";
+    const std::string variant = Platform::ProgramFolder() + "/variants/sharpen_no_SetAttributeValue";
     struct Case {
         const char* label;
         std::string folder;
@@ -224,11 +224,11 @@ TEST(LoadSharpenModuleTest, TheBindingAnswersForModulesThatDoNotLoadOrBind) {
     const Case cases[] = {
         {"no module file", empty.Path(), 701},
         {"a module without QLNXSharpenSetAttributeValue", variant, 127},
-        {"our module", platform::ProgramFolder(), 0},
+        {"our module", Platform::ProgramFolder(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        platform::ScopedModuleSearchPath path({c.folder});
+        Platform::ScopedModuleSearchPath path({c.folder});
         SharpenModuleProcs procs;
         procs.module = 99;
         EXPECT_EQ(LoadSharpenModule("QLNXSharpenLib", &procs), c.status);

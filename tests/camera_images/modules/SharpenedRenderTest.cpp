@@ -33,17 +33,17 @@ using ScriptFn = int32_t (*)(const char*);
 // Keeps our module loaded so that a script set now is what the library's own load finds.
 class ScriptedModule {
 public:
-    ScriptedModule() : module_(platform::LoadLibrary("QLNXSharpenLib")) {
-        script_ = reinterpret_cast<ScriptFn>(platform::GetProcAddress(module_, "QLNXSharpenSimScript"));
+    ScriptedModule() : module_(Platform::LoadLibrary("QLNXSharpenLib")) {
+        script_ = reinterpret_cast<ScriptFn>(Platform::GetProcAddress(module_, "QLNXSharpenSimScript"));
     }
     ~ScriptedModule() {
         script_("");
-        platform::FreeLibrary(module_);
+        Platform::FreeLibrary(module_);
     }
     void Script(const char* text) { ASSERT_EQ(script_(text), 0); }
 
 private:
-    platform::ModuleHandle module_;
+    Platform::ModuleHandle module_;
     ScriptFn script_ = nullptr;
 };
 
@@ -66,7 +66,7 @@ TEST_F(SharpenLibraryTest, OpeningSetsUpTheLibraryAndClosingLetsItGo) {
 TEST_F(SharpenLibraryTest, AModuleThatDoesNotLoadOrBindOrStartIsThrownAsItsStatus) {
     ScratchFolder empty;
     {
-        platform::ScopedModuleSearchPath path({empty.Path()});
+        Platform::ScopedModuleSearchPath path({empty.Path()});
         EXPECT_THROW(
             try { Image::OpenSharpenLibrary(); } catch (int32_t status) {
                 EXPECT_EQ(status, 701);
@@ -75,7 +75,7 @@ TEST_F(SharpenLibraryTest, AModuleThatDoesNotLoadOrBindOrStartIsThrownAsItsStatu
             int32_t);
     }
     {
-        platform::ScopedModuleSearchPath path({platform::ProgramFolder() + "/variants/sharpen_no_SetAttributeValue"});
+        Platform::ScopedModuleSearchPath path({Platform::ProgramFolder() + "/variants/sharpen_no_SetAttributeValue"});
         EXPECT_THROW(
             try { Image::OpenSharpenLibrary(); } catch (int32_t status) {
                 EXPECT_EQ(status, 127);
@@ -118,11 +118,11 @@ std::vector<uint16_t> Lcms(const std::vector<std::string>& files, const std::vec
                            cmsUInt32Number inFormat, cmsUInt32Number outFormat) {
     std::vector<cmsHPROFILE> profiles;
     for (const std::string& file : files) {
-        profiles.push_back(cmsOpenProfileFromFile((platform::ColorFolder() + "/" + file).c_str(), "r"));
+        profiles.push_back(cmsOpenProfileFromFile((Platform::ColorFolder() + "/" + file).c_str(), "r"));
     }
     cmsHTRANSFORM transform =
         cmsCreateMultiprofileTransform(profiles.data(), cmsUInt32Number(profiles.size()), inFormat, outFormat,
-                                       INTENT_RELATIVE_COLORIMETRIC, tcms::LcmsTransformFlags(inFormat));
+                                       INTENT_RELATIVE_COLORIMETRIC, Platform::cms::LcmsTransformFlags(inFormat));
     for (cmsHPROFILE p : profiles) cmsCloseProfile(p);
     std::vector<uint16_t> out(in.size());
     cmsDoTransform(transform, in.data(), out.data(), cmsUInt32Number(in.size() / 3));

@@ -94,7 +94,7 @@ TEST(ImagingModules, TheEndClosesEverythingInOrderLogsFailuresAndEndsTheEngine) 
     ImagePool* pool = ImagePool::Get();
     ASSERT_NE(ColorEngine::Get(0, 1), nullptr);
     EXPECT_TRUE(ImagePoolContains(FilePathSpec("/nowhere")) == false);
-    const platform::ScopedDebugCapture log;
+    const Platform::ScopedDebugCapture log;
     delete pool;
     EXPECT_EQ(Steps(), (std::vector<std::string>{"close gen3", "close gen4", "close scale"}));
     EXPECT_TRUE(log.Contains("sharpening module")) << "a failure of the sharpening module is logged";

@@ -34,7 +34,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string tool = platform::ProgramFolder() + "/hold-open";
+        const std::string tool = Platform::ProgramFolder() + "/hold-open";
         char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(path.c_str()), nullptr};
         if (posix_spawn(&pid_, tool.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&actions);
@@ -129,7 +129,7 @@ TEST_F(OpenClose, AFileRefusedForWritingOpensForReadingAndTheWriteBackFails) {
         {"writable", [](const std::string&) { return std::shared_ptr<void>(); }, 0},
         {"held by a writer (in-use probe)",
          [](const std::string& path) {
-             return std::make_shared<platform::ScopedInUseProbe>([path](const std::string& p) { return p == path; });
+             return std::make_shared<Platform::ScopedInUseProbe>([path](const std::string& p) { return p == path; });
          },
          1716},
         {"held by a writer (another process)",
@@ -141,7 +141,7 @@ TEST_F(OpenClose, AFileRefusedForWritingOpensForReadingAndTheWriteBackFails) {
          1716},
         {"access denied",
          [](const std::string& path) {
-             return std::make_shared<platform::ScopedFsFault>(platform::FsOp::kOpen, EACCES, path);
+             return std::make_shared<Platform::ScopedFsFault>(Platform::FsOp::kOpen, EACCES, path);
          },
          1716},
     };
@@ -184,7 +184,7 @@ TEST_F(OpenClose, AnImageOnAHandedInReferenceOwnsItAndOpensItsPathLater) {
         OrxRef<ProImage> image(new ProImage(FilePathSpec(imagePath), driver, session, io));
         {
             // the file layer is never asked while the reference is there
-            platform::ScopedFsFault noOpen(platform::FsOp::kOpen, ENOENT, {}, 100);
+            Platform::ScopedFsFault noOpen(Platform::FsOp::kOpen, ENOENT, {}, 100);
             ASSERT_EQ(image->Open(), 0);
             EXPECT_EQ(noOpen.Hits(), 0);
         }
@@ -204,7 +204,7 @@ TEST_F(OpenClose, AnImageOnAHandedInReferenceOwnsItAndOpensItsPathLater) {
 
 TEST_F(OpenClose, APlugInWithoutTheImageCallsOrWithoutItsModuleNeverOpens) {
     OrxRef<BBPlugIn> variant(
-        new BBPlugIn(LoadModule(platform::ProgramFolder() + "/variants/libqlnx_no_AllocImage.so")));
+        new BBPlugIn(LoadModule(Platform::ProgramFolder() + "/variants/libqlnx_no_AllocImage.so")));
     ASSERT_TRUE(variant->Load());
     ASSERT_EQ(variant->Initialize(), 0);
     OrxRef<ProImage> withoutImages(new ProImage(FilePathSpec(File("zeta_2048")), variant, variant->GetSession(), 0));
@@ -214,7 +214,7 @@ TEST_F(OpenClose, APlugInWithoutTheImageCallsOrWithoutItsModuleNeverOpens) {
 
     ProImage::CloseGen3BodyDriver();
     {
-        const platform::ScopedModuleSearchPath nowhere({scratch_.Path()});
+        const Platform::ScopedModuleSearchPath nowhere({scratch_.Path()});
         EXPECT_EQ(Code([] { ProImage::OpenGen3BodyDriver(); }), 1700);
     }
     EXPECT_TRUE(ProImage::GetDriver(ProImage::kGen3Body)) << "the slot keeps its unbound plug-in";
@@ -231,7 +231,7 @@ TEST_F(OpenClose, APlugInWithoutTheImageCallsOrWithoutItsModuleNeverOpens) {
 TEST_F(OpenClose, AFailedCloseStillLetsEverythingGoBeforeItReports1803) {
     OrxRef<ProImage> image = Opened(File("zeta_2048"));
     {
-        platform::ScopedFsFault failClose(platform::FsOp::kClose, EIO);
+        Platform::ScopedFsFault failClose(Platform::FsOp::kClose, EIO);
         EXPECT_EQ(Code([&] { image->Close(); }), 1803);
     }
     EXPECT_FALSE(image->IsOpen());

@@ -95,8 +95,8 @@ protected:
         return ids;
     }
 
-    platform::FakeClock clock_{1000, 1700000000};
-    platform::ScopedClock useClock_{clock_};
+    Platform::FakeClock clock_{1000, 1700000000};
+    Platform::ScopedClock useClock_{clock_};
     ScratchFolder scratch_;
     qlnxsim::SimPlugin sim;
     int32_t kind_;

@@ -13,46 +13,46 @@
 
 namespace {
 
-using platform::FileAccess;
-using platform::FileDisposition;
+using Platform::FileAccess;
+using Platform::FileDisposition;
 
 TEST(ReadWriteAccess, AFileHeldByAWriterIsRefusedAndOthersAreKeptOut) {
     ScratchFolder scratch;
     const std::string path = scratch.Write("a.dcr", "0123456789");
 
-    platform::FileHandle file = platform::CreateFile(path, FileAccess::kReadWrite, FileDisposition::kOpenExisting);
+    Platform::FileHandle file = Platform::CreateFile(path, FileAccess::kReadWrite, FileDisposition::kOpenExisting);
     ASSERT_TRUE(file.IsValid());
     char byte = 0;
     uint32_t read = 0;
-    ASSERT_TRUE(platform::ReadFile(file, &byte, 1, &read));
+    ASSERT_TRUE(Platform::ReadFile(file, &byte, 1, &read));
     EXPECT_EQ(byte, '0');
-    ASSERT_TRUE(platform::WriteFile(file, "x", 1));
+    ASSERT_TRUE(Platform::WriteFile(file, "x", 1));
 
     for (FileAccess second : {FileAccess::kReadWrite, FileAccess::kWrite}) {
-        platform::FileHandle other = platform::CreateFile(path, second, FileDisposition::kOpenExisting);
+        Platform::FileHandle other = Platform::CreateFile(path, second, FileDisposition::kOpenExisting);
         EXPECT_FALSE(other.IsValid());
-        EXPECT_EQ(platform::GetLastError(), platform::kErrorSharingViolation);
+        EXPECT_EQ(Platform::GetLastError(), Platform::kErrorSharingViolation);
     }
-    EXPECT_TRUE(platform::CreateFile(path, FileAccess::kRead, FileDisposition::kOpenExisting).IsValid())
+    EXPECT_TRUE(Platform::CreateFile(path, FileAccess::kRead, FileDisposition::kOpenExisting).IsValid())
         << "readers are welcome";
-    ASSERT_TRUE(platform::CloseHandle(file));
+    ASSERT_TRUE(Platform::CloseHandle(file));
 
     {
         // The probe is asked first: nothing is opened at all.
-        const platform::ScopedInUseProbe busy([](const std::string&) { return true; });
-        const platform::ScopedFsFault wouldFail(platform::FsOp::kOpen, EIO, path);
-        EXPECT_FALSE(platform::CreateFile(path, FileAccess::kReadWrite, FileDisposition::kOpenExisting).IsValid());
-        EXPECT_EQ(platform::GetLastError(), platform::kErrorSharingViolation);
+        const Platform::ScopedInUseProbe busy([](const std::string&) { return true; });
+        const Platform::ScopedFsFault wouldFail(Platform::FsOp::kOpen, EIO, path);
+        EXPECT_FALSE(Platform::CreateFile(path, FileAccess::kReadWrite, FileDisposition::kOpenExisting).IsValid());
+        EXPECT_EQ(Platform::GetLastError(), Platform::kErrorSharingViolation);
         EXPECT_EQ(wouldFail.Hits(), 0);
     }
     {
-        const platform::ScopedFsFault denied(platform::FsOp::kOpen, EACCES, path);
-        EXPECT_FALSE(platform::CreateFile(path, FileAccess::kReadWrite, FileDisposition::kOpenExisting).IsValid());
-        EXPECT_EQ(platform::GetLastError(), platform::kErrorAccessDenied);
+        const Platform::ScopedFsFault denied(Platform::FsOp::kOpen, EACCES, path);
+        EXPECT_FALSE(Platform::CreateFile(path, FileAccess::kReadWrite, FileDisposition::kOpenExisting).IsValid());
+        EXPECT_EQ(Platform::GetLastError(), Platform::kErrorAccessDenied);
     }
     EXPECT_FALSE(
-        platform::CreateFile(scratch / "missing", FileAccess::kReadWrite, FileDisposition::kOpenExisting).IsValid());
-    EXPECT_EQ(platform::GetLastError(), 2u);
+        Platform::CreateFile(scratch / "missing", FileAccess::kReadWrite, FileDisposition::kOpenExisting).IsValid());
+    EXPECT_EQ(Platform::GetLastError(), 2u);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ namespace proimagetest {
 // Sets the processor count while it lives.
 class ScopedProcessors {
 public:
-    explicit ScopedProcessors(uint32_t count) { platform::SetProcessorCountForTesting(count); }
-    ~ScopedProcessors() { platform::SetProcessorCountForTesting(0); }
+    explicit ScopedProcessors(uint32_t count) { Platform::SetProcessorCountForTesting(count); }
+    ~ScopedProcessors() { Platform::SetProcessorCountForTesting(0); }
 };
 
 // Cancels at its `stopAt`-th call (counted from 0); never with -1.

@@ -154,7 +154,7 @@ TEST_F(Render, ASplitRenderDeliversWhatOneThreadDeliversAtEveryRotation) {
             std::vector<uint16_t> results[2];
             std::string attributes[2];
             for (uint32_t processors : {1u, 2u}) {
-                platform::SetProcessorCountForTesting(processors);
+                Platform::SetProcessorCountForTesting(processors);
                 OrxRef<StripImage> image = Strip(path);
                 image->rotation = rotation;
                 image->stripRows = 300;

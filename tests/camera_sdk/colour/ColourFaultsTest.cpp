@@ -18,15 +18,15 @@ protected:
     }
     void TearDown() override {
         if (failCall_) failCall_(nullptr, 0, 0, 0);
-        if (module_) platform::FreeLibrary(module_);
+        if (module_) Platform::FreeLibrary(module_);
         SdkColourTest::TearDown();
     }
     // Opens colour management on the scripting module and reaches its script.
     void OpenScripted() {
         Open();
-        module_ = platform::LoadLibrary(sdkcolourtest::TestingModules("colour-faults") + "/libTalvoCMSC.so");
+        module_ = Platform::LoadLibrary(sdkcolourtest::TestingModules("colour-faults") + "/libTalvoCMSC.so");
         ASSERT_NE(module_, 0u);
-        failCall_ = reinterpret_cast<TcmsTestingFailCallProc>(platform::GetProcAddress(module_, "TcmsTestingFailCall"));
+        failCall_ = reinterpret_cast<TcmsTestingFailCallProc>(Platform::GetProcAddress(module_, "TcmsTestingFailCall"));
         ASSERT_NE(failCall_, nullptr);
     }
     void LoadModeTwo() {
@@ -35,9 +35,9 @@ protected:
         ASSERT_EQ(DCTCMSSetMode(image_, 2), 0);
     }
 
-    platform::ScopedModuleSearchPath search_{{sdkcolourtest::TestingModules("colour-faults")}};
+    Platform::ScopedModuleSearchPath search_{{sdkcolourtest::TestingModules("colour-faults")}};
     SdkImageDescriptor* image_ = nullptr;
-    platform::ModuleHandle module_ = 0;
+    Platform::ModuleHandle module_ = 0;
     TcmsTestingFailCallProc failCall_ = nullptr;
 };
 
@@ -110,8 +110,8 @@ TEST_F(SdkColourFaultsTest, AStatusKeptWhilePreparingIsReported) {
 TEST_F(SdkColourFaultsTest, OpenAndErrorTextFailures) {
     failCall_ = nullptr;
     Open();
-    module_ = platform::LoadLibrary(sdkcolourtest::TestingModules("colour-faults") + "/libTalvoCMSC.so");
-    failCall_ = reinterpret_cast<TcmsTestingFailCallProc>(platform::GetProcAddress(module_, "TcmsTestingFailCall"));
+    module_ = Platform::LoadLibrary(sdkcolourtest::TestingModules("colour-faults") + "/libTalvoCMSC.so");
+    failCall_ = reinterpret_cast<TcmsTestingFailCallProc>(Platform::GetProcAddress(module_, "TcmsTestingFailCall"));
     ASSERT_NE(failCall_, nullptr);
     char text[40];
     failCall_("SpGetErrorText", 1, 3001, 0);
@@ -129,13 +129,13 @@ TEST_F(SdkColourFaultsTest, OpenAndErrorTextFailures) {
 }
 
 TEST_F(SdkColourTest, AModuleWithoutAnEntryPointDoesNotOpen) {
-    platform::ScopedModuleSearchPath search({sdkcolourtest::TestingModules("colour-noevaluate")});
+    Platform::ScopedModuleSearchPath search({sdkcolourtest::TestingModules("colour-noevaluate")});
     uint32_t context = 0;
     int32_t library = 0;
     EXPECT_EQ(DCTCMSOpen(&context, &library), 127);
     EXPECT_FALSE(SdkColorManager::IsOpen());
     EXPECT_EQ(SdkColorManager::Peek(), nullptr);
-    platform::ScopedModuleSearchPath nowhere({sdkcolourtest::TestingModules("absent")});
+    Platform::ScopedModuleSearchPath nowhere({sdkcolourtest::TestingModules("absent")});
     EXPECT_EQ(DCTCMSOpen(&context, &library), 126);
 }
 

@@ -19,7 +19,7 @@ class FolderSourceFixture : public SdkDriverFixture<> {
 protected:
     // 1 March 2001 at the given local time.
     static int64_t At(int hour, int minute, int second = 0) {
-        return FolderFixture::LocalTime(2001, 3, 1, hour, minute, second);
+        return hostfix::FolderFixture::LocalTime(2001, 3, 1, hour, minute, second);
     }
 
     static SdkSourceDescriptor FolderDescriptor(const std::string& path) {
@@ -63,7 +63,7 @@ protected:
         return image;
     }
 
-    FolderFixture folder_;
+    hostfix::FolderFixture folder_;
     FakeImageFactory factory_;
 };
 

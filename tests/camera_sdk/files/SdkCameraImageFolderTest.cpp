@@ -147,7 +147,7 @@ Names ModelSoundsOf(const std::vector<std::pair<std::string, uint32_t>>& images,
 TEST_F(SdkCameraImageFolderTest, SeededLayoutsFollowTheModel) {
     std::mt19937 random(20011);
     for (int layout = 0; layout < 200; ++layout) {
-        FolderFixture folder;
+        hostfix::FolderFixture folder;
         std::vector<std::pair<std::string, uint32_t>> images, sounds;
         // Every fourth layout crowds up to 24 images into one second, so that a tie reaches past
         // the nineteen names the look-back may read.
@@ -204,7 +204,7 @@ TEST_F(SdkCameraImageFolderTest, AnOpenImageServesItsSoundsThroughTheInterface) 
     EXPECT_STREQ(info.name, "A001B.WAV");
     EXPECT_EQ(info.index, 1);
     EXPECT_EQ(info.reserved, 0u);
-    EXPECT_EQ(info.size, WavWriter::kHeaderBytes + 10);
+    EXPECT_EQ(info.size, hostfix::WavWriter::kHeaderBytes + 10);
     EXPECT_EQ(DCGetSoundInfo(&image, 2, &info), sdk_status::kNoSuchSound);
 
     ASSERT_EQ(DCGetSoundInfo(&image, 0, &info), 0);
@@ -218,7 +218,7 @@ TEST_F(SdkCameraImageFolderTest, AnOpenImageServesItsSoundsThroughTheInterface) 
     EXPECT_EQ(DCGetSound(&image, &info, nullptr), DC_STATUS_INVALID);
     // A sound file that shrank since it was listed is not passed off as whole.
     folder_.AddWav("A001.WAV", 10, At(10, 1));
-    EXPECT_EQ(DCGetSound(&image, &info, data.data()), platform::kErrorHandleEof);
+    EXPECT_EQ(DCGetSound(&image, &info, data.data()), Platform::kErrorHandleEof);
 }
 
 TEST_F(SdkCameraImageFolderTest, DownloadingNamesSoundsAfterThePictureAndIsAllOrNothing) {
@@ -239,7 +239,7 @@ TEST_F(SdkCameraImageFolderTest, DownloadingNamesSoundsAfterThePictureAndIsAllOr
     // An existing file stops the walk and is never touched.
     folder_.AddWav("out/A001.WAV", 3, At(8, 0));
     EXPECT_EQ(sounds.DownloadAll(out, "A001.TIF"), 80);
-    EXPECT_EQ(folder_.Read("out/A001.WAV"), WavWriter::Build(3));
+    EXPECT_EQ(folder_.Read("out/A001.WAV"), hostfix::WavWriter::Build(3));
     EXPECT_FALSE(folder_.Exists("out/A001_2.wav"));
 
     // A read that fails takes back the sounds that this walk wrote before it.

@@ -73,7 +73,7 @@ TEST_P(SdkFileSourceCopySizes, CopiesTheBytesAndTheTimeIntoTheFolder) {
                                : DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0);
     ASSERT_EQ(status, 0);
     const std::string copied = target_ + "/A001.TIF";
-    EXPECT_TRUE(PatternFile::Matches(copied, 7, param.size));
+    EXPECT_TRUE(hostfix::PatternFile::Matches(copied, 7, param.size));
     EXPECT_EQ(ModificationTime(copied), At(10, 0));
     if (param.withProgress) {
         ASSERT_GE(log.reports.size(), 2u);
@@ -103,7 +103,7 @@ TEST_F(SdkFileSourceCopy, ToAFilePathTakesThatNameAndToNullDestinationFails) {
     SdkSourceDescriptor& source = OpenFolder();
     const std::string renamed = target_ + "/x.tif";
     ASSERT_EQ(DCCopyImageToFolder(&source, -1, renamed.c_str(), "a001.tif", 0), 0);
-    EXPECT_TRUE(PatternFile::Matches(renamed, 3, 5000));
+    EXPECT_TRUE(hostfix::PatternFile::Matches(renamed, 3, 5000));
     EXPECT_EQ(DCCopyImageToFolder(&source, 0, nullptr, nullptr, 0), sdk_status::kNoImageList);
 }
 
@@ -115,7 +115,7 @@ TEST_F(SdkFileSourceCopy, NeverReplacesAFileAtTheTarget) {
     DCProgressRecord progress = log.Record();
     EXPECT_EQ(DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0), 80);
     EXPECT_EQ(DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 0, &progress), 80);
-    EXPECT_TRUE(PatternFile::Matches(target_ + "/A001.TIF", 2, 100));
+    EXPECT_TRUE(hostfix::PatternFile::Matches(target_ + "/A001.TIF", 2, 100));
     EXPECT_TRUE(log.reports.empty());  // nothing started, so nothing is done
 }
 
@@ -159,7 +159,7 @@ TEST_F(SdkFileSourceCopy, ASourceThatShrinksFailsAndLeavesNoTarget) {
     log.shrinkPath = folder_.PathOf("A001.TIF");
     DCProgressRecord progress = log.Record();
     EXPECT_EQ(DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 0, &progress),
-              platform::kErrorHandleEof);
+              Platform::kErrorHandleEof);
     EXPECT_FALSE(folder_.Exists("out/A001.TIF"));
 }
 
@@ -186,7 +186,7 @@ TEST_F(SdkFileSourceCopy, AFileStillBeingWrittenIsNotCopied) {
     SdkSourceDescriptor& source = OpenFolder();
     const std::string busy = folder_.PathOf("A001.TIF");
     {
-        platform::ScopedInUseProbe probe([&](const std::string& path) { return path == busy; });
+        Platform::ScopedInUseProbe probe([&](const std::string& path) { return path == busy; });
         EXPECT_EQ(DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0), 32);
         EXPECT_FALSE(folder_.Exists("out/A001.TIF"));
     }

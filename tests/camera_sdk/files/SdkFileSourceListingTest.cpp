@@ -56,10 +56,10 @@ TEST_F(SdkFileSourceListing, EntriesCarryKindSizeTimesAndAttributes) {
     EXPECT_EQ(tif.creationTime, 0x5002);
     EXPECT_EQ(tif.modificationDate, 0x2A61);
     EXPECT_EQ(tif.modificationTime, 0x5002);
-    EXPECT_EQ(tif.attributes, platform::kFileAttributeNormal);
+    EXPECT_EQ(tif.attributes, Platform::kFileAttributeNormal);
     const SdkImageEntry jpg = EntryOf(source, "B001.JPG");
     EXPECT_EQ(jpg.kind, SdkImageEntry::kKindJpg);
-    EXPECT_EQ(jpg.attributes, platform::kFileAttributeReadOnly);
+    EXPECT_EQ(jpg.attributes, Platform::kFileAttributeReadOnly);
     EXPECT_EQ(jpg.image, nullptr);
     EXPECT_EQ(jpg.openFile, nullptr);
     EXPECT_EQ(source.Close(), sdk_status::kOk);
@@ -407,11 +407,11 @@ TEST_F(SdkFileSourceListing, WritesKeepOrSetTheRightTimes) {
     const uint8_t bytes[4] = {1, 2, 3, 4};
     // An image written through its entry gets the entry's time back.
     ASSERT_EQ(source.WriteImageData(0, 4, bytes, 0, 0), 0);
-    EXPECT_EQ(platform::StatPath(folder_.PathOf("A001.TIF"))->mtimeSeconds, At(10, 0));
+    EXPECT_EQ(Platform::StatPath(folder_.PathOf("A001.TIF"))->mtimeSeconds, At(10, 0));
     // A file written by name keeps its own time.
     folder_.AddPattern("NOTE.TXT", 10, At(9, 0));
     ASSERT_EQ(source.WriteFileByName("NOTE.TXT", 4, bytes, 2, 0), 0);
-    EXPECT_EQ(platform::StatPath(folder_.PathOf("NOTE.TXT"))->mtimeSeconds, At(9, 0));
+    EXPECT_EQ(Platform::StatPath(folder_.PathOf("NOTE.TXT"))->mtimeSeconds, At(9, 0));
     EXPECT_EQ(source.WriteFileByName("../NOTE.TXT", 4, bytes, 0, 0), sdk_status::kBadEntryName);
     std::vector<uint8_t> head(6);
     ASSERT_EQ(source.ReadFileByName("NOTE.TXT", 6, head.data(), 0, 0, 0), 0);

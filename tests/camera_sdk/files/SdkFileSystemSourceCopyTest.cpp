@@ -55,7 +55,7 @@ TEST_F(SdkFileSystemSourceCopy, CopiesInChunksWithTheImageTimeAndItsSounds) {
     Reports reports;
     const DCProgressRecord progress{&Reports::Callback, &reports};
     ASSERT_EQ(BaseCopy(0, out_, nullptr, true, &progress), 0);
-    EXPECT_TRUE(PatternFile::Matches(out_ + "/A001.TIF", 5, 2 * kChunk + 7));
+    EXPECT_TRUE(hostfix::PatternFile::Matches(out_ + "/A001.TIF", 5, 2 * kChunk + 7));
     EXPECT_EQ(folder_.Read("out/A001.WAV"), folder_.Read("A001.WAV"));
     struct stat st {};
     ASSERT_EQ(::stat((out_ + "/A001.TIF").c_str(), &st), 0);
@@ -70,9 +70,9 @@ TEST_F(SdkFileSystemSourceCopy, CopiesInChunksWithTheImageTimeAndItsSounds) {
 
 TEST_F(SdkFileSystemSourceCopy, ToAFilePathOrUnderAGivenName) {
     ASSERT_EQ(BaseCopy(0, out_ + "/x.tif", nullptr, false, nullptr), 0);
-    EXPECT_TRUE(PatternFile::Matches(out_ + "/x.tif", 5, 2 * kChunk + 7));
+    EXPECT_TRUE(hostfix::PatternFile::Matches(out_ + "/x.tif", 5, 2 * kChunk + 7));
     ASSERT_EQ(BaseCopy(0, out_, "y.tif", false, nullptr), 0);
-    EXPECT_TRUE(PatternFile::Matches(out_ + "/y.tif", 5, 2 * kChunk + 7));
+    EXPECT_TRUE(hostfix::PatternFile::Matches(out_ + "/y.tif", 5, 2 * kChunk + 7));
 }
 
 TEST_F(SdkFileSystemSourceCopy, TheNullDestinationReadsAllAndWritesNothing) {
@@ -94,7 +94,7 @@ TEST_F(SdkFileSystemSourceCopy, AStopAtTheFirstReportLeavesNoFileAndStillReports
 TEST_F(SdkFileSystemSourceCopy, RefusesToReplaceOrToWriteUnplainNames) {
     folder_.AddPattern("out/A001.TIF", 3, At(8, 0), 9);
     EXPECT_EQ(BaseCopy(0, out_, nullptr, true, nullptr), 80);
-    EXPECT_TRUE(PatternFile::Matches(out_ + "/A001.TIF", 9, 3));
+    EXPECT_TRUE(hostfix::PatternFile::Matches(out_ + "/A001.TIF", 9, 3));
     EXPECT_FALSE(folder_.Exists("out/A001.WAV"));
     EXPECT_EQ(BaseCopy(1, out_, nullptr, false, nullptr), sdk_status::kBadEntryName);
     EXPECT_EQ(BaseCopy(0, out_, "../escape.tif", false, nullptr), sdk_status::kBadEntryName);

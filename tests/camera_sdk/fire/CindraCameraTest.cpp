@@ -99,7 +99,7 @@ TEST_F(CindraCameraTest, TheRomNamesTheManagementAgentOrTheConnectionFails) {
                 EXPECT_NE(initiator.RangeId(), 0);
             }
             initiator.Shutdown();
-            platform::fw1394::Close(handle);
+            Platform::fw1394::Close(handle);
         }
         CindraCamera cindra(Bus().Instance(camera));
         EXPECT_EQ(cindra.Create(OpenDevice(camera)), row.result);
@@ -174,7 +174,7 @@ TEST_F(CindraCameraTest, AFailedLoginIsTriedOnceMoreThenTheCameraStaysClosed) {
             }
             EXPECT_EQ(logins, row.attempts);
             if (row.result != 0) {
-                EXPECT_EQ(platform::fw1394::OpenHandleCount(), 0u) << "the camera closes its handle";
+                EXPECT_EQ(Platform::fw1394::OpenHandleCount(), 0u) << "the camera closes its handle";
             }
         }
         Bus().Unplug(plugged);
@@ -222,7 +222,7 @@ TEST_F(CindraCameraTest, EachCommandRoundTrips) {
 
     uint8_t value[4] = {};
     ASSERT_EQ(camera->Get(value, 4, 2), 0u);
-    EXPECT_EQ(platform::LoadBig32(value), 250u);
+    EXPECT_EQ(Platform::LoadBig32(value), 250u);
     uint8_t off = 0;
     ASSERT_EQ(camera->Set(&off, 1, 8), 0u);
     uint8_t saveEnable = 9;
@@ -456,7 +456,7 @@ TEST_F(CindraCameraTest, EventsAfterABusResetReachAnIdleHost) {
     Bus().Event(camera_, 5);
     uint8_t status[24] = {};
     ASSERT_TRUE(Eventually([&] { return camera->GetStatus(status, 24) == 0; })) << "no command was needed";
-    EXPECT_EQ(platform::LoadBig32(status), 5u);
+    EXPECT_EQ(Platform::LoadBig32(status), 5u);
     EXPECT_TRUE(OrbLines("E").empty());
 }
 
@@ -474,7 +474,7 @@ TEST_F(CindraCameraTest, AFailedReconnectIsFollowedByANewLogin) {
     uint8_t value[4] = {};
     EXPECT_EQ(camera->Get(value, 4, 2), 0u);
     EXPECT_TRUE(camera->Connection()->IsLoggedIn());
-    EXPECT_EQ(platform::LoadBig32(value), 250u);
+    EXPECT_EQ(Platform::LoadBig32(value), 250u);
 }
 
 // Closing a camera right after a bus reset: the LOGOUT waits for the status thread's
@@ -521,7 +521,7 @@ TEST_F(CindraCameraTest, UnsolicitedStatusesAreKeptInOrderAndAFloodIsCounted) {
     Bus().Event(camera_, 4, {9, 8, 7});
     uint8_t status[24] = {};
     ASSERT_TRUE(Eventually([&] { return camera->GetStatus(status, 24) == 0; }));
-    EXPECT_EQ(platform::LoadBig32(status), 4u);
+    EXPECT_EQ(Platform::LoadBig32(status), 4u);
     EXPECT_EQ(status[4], 9);
     EXPECT_EQ(camera->GetStatus(status, 24), 0x1010000u);
 
@@ -531,8 +531,8 @@ TEST_F(CindraCameraTest, UnsolicitedStatusesAreKeptInOrderAndAFloodIsCounted) {
     uint32_t delivered = 0;
     uint32_t previous = 0;
     while (camera->GetStatus(status, 24) == 0) {
-        EXPECT_EQ(platform::LoadBig32(status), 3u);
-        const uint32_t code = platform::LoadBig32(status + 4);
+        EXPECT_EQ(Platform::LoadBig32(status), 3u);
+        const uint32_t code = Platform::LoadBig32(status + 4);
         if (delivered > 0) {
             EXPECT_GT(code, previous);
         }
@@ -547,7 +547,7 @@ TEST_F(CindraCameraTest, AnotherHolderOfCindraMutexMakesACommandTimeOut) {
     std::atomic<bool> held{false};
     std::atomic<bool> release{false};
     std::thread holder([&] {
-        platform::NamedMutex mutex("CindraMutex");
+        Platform::NamedMutex mutex("CindraMutex");
         ASSERT_EQ(mutex.Lock(), 0u);
         held = true;
         while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -580,10 +580,10 @@ TEST_F(CindraCameraTest, AnUnplugDuringTheDataPhaseFailsTheCommand) {
         ClockDriver driver(clock_, Bus());
         rc = camera->Read(buffer.data(), 0x1000, kFileId, 0);
     }
-    EXPECT_EQ(rc, platform::fw1394::kNotConnected) << "the device's own error, not a time-out";
+    EXPECT_EQ(rc, Platform::fw1394::kNotConnected) << "the device's own error, not a time-out";
     EXPECT_LT(Now() - before, 20000u) << "the read's time-out was not waited out";
     EXPECT_EQ(buffer, std::vector<uint8_t>(0x1000, 0xEE));
-    EXPECT_EQ(camera->Get(buffer.data(), 4, 2), platform::fw1394::kNotConnected) << "later commands fail at once";
+    EXPECT_EQ(camera->Get(buffer.data(), 4, 2), Platform::fw1394::kNotConnected) << "later commands fail at once";
     camera.reset();
     ExpectCleanBus();
 }

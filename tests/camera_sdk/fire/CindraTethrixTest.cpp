@@ -30,11 +30,11 @@ std::vector<Delivered>& Deliveries() {
 }
 
 void RecordDevice(uint32_t device, const uint8_t* bytes) {
-    Deliveries().push_back({device, platform::LoadBig32(bytes), 0});
+    Deliveries().push_back({device, Platform::LoadBig32(bytes), 0});
 }
 
 void RecordStatus(uint32_t device, const uint8_t* bytes) {
-    Deliveries().push_back({device, platform::LoadBig32(bytes), platform::LoadBig32(bytes + 4)});
+    Deliveries().push_back({device, Platform::LoadBig32(bytes), Platform::LoadBig32(bytes + 4)});
 }
 
 class CindraTethrixTest : public FireSimFixture {
@@ -105,7 +105,7 @@ TEST_F(CindraTethrixTest, ArrivalAndRemovalReachTheCallbackOnTheCallersThread) {
     EXPECT_EQ(Deliveries()[0].device, handle);
 
     Bus().Unplug(plugged);
-    platform::devices::PumpDeviceNotices();
+    Platform::devices::PumpDeviceNotices();
     uint8_t inquiry[48];
     EXPECT_EQ(manager_.Get(handle, inquiry, 4, 2), 0x14) << "marked removed until the client hears of it";
     manager_.LookForCameraEvents();
@@ -113,7 +113,7 @@ TEST_F(CindraTethrixTest, ArrivalAndRemovalReachTheCallbackOnTheCallersThread) {
     EXPECT_EQ(Deliveries()[1].code, 256u);
     EXPECT_EQ(Deliveries()[1].device, handle);
     EXPECT_EQ(manager_.CountCameras(), 0);
-    EXPECT_EQ(platform::fw1394::OpenHandleCount(), 0u) << "the removed camera's handle is closed";
+    EXPECT_EQ(Platform::fw1394::OpenHandleCount(), 0u) << "the removed camera's handle is closed";
 }
 
 TEST_F(CindraTethrixTest, ElevenArrivalsWithoutALookAreElevenEvents) {
@@ -138,7 +138,7 @@ TEST_F(CindraTethrixTest, ACameraThatFailedToLogInIsTriedAgainAtTheNextChange) {
     Plug(refusing);
     ASSERT_EQ(manager_.Initialize(&RecordDevice), 0);
     EXPECT_EQ(manager_.CountCameras(), 0);
-    EXPECT_EQ(platform::fw1394::OpenHandleCount(), 0u);
+    EXPECT_EQ(Platform::fw1394::OpenHandleCount(), 0u);
     Plug();
     manager_.LookForCameraEvents();
     EXPECT_EQ(manager_.CountCameras(), 2);
@@ -206,7 +206,7 @@ TEST_F(CindraTethrixTest, CreateCameraByDriverIdOpensThatDevice) {
     const uint32_t plugged = Plug();
     const uint32_t instance = Bus().Instance(plugged);
     // Handles are never reused: after this one the camera's handle differs from its driver id.
-    platform::fw1394::Close(OpenDevice(plugged));
+    Platform::fw1394::Close(OpenDevice(plugged));
     EXPECT_EQ(ProTethrix::CreateCamera(instance + 100), 0x5603);
     ASSERT_EQ(ProTethrix::CreateCamera(instance), 0);
     EXPECT_EQ(ProTethrix::CreateCamera(instance), 0x5608);
@@ -222,7 +222,7 @@ TEST_F(CindraTethrixTest, CreateCameraByDriverIdOpensThatDevice) {
 
 TEST_F(CindraTethrixTest, InitializeChecksTheSystemVersion) {
     struct Row {
-        platform::OsVersion os;
+        Platform::OsVersion os;
         int32_t result;
     };
     const Row rows[] = {
@@ -230,7 +230,7 @@ TEST_F(CindraTethrixTest, InitializeChecksTheSystemVersion) {
         {{1, 4, 90}, 0},       {{2, 5, 0}, 0},        {{2, 5, 1}, 0},
     };
     for (const Row& row : rows) {
-        platform::ScopedOsVersion os(row.os);
+        Platform::ScopedOsVersion os(row.os);
         CindraTethrix manager;
         EXPECT_EQ(manager.Initialize(&RecordDevice), row.result)
             << row.os.platformId << " " << row.os.major << "." << row.os.minor;
@@ -239,9 +239,9 @@ TEST_F(CindraTethrixTest, InitializeChecksTheSystemVersion) {
 }
 
 TEST_F(CindraTethrixTest, AMissingSetupLibraryGivesItsCode) {
-    platform::UnregisterBuiltinModule("Setupapi.dll");
+    Platform::UnregisterBuiltinModule("Setupapi.dll");
     EXPECT_EQ(manager_.Initialize(&RecordDevice), 0x1100000);
-    platform::devices::RegisterSetupApiModule();
+    Platform::devices::RegisterSetupApiModule();
     EXPECT_EQ(manager_.Initialize(&RecordDevice), 0) << "the failed attempt left the manager uninitialised";
 }
 
@@ -251,22 +251,22 @@ TEST_F(CindraTethrixTest, EachMissingEntryPointGivesTheLibrarysCode) {
                                 "SetupDiGetDeviceInterfaceDetailA", "SetupDiDestroyDeviceInfoList"}) {
         SCOPED_TRACE(missing);
         const std::string hidden = missing;
-        platform::RegisterBuiltinModule("Setupapi.dll", [hidden](const std::string& entry) -> void* {
+        Platform::RegisterBuiltinModule("Setupapi.dll", [hidden](const std::string& entry) -> void* {
             if (entry == hidden) return nullptr;
             if (entry == "SetupDiGetClassDevsA")
-                return reinterpret_cast<void*>(&platform::devices::SetupDiGetClassDevsA);
+                return reinterpret_cast<void*>(&Platform::devices::SetupDiGetClassDevsA);
             if (entry == "SetupDiEnumDeviceInterfaces")
-                return reinterpret_cast<void*>(&platform::devices::SetupDiEnumDeviceInterfaces);
+                return reinterpret_cast<void*>(&Platform::devices::SetupDiEnumDeviceInterfaces);
             if (entry == "SetupDiGetDeviceInterfaceDetailA")
-                return reinterpret_cast<void*>(&platform::devices::SetupDiGetDeviceInterfaceDetailA);
+                return reinterpret_cast<void*>(&Platform::devices::SetupDiGetDeviceInterfaceDetailA);
             if (entry == "SetupDiDestroyDeviceInfoList")
-                return reinterpret_cast<void*>(&platform::devices::SetupDiDestroyDeviceInfoList);
+                return reinterpret_cast<void*>(&Platform::devices::SetupDiDestroyDeviceInfoList);
             return nullptr;
         });
         CindraTethrix manager;
         EXPECT_EQ(manager.Initialize(&RecordDevice), 0x1100000);
         EXPECT_EQ(manager.CountCameras(), 0) << "no camera was looked for";
-        platform::devices::RegisterSetupApiModule();
+        Platform::devices::RegisterSetupApiModule();
         EXPECT_EQ(manager.Initialize(&RecordDevice), 0) << "the failed attempt left the manager uninitialised";
         EXPECT_EQ(manager.CountCameras(), 1);
         manager.CloseManager();
@@ -279,7 +279,7 @@ TEST_F(CindraTethrixTest, ARemovalOfACameraNoLongerListedStillReachesTheCallback
     ASSERT_EQ(manager_.Initialize(&RecordDevice), 0);
     const uint32_t handle = Handles()[0];
     Bus().Unplug(plugged);
-    platform::devices::PumpDeviceNotices();
+    Platform::devices::PumpDeviceNotices();
     // The client drops the camera itself before it hears of the removal.
     EXPECT_EQ(ProTethrix::RemoveCamera(ProTethrix::GetFirstCamera()->GetDriverId()), 0);
     EXPECT_EQ(manager_.LookForCameraEvents(), 0);

@@ -87,10 +87,10 @@ TEST(Sbp2Status, MapsRespAndSbpStatusToResults) {
 
 TEST(Sbp2Status, DecodesTheWireBlockAndKnowsItsOrb) {
     std::array<uint8_t, 32> wire{};
-    platform::StoreBig32(&wire[0], 0x80FF0000u | 0x1234u);  // unsolicited, resp 0, sbp 0xFF
-    platform::StoreBig32(&wire[4], 96);
-    platform::StoreBig32(&wire[8], 0x00000005);
-    platform::StoreBig32(&wire[28], 0xA1B2C3D4);
+    Platform::StoreBig32(&wire[0], 0x80FF0000u | 0x1234u);  // unsolicited, resp 0, sbp 0xFF
+    Platform::StoreBig32(&wire[4], 96);
+    Platform::StoreBig32(&wire[8], 0x00000005);
+    Platform::StoreBig32(&wire[28], 0xA1B2C3D4);
     const Sbp2Status status = Sbp2Status::FromWire(wire.data());
     EXPECT_TRUE(status.IsUnsolicited());
     EXPECT_EQ(status.SbpStatus(), 0xFFu);
@@ -104,7 +104,7 @@ TEST(Sbp2Status, DecodesTheWireBlockAndKnowsItsOrb) {
 
 std::array<uint8_t, 108> Rom(std::vector<std::pair<int, uint32_t>> quadlets) {
     std::array<uint8_t, 108> rom{};
-    for (const auto& [index, value] : quadlets) platform::StoreBig32(&rom[4 * index], value);
+    for (const auto& [index, value] : quadlets) Platform::StoreBig32(&rom[4 * index], value);
     return rom;
 }
 
@@ -169,14 +169,14 @@ TEST(Sbp2UnsolicitedRing, AFloodKeepsTheFirst255InOrderAndCountsTheRest) {
     Sbp2UnsolicitedRing ring;
     for (uint32_t i = 0; i < 300; ++i) {
         Sbp2UnsolicitedRing::Record record{};
-        platform::StoreBig32(record.data(), i);
+        Platform::StoreBig32(record.data(), i);
         ring.Put(record);
     }
     EXPECT_EQ(ring.Dropped(), 45u);
     for (uint32_t i = 0; i < 255; ++i) {
         const auto record = ring.Take();
         ASSERT_TRUE(record.has_value());
-        EXPECT_EQ(platform::LoadBig32(record->data()), i);
+        EXPECT_EQ(Platform::LoadBig32(record->data()), i);
     }
     EXPECT_FALSE(ring.Take().has_value());
 }

@@ -31,7 +31,7 @@ inline constexpr const char* kFirmware = "TLX00042\\FIRMWARE\\FW0302.BIN";
 // unseen while a time-out passes, however slowly the machine runs the threads.
 class ClockDriver {
 public:
-    ClockDriver(platform::FakeClock& clock, simfire::SimFireBus& bus, uint32_t stepMs = 100)
+    ClockDriver(Platform::FakeClock& clock, simfire::SimFireBus& bus, uint32_t stepMs = 100)
         : thread_([this, &clock, &bus, stepMs] {
               while (!stop_.load()) {
                   std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -62,15 +62,15 @@ protected:
         const std::string prefix = "tethrix-fire-test-" + std::to_string(getpid());
         setenv("TETHRIX_IPC_PREFIX", prefix.c_str(), 1);
     }
-    ~FireSimFixture() override { platform::NamedMutex::RemoveForTesting("CindraMutex"); }
+    ~FireSimFixture() override { Platform::NamedMutex::RemoveForTesting("CindraMutex"); }
 
     simfire::SimFireBus& Bus() { return bus_.Bus(); }
 
     uint32_t Plug(simfire::CameraConfig config = {}) { return Bus().Plug(std::move(config)); }
 
     uint32_t OpenDevice(uint32_t camera) {
-        platform::fw1394::Handle handle = 0;
-        EXPECT_EQ(platform::fw1394::Open(Bus().DevicePath(camera), &handle), 0u);
+        Platform::fw1394::Handle handle = 0;
+        EXPECT_EQ(Platform::fw1394::Open(Bus().DevicePath(camera), &handle), 0u);
         return handle;
     }
 
@@ -82,13 +82,13 @@ protected:
         EXPECT_EQ(counters.openHandles, 0u);
         EXPECT_EQ(counters.exposedRanges, 0u);
         EXPECT_EQ(counters.pendingRequests, 0u);
-        EXPECT_EQ(platform::fw1394::OpenHandleCount(), 0u);
+        EXPECT_EQ(Platform::fw1394::OpenHandleCount(), 0u);
     }
 
     uint64_t Now() { return clock_.NowMs(); }
 
-    platform::FakeClock clock_;
-    platform::ScopedClock scopedClock_;
+    Platform::FakeClock clock_;
+    Platform::ScopedClock scopedClock_;
     simfire::ScopedSimFireBus bus_;
 };
 

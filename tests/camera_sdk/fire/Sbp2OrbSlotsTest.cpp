@@ -80,7 +80,7 @@ TEST_F(Sbp2OrbSlotsTest, ALateStatusArrivingDuringTheNextCommandIsNotItsAnswer) 
     Bus().Pump();
     getting.join();
     ASSERT_EQ(getResult.load(), 0u);
-    EXPECT_EQ(platform::LoadBig32(value), 250u) << "storageImagesRemaining, not the read's data check";
+    EXPECT_EQ(Platform::LoadBig32(value), 250u) << "storageImagesRemaining, not the read's data check";
     EXPECT_EQ(camera->Connection()->StrayStatuses(), 1u);
 }
 
@@ -137,7 +137,7 @@ TEST_F(Sbp2OrbSlotsTest, ACameraThatForgotTheLoginIsLoggedInAgain) {
     Bus().WithCamera(camera_, [](simfire::SimFireCamera& c) { c.Target().ForgetLoginForTesting(); });
     uint8_t value[4] = {};
     ASSERT_EQ(camera->Get(value, 4, 2), 0u);
-    EXPECT_EQ(platform::LoadBig32(value), 250u);
+    EXPECT_EQ(Platform::LoadBig32(value), 250u);
     EXPECT_EQ(Lines("ORB refused").size(), 1u);
     EXPECT_EQ(Lines("LOGIN id").size(), 2u);
 }

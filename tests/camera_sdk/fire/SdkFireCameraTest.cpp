@@ -579,7 +579,7 @@ TEST_F(SdkFireCameraTest, DeviceFaultsReachTheCallerOrAreRidden) {
 TEST_F(SdkFireCameraTest, ARemovedCameraStaysRemovedUntilItsSourceCloses) {
     OpenCamera();
     Bus().Unplug(cameraId_);
-    platform::devices::PumpDeviceNotices();
+    Platform::devices::PumpDeviceNotices();
     SdkPollRecord poll;
     EXPECT_EQ(DCPollImages(&camera_, &poll), 0x5E0F);
     EXPECT_EQ(DCTestCamera(&camera_), 0x5E0F);

@@ -68,11 +68,11 @@ TEST(SdkFirePropertyList, FaultyFilesNeverChangeARecordOrReadPastTheEnd) {
         size_t records;
     } rows[] = {
         {"an extra offset into the records",
-         [](std::vector<uint8_t>& f) { platform::StoreBig16(&f[8 + kCard * 84 + 72], 20); }, kCard + 2},
+         [](std::vector<uint8_t>& f) { Platform::StoreBig16(&f[8 + kCard * 84 + 72], 20); }, kCard + 2},
         {"an extra offset past the end",
-         [](std::vector<uint8_t>& f) { platform::StoreBig16(&f[8 + kCard * 84 + 72], 0xFFF0); }, kCard + 2},
+         [](std::vector<uint8_t>& f) { Platform::StoreBig16(&f[8 + kCard * 84 + 72], 0xFFF0); }, kCard + 2},
         {"a shared tip entry",
-         [](std::vector<uint8_t>& f) { platform::StoreBig16(&f[8 + (kCard + 1) * 84 + 72], ExtraOffsetAt(f, kCard)); },
+         [](std::vector<uint8_t>& f) { Platform::StoreBig16(&f[8 + (kCard + 1) * 84 + 72], ExtraOffsetAt(f, kCard)); },
          kCard + 2},
         {"unterminated texts", [](std::vector<uint8_t>& f) { std::memset(&f[8], 'K', 64); }, kCard + 2},
         {"the file ends inside a record", [](std::vector<uint8_t>& f) { f.resize(8 + 3 * 84 + 40); }, 3},

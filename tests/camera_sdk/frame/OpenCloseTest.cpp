@@ -134,7 +134,7 @@ TEST_F(OpenCloseTest, ManagerMadeByEnumerationIsAdoptedAndDestroyedByTheLastClos
 }
 
 TEST_F(OpenCloseTest, OpenThatRunsOutOfMemoryLeavesTheSdkClosed) {
-    using foundation::AllocFailureInjector;
+    using PictavelCore::AllocFailureInjector;
     const int32_t base = Memory();
     int32_t result = DC_STATUS_NO_MEMORY;
     int failedOpens = 0;

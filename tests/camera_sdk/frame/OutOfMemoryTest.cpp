@@ -11,7 +11,7 @@ using namespace TethrixSdk;
 
 namespace {
 
-using foundation::AllocFailureInjector;
+using PictavelCore::AllocFailureInjector;
 
 SdkSourceFactory::Creators OutOfMemoryCreators() {
     SdkSourceFactory::Creators creators;

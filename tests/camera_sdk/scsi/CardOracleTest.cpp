@@ -101,13 +101,13 @@ TEST_F(CardOracleTest, CardsWeChangedPassFsckAndReadBack) {
     for (int i = 1; i <= 4; ++i) {
         fatgen::FatFileSpec file;
         file.name = "IMG0000" + std::to_string(i) + ".TIF";
-        file.content = PatternFile::Bytes(20000 + i * 1000, uint32_t(i));
+        file.content = hostfix::PatternFile::Bytes(20000 + i * 1000, uint32_t(i));
         file.time = uint16_t(0x5000 + 4 - i);  // newest first in the root: the volume sorts them
         builder.AddFile(file);
     }
     fatgen::FatFileSpec erased;
     erased.name = "IMG00009.TIF";
-    erased.content = PatternFile::Bytes(5000, 9);
+    erased.content = hostfix::PatternFile::Bytes(5000, 9);
     erased.erased = fatgen::Erased::kFreeChain;
     builder.AddFile(erased);
     builder.Build(store_);
@@ -126,11 +126,11 @@ TEST_F(CardOracleTest, CardsWeChangedPassFsckAndReadBack) {
         EXPECT_NE(mdir.text.find(name), std::string::npos) << name << " in\n" << mdir.text;
     }
     EXPECT_EQ(mdir.text.find("IMG00002"), std::string::npos);
-    std::vector<uint8_t> third = PatternFile::Bytes(23000, 3);
+    std::vector<uint8_t> third = hostfix::PatternFile::Bytes(23000, 3);
     std::copy(std::begin(patch), std::end(patch), third.begin() + 4090);
     EXPECT_EQ(Mtype("IMG00003.TIF"), Text(third));
-    EXPECT_EQ(Mtype("IMG00001.TIF"), Text(PatternFile::Bytes(21000, 1)));
-    EXPECT_EQ(Mtype("DMG00009.TIF"), Text(PatternFile::Bytes(5000, 9)));
+    EXPECT_EQ(Mtype("IMG00001.TIF"), Text(hostfix::PatternFile::Bytes(21000, 1)));
+    EXPECT_EQ(Mtype("DMG00009.TIF"), Text(hostfix::PatternFile::Bytes(5000, 9)));
 }
 
 // The smallest card of 4085 clusters is a FAT16 volume to every reader; one cluster fewer and
@@ -160,7 +160,7 @@ TEST_F(CardOracleTest, TheSmallestCardIsFat16ToOutsideToolsAndASmallerOneIsRefus
         EXPECT_EQ(fsck.exitCode, 0) << fsck.text;
         EXPECT_NE(fsck.text.find("4085"), std::string::npos) << fsck.text;
         // mtools writes a file by its own reading of the FAT; the volume reads it back whole.
-        const std::vector<uint8_t> bytes = PatternFile::Bytes(30000, 5);
+        const std::vector<uint8_t> bytes = hostfix::PatternFile::Bytes(30000, 5);
         std::ofstream(folder_ + "/a.bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         const Output copy = RunCommand(Tool("mcopy") + " -i " + image + " '" + folder_ + "/a.bin' ::IMG00001.TIF");
@@ -196,7 +196,7 @@ TEST_F(CardOracleTest, CardsOfMkfsAndMcopyAreReadByTheVolume) {
                                     {"d.bin", "IMG00002.JPG", 1}};
     uint32_t number = 1;
     for (const Source& file : files) {
-        const std::vector<uint8_t> bytes = PatternFile::Bytes(file.size, number++);
+        const std::vector<uint8_t> bytes = hostfix::PatternFile::Bytes(file.size, number++);
         std::ofstream(folder_ + "/" + file.local, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         const Output copy =
@@ -221,7 +221,7 @@ TEST_F(CardOracleTest, CardsOfMkfsAndMcopyAreReadByTheVolume) {
           std::tuple{static_cast<const char*>(longName), 9999u, 3u}, std::tuple{"IMG00002.JPG", 1u, 4u}}) {
         std::vector<uint8_t> got(size);
         EXPECT_EQ(volume.ReadRange(name, 0, size, got.data()), 0) << name;
-        EXPECT_EQ(got, PatternFile::Bytes(size, seed)) << name;
+        EXPECT_EQ(got, hostfix::PatternFile::Bytes(size, seed)) << name;
     }
     uint16_t deleted = 0;
     EXPECT_EQ(volume.DeleteFile("IMG00001.TIF", &deleted), 0);
@@ -231,7 +231,7 @@ TEST_F(CardOracleTest, CardsOfMkfsAndMcopyAreReadByTheVolume) {
     const Output mdir = Mdir();
     EXPECT_EQ(mdir.text.find("IMG00001.TIF"), std::string::npos) << mdir.text;
     EXPECT_EQ(mdir.text.find("Long picture"), std::string::npos) << mdir.text;
-    EXPECT_EQ(Mtype("IMG00001.WAV"), Text(PatternFile::Bytes(3000, 2)));
+    EXPECT_EQ(Mtype("IMG00001.WAV"), Text(hostfix::PatternFile::Bytes(3000, 2)));
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ protected:
         return bytes;
     }
 
-    FolderFixture host_;
+    hostfix::FolderFixture host_;
     FakeImageFactory factory_;
     fatgen::FatCardLayout layout_;
 };

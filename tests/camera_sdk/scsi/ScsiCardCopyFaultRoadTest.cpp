@@ -194,7 +194,7 @@ protected:
 
     bool RunCase(const Fault& fault) {
         Begin();
-        std::optional<platform::ScopedFsFault> hostFault;
+        std::optional<Platform::ScopedFsFault> hostFault;
         if (testsupport::OnTheBus(fault.kind)) {
             Bus().AddFault(fault.Rule());
         } else {

@@ -31,10 +31,10 @@ TEST_F(ScsiEndToEndTest, ListsCopiesCapturesDeletesRecoversAndFormats) {
     }
     EXPECT_EQ(host_.Names(), (std::vector<std::string>{"IMG00001.TIF", "IMG00001.WAV", "IMG00002.TIF", "IMG00003.JPG",
                                                        "IMG00003.WAV"}));
-    EXPECT_EQ(host_.Read("IMG00001.TIF"), PatternFile::Bytes(200000, 1));
-    EXPECT_EQ(host_.Read("IMG00002.TIF"), PatternFile::Bytes(0x39000 + 1, 2));
-    EXPECT_EQ(host_.Read("IMG00003.JPG"), PatternFile::Bytes(30000, 3));
-    EXPECT_EQ(host_.Read("IMG00001.WAV"), WavWriter::Build(4000, 8000, At(1, 30)));
+    EXPECT_EQ(host_.Read("IMG00001.TIF"), hostfix::PatternFile::Bytes(200000, 1));
+    EXPECT_EQ(host_.Read("IMG00002.TIF"), hostfix::PatternFile::Bytes(0x39000 + 1, 2));
+    EXPECT_EQ(host_.Read("IMG00003.JPG"), hostfix::PatternFile::Bytes(30000, 3));
+    EXPECT_EQ(host_.Read("IMG00001.WAV"), hostfix::WavWriter::Build(4000, 8000, At(1, 30)));
     EXPECT_EQ(DCCopyImageToFolder(&source, 0, host_.Path().c_str(), nullptr, 1), 80) << "no copy replaces a file";
 
     ASSERT_EQ(DCCaptureImage(&source), 0);
@@ -42,7 +42,7 @@ TEST_F(ScsiEndToEndTest, ListsCopiesCapturesDeletesRecoversAndFormats) {
     EXPECT_EQ(poll.words[6], 1);
     EXPECT_EQ(poll.words[3], 1);
     ASSERT_EQ(ListedNames(source).size(), 4u);
-    FolderFixture memory;
+    hostfix::FolderFixture memory;
     ASSERT_EQ(DCCopyImageToFolder(&source, 2, (memory.Path() + "/PICTURE.TIF").c_str(), nullptr, 0), 0);
     EXPECT_EQ(memory.Read("PICTURE.TIF"), camera->MemoryImages()[0]);
 
@@ -59,10 +59,10 @@ TEST_F(ScsiEndToEndTest, ListsCopiesCapturesDeletesRecoversAndFormats) {
               (std::vector<std::string>{"DMG00001.TIF", "IMG00002.TIF", "DMG00004.TIF", "", "IMG00003.JPG"}));
     const fatgen::FatCheckReport report = fatgen::FatCardChecker::Check(camera->Card());
     EXPECT_TRUE(report.Clean()) << report.Text();
-    EXPECT_EQ(fatgen::FatCardChecker::ReadFile(camera->Card(), "DMG00004.TIF"), PatternFile::Bytes(70000, 4));
-    EXPECT_EQ(fatgen::FatCardChecker::ReadFile(camera->Card(), "DMG00001.TIF"), PatternFile::Bytes(200000, 1));
+    EXPECT_EQ(fatgen::FatCardChecker::ReadFile(camera->Card(), "DMG00004.TIF"), hostfix::PatternFile::Bytes(70000, 4));
+    EXPECT_EQ(fatgen::FatCardChecker::ReadFile(camera->Card(), "DMG00001.TIF"), hostfix::PatternFile::Bytes(200000, 1));
     EXPECT_EQ(fatgen::FatCardChecker::ReadFile(camera->Card(), "DMG00001.WAV"),
-              WavWriter::Build(4000, 8000, At(1, 30)));
+              hostfix::WavWriter::Build(4000, 8000, At(1, 30)));
 
     std::vector<int32_t> states;
     DCProgressRecord progress{[](int32_t state, int32_t, int32_t, void* user) {

@@ -45,7 +45,7 @@ TEST_P(ScsiFaultTable, GivesItsStatusAndNoPartialFile) {
     EXPECT_GE(Now() - before, c.minimumMs);
     EXPECT_LE(Now() - before, c.maximumMs);
     if (c.status == 0) {
-        EXPECT_EQ(host_.Read("IMG00001.TIF"), PatternFile::Bytes(300000, 1));
+        EXPECT_EQ(host_.Read("IMG00001.TIF"), hostfix::PatternFile::Bytes(300000, 1));
     } else {
         EXPECT_TRUE(host_.Names().empty());
     }

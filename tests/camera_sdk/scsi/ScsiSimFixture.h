@@ -23,7 +23,7 @@ protected:
 
     ~ScsiSimFixture() override {
         // Nothing may stay with the layer once a test is over.
-        EXPECT_EQ(platform::aspi::Counters().pending, 0u);
+        EXPECT_EQ(Platform::aspi::Counters().pending, 0u);
     }
 
     simscsi::SimScsiBus& Bus() { return bus_.Bus(); }
@@ -41,7 +41,7 @@ protected:
                                     uint16_t date = 0x2A61) {
         fatgen::FatFileSpec file;
         file.name = name;
-        file.content = PatternFile::Bytes(size, number);
+        file.content = hostfix::PatternFile::Bytes(size, number);
         file.time = time;
         file.date = date;
         return file;
@@ -50,7 +50,7 @@ protected:
     static fatgen::FatFileSpec Sound(const std::string& name, uint32_t samples, uint16_t time) {
         fatgen::FatFileSpec file;
         file.name = name;
-        file.content = WavWriter::Build(samples, 8000, uint16_t(time));
+        file.content = hostfix::WavWriter::Build(samples, 8000, uint16_t(time));
         file.time = time;
         return file;
     }
@@ -60,7 +60,7 @@ protected:
 
     uint64_t Now() { return clock_.NowMs(); }
 
-    platform::WaitDrivenClock clock_;
-    platform::ScopedClock scopedClock_;
+    Platform::WaitDrivenClock clock_;
+    Platform::ScopedClock scopedClock_;
     simscsi::ScopedSimScsiBus bus_;
 };

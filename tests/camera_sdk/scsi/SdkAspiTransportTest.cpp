@@ -139,8 +139,8 @@ TEST_F(SdkAspiTransportTest, DataCrossesAtTheBusRateWhereverTheHostSendsIt) {
     auto transport = Transport();
     constexpr uint64_t kRate = 10000000;
     Bus().SetRate(0, 2, kRate);
-    platform::FineClock clock;
-    platform::ScopedClock scoped(clock);
+    Platform::FineClock clock;
+    Platform::ScopedClock scoped(clock);
     std::vector<uint8_t> buffer(120 * 512);
     const int32_t blocks[] = {120, 64, 8, 1};
     uint64_t bytes = 0;
@@ -170,7 +170,7 @@ TEST_F(SdkAspiTransportTest, SmallAdaptersGetChunksOfHalfTheSize) {
 TEST_F(SdkAspiTransportTest, VendorReadsAdvanceTheByteAddress) {
     simscsi::ScsiTargetConfig config;
     auto camera = AddCamera(config);
-    camera->SetMemoryImages({PatternFile::Bytes(0x20000, 3)});
+    camera->SetMemoryImages({hostfix::PatternFile::Bytes(0x20000, 3)});
     auto transport = Transport();
     std::vector<uint8_t> buffer(0x10000);
     EXPECT_EQ(transport->VendorRead(0x100, 0x10000, 0, buffer.data()), 0);
@@ -214,14 +214,14 @@ TEST_F(SdkAspiTransportTest, AFinalStatusIsNotWaitedFor) {
 
 TEST_F(SdkAspiTransportTest, ALaterCompletionIsWaitedFor) {
     auto camera = AddCamera();
-    camera->Card().WriteSector(7, PatternFile::Bytes(512, 9).data());
+    camera->Card().WriteSector(7, hostfix::PatternFile::Bytes(512, 9).data());
     auto transport = Transport();
     Fail(0x28, {ScsiFaultKind::kDelay, 0, -1, 0, 300});
     std::vector<uint8_t> sector(512);
     const uint64_t before = Now();
     EXPECT_EQ(transport->ReadBlocks(7, 1, 512, sector.data()), 0);
     EXPECT_EQ(Now() - before, 300u);
-    EXPECT_EQ(sector, PatternFile::Bytes(512, 9));
+    EXPECT_EQ(sector, hostfix::PatternFile::Bytes(512, 9));
 }
 
 TEST_F(SdkAspiTransportTest, ARequestThatNeverCompletesIsAbortedAfterTenSeconds) {
@@ -238,10 +238,10 @@ TEST_F(SdkAspiTransportTest, ARequestThatNeverCompletesIsAbortedAfterTenSeconds)
 
 TEST_F(SdkAspiTransportTest, ALateCompletionAfterTheAbortIsDiscarded) {
     auto camera = AddCamera();
-    camera->Card().WriteSector(3, PatternFile::Bytes(512, 4).data());
+    camera->Card().WriteSector(3, hostfix::PatternFile::Bytes(512, 4).data());
     auto transport = Transport();
     Fail(0x28, {ScsiFaultKind::kLateAfterAbort, 0, -1, 0, 15000});
-    const uint32_t discardedBefore = platform::aspi::Counters().lateDiscarded;
+    const uint32_t discardedBefore = Platform::aspi::Counters().lateDiscarded;
     {
         std::vector<uint8_t> sector(512, 0xAB);
         EXPECT_EQ(transport->ReadBlocks(3, 1, 512, sector.data()), 0x501A);
@@ -250,7 +250,7 @@ TEST_F(SdkAspiTransportTest, ALateCompletionAfterTheAbortIsDiscarded) {
     // The device answers after all; nothing of it may reach the freed block or buffer.
     clock_.RunUntil(Now() + 10000);
     EXPECT_EQ(Bus().Counters().lateDeliveries, 1u);
-    EXPECT_EQ(platform::aspi::Counters().lateDiscarded, discardedBefore + 1);
+    EXPECT_EQ(Platform::aspi::Counters().lateDiscarded, discardedBefore + 1);
 }
 
 TEST_F(SdkAspiTransportTest, AnInquiryThatStaysPendingGivesUpAfterTenSeconds) {
@@ -265,16 +265,16 @@ TEST_F(SdkAspiTransportTest, AnInquiryThatStaysPendingGivesUpAfterTenSeconds) {
 
 TEST_F(SdkAspiTransportTest, WithoutTheModuleOrAnEntryPointEveryRequestFails) {
     AddCamera();
-    platform::UnregisterBuiltinModule(platform::aspi::kModuleName);
+    Platform::UnregisterBuiltinModule(Platform::aspi::kModuleName);
     {
         SdkAspiTransport transport;
         EXPECT_EQ(transport.IsReady(), 0);
         EXPECT_EQ(transport.TestUnitReady(), 0x410D);
         EXPECT_EQ(transport.HostAdapterInquiry(0), 0x410D);
     }
-    platform::RegisterBuiltinModule(platform::aspi::kModuleName, [](const std::string& entry) -> void* {
-        if (entry == platform::aspi::kSupportEntry)
-            return reinterpret_cast<void*>(&platform::aspi::GetASPI32SupportInfo);
+    Platform::RegisterBuiltinModule(Platform::aspi::kModuleName, [](const std::string& entry) -> void* {
+        if (entry == Platform::aspi::kSupportEntry)
+            return reinterpret_cast<void*>(&Platform::aspi::GetASPI32SupportInfo);
         return nullptr;
     });
     SdkAspiTransport transport;

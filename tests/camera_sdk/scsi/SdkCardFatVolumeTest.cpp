@@ -37,7 +37,7 @@ SdkCardGeometry CardGeometryOf(const fatgen::FatGeometry& g) { return {g.heads, 
 FatFileSpec File(const std::string& name, uint32_t size, uint32_t number, uint16_t time = 0x5000) {
     FatFileSpec file;
     file.name = name;
-    file.content = PatternFile::Bytes(size, number);
+    file.content = hostfix::PatternFile::Bytes(size, number);
     file.time = time;
     return file;
 }
@@ -188,7 +188,7 @@ TEST_F(SdkCardFatVolumeTest, ReadsFragmentedChainsAcrossClusterEdges) {
     fragmented.fragmented = true;
     builder.AddFile(File("PLAIN.TIF", 70000, 2)).AddFile(fragmented);
     Build(builder);
-    const std::vector<uint8_t> whole = PatternFile::Bytes(5 * 1024 + 37, 1);
+    const std::vector<uint8_t> whole = hostfix::PatternFile::Bytes(5 * 1024 + 37, 1);
     for (uint32_t offset : {0u, 1u, 1023u, 1024u, 2047u, 3000u}) {
         for (uint32_t length : {1u, 2u, 1025u, 2048u}) {
             if (offset + length > whole.size()) continue;
@@ -199,7 +199,7 @@ TEST_F(SdkCardFatVolumeTest, ReadsFragmentedChainsAcrossClusterEdges) {
         }
     }
     SdkStatus status = kStatusNotWritten;
-    EXPECT_EQ(Read("PLAIN.TIF", 0, 70000, &status), PatternFile::Bytes(70000, 2));
+    EXPECT_EQ(Read("PLAIN.TIF", 0, 70000, &status), hostfix::PatternFile::Bytes(70000, 2));
     EXPECT_EQ(status, 0);
     // Beyond its end the file has nothing to give; what the caller holds there stays.
     const std::vector<uint8_t> tail = Read("FRAG.TIF", uint32_t(whole.size()) - 4, 8, &status);
@@ -218,7 +218,7 @@ TEST_F(SdkCardFatVolumeTest, ClustersOf64KiBAreReadWhole) {
     SdkCardFatVolume volume(CardGeometryOf(big), &disk);
     std::vector<uint8_t> got(200000);
     EXPECT_EQ(volume.ReadRange("BIG.TIF", 0, 200000, got.data()), 0);
-    EXPECT_EQ(got, PatternFile::Bytes(200000, 7));
+    EXPECT_EQ(got, hostfix::PatternFile::Bytes(200000, 7));
 }
 
 TEST_F(SdkCardFatVolumeTest, AWriteChangesOnlyItsBytes) {
@@ -227,7 +227,7 @@ TEST_F(SdkCardFatVolumeTest, AWriteChangesOnlyItsBytes) {
     file.fragmented = true;
     builder.AddFile(file);
     Build(builder);
-    std::vector<uint8_t> expected = PatternFile::Bytes(4000, 1);
+    std::vector<uint8_t> expected = hostfix::PatternFile::Bytes(4000, 1);
     const uint8_t ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     for (uint32_t offset : {100u, 1019u}) {  // inside one cluster, then across an edge
         ASSERT_EQ(Volume().WriteRange("IMG00001.TIF", offset, sizeof ten, ten), 0);
@@ -313,12 +313,12 @@ TEST_F(SdkCardFatVolumeTest, DeletingOnACrossLinkedCardLeavesTheOtherFilesCluste
     uint16_t deleted = 0;
     ASSERT_EQ(Volume().DeleteFile("B.TIF", &deleted), 0);
     SdkStatus status = kStatusNotWritten;
-    EXPECT_EQ(Read("A.TIF", 0, 1500, &status), PatternFile::Bytes(1500, 1));
+    EXPECT_EQ(Read("A.TIF", 0, 1500, &status), hostfix::PatternFile::Bytes(1500, 1));
     EXPECT_EQ(status, 0);
     SdkCardFatVolume fromCard(CardGeometryOf(kCardGeometry), &disk_);
     std::vector<uint8_t> bytes(1500);
     EXPECT_EQ(fromCard.ReadRange("A.TIF", 0, 1500, bytes.data()), 0);
-    EXPECT_EQ(bytes, PatternFile::Bytes(1500, 1));
+    EXPECT_EQ(bytes, hostfix::PatternFile::Bytes(1500, 1));
     EXPECT_EQ(fromCard.DeleteFile("A.TIF", &deleted), 0) << "A's own delete frees its clusters";
     EXPECT_EQ(fromCard.UsedClusters(), 0);
 }
@@ -345,7 +345,7 @@ TEST_F(SdkCardFatVolumeTest, LongNamesSurviveADelete) {
     EXPECT_EQ(Volume().DeleteFile("IMG00001.TIF", &deleted), 0);
     const fatgen::FatCheckReport report = Check();
     EXPECT_TRUE(report.Clean()) << report.Text();
-    EXPECT_EQ(fatgen::FatCardChecker::ReadFile(store_, "IMG00002.TIF"), PatternFile::Bytes(2000, 2));
+    EXPECT_EQ(fatgen::FatCardChecker::ReadFile(store_, "IMG00002.TIF"), hostfix::PatternFile::Bytes(2000, 2));
 }
 
 struct UndeleteCase {
@@ -414,7 +414,7 @@ TEST_F(SdkCardFatVolumeTest, UndeleteEndsOnTheLastFreeClusterAndRestoresOnlyTifA
     EXPECT_EQ(Volume().Undelete(), 0);
     EXPECT_EQ(Names("*"), (std::vector<std::string>{"DMG00003.tif", "DOTE.WAV"}));
     SdkStatus status = kStatusNotWritten;
-    EXPECT_EQ(Read("DOTE.WAV", 0, 1000, &status), PatternFile::Bytes(1000, 3));
+    EXPECT_EQ(Read("DOTE.WAV", 0, 1000, &status), hostfix::PatternFile::Bytes(1000, 3));
     EXPECT_EQ(status, sdk_status::kOk);
 }
 

@@ -230,7 +230,7 @@ TEST_F(SdkScsiCameraTest, FormatAndRecoveryWaitUntilNoImageIsOpen) {
 class SdkScsiCameraFirmware : public ScsiCameraFixture {
 protected:
     std::vector<uint8_t> WriteFirmware(uint32_t size) {
-        std::vector<uint8_t> bytes = PatternFile::Bytes(size, 77);
+        std::vector<uint8_t> bytes = hostfix::PatternFile::Bytes(size, 77);
         host_.AddBytes("TLXE3.BIN", bytes, 1000000000);
         return bytes;
     }

@@ -158,7 +158,7 @@ TEST(FireStudioRoad, FindOpenConfigureCaptureCopyRenameDeleteFormat) {
         EXPECT_EQ(FileBytes(host / simstudio::FireSceneCamera::ChartName(n)), expected.Chart(n)) << n;
     }
     EXPECT_EQ(FileBytes(host / "IMG_0001.TIF"), expected.Chart(4));
-    EXPECT_EQ(FileBytes(host / "TLX_0001.WAV"), WavWriter::Build(4000, 8000, 1));
+    EXPECT_EQ(FileBytes(host / "TLX_0001.WAV"), hostfix::WavWriter::Build(4000, 8000, 1));
     EXPECT_EQ(std::distance(fs::directory_iterator(host), fs::directory_iterator()), 5);
     EXPECT_EQ(DCCopyImageToFolder(&folder, 0, host.c_str(), nullptr, 0), 80) << "never over an existing file";
 

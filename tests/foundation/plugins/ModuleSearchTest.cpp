@@ -17,14 +17,14 @@ namespace {
 using namespace PictavelCore;
 
 // Some real module to copy under the names a case needs.
-std::string AnyModule() { return platform::ProgramFolder() + "/libTLXGen3Body.so"; }
+std::string AnyModule() { return Platform::ProgramFolder() + "/libTLXGen3Body.so"; }
 
 // The file a bare name resolves to, or "" when nothing loads.
 std::string Found(const std::string& name) {
-    const platform::ModuleHandle handle = platform::LoadLibrary(name);
+    const Platform::ModuleHandle handle = Platform::LoadLibrary(name);
     if (!handle) return "";
-    const std::string path = platform::ModulePath(handle);
-    platform::FreeLibrary(handle);
+    const std::string path = Platform::ModulePath(handle);
+    Platform::FreeLibrary(handle);
     return path;
 }
 
@@ -38,7 +38,7 @@ TEST(ModuleSearch, ABareNameIsFoundAsLibXThenXFolderByFolder) {
         std::filesystem::copy_file(AnyModule(), file);
     std::filesystem::create_directory(b + "/libW.so");  // a folder of that name is no module
     std::filesystem::copy_file(AnyModule(), third + "/W.so");
-    platform::ScopedModuleSearchPath search({a, b, third});
+    Platform::ScopedModuleSearchPath search({a, b, third});
     struct Case {
         const char* name;
         std::string expected;
@@ -53,9 +53,9 @@ TEST(ModuleSearch, ABareNameIsFoundAsLibXThenXFolderByFolder) {
         {"V.dll", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Found(c.name), c.expected) << c.name;
-    platform::SetLastError(0);
-    EXPECT_EQ(platform::LoadLibrary("V.dll"), 0u);
-    EXPECT_EQ(platform::GetLastError(), uint32_t(platform::kErrorModNotFound));
+    Platform::SetLastError(0);
+    EXPECT_EQ(Platform::LoadLibrary("V.dll"), 0u);
+    EXPECT_EQ(Platform::GetLastError(), uint32_t(Platform::kErrorModNotFound));
 }
 
 TEST(ModuleSearch, TheFoldersAreTheProgramsThenItsPlugInsThenTheVariablesOwn) {
@@ -65,8 +65,8 @@ TEST(ModuleSearch, TheFoldersAreTheProgramsThenItsPlugInsThenTheVariablesOwn) {
     const char* saved = std::getenv("TETHRIX_MODULE_PATH");
     const std::string previous = saved ? saved : "";
     setenv("TETHRIX_MODULE_PATH", ("/no/such::" + extra).c_str(), 1);
-    const std::string program = platform::ProgramFolder();
-    EXPECT_EQ(platform::ModuleSearchPath(),
+    const std::string program = Platform::ProgramFolder();
+    EXPECT_EQ(Platform::ModuleSearchPath(),
               (std::vector<std::string>{program, program + "/PlugIns", "/no/such", extra}));
     EXPECT_EQ(Found("OnlyHere.dll"), extra + "/libOnlyHere.so");
     EXPECT_EQ(Found("QLNXSimReader.dll"), program + "/PlugIns/libQLNXSimReader.so");

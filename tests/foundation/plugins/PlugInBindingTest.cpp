@@ -22,7 +22,7 @@ namespace {
 
 using namespace PictavelCore;
 
-std::string Bin(const std::string& name) { return platform::ProgramFolder() + "/" + name; }
+std::string Bin(const std::string& name) { return Platform::ProgramFolder() + "/" + name; }
 std::string Variant(const std::string& name) { return Bin("variants/libqlnx_" + name + ".so"); }
 
 // Points QLNX_SIM_JOURNAL at a fresh file while it lives.

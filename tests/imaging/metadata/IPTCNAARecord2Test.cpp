@@ -114,7 +114,7 @@ TEST(IPTCNAARecord2, AFailedGrowthLeavesTheRecordAsItWas) {
     ASSERT_TRUE(Add(record, kObjectName, "kept"));
     const std::string preview(7360, 'p');
     {
-        foundation::AllocFailureInjector refuse(foundation::AllocFailureInjector::Mode::kFailAtLeast, 5000);
+        PictavelCore::AllocFailureInjector refuse(PictavelCore::AllocFailureInjector::Mode::kFailAtLeast, 5000);
         EXPECT_FALSE(Add(record, kObjectPreview, preview));
     }
     EXPECT_EQ(record.GetCapacity(), 4096u);

@@ -14,7 +14,9 @@
 #include "platform/Threads.h"
 #include "tests/install_helpers/HelperTree.h"
 
-namespace reg = platform::registry;
+using namespace TethrixInstall;
+
+namespace reg = Platform::registry;
 
 namespace {
 
@@ -35,11 +37,11 @@ protected:
     // tracing as fresh as in a new process.
     int Install(const char* commandLine) {
         ResetTracingForTesting();
-        txDebugSupportEx<attachdrv::kTraceId> trace("attachdrv");
-        return attachdrv::InstallSoftware(txString(commandLine));
+        txDebugSupportEx<Attachdrv::kTraceId> trace("attachdrv");
+        return Attachdrv::InstallSoftware(txString(commandLine));
     }
     std::set<std::string> Store() const {
-        const auto names = platform::ListFolder(windows_ + "/inf");
+        const auto names = Platform::ListFolder(windows_ + "/inf");
         return names ? std::set<std::string>(names->begin(), names->end()) : std::set<std::string>{};
     }
     std::string RunonceData() const { return "\"" + product_ + "attachdrv\" /delayPOSTREBOOT"; }
@@ -82,20 +84,20 @@ TEST_F(AttachdrvTest, OnXpCindraGoesInBeforeWireluxAndASecondRunReplacesBoth) {
 
 TEST_F(AttachdrvTest, TheVersionTableDecidesWhatIsInstalled) {
     struct Case {
-        platform::OsVersion os;
+        Platform::OsVersion os;
         const char* line;  // "" for none
         bool installs;
     } cases[] = {
-        {{platform::kPlatformWin32Windows, 4, 0}, "InstallSoftware: Windows 95 Not Supported \n\n", false},
-        {{platform::kPlatformWin32Windows, 4, 10},
+        {{Platform::kPlatformWin32Windows, 4, 0}, "InstallSoftware: Windows 95 Not Supported \n\n", false},
+        {{Platform::kPlatformWin32Windows, 4, 10},
          "InstallSoftware: Windows 98 or Windows Me Not Supported \n\n",
          false},
-        {{platform::kPlatformWin32Windows, 4, 90},
+        {{Platform::kPlatformWin32Windows, 4, 90},
          "InstallSoftware: Windows 98 or Windows Me Not Supported \n\n",
          false},
-        {{platform::kPlatformWin32Nt, 4, 0}, "InstallSoftware: Windows NT 4.0 Not Supported \n\n", false},
-        {{platform::kPlatformWin32Nt, 5, 0}, "InstallSoftware->Win2K \n\n", true},
-        {{platform::kPlatformWin32Nt, 5, 2}, "", false},
+        {{Platform::kPlatformWin32Nt, 4, 0}, "InstallSoftware: Windows NT 4.0 Not Supported \n\n", false},
+        {{Platform::kPlatformWin32Nt, 5, 0}, "InstallSoftware->Win2K \n\n", true},
+        {{Platform::kPlatformWin32Nt, 5, 2}, "", false},
     };
     SeedTraceWord("attachdrv", kTraceToLogFile);
     for (const Case& c : cases) {
@@ -103,7 +105,7 @@ TEST_F(AttachdrvTest, TheVersionTableDecidesWhatIsInstalled) {
         std::filesystem::remove_all(windows_ + "/inf");
         scratch_.MakeFolder("Windows/inf");
         std::filesystem::remove(driveC_ + "/logfile");
-        platform::ScopedOsVersion os(c.os);
+        Platform::ScopedOsVersion os(c.os);
         Install("/delayPOSTREBOOT");
         EXPECT_EQ(LogText(), c.line);
         EXPECT_EQ(Store().size(), c.installs ? 4u : 0u);
@@ -134,24 +136,24 @@ TEST_F(AttachdrvTest, FailuresAreTracedAndTheRunStillEndsWithZero) {
     {
         // A RunonceEx key that cannot be created: nothing is written.
         reg::ScopedRegistryFault refuse(reg::RegistryOp::kCreate, kHklm, kRunonce, 5);
-        EXPECT_EQ(attachdrv::AddToRunonce("CCSZACT", txString("/x/"), "attachdrv.exe", "/delayPOSTREBOOT"), 0);
+        EXPECT_EQ(Attachdrv::AddToRunonce("CCSZACT", txString("/x/"), "attachdrv.exe", "/delayPOSTREBOOT"), 0);
         EXPECT_EQ(Value(kRunonce, "attachdrv.exe").code, 2);
     }
     EXPECT_EQ(Install(""), 0);
 }
 
 TEST_F(AttachdrvTest, WinMainRunsOnceThroughItsHiddenWindowAndItsMessageLoop) {
-    EXPECT_EQ(attachdrv::WinMain("/delayTRUE"), 0);
+    EXPECT_EQ(Attachdrv::WinMain("/delayTRUE"), 0);
     EXPECT_EQ(Value(kRunonce, "attachdrv.exe").code, 0);
     std::filesystem::remove(reg::HiveFilePath(kHklm));
     {
         ScopedWindowFault noWindow;
-        EXPECT_EQ(attachdrv::WinMain("/delayTRUE"), 0);
+        EXPECT_EQ(Attachdrv::WinMain("/delayTRUE"), 0);
     }
     EXPECT_EQ(Value(kRunonce, "attachdrv.exe").code, 2);
     EXPECT_EQ(Value(kAppLogLevelsPath, "attachdrv"), Dword(0));  // its tracing was set up all the same
-    platform::ThreadMessage left;
-    EXPECT_FALSE(platform::PeekMessage(&left));
+    Platform::ThreadMessage left;
+    EXPECT_FALSE(Platform::PeekMessage(&left));
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "tests/install_helpers/TreeSnapshot.h"
 #include "tests/support/common/HeldStdin.h"
 
-namespace dev = platform::devices;
+using namespace TethrixInstall;
+
+namespace dev = Platform::devices;
 
 namespace {
 
@@ -36,7 +38,7 @@ protected:
             Fresh() { ResetTracingForTesting(); }
         } fresh;  // first, before the trace objects read their words
         txDebugSupportEx<16> library{"txlib"};
-        txDebugSupportEx<detachdrv::kTraceId> program{"detachdrv"};
+        txDebugSupportEx<Detachdrv::kTraceId> program{"detachdrv"};
     };
     std::string Inf(const std::string& name) const { return windows_ + "/inf/" + name; }
     std::string DevicesText(bool (*keep)(const inf_fixture::Device&)) const {
@@ -50,7 +52,7 @@ protected:
 TEST_F(DetachdrvTest, OnlyMarkedInfFilesWithinTheScanGoWithTheirPnf) {
     {
         Tracing tracing;
-        detachdrv::RemoveOldInfFiles();
+        Detachdrv::RemoveOldInfFiles();
     }
     for (const inf_fixture::StoredInf& inf : inf_fixture::StoredInfs()) {
         SCOPED_TRACE(inf.name);
@@ -79,14 +81,14 @@ TEST_F(DetachdrvTest, ThePnfIsFoundBesideItsInfWhateverTheFoldersAreCalled) {
         {"/w/a.b/oem.x.inf", "/w/a.b/oem.x.pnf"},
         {"/w/a.b/noext", "/w/a.b/noext.pnf"},
     };
-    for (const Case& c : cases) EXPECT_EQ(detachdrv::PnfPathFor(c.inf), c.pnf) << c.inf;
+    for (const Case& c : cases) EXPECT_EQ(Detachdrv::PnfPathFor(c.inf), c.pnf) << c.inf;
 
     // A Windows folder below "my.info": the companion of oem12.inf goes, "my.pnf" stays.
     const std::string windows = scratch_.MakeFolder("my.info/Windows");
     setenv("TETHRIX_WINDOWS_DIR", windows.c_str(), 1);
     inf_fixture::WriteInfStore(windows);
     const std::string decoy = scratch_.Write("my.pnf", "not ours");
-    detachdrv::DeleteInfPnfFiles(windows + "/inf/oem12.inf");
+    Detachdrv::DeleteInfPnfFiles(windows + "/inf/oem12.inf");
     EXPECT_FALSE(ScratchFolder::Exists(windows + "/inf/oem12.inf"));
     EXPECT_FALSE(ScratchFolder::Exists(windows + "/inf/oem12.pnf"));
     EXPECT_EQ(ScratchFolder::Read(decoy), "not ours");
@@ -95,7 +97,7 @@ TEST_F(DetachdrvTest, ThePnfIsFoundBesideItsInfWhateverTheFoldersAreCalled) {
 TEST_F(DetachdrvTest, OnlyTheCamerasDevicesOfTheFourClassesAreRemoved) {
     {
         Tracing tracing;
-        for (int index = -1; index <= 4; ++index) detachdrv::RemoveTalvoCamera(index);
+        for (int index = -1; index <= 4; ++index) Detachdrv::RemoveTalvoCamera(index);
     }
     EXPECT_EQ(ScratchFolder::Read(windows_ + "/devices.txt"),
               DevicesText([](const inf_fixture::Device& d) { return !d.removed; }));
@@ -108,16 +110,16 @@ TEST_F(DetachdrvTest, OnlyTheCamerasDevicesOfTheFourClassesAreRemoved) {
 }
 
 TEST_F(DetachdrvTest, AFailingClassIsTracedAndTheNextClassStillRuns) {
-    const std::string text122 = platform::SystemErrorText(122);
-    const std::string text13 = platform::SystemErrorText(13);
+    const std::string text122 = Platform::SystemErrorText(122);
+    const std::string text13 = Platform::SystemErrorText(13);
     {
         Tracing tracing;
         dev::ScopedSetupFault noList(dev::SetupCall::kGetClassDevs, 122);
-        detachdrv::RemoveTalvoCamera(0);
-        detachdrv::RemoveTalvoCamera(1);
+        Detachdrv::RemoveTalvoCamera(0);
+        Detachdrv::RemoveTalvoCamera(1);
         dev::ScopedSetupFault noEnum(dev::SetupCall::kEnumDeviceInfo, 13);
-        detachdrv::RemoveTalvoCamera(2);
-        detachdrv::RemoveTalvoCamera(3);
+        Detachdrv::RemoveTalvoCamera(2);
+        Detachdrv::RemoveTalvoCamera(3);
     }
     EXPECT_EQ(LogText(),
               "SetupDiGetClassDevs failed\n"
@@ -141,8 +143,8 @@ TEST_F(DetachdrvTest, DeviceCallFailuresKeepTheDevice) {
         Tracing tracing;
         dev::ScopedSetupFault noId(dev::SetupCall::kGetDeviceInstanceId, 31);
         dev::ScopedSetupFault noRemove(dev::SetupCall::kRemoveDevice, 5, 1);
-        detachdrv::RemoveTalvoCamera(0);  // the id of the first device fails, the camera is the first
-        detachdrv::RemoveTalvoCamera(2);  // its camera's removal fails
+        Detachdrv::RemoveTalvoCamera(0);  // the id of the first device fails, the camera is the first
+        Detachdrv::RemoveTalvoCamera(2);  // its camera's removal fails
     }
     EXPECT_EQ(ScratchFolder::Read(windows_ + "/devices.txt"),
               DevicesText([](const inf_fixture::Device&) { return true; }));
@@ -173,7 +175,7 @@ protected:
 TEST_F(LaunchExeTest, TheQuotedProgramRunsInItsFolderAndItsEndIsAwaited) {
     {
         Tracing tracing;
-        EXPECT_EQ(detachdrv::LaunchExe(txString(folder_.c_str()), "fake_child", "exit7"), 0);
+        EXPECT_EQ(Detachdrv::LaunchExe(txString(folder_.c_str()), "fake_child", "exit7"), 0);
     }
     const std::string command = Quoted("fake_child", "exit7");
     EXPECT_EQ(LogText(), "LaunchExe: " + command + "\n\nCommand process started '" + command +
@@ -188,14 +190,14 @@ TEST_F(LaunchExeTest, AFolderLongerThanAnyFixedBufferStillRuns) {
     ASSERT_GT(deep.size(), 300u);
     std::filesystem::create_directories(deep);
     std::filesystem::copy_file(FAKE_CHILD, deep + "fake_child");
-    EXPECT_EQ(detachdrv::LaunchExe(txString(deep.c_str()), "fake_child", "exit0"), 0);
+    EXPECT_EQ(Detachdrv::LaunchExe(txString(deep.c_str()), "fake_child", "exit0"), 0);
     EXPECT_EQ(ScratchFolder::Read(record_), deep.substr(0, deep.size() - 1) + "\n" + deep + "fake_child\nexit0\n");
 }
 
 TEST_F(LaunchExeTest, ABlockingChildTimesOutAndAMissingOneDoesNotStart) {
     HeldStdin held;
-    platform::ScopedLaunchDeadline deadline(0);
-    EXPECT_EQ(detachdrv::LaunchExe(txString(folder_.c_str()), "fake_child", "block"), 258);
+    Platform::ScopedLaunchDeadline deadline(0);
+    EXPECT_EQ(Detachdrv::LaunchExe(txString(folder_.c_str()), "fake_child", "block"), 258);
     ASSERT_EQ(deadline.Started().size(), 1u);
     const pid_t child = deadline.Started()[0];
     EXPECT_EQ(kill(child, 0), 0);  // left running
@@ -203,7 +205,7 @@ TEST_F(LaunchExeTest, ABlockingChildTimesOutAndAMissingOneDoesNotStart) {
     waitpid(child, nullptr, 0);
     {
         Tracing tracing;
-        EXPECT_EQ(detachdrv::LaunchExe(txString(folder_.c_str()), "Missing.exe", "x"), detachdrv::kNotStarted);
+        EXPECT_EQ(Detachdrv::LaunchExe(txString(folder_.c_str()), "Missing.exe", "x"), Detachdrv::kNotStarted);
     }
     const std::string command = Quoted("missing", "x");
     EXPECT_EQ(LogText(), "LaunchExe: " + command + "\n\nCould not start command process '" + command +
@@ -216,22 +218,22 @@ TEST_F(LaunchExeTest, WithoutTheTokenNothingHappensAndWithItEverythingDoes) {
     const auto before = TreeSnapshot(windows_);
     for (const char* line : {"", "detachtlxnowok", "DetachTlxNowO", "/delayTRUE"}) {
         Tracing tracing;
-        EXPECT_EQ(detachdrv::UnInstallSoftware(txString(line)), 0);
+        EXPECT_EQ(Detachdrv::UnInstallSoftware(txString(line)), 0);
     }
     EXPECT_EQ(TreeSnapshot(windows_), before);
     EXPECT_FALSE(ScratchFolder::Exists(record_));
     {
         ScopedWindowFault noWindow;
         Tracing tracing;
-        EXPECT_EQ(detachdrv::WinMain("DetachTlxNowOk"), 0);
+        EXPECT_EQ(Detachdrv::WinMain("DetachTlxNowOk"), 0);
     }
     EXPECT_EQ(TreeSnapshot(windows_), before);
 
     {
         Tracing tracing;
-        EXPECT_EQ(detachdrv::WinMain("x DetachTlxNowOk y"), 0);
+        EXPECT_EQ(Detachdrv::WinMain("x DetachTlxNowOk y"), 0);
     }
-    EXPECT_STREQ(detachdrv::ProgramFolder().GetText(), folder_.c_str());
+    EXPECT_STREQ(Detachdrv::ProgramFolder().GetText(), folder_.c_str());
     EXPECT_EQ(ScratchFolder::Read(record_),
               folder_.substr(0, folder_.size() - 1) + "\n" + folder_ + "attachdrv\n/delayPOSTREBOOT\n");
     EXPECT_FALSE(ScratchFolder::Exists(Inf("oem0.inf")));

@@ -18,7 +18,7 @@
 #include "tests/install_helpers/TreeSnapshot.h"
 #include "tests/support/common/ScratchFolder.h"
 
-namespace reg = platform::registry;
+namespace reg = Platform::registry;
 
 namespace {
 
@@ -67,7 +67,7 @@ protected:
         std::map<std::string, std::string> values;
         std::string bytes;
         int err = 0;
-        if (!platform::ReadFileBytes(reg::HiveFilePath(reg::kHkeyLocalMachine), reg::RegistryHive::kMaxFileBytes,
+        if (!Platform::ReadFileBytes(reg::HiveFilePath(reg::kHkeyLocalMachine), reg::RegistryHive::kMaxFileBytes,
                                      &bytes, &err))
             return values;
         const auto hive = reg::RegistryHive::Parse(bytes);
@@ -75,7 +75,7 @@ protected:
         if (!hive) return values;
         hive->ForEachValue(
             [&](const std::string& path, const std::string& name, uint32_t type, const std::string& data) {
-                values[platform::FoldAscii(path) + "|" + name] = std::to_string(type) + ":" + data;
+                values[Platform::FoldAscii(path) + "|" + name] = std::to_string(type) + ":" + data;
             });
         return values;
     }
@@ -144,7 +144,7 @@ TEST_F(HelperProgramsTest, ADeferredInstallRunsAfterTheReplayedRestartAndASecond
     ASSERT_EQ(Run(ATTACHDRV, {"/delayTRUE", "x"}), 0);
     EXPECT_EQ(TreeSnapshot(windows_), store);
     const std::string data = RunonceData();
-    EXPECT_EQ(Hive()[platform::FoldAscii(kRunonce) + "|attachdrv.exe"], "1:" + data + '\0');
+    EXPECT_EQ(Hive()[Platform::FoldAscii(kRunonce) + "|attachdrv.exe"], "1:" + data + '\0');
 
     ASSERT_EQ(Replay(data), 0);
     // The first free numbers of the store: 5 for Cindra, which goes first, then 8.
@@ -171,7 +171,7 @@ TEST_F(HelperProgramsTest, WithoutItsTokenDetachdrvAddsOnlyItsMissingTraceWords)
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"detachtlxnowok"}, {"/delayTRUE"}})
         ASSERT_EQ(Run(DETACHDRV, args), 0);
     EXPECT_EQ(TreeSnapshot(windows_), tree);
-    hive[platform::FoldAscii(kLevels) + "|txlib"] = Dword(0);
+    hive[Platform::FoldAscii(kLevels) + "|txlib"] = Dword(0);
     EXPECT_EQ(Hive(), hive);
     EXPECT_FALSE(ScratchFolder::Exists(driveC_ + "/logfile"));
 }
@@ -194,7 +194,7 @@ TEST_F(HelperProgramsTest, WithItsTokenDetachdrvClearsTheCamerasTracesAndStartsA
     EXPECT_EQ(ScratchFolder::Read(Inf("oem1.inf")), inf_fixture::WireluxInfText());
     EXPECT_EQ(ScratchFolder::Read(Inf("oem0.pnf")),
               "TXPNF1\n" + product_ + "TLX Camera Drivers/TLXDriver/Cindra.inf\n");
-    EXPECT_EQ(Hive()[platform::FoldAscii(kLevels) + "|attachdrv"], Dword(0));
+    EXPECT_EQ(Hive()[Platform::FoldAscii(kLevels) + "|attachdrv"], Dword(0));
 }
 
 TEST_F(HelperProgramsTest, BothProgramsAppendToOneLogInTheLineShapesAndToTheDebugger) {
@@ -264,7 +264,7 @@ TEST_F(HelperProgramsTest, MissingAndDamagedSurroundingsEndWithZeroAndTouchOnlyT
              std::string bytes = ScratchFolder::Read(path);
              bytes[bytes.size() / 2] ^= 0x04;
              int err = 0;
-             ASSERT_TRUE(platform::ReplaceFileBytes(path, bytes, &err)) << err;
+             ASSERT_TRUE(Platform::ReplaceFileBytes(path, bytes, &err)) << err;
          }},
     };
     const std::string errors = scratch_ / "stderr";

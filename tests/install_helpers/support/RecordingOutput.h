@@ -5,7 +5,7 @@
 
 #include "install_helpers/support/txLogOutput.h"
 
-class RecordingOutput : public txLogOutput {
+class RecordingOutput : public TethrixInstall::txLogOutput {
 public:
     explicit RecordingOutput(std::vector<std::string>* lines) : lines_(lines) {}
     void Output(const char* line) override { lines_->push_back(line); }

@@ -16,7 +16,9 @@
 #include "tests/install_helpers/HelperTree.h"
 #include "tests/install_helpers/support/RecordingOutput.h"
 
-namespace reg = platform::registry;
+using namespace TethrixInstall;
+
+namespace reg = Platform::registry;
 
 namespace {
 
@@ -50,9 +52,9 @@ TEST_F(TracingTest, TraceBitsGiveExactlyTheirLinesInTheLogFile) {
         ResetTracingForTesting();
         std::remove((driveC_ + "/logfile").c_str());
         SeedTraceWord("txlib", c.word);
-        platform::FakeClock clock;
-        platform::ScopedClock useClock(clock);
-        platform::ScopedDebugCapture debugger;
+        Platform::FakeClock clock;
+        Platform::ScopedClock useClock(clock);
+        Platform::ScopedDebugCapture debugger;
         {
             txDebugSupportEx<16> setup("txlib");
             {
@@ -68,7 +70,7 @@ TEST_F(TracingTest, TraceBitsGiveExactlyTheirLinesInTheLogFile) {
 TEST_F(TracingTest, EachOutputIsInstalledOnceAndAllGoAtTheFirstSetUpObjectsEnd) {
     SeedTraceWord("txlib", kTraceToLogFile | kTraceToDebugger | kTraceEnterExit);
     SeedTraceWord("detachdrv", kTraceToLogFile | kTraceInfo | kTraceEnterExit);
-    platform::ScopedDebugCapture debugger;
+    Platform::ScopedDebugCapture debugger;
     {
         txDebugSupportEx<16> library("txlib");
         txDebugSupportEx<256> program("detachdrv");
@@ -145,7 +147,7 @@ TEST_F(TracingTest, TheLogFileIsAppendedToAndItsFailuresAreIgnored) {
 }
 
 TEST_F(TracingTest, AddingNoOutputAddsTheDebuggerAndTheDefaultLogFile) {
-    platform::ScopedDebugCapture debugger;
+    Platform::ScopedDebugCapture debugger;
     AddLogOutput(nullptr);
     EXPECT_EQ(LogOutputCount(), 2u);
     BroadcastLogLine("both\n");

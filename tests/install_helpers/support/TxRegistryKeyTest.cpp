@@ -13,7 +13,9 @@
 #include "tests/install_helpers/HelperTree.h"
 #include "tests/install_helpers/support/RecordingOutput.h"
 
-namespace reg = platform::registry;
+using namespace TethrixInstall;
+
+namespace reg = Platform::registry;
 
 namespace {
 

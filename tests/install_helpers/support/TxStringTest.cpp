@@ -5,6 +5,8 @@
 
 #include "install_helpers/support/txString.h"
 
+using namespace TethrixInstall;
+
 namespace {
 
 // "aé日b": 1-, 2-, 3- and 1-byte characters.

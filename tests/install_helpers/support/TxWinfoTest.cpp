@@ -6,8 +6,10 @@
 #include "platform/OsVersion.h"
 #include "tests/install_helpers/HelperTree.h"
 
-using platform::kPlatformWin32Nt;
-using platform::kPlatformWin32Windows;
+using namespace TethrixInstall;
+
+using Platform::kPlatformWin32Nt;
+using Platform::kPlatformWin32Windows;
 
 namespace {
 
@@ -31,7 +33,7 @@ TEST_F(TxWinfoTest, GetWinOpSysNamesTheVersionsOfItsTable) {
         {3, 5, 1, ""},
     };
     for (const Case& c : cases) {
-        platform::ScopedOsVersion os({c.platform, c.major, c.minor});
+        Platform::ScopedOsVersion os({c.platform, c.major, c.minor});
         EXPECT_STREQ(txWinfo().GetWinOpSys().GetText(), c.name) << c.platform << " " << c.major << "." << c.minor;
     }
     // The table keeps its order, which the install program compares against.

@@ -20,20 +20,21 @@ using Chain = std::vector<ChainStep>;
 
 class CameraChainsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(tcms::Initialize(&instance_, nullptr, nullptr), 0); }
+    void SetUp() override { ASSERT_EQ(Platform::cms::Initialize(&instance_, nullptr, nullptr), 0); }
     void TearDown() override {
-        for (tcms::Handle& h : handles_) tcms::FreeTransform(&h);
-        tcms::Terminate(&instance_);
+        for (Platform::cms::Handle& h : handles_) Platform::cms::FreeTransform(&h);
+        Platform::cms::Terminate(&instance_);
     }
 
     // The combined transform of the chain, or 0 with the status and the failing step.
-    tcms::Handle Build(const Chain& chain, int32_t* status, int32_t* failIndex) {
-        std::vector<tcms::Handle> steps;
+    Platform::cms::Handle Build(const Chain& chain, int32_t* status, int32_t* failIndex) {
+        std::vector<Platform::cms::Handle> steps;
         for (const ChainStep& step : chain) {
-            tcms::Handle profile = 0, transform = 0;
-            EXPECT_EQ(tcms::LoadProfile(instance_, ColorFile(step.file).c_str(), nullptr, &profile), 0) << step.file;
-            *status = tcms::GetTransform(profile, 1, step.direction, &transform);
-            tcms::FreeProfile(&profile);
+            Platform::cms::Handle profile = 0, transform = 0;
+            EXPECT_EQ(Platform::cms::LoadProfile(instance_, ColorFile(step.file).c_str(), nullptr, &profile), 0)
+                << step.file;
+            *status = Platform::cms::GetTransform(profile, 1, step.direction, &transform);
+            Platform::cms::FreeProfile(&profile);
             if (*status != 0) {
                 *failIndex = int32_t(steps.size()) + 1;
                 return 0;
@@ -41,14 +42,15 @@ protected:
             steps.push_back(transform);
             handles_.push_back(transform);
         }
-        tcms::Handle combined = 0;
-        *status = tcms::CombineTransforms(int32_t(steps.size()), steps.data(), &combined, failIndex, nullptr, nullptr);
+        Platform::cms::Handle combined = 0;
+        *status = Platform::cms::CombineTransforms(int32_t(steps.size()), steps.data(), &combined, failIndex, nullptr,
+                                                   nullptr);
         if (combined) handles_.push_back(combined);
         return combined;
     }
 
     // Eight RGB pixels (a grey ramp and the primaries) through the transform at 16 bits.
-    std::vector<uint16_t> Run(tcms::Handle transform) {
+    std::vector<uint16_t> Run(Platform::cms::Handle transform) {
         std::vector<uint16_t> in = {0,     0, 0, 16384, 16384, 16384, 32768, 32768, 32768, 65535, 65535, 65535,
                                     65535, 0, 0, 0,     65535, 0,     0,     0,     65535, 40000, 30000, 20000};
         std::vector<uint16_t> out(in.size(), 0xABCD);
@@ -58,12 +60,12 @@ protected:
             src.channel[k] = reinterpret_cast<uint8_t*>(in.data() + k);
             dst.channel[k] = reinterpret_cast<uint8_t*>(out.data() + k);
         }
-        EXPECT_EQ(tcms::Evaluate(transform, &src, &dst, nullptr, nullptr), 0);
+        EXPECT_EQ(Platform::cms::Evaluate(transform, &src, &dst, nullptr, nullptr), 0);
         return out;
     }
 
-    tcms::Handle instance_ = 0;
-    std::vector<tcms::Handle> handles_;
+    Platform::cms::Handle instance_ = 0;
+    std::vector<Platform::cms::Handle> handles_;
 };
 
 const char* const kLightings[] = {
@@ -141,10 +143,10 @@ TEST_F(CameraChainsTest, EveryLightingAndLookConnectsForEachPurpose) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         int32_t status = -1, failIndex = -1;
-        tcms::Handle transform = Build(c.chain, &status, &failIndex);
+        Platform::cms::Handle transform = Build(c.chain, &status, &failIndex);
         ASSERT_EQ(status, 0) << "step " << failIndex;
         int32_t inputs = 0, outputs = 0;
-        ASSERT_EQ(tcms::GetTransformChannels(transform, &inputs, &outputs), 0);
+        ASSERT_EQ(Platform::cms::GetTransformChannels(transform, &inputs, &outputs), 0);
         EXPECT_EQ(inputs, 3);
         EXPECT_EQ(outputs, 3);
         std::vector<uint16_t> out = Run(transform);
@@ -171,10 +173,10 @@ TEST_F(CameraChainsTest, ChainsThatEndAtTheConnectionSpaceGiveLab) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         int32_t status = -1, failIndex = -1;
-        tcms::Handle open = Build(c.chain, &status, &failIndex);
+        Platform::cms::Handle open = Build(c.chain, &status, &failIndex);
         ASSERT_EQ(status, 0) << "step " << failIndex;
         // The same chain closed explicitly on the Lab space is the reference.
-        tcms::Handle closed = Build(Plus(c.chain, {{"lab8_mft2.icm", 2}}), &status, &failIndex);
+        Platform::cms::Handle closed = Build(Plus(c.chain, {{"lab8_mft2.icm", 2}}), &status, &failIndex);
         ASSERT_EQ(status, 0) << "step " << failIndex;
         std::vector<uint16_t> got = Run(open);
         std::vector<uint16_t> want = Run(closed);

@@ -87,7 +87,7 @@ public:
                     cmsUInt32Number intent = 0) {
         for (const std::string& f : files) profiles_.push_back(cmsOpenProfileFromFile(f.c_str(), "r"));
         transform_ = cmsCreateMultiprofileTransform(profiles_.data(), cmsUInt32Number(profiles_.size()), in, out,
-                                                    intent, tcms::LcmsTransformFlags(in));
+                                                    intent, Platform::cms::LcmsTransformFlags(in));
     }
     ~OracleTransform() {
         if (transform_) cmsDeleteTransform(transform_);

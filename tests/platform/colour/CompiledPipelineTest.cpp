@@ -47,7 +47,7 @@ protected:
     }
 
     // Null when the chain is not compiled; `reference` gets lcms2's exact 16-bit transform.
-    std::unique_ptr<tcms::CompiledPipeline> Build(const LabelledChain& chain, cmsHTRANSFORM* reference) {
+    std::unique_ptr<Platform::cms::CompiledPipeline> Build(const LabelledChain& chain, cmsHTRANSFORM* reference) {
         std::vector<cmsHPROFILE> opened;
         for (const char* file : chain.files) {
             opened.push_back(cmsOpenProfileFromFile(ColorFile(file).c_str(), "r"));
@@ -60,7 +60,7 @@ protected:
                                                     cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
         EXPECT_NE(*reference, nullptr);
         references_.push_back(*reference);
-        return tcms::CompiledPipeline::Build(opened, intents, *reference);
+        return Platform::cms::CompiledPipeline::Build(opened, intents, *reference);
     }
 
     std::vector<cmsHPROFILE> profiles_;
@@ -83,7 +83,7 @@ struct Planes {
         for (size_t i = 0; i < pixels; ++i)
             for (int k = 0; k < 3; ++k) plane[k][i] = float(interleaved[3 * i + size_t(k)]) / 65535.0f;
     }
-    void Run(const tcms::CompiledPipeline& compiled, bool vectorUnit) {
+    void Run(const Platform::cms::CompiledPipeline& compiled, bool vectorUnit) {
         float* const planes[3] = {plane[0].data(), plane[1].data(), plane[2].data()};
         compiled.Evaluate(planes, plane[0].size(), vectorUnit);
     }
@@ -98,7 +98,7 @@ TEST_F(CompiledPipelineTest, StaysWithinHalfAnEightBitCodeOfLcmsExactEvaluation)
         cmsHTRANSFORM reference = nullptr;
         auto compiled = Build(chain, &reference);
         ASSERT_NE(compiled, nullptr) << "the chain is not compiled";
-        EXPECT_LE(compiled->MeasuredDeviation(), tcms::CompiledPipeline::kLargestDeviation);
+        EXPECT_LE(compiled->MeasuredDeviation(), Platform::cms::CompiledPipeline::kLargestDeviation);
         std::vector<uint16_t> want(in.size());
         cmsDoTransform(reference, in.data(), want.data(), cmsUInt32Number(in.size() / 3));
         Planes planes(in);
@@ -106,13 +106,14 @@ TEST_F(CompiledPipelineTest, StaysWithinHalfAnEightBitCodeOfLcmsExactEvaluation)
         int largest16 = 0, largest8 = 0;
         for (size_t i = 0; i < planes.pixels; ++i) {
             for (int k = 0; k < 3; ++k) {
-                const uint16_t got = tcms::QuantiseTo16(planes.plane[k][i]);
+                const uint16_t got = Platform::cms::QuantiseTo16(planes.plane[k][i]);
                 const uint16_t exact = want[3 * i + size_t(k)];
                 largest16 = std::max(largest16, std::abs(int(got) - int(exact)));
-                largest8 = std::max(largest8, std::abs(int(tcms::NarrowTo8(got)) - int(tcms::NarrowTo8(exact))));
+                largest8 = std::max(
+                    largest8, std::abs(int(Platform::cms::NarrowTo8(got)) - int(Platform::cms::NarrowTo8(exact))));
             }
         }
-        EXPECT_LE(largest16, tcms::CompiledPipeline::kLargestDeviation);
+        EXPECT_LE(largest16, Platform::cms::CompiledPipeline::kLargestDeviation);
         EXPECT_LE(largest8, 1);
     }
 }
@@ -129,9 +130,9 @@ TEST_F(CompiledPipelineTest, ThePortableKernelGivesTheVectorKernelsBits) {
         Planes vector(in), portable(in), switched(in);
         vector.Run(*compiled, true);
         portable.Run(*compiled, false);
-        tcms::testing::SetVectorUnitAllowed(false);
+        Platform::cms::testing::SetVectorUnitAllowed(false);
         switched.Run(*compiled, true);
-        tcms::testing::SetVectorUnitAllowed(true);
+        Platform::cms::testing::SetVectorUnitAllowed(true);
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(
                 std::memcmp(vector.plane[k].data(), portable.plane[k].data(), vector.plane[k].size() * sizeof(float)),
@@ -166,8 +167,9 @@ TEST_F(CompiledPipelineTest, ChainsItCannotRunAreLeftToLcms) {
     ASSERT_NE(reference, nullptr);
     references_.push_back(reference);
     const std::vector<cmsUInt32Number> intents(2, INTENT_RELATIVE_COLORIMETRIC);
-    EXPECT_EQ(tcms::CompiledPipeline::Build(chain, intents, reference), nullptr);
-    EXPECT_EQ(tcms::CompiledPipeline::Build(chain, intents, nullptr), nullptr) << "no reference to check against";
+    EXPECT_EQ(Platform::cms::CompiledPipeline::Build(chain, intents, reference), nullptr);
+    EXPECT_EQ(Platform::cms::CompiledPipeline::Build(chain, intents, nullptr), nullptr)
+        << "no reference to check against";
 }
 
 }  // namespace

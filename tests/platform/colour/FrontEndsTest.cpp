@@ -10,15 +10,15 @@
 namespace {
 
 struct LoadedModule {
-    explicit LoadedModule(const char* name) : handle(platform::LoadLibrary(name)) {}
+    explicit LoadedModule(const char* name) : handle(Platform::LoadLibrary(name)) {}
     ~LoadedModule() {
-        if (handle) platform::FreeLibrary(handle);
+        if (handle) Platform::FreeLibrary(handle);
     }
     template <class Proc>
     Proc Get(const char* entry) const {
-        return reinterpret_cast<Proc>(platform::GetProcAddress(handle, entry));
+        return reinterpret_cast<Proc>(Platform::GetProcAddress(handle, entry));
     }
-    platform::ModuleHandle handle;
+    Platform::ModuleHandle handle;
 };
 
 TEST(ColourFrontEnds, EachExportsExactlyItsCalls) {

@@ -89,9 +89,9 @@ const std::vector<Expected>& ProgramFiles() {
 
 class GeneratedProfilesTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(tcms::Initialize(&instance_, nullptr, nullptr), 0); }
-    void TearDown() override { tcms::Terminate(&instance_); }
-    tcms::Handle instance_ = 0;
+    void SetUp() override { ASSERT_EQ(Platform::cms::Initialize(&instance_, nullptr, nullptr), 0); }
+    void TearDown() override { Platform::cms::Terminate(&instance_); }
+    Platform::cms::Handle instance_ = 0;
 };
 
 TEST_F(GeneratedProfilesTest, EveryFixedNameExistsWithItsHeaderTextAndTags) {
@@ -108,23 +108,23 @@ TEST_F(GeneratedProfilesTest, EveryFixedNameExistsWithItsHeaderTextAndTags) {
         EXPECT_EQ(date, (std::vector<uint8_t>{0x07, 0xD5, 0, 6, 0, 1, 0, 12, 0, 0, 0, 0}));
         EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 84, bytes.begin() + 100), std::vector<uint8_t>(16, 0));
 
-        tcms::Handle profile = 0;
-        ASSERT_EQ(tcms::LoadProfile(instance_, ColorFile(e.file).c_str(), nullptr, &profile), 0);
+        Platform::cms::Handle profile = 0;
+        ASSERT_EQ(Platform::cms::LoadProfile(instance_, ColorFile(e.file).c_str(), nullptr, &profile), 0);
         SpTagRecord tag;
-        ASSERT_EQ(tcms::GetTag(profile, Sig("desc"), &tag), 0);
+        ASSERT_EQ(Platform::cms::GetTag(profile, Sig("desc"), &tag), 0);
         EXPECT_STREQ(tag.value.text, e.description);
-        tcms::FreeTag(&tag);
-        ASSERT_EQ(tcms::GetTag(profile, Sig("T031"), &tag), 0);
+        Platform::cms::FreeTag(&tag);
+        ASSERT_EQ(Platform::cms::GetTag(profile, Sig("T031"), &tag), 0);
         EXPECT_STREQ(tag.value.text, "1");
-        tcms::FreeTag(&tag);
+        Platform::cms::FreeTag(&tag);
         if (e.look) {
-            ASSERT_EQ(tcms::GetTag(profile, Sig("T011"), &tag), 0);
+            ASSERT_EQ(Platform::cms::GetTag(profile, Sig("T011"), &tag), 0);
             EXPECT_EQ(tag.value.number, 11u);
-            tcms::FreeTag(&tag);
+            Platform::cms::FreeTag(&tag);
         } else {
-            EXPECT_EQ(tcms::GetTag(profile, Sig("T011"), &tag), kTcmsTagAbsent);
+            EXPECT_EQ(Platform::cms::GetTag(profile, Sig("T011"), &tag), kTcmsTagAbsent);
         }
-        tcms::FreeProfile(&profile);
+        Platform::cms::FreeProfile(&profile);
     }
 }
 
@@ -296,16 +296,16 @@ TEST_F(GeneratedProfilesTest, EveryLookAliasTargetNamesOneProfile) {
     };
     std::map<std::string, int> described;
     for (const iccgen::ProfileSpec& recipe : iccgen::ProgramTree()) {
-        tcms::Handle profile = 0;
-        ASSERT_EQ(tcms::LoadProfile(instance_, ColorFile(recipe.fileName).c_str(), nullptr, &profile), 0)
+        Platform::cms::Handle profile = 0;
+        ASSERT_EQ(Platform::cms::LoadProfile(instance_, ColorFile(recipe.fileName).c_str(), nullptr, &profile), 0)
             << recipe.fileName;
         SpTagRecord tag;
-        ASSERT_EQ(tcms::GetTag(profile, Sig("desc"), &tag), 0) << recipe.fileName;
+        ASSERT_EQ(Platform::cms::GetTag(profile, Sig("desc"), &tag), 0) << recipe.fileName;
         std::string upper = tag.value.text;
         for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
         ++described[upper];
-        tcms::FreeTag(&tag);
-        tcms::FreeProfile(&profile);
+        Platform::cms::FreeTag(&tag);
+        Platform::cms::FreeProfile(&profile);
     }
     for (const char* target : targets) EXPECT_EQ(described[target], 1) << target;
 }
@@ -479,9 +479,9 @@ TEST_F(GeneratedProfilesTest, TransiccAndTheLayerAgreeOnSrgbColours) {
     }
     ASSERT_EQ(theirs.size(), samples.size()) << out;
 
-    tcms::Handle profile = 0, step = 0;
-    ASSERT_EQ(tcms::LoadProfile(instance_, ColorFile("TALVO_sRGB.icm").c_str(), nullptr, &profile), 0);
-    ASSERT_EQ(tcms::GetTransform(profile, 0, 1, &step), 0);
+    Platform::cms::Handle profile = 0, step = 0;
+    ASSERT_EQ(Platform::cms::LoadProfile(instance_, ColorFile("TALVO_sRGB.icm").c_str(), nullptr, &profile), 0);
+    ASSERT_EQ(Platform::cms::GetTransform(profile, 0, 1, &step), 0);
     for (size_t i = 0; i < samples.size(); ++i) {
         uint8_t rgb[3] = {uint8_t(samples[i][0]), uint8_t(samples[i][1]), uint8_t(samples[i][2])};
         uint16_t xyz[3];
@@ -494,7 +494,7 @@ TEST_F(GeneratedProfilesTest, TransiccAndTheLayerAgreeOnSrgbColours) {
                                    3,
                                    {reinterpret_cast<uint8_t*>(xyz), reinterpret_cast<uint8_t*>(xyz + 1),
                                     reinterpret_cast<uint8_t*>(xyz + 2)}};
-        ASSERT_EQ(tcms::Evaluate(step, &in, &outLayout, nullptr, nullptr), 0);
+        ASSERT_EQ(Platform::cms::Evaluate(step, &in, &outLayout, nullptr, nullptr), 0);
         cmsCIEXYZ XYZ;
         cmsXYZEncoded2Float(&XYZ, xyz);
         cmsCIELab ours;
@@ -503,8 +503,8 @@ TEST_F(GeneratedProfilesTest, TransiccAndTheLayerAgreeOnSrgbColours) {
         EXPECT_NEAR(ours.a, theirs[i].a, 0.4) << i;
         EXPECT_NEAR(ours.b, theirs[i].b, 0.4) << i;
     }
-    tcms::FreeTransform(&step);
-    tcms::FreeProfile(&profile);
+    Platform::cms::FreeTransform(&step);
+    Platform::cms::FreeProfile(&profile);
 }
 
 }  // namespace

@@ -19,18 +19,18 @@ using iccgen::Sig;
 
 class TcmsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(tcms::Initialize(&instance_, nullptr, nullptr), 0); }
+    void SetUp() override { ASSERT_EQ(Platform::cms::Initialize(&instance_, nullptr, nullptr), 0); }
     void TearDown() override {
-        tcms::testing::ClearFailures();
-        tcms::testing::ResetDefaultDatabase();
-        if (instance_) tcms::Terminate(&instance_);
+        Platform::cms::testing::ClearFailures();
+        Platform::cms::testing::ResetDefaultDatabase();
+        if (instance_) Platform::cms::Terminate(&instance_);
     }
-    tcms::Handle Load(const std::string& path) {
-        tcms::Handle profile = 0;
-        EXPECT_EQ(tcms::LoadProfile(instance_, path.c_str(), nullptr, &profile), 0) << path;
+    Platform::cms::Handle Load(const std::string& path) {
+        Platform::cms::Handle profile = 0;
+        EXPECT_EQ(Platform::cms::LoadProfile(instance_, path.c_str(), nullptr, &profile), 0) << path;
         return profile;
     }
-    tcms::Handle instance_ = 0;
+    Platform::cms::Handle instance_ = 0;
 };
 
 // --- loading ----------------------------------------------------------------------
@@ -93,12 +93,13 @@ TEST_F(TcmsTest, DamagedOrMissingFilesGiveTheirStatus) {
     for (const BadFileCase& c : cases) {
         SCOPED_TRACE(c.label);
         std::string path = c.make(folder, good);
-        tcms::Handle profile = 0;
-        EXPECT_EQ(tcms::LoadProfile(instance_, path.c_str(), nullptr, &profile), c.status);
+        Platform::cms::Handle profile = 0;
+        EXPECT_EQ(Platform::cms::LoadProfile(instance_, path.c_str(), nullptr, &profile), c.status);
         EXPECT_EQ(profile, 0u);
         std::vector<uint8_t> bytes = colourtest::ReadFile(path);
         if (!bytes.empty()) {
-            EXPECT_EQ(tcms::LoadProfileFromBuffer(instance_, bytes.data(), uint32_t(bytes.size()), &profile), c.status);
+            EXPECT_EQ(Platform::cms::LoadProfileFromBuffer(instance_, bytes.data(), uint32_t(bytes.size()), &profile),
+                      c.status);
         }
     }
 }
@@ -108,10 +109,10 @@ TEST_F(TcmsTest, UnreadableFileKeepsTheSystemText) {
     ScratchFolder folder;
     std::string path = folder.Write(colourtest::MatrixSpec("locked.icc", "Locked"));
     chmod(path.c_str(), 0);
-    tcms::Handle profile = 0;
-    EXPECT_EQ(tcms::LoadProfile(instance_, path.c_str(), nullptr, &profile), kTcmsUnreadableFile);
+    Platform::cms::Handle profile = 0;
+    EXPECT_EQ(Platform::cms::LoadProfile(instance_, path.c_str(), nullptr, &profile), kTcmsUnreadableFile);
     char text[200];
-    ASSERT_EQ(tcms::GetErrorText(kTcmsUnreadableFile, text, sizeof text), 0);
+    ASSERT_EQ(Platform::cms::GetErrorText(kTcmsUnreadableFile, text, sizeof text), 0);
     EXPECT_NE(std::string(text).find("Permission denied"), std::string::npos) << text;
 }
 
@@ -121,15 +122,15 @@ TEST_F(TcmsTest, SavedBytesAreTheOriginalProfileWithoutTrailingData) {
     std::vector<uint8_t> withTail = bytes;
     withTail.insert(withTail.end(), {1, 2, 3, 4, 5});
     colourtest::WriteFile(folder.File("p.icc"), withTail);
-    tcms::Handle profile = Load(folder.File("p.icc"));
+    Platform::cms::Handle profile = Load(folder.File("p.icc"));
     uint32_t size = 0;
-    ASSERT_EQ(tcms::GetProfileSize(profile, &size), 0);
+    ASSERT_EQ(Platform::cms::GetProfileSize(profile, &size), 0);
     ASSERT_EQ(size, bytes.size());
     std::vector<uint8_t> saved(size);
-    EXPECT_EQ(tcms::SaveProfileToBuffer(profile, saved.data(), size - 1), kTcmsBufferTooSmall);
-    ASSERT_EQ(tcms::SaveProfileToBuffer(profile, saved.data(), size), 0);
+    EXPECT_EQ(Platform::cms::SaveProfileToBuffer(profile, saved.data(), size - 1), kTcmsBufferTooSmall);
+    ASSERT_EQ(Platform::cms::SaveProfileToBuffer(profile, saved.data(), size), 0);
     EXPECT_EQ(saved, bytes);
-    tcms::FreeProfile(&profile);
+    Platform::cms::FreeProfile(&profile);
 }
 
 // --- headers ----------------------------------------------------------------------
@@ -144,9 +145,9 @@ TEST_F(TcmsTest, HeaderRecordAndBlockPlaceTheFieldsInHostOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         std::string path = colourtest::ColorFile(c.file);
-        tcms::Handle profile = Load(path);
+        Platform::cms::Handle profile = Load(path);
         SpHeaderRecord record;
-        ASSERT_EQ(tcms::GetProfileHeader(profile, &record), 0);
+        ASSERT_EQ(Platform::cms::GetProfileHeader(profile, &record), 0);
         uint32_t word = 0;
         std::memcpy(&word, reinterpret_cast<uint8_t*>(&record) + 8, 4);
         EXPECT_EQ(word, c.deviceClass);
@@ -159,7 +160,7 @@ TEST_F(TcmsTest, HeaderRecordAndBlockPlaceTheFieldsInHostOrder) {
         SpHeaderBlock block;
         SpLoadRecord load;
         std::memset(&load, 0xAB, sizeof load);
-        ASSERT_EQ(tcms::LoadHeaderBlock(path.c_str(), &load, &block), 0);
+        ASSERT_EQ(Platform::cms::LoadHeaderBlock(path.c_str(), &load, &block), 0);
         const uint8_t* raw = reinterpret_cast<const uint8_t*>(&block);
         uint32_t words[6];
         std::memcpy(words, raw, sizeof words);
@@ -169,7 +170,7 @@ TEST_F(TcmsTest, HeaderRecordAndBlockPlaceTheFieldsInHostOrder) {
         EXPECT_EQ(words[5], c.pcs);
         EXPECT_EQ(load.bytes[0], 0);
         EXPECT_EQ(load.bytes[135], 0);
-        tcms::FreeProfile(&profile);
+        Platform::cms::FreeProfile(&profile);
     }
 }
 
@@ -181,9 +182,9 @@ TEST_F(TcmsTest, HeaderBlockRefusesShortAndForeignFiles) {
     bytes[39] = '!';
     colourtest::WriteFile(folder.File("foreign.icc"), bytes);
     SpHeaderBlock block;
-    EXPECT_EQ(tcms::LoadHeaderBlock(folder.File("short.icc").c_str(), nullptr, &block), kTcmsNotAProfile);
-    EXPECT_EQ(tcms::LoadHeaderBlock(folder.File("foreign.icc").c_str(), nullptr, &block), kTcmsNotAProfile);
-    EXPECT_EQ(tcms::LoadHeaderBlock(folder.File("none.icc").c_str(), nullptr, &block), kTcmsUnreadableFile);
+    EXPECT_EQ(Platform::cms::LoadHeaderBlock(folder.File("short.icc").c_str(), nullptr, &block), kTcmsNotAProfile);
+    EXPECT_EQ(Platform::cms::LoadHeaderBlock(folder.File("foreign.icc").c_str(), nullptr, &block), kTcmsNotAProfile);
+    EXPECT_EQ(Platform::cms::LoadHeaderBlock(folder.File("none.icc").c_str(), nullptr, &block), kTcmsUnreadableFile);
 }
 
 // --- tags -------------------------------------------------------------------------
@@ -197,13 +198,13 @@ TEST_F(TcmsTest, TagsGiveTextsNumbersOrTheirStatus) {
     v4.version = 4.3;
     iccgen::ProfileSpec none = colourtest::MatrixSpec("none.icc", "");
     none.description.reset();
-    tcms::Handle p2 = Load(folder.Write(v2));
-    tcms::Handle p4 = Load(folder.Write(v4));
-    tcms::Handle p0 = Load(folder.Write(none));
+    Platform::cms::Handle p2 = Load(folder.Write(v2));
+    Platform::cms::Handle p4 = Load(folder.Write(v4));
+    Platform::cms::Handle p0 = Load(folder.Write(none));
 
     struct Case {
         const char* label;
-        tcms::Handle profile;
+        Platform::cms::Handle profile;
         uint32_t signature;
         int32_t status;
         const char* text;  // null: a number
@@ -221,10 +222,10 @@ TEST_F(TcmsTest, TagsGiveTextsNumbersOrTheirStatus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         uint16_t present = 9;
-        ASSERT_EQ(tcms::TagExists(c.profile, c.signature, &present), 0);
+        ASSERT_EQ(Platform::cms::TagExists(c.profile, c.signature, &present), 0);
         EXPECT_EQ(present, c.status == kTcmsTagAbsent ? 0 : 1);
         SpTagRecord tag;
-        ASSERT_EQ(tcms::GetTag(c.profile, c.signature, &tag), c.status);
+        ASSERT_EQ(Platform::cms::GetTag(c.profile, c.signature, &tag), c.status);
         if (c.status != 0) continue;
         EXPECT_EQ(tag.signature, c.signature);
         if (c.text) {
@@ -232,10 +233,10 @@ TEST_F(TcmsTest, TagsGiveTextsNumbersOrTheirStatus) {
         } else {
             EXPECT_EQ(tag.value.number, c.number);
         }
-        EXPECT_EQ(tcms::FreeTag(&tag), 0);
+        EXPECT_EQ(Platform::cms::FreeTag(&tag), 0);
         EXPECT_EQ(tag.value.number, 0u);
     }
-    for (tcms::Handle* p : {&p2, &p4, &p0}) tcms::FreeProfile(p);
+    for (Platform::cms::Handle* p : {&p2, &p4, &p0}) Platform::cms::FreeProfile(p);
 }
 
 TEST(TcmsTagDecoder, HostileLengthsAndCountsAreRefused) {
@@ -294,8 +295,8 @@ TEST(TcmsTagDecoder, HostileLengthsAndCountsAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        tcms::DecodedTag tag;
-        ASSERT_EQ(tcms::DecodeRawTag(c.bytes.data(), c.bytes.size(), &tag), c.status);
+        Platform::cms::DecodedTag tag;
+        ASSERT_EQ(Platform::cms::DecodeRawTag(c.bytes.data(), c.bytes.size(), &tag), c.status);
         if (c.status == 0) {
             EXPECT_EQ(tag.text, c.text);
         }
@@ -335,24 +336,24 @@ TEST_F(TcmsTest, PrivateTagsOutsideTheProfileAreNotRead) {
         ASSERT_NE(entry, 0u);
         std::vector<uint8_t> bytes = good;
         put(bytes, entry + c.field, c.value);
-        tcms::Handle profile = 0;
-        ASSERT_EQ(tcms::LoadProfileFromBuffer(instance_, bytes.data(), uint32_t(bytes.size()), &profile), 0);
+        Platform::cms::Handle profile = 0;
+        ASSERT_EQ(Platform::cms::LoadProfileFromBuffer(instance_, bytes.data(), uint32_t(bytes.size()), &profile), 0);
         uint16_t present = 0;
-        ASSERT_EQ(tcms::TagExists(profile, c.signature, &present), 0);
+        ASSERT_EQ(Platform::cms::TagExists(profile, c.signature, &present), 0);
         SpTagRecord tag{};
-        const int32_t status = tcms::GetTag(profile, c.signature, &tag);
+        const int32_t status = Platform::cms::GetTag(profile, c.signature, &tag);
         if (present) {
             EXPECT_NE(status, 0);
         } else {
             EXPECT_EQ(status, kTcmsTagAbsent);
         }
-        if (status == 0) tcms::FreeTag(&tag);
+        if (status == 0) Platform::cms::FreeTag(&tag);
         // The other tags of the profile still read.
         SpTagRecord description{};
-        ASSERT_EQ(tcms::GetTag(profile, Sig("desc"), &description), 0);
+        ASSERT_EQ(Platform::cms::GetTag(profile, Sig("desc"), &description), 0);
         EXPECT_STREQ(description.value.text, "Tagged");
-        tcms::FreeTag(&description);
-        tcms::FreeProfile(&profile);
+        Platform::cms::FreeTag(&description);
+        Platform::cms::FreeProfile(&profile);
     }
 }
 
@@ -371,16 +372,16 @@ protected:
         }
         SpDatabaseList list{int32_t(records.size()), records.data()};
         SpSearchArgument argument{int32_t(criteria.size()), criteria.data(), 20};
-        std::vector<tcms::Handle> results(size_t(capacity) + 1, 0);
+        std::vector<Platform::cms::Handle> results(size_t(capacity) + 1, 0);
         int32_t found = 0;
-        *status = tcms::SearchProfiles(instance_, &list, &argument, results.data(), capacity, &found);
+        *status = Platform::cms::SearchProfiles(instance_, &list, &argument, results.data(), capacity, &found);
         std::vector<std::string> names;
         for (int32_t i = 0; i < found; ++i) {
             SpTagRecord tag;
-            EXPECT_EQ(tcms::GetTag(results[size_t(i)], Sig("desc"), &tag), 0);
+            EXPECT_EQ(Platform::cms::GetTag(results[size_t(i)], Sig("desc"), &tag), 0);
             names.push_back(tag.value.text);
-            tcms::FreeTag(&tag);
-            tcms::FreeProfile(&results[size_t(i)]);
+            Platform::cms::FreeTag(&tag);
+            Platform::cms::FreeProfile(&results[size_t(i)]);
         }
         return names;
     }
@@ -440,20 +441,20 @@ TEST(TcmsDefaultDatabase, FolderNoneStatusAndLongNames) {
     std::vector<char> buffer(kSpFolderBufferSize, 'x');
     SpDirectoryRecord record{};
     record.folder = buffer.data();
-    tcms::testing::SetDefaultDatabase("/some/colour");
-    EXPECT_EQ(tcms::GetDefaultDatabase(1, 255, &record), 0);
+    Platform::cms::testing::SetDefaultDatabase("/some/colour");
+    EXPECT_EQ(Platform::cms::GetDefaultDatabase(1, 255, &record), 0);
     EXPECT_STREQ(buffer.data(), "/some/colour");
-    tcms::testing::SetDefaultDatabase(std::string(255, 'f'));
-    EXPECT_EQ(tcms::GetDefaultDatabase(1, 255, &record), kTcmsFolderTooLong);
-    tcms::testing::SetDefaultDatabase(std::string(254, 'f'));
-    EXPECT_EQ(tcms::GetDefaultDatabase(1, 255, &record), 0);
+    Platform::cms::testing::SetDefaultDatabase(std::string(255, 'f'));
+    EXPECT_EQ(Platform::cms::GetDefaultDatabase(1, 255, &record), kTcmsFolderTooLong);
+    Platform::cms::testing::SetDefaultDatabase(std::string(254, 'f'));
+    EXPECT_EQ(Platform::cms::GetDefaultDatabase(1, 255, &record), 0);
     EXPECT_EQ(std::strlen(buffer.data()), 254u);
-    tcms::testing::SetDefaultDatabaseNone();
-    EXPECT_EQ(tcms::GetDefaultDatabase(1, 255, &record), kTcmsNoDefaultDatabase);
-    tcms::testing::SetDefaultDatabaseStatus(3003);
-    EXPECT_EQ(tcms::GetDefaultDatabase(1, 255, &record), 3003);
-    tcms::testing::ResetDefaultDatabase();
-    EXPECT_EQ(tcms::GetDefaultDatabase(1, 255, &record), 0);
+    Platform::cms::testing::SetDefaultDatabaseNone();
+    EXPECT_EQ(Platform::cms::GetDefaultDatabase(1, 255, &record), kTcmsNoDefaultDatabase);
+    Platform::cms::testing::SetDefaultDatabaseStatus(3003);
+    EXPECT_EQ(Platform::cms::GetDefaultDatabase(1, 255, &record), 3003);
+    Platform::cms::testing::ResetDefaultDatabase();
+    EXPECT_EQ(Platform::cms::GetDefaultDatabase(1, 255, &record), 0);
     EXPECT_EQ(std::string(buffer.data()), colourtest::ColorFolder());
 }
 
@@ -462,48 +463,49 @@ TEST(TcmsDefaultDatabase, FolderNoneStatusAndLongNames) {
 TEST(TcmsErrorText, EveryStatusHasATextThatIsTruncatedSafely) {
     char text[64];
     for (int32_t status = 3001; status <= 3015; ++status) {
-        ASSERT_EQ(tcms::GetErrorText(status, text, sizeof text), 0);
+        ASSERT_EQ(Platform::cms::GetErrorText(status, text, sizeof text), 0);
         EXPECT_GT(std::strlen(text), 5u) << status;
         EXPECT_EQ(std::string(text).find("Unknown status"), std::string::npos) << status;
     }
     char small[6];
     std::memset(small, '#', sizeof small);
-    ASSERT_EQ(tcms::GetErrorText(kTcmsBadArgument, small, sizeof small), 0);
+    ASSERT_EQ(Platform::cms::GetErrorText(kTcmsBadArgument, small, sizeof small), 0);
     EXPECT_STREQ(small, "Bad a");
-    EXPECT_EQ(tcms::GetErrorText(kTcmsBadArgument, small, 0), kTcmsBadArgument);
-    EXPECT_EQ(tcms::GetErrorText(kTcmsBadArgument, nullptr, 10), kTcmsBadArgument);
+    EXPECT_EQ(Platform::cms::GetErrorText(kTcmsBadArgument, small, 0), kTcmsBadArgument);
+    EXPECT_EQ(Platform::cms::GetErrorText(kTcmsBadArgument, nullptr, 10), kTcmsBadArgument);
 }
 
 TEST(TcmsBuffers, HandlesLockUnlockAndFree) {
-    uint32_t a = tcms::AllocBuffer(16);
-    uint32_t b = tcms::AllocBuffer(16);
+    uint32_t a = Platform::cms::AllocBuffer(16);
+    uint32_t b = Platform::cms::AllocBuffer(16);
     ASSERT_NE(a, 0u);
     EXPECT_GT(b, a);
-    auto* p = static_cast<uint8_t*>(tcms::LockBuffer(a));
+    auto* p = static_cast<uint8_t*>(Platform::cms::LockBuffer(a));
     ASSERT_NE(p, nullptr);
     p[15] = 7;
-    EXPECT_EQ(tcms::LockBuffer(a), p);
-    EXPECT_EQ(tcms::UnlockBuffer(a), 1);
-    EXPECT_EQ(tcms::UnlockBuffer(a), 0);
-    EXPECT_EQ(tcms::FreeBuffer(a), 0);
-    EXPECT_EQ(tcms::LockBuffer(a), nullptr);
-    EXPECT_EQ(tcms::FreeBuffer(a), int32_t(a));
-    EXPECT_EQ(tcms::FreeBuffer(b), 0);
+    EXPECT_EQ(Platform::cms::LockBuffer(a), p);
+    EXPECT_EQ(Platform::cms::UnlockBuffer(a), 1);
+    EXPECT_EQ(Platform::cms::UnlockBuffer(a), 0);
+    EXPECT_EQ(Platform::cms::FreeBuffer(a), 0);
+    EXPECT_EQ(Platform::cms::LockBuffer(a), nullptr);
+    EXPECT_EQ(Platform::cms::FreeBuffer(a), int32_t(a));
+    EXPECT_EQ(Platform::cms::FreeBuffer(b), 0);
 }
 
 // --- handles ----------------------------------------------------------------------
 
 TEST(TcmsHandles, ObjectsOutliveTheirInstanceAndIdsAreNeverReused) {
-    const int32_t before = tcms::testing::LiveObjectCount();
-    tcms::Handle instance = 0;
-    ASSERT_EQ(tcms::Initialize(&instance, nullptr, nullptr), 0);
-    tcms::Handle profile = 0, step = 0;
-    ASSERT_EQ(tcms::LoadProfile(instance, colourtest::ColorFile("TALVO_sRGB.icm").c_str(), nullptr, &profile), 0);
-    ASSERT_EQ(tcms::GetTransform(profile, 0, 1, &step), 0);
-    ASSERT_EQ(tcms::FreeProfile(&profile), 0);
+    const int32_t before = Platform::cms::testing::LiveObjectCount();
+    Platform::cms::Handle instance = 0;
+    ASSERT_EQ(Platform::cms::Initialize(&instance, nullptr, nullptr), 0);
+    Platform::cms::Handle profile = 0, step = 0;
+    ASSERT_EQ(Platform::cms::LoadProfile(instance, colourtest::ColorFile("TALVO_sRGB.icm").c_str(), nullptr, &profile),
+              0);
+    ASSERT_EQ(Platform::cms::GetTransform(profile, 0, 1, &step), 0);
+    ASSERT_EQ(Platform::cms::FreeProfile(&profile), 0);
     EXPECT_EQ(profile, 0u);
-    const tcms::Handle oldInstance = instance;
-    ASSERT_EQ(tcms::Terminate(&instance), 0);
+    const Platform::cms::Handle oldInstance = instance;
+    ASSERT_EQ(Platform::cms::Terminate(&instance), 0);
     EXPECT_EQ(instance, 0u);
 
     // The step still works after its profile and instance were released.
@@ -518,44 +520,44 @@ TEST(TcmsHandles, ObjectsOutliveTheirInstanceAndIdsAreNeverReused) {
         6,
         3,
         {reinterpret_cast<uint8_t*>(xyz), reinterpret_cast<uint8_t*>(xyz + 1), reinterpret_cast<uint8_t*>(xyz + 2)}};
-    EXPECT_EQ(tcms::Evaluate(step, &in, &out, nullptr, nullptr), 0);
+    EXPECT_EQ(Platform::cms::Evaluate(step, &in, &out, nullptr, nullptr), 0);
     EXPECT_GT(xyz[1], 0);
 
-    tcms::Handle stale = oldInstance;
-    tcms::Handle loaded = 0;
-    EXPECT_EQ(tcms::LoadProfile(stale, colourtest::ColorFile("TALVO_sRGB.icm").c_str(), nullptr, &loaded),
+    Platform::cms::Handle stale = oldInstance;
+    Platform::cms::Handle loaded = 0;
+    EXPECT_EQ(Platform::cms::LoadProfile(stale, colourtest::ColorFile("TALVO_sRGB.icm").c_str(), nullptr, &loaded),
               kTcmsUnknownHandle);
-    EXPECT_EQ(tcms::Terminate(&stale), kTcmsUnknownHandle);
-    tcms::Handle foreign = step;  // a transform is not a profile
-    EXPECT_EQ(tcms::FreeProfile(&foreign), kTcmsUnknownHandle);
+    EXPECT_EQ(Platform::cms::Terminate(&stale), kTcmsUnknownHandle);
+    Platform::cms::Handle foreign = step;  // a transform is not a profile
+    EXPECT_EQ(Platform::cms::FreeProfile(&foreign), kTcmsUnknownHandle);
     int32_t inputs = 0, outputs = 0;
-    EXPECT_EQ(tcms::GetTransformChannels(oldInstance, &inputs, &outputs), kTcmsUnknownHandle);
+    EXPECT_EQ(Platform::cms::GetTransformChannels(oldInstance, &inputs, &outputs), kTcmsUnknownHandle);
 
-    tcms::Handle again = 0;
-    ASSERT_EQ(tcms::Initialize(&again, nullptr, nullptr), 0);
+    Platform::cms::Handle again = 0;
+    ASSERT_EQ(Platform::cms::Initialize(&again, nullptr, nullptr), 0);
     EXPECT_GT(again, step);
-    EXPECT_EQ(tcms::Initialize(&instance, &again, nullptr), kTcmsBadArgument);
-    ASSERT_EQ(tcms::FreeTransform(&step), 0);
-    EXPECT_EQ(tcms::FreeTransform(&step), kTcmsUnknownHandle);
-    tcms::Terminate(&again);
-    EXPECT_EQ(tcms::testing::LiveObjectCount(), before);
+    EXPECT_EQ(Platform::cms::Initialize(&instance, &again, nullptr), kTcmsBadArgument);
+    ASSERT_EQ(Platform::cms::FreeTransform(&step), 0);
+    EXPECT_EQ(Platform::cms::FreeTransform(&step), kTcmsUnknownHandle);
+    Platform::cms::Terminate(&again);
+    EXPECT_EQ(Platform::cms::testing::LiveObjectCount(), before);
 }
 
 // A handle of another kind, a freed one, one never handed out and 0 are refused by every call
 // that takes a handle; nothing is touched and nothing is freed.
 TEST_F(TcmsTest, EveryCallRefusesAHandleOfAnotherKind) {
-    tcms::Handle profile = Load(colourtest::ColorFile("TALVO_sRGB.icm"));
-    tcms::Handle step = 0, freedProfile = Load(colourtest::ColorFile("TLXRGB.icm"));
-    ASSERT_EQ(tcms::GetTransform(profile, 1, 1, &step), 0);
-    ASSERT_EQ(tcms::FreeProfile(&freedProfile), 0);
+    Platform::cms::Handle profile = Load(colourtest::ColorFile("TALVO_sRGB.icm"));
+    Platform::cms::Handle step = 0, freedProfile = Load(colourtest::ColorFile("TLXRGB.icm"));
+    ASSERT_EQ(Platform::cms::GetTransform(profile, 1, 1, &step), 0);
+    ASSERT_EQ(Platform::cms::FreeProfile(&freedProfile), 0);
     const std::vector<uint8_t> bytes = colourtest::ReadFile(colourtest::ColorFile("TALVO_sRGB.icm"));
     struct Wrong {
         const char* label;
-        tcms::Handle handle;
+        Platform::cms::Handle handle;
     };
-    const tcms::Handle notProfiles[] = {0, instance_, step, 0x7FFFFFF0u};
-    const tcms::Handle notTransforms[] = {0, instance_, profile, 0x7FFFFFF0u};
-    const tcms::Handle notInstances[] = {0, profile, step, 0x7FFFFFF0u};
+    const Platform::cms::Handle notProfiles[] = {0, instance_, step, 0x7FFFFFF0u};
+    const Platform::cms::Handle notTransforms[] = {0, instance_, profile, 0x7FFFFFF0u};
+    const Platform::cms::Handle notInstances[] = {0, profile, step, 0x7FFFFFF0u};
     uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};
     ColorPixelLayout layout{kColorSample8, 1, 1, 3, 3, 3, {pixels, pixels + 1, pixels + 2}};
     SpSearchCriterion criterion{kSpSearchDeviceClass, Sig("mntr"), {}};
@@ -565,100 +567,103 @@ TEST_F(TcmsTest, EveryCallRefusesAHandleOfAnotherKind) {
     SpDirectoryRecord record{};
     record.folder = folder.data();
     SpDatabaseList database{1, &record};
-    for (tcms::Handle wrong : notProfiles) {
+    for (Platform::cms::Handle wrong : notProfiles) {
         SCOPED_TRACE(wrong);
         uint32_t size = 0;
         uint16_t present = 7;
         SpHeaderRecord header{};
         SpTagRecord tag{};
         std::vector<uint8_t> buffer(bytes.size());
-        tcms::Handle out = 0, copy = wrong;
-        EXPECT_EQ(tcms::GetProfileSize(wrong, &size), kTcmsUnknownHandle);
-        EXPECT_EQ(tcms::SaveProfileToBuffer(wrong, buffer.data(), uint32_t(buffer.size())), kTcmsUnknownHandle);
-        EXPECT_EQ(tcms::GetProfileHeader(wrong, &header), kTcmsUnknownHandle);
-        EXPECT_EQ(tcms::TagExists(wrong, Sig("desc"), &present), kTcmsUnknownHandle);
+        Platform::cms::Handle out = 0, copy = wrong;
+        EXPECT_EQ(Platform::cms::GetProfileSize(wrong, &size), kTcmsUnknownHandle);
+        EXPECT_EQ(Platform::cms::SaveProfileToBuffer(wrong, buffer.data(), uint32_t(buffer.size())),
+                  kTcmsUnknownHandle);
+        EXPECT_EQ(Platform::cms::GetProfileHeader(wrong, &header), kTcmsUnknownHandle);
+        EXPECT_EQ(Platform::cms::TagExists(wrong, Sig("desc"), &present), kTcmsUnknownHandle);
         EXPECT_EQ(present, 7);
-        EXPECT_EQ(tcms::GetTag(wrong, Sig("desc"), &tag), kTcmsUnknownHandle);
-        EXPECT_EQ(tcms::GetTransform(wrong, 1, 1, &out), kTcmsUnknownHandle);
+        EXPECT_EQ(Platform::cms::GetTag(wrong, Sig("desc"), &tag), kTcmsUnknownHandle);
+        EXPECT_EQ(Platform::cms::GetTransform(wrong, 1, 1, &out), kTcmsUnknownHandle);
         EXPECT_EQ(out, 0u);
-        EXPECT_EQ(tcms::FreeProfile(&copy), kTcmsUnknownHandle);
+        EXPECT_EQ(Platform::cms::FreeProfile(&copy), kTcmsUnknownHandle);
         EXPECT_EQ(copy, wrong);
     }
-    for (tcms::Handle wrong : notTransforms) {
+    for (Platform::cms::Handle wrong : notTransforms) {
         SCOPED_TRACE(wrong);
         int32_t inputs = -1, outputs = -1, failIndex = -1;
-        tcms::Handle parts[2] = {step, wrong};
-        tcms::Handle combined = 0, copy = wrong;
-        EXPECT_EQ(tcms::GetTransformChannels(wrong, &inputs, &outputs), kTcmsUnknownHandle);
+        Platform::cms::Handle parts[2] = {step, wrong};
+        Platform::cms::Handle combined = 0, copy = wrong;
+        EXPECT_EQ(Platform::cms::GetTransformChannels(wrong, &inputs, &outputs), kTcmsUnknownHandle);
         EXPECT_EQ(inputs, -1);
-        EXPECT_EQ(tcms::CombineTransforms(2, parts, &combined, &failIndex, nullptr, nullptr), kTcmsUnknownHandle);
+        EXPECT_EQ(Platform::cms::CombineTransforms(2, parts, &combined, &failIndex, nullptr, nullptr),
+                  kTcmsUnknownHandle);
         EXPECT_EQ(combined, 0u);
-        EXPECT_EQ(tcms::Evaluate(wrong, &layout, &layout, nullptr, nullptr), kTcmsUnknownHandle);
-        EXPECT_EQ(tcms::FreeTransform(&copy), kTcmsUnknownHandle);
+        EXPECT_EQ(Platform::cms::Evaluate(wrong, &layout, &layout, nullptr, nullptr), kTcmsUnknownHandle);
+        EXPECT_EQ(Platform::cms::FreeTransform(&copy), kTcmsUnknownHandle);
         EXPECT_EQ(copy, wrong);
     }
-    for (tcms::Handle wrong : notInstances) {
+    for (Platform::cms::Handle wrong : notInstances) {
         SCOPED_TRACE(wrong);
-        tcms::Handle out = 0, copy = wrong;
-        tcms::Handle found[4] = {};
+        Platform::cms::Handle out = 0, copy = wrong;
+        Platform::cms::Handle found[4] = {};
         int32_t count = -1;
-        EXPECT_EQ(tcms::LoadProfile(wrong, colourtest::ColorFile("TALVO_sRGB.icm").c_str(), nullptr, &out),
+        EXPECT_EQ(Platform::cms::LoadProfile(wrong, colourtest::ColorFile("TALVO_sRGB.icm").c_str(), nullptr, &out),
                   kTcmsUnknownHandle);
-        EXPECT_EQ(tcms::LoadProfileFromBuffer(wrong, bytes.data(), uint32_t(bytes.size()), &out), kTcmsUnknownHandle);
+        EXPECT_EQ(Platform::cms::LoadProfileFromBuffer(wrong, bytes.data(), uint32_t(bytes.size()), &out),
+                  kTcmsUnknownHandle);
         EXPECT_EQ(out, 0u);
-        EXPECT_EQ(tcms::SearchProfiles(wrong, &database, &search, found, 4, &count), kTcmsUnknownHandle);
+        EXPECT_EQ(Platform::cms::SearchProfiles(wrong, &database, &search, found, 4, &count), kTcmsUnknownHandle);
         EXPECT_EQ(found[0], 0u);
-        EXPECT_EQ(tcms::Terminate(&copy), kTcmsUnknownHandle);
+        EXPECT_EQ(Platform::cms::Terminate(&copy), kTcmsUnknownHandle);
         EXPECT_EQ(copy, wrong);
     }
     // The freed profile is gone for good; the live ones still work.
     uint32_t size = 0;
-    EXPECT_EQ(tcms::GetProfileSize(freedProfile, &size), kTcmsUnknownHandle);
-    EXPECT_EQ(tcms::GetProfileSize(profile, &size), 0);
+    EXPECT_EQ(Platform::cms::GetProfileSize(freedProfile, &size), kTcmsUnknownHandle);
+    EXPECT_EQ(Platform::cms::GetProfileSize(profile, &size), 0);
     EXPECT_EQ(size, bytes.size());
-    EXPECT_EQ(tcms::Evaluate(step, &layout, &layout, nullptr, nullptr), kTcmsOk);
-    tcms::FreeTransform(&step);
-    tcms::FreeProfile(&profile);
+    EXPECT_EQ(Platform::cms::Evaluate(step, &layout, &layout, nullptr, nullptr), kTcmsOk);
+    Platform::cms::FreeTransform(&step);
+    Platform::cms::FreeProfile(&profile);
 }
 
 // A tag text belongs to its record: it outlives the profile, a copy of the record or a second
 // free releases nothing twice, and a zeroed or forged record frees nothing.
 TEST_F(TcmsTest, TagRecordsReleaseTheirOwnTextOnce) {
-    tcms::Handle profile = Load(colourtest::ColorFile("TALVO_sRGB.icm"));
+    Platform::cms::Handle profile = Load(colourtest::ColorFile("TALVO_sRGB.icm"));
     SpTagRecord first{}, second{};
-    ASSERT_EQ(tcms::GetTag(profile, Sig("desc"), &first), 0);
-    ASSERT_EQ(tcms::GetTag(profile, Sig("desc"), &second), 0);
+    ASSERT_EQ(Platform::cms::GetTag(profile, Sig("desc"), &first), 0);
+    ASSERT_EQ(Platform::cms::GetTag(profile, Sig("desc"), &second), 0);
     ASSERT_NE(first.value.text, second.value.text);
-    ASSERT_EQ(tcms::FreeProfile(&profile), 0);
+    ASSERT_EQ(Platform::cms::FreeProfile(&profile), 0);
     EXPECT_STREQ(first.value.text, "Talvo sRGB");
 
     SpTagRecord copy = first;
-    ASSERT_EQ(tcms::FreeTag(&first), 0);
+    ASSERT_EQ(Platform::cms::FreeTag(&first), 0);
     EXPECT_EQ(first.value.text, nullptr);
-    EXPECT_EQ(tcms::FreeTag(&first), 0);
-    EXPECT_EQ(tcms::FreeTag(&copy), 0);  // its text is already gone; nothing happens
+    EXPECT_EQ(Platform::cms::FreeTag(&first), 0);
+    EXPECT_EQ(Platform::cms::FreeTag(&copy), 0);  // its text is already gone; nothing happens
 
     SpTagRecord forged = second;  // another record's id with a foreign address
     static const char kOther[] = "not ours";
     forged.value.text = kOther;
-    EXPECT_EQ(tcms::FreeTag(&forged), 0);
+    EXPECT_EQ(Platform::cms::FreeTag(&forged), 0);
     EXPECT_STREQ(second.value.text, "Talvo sRGB");  // still alive: the forged record freed nothing
     SpTagRecord zeroed{};
-    EXPECT_EQ(tcms::FreeTag(&zeroed), 0);
-    EXPECT_EQ(tcms::FreeTag(nullptr), kTcmsBadArgument);
-    EXPECT_EQ(tcms::FreeTag(&second), 0);
+    EXPECT_EQ(Platform::cms::FreeTag(&zeroed), 0);
+    EXPECT_EQ(Platform::cms::FreeTag(nullptr), kTcmsBadArgument);
+    EXPECT_EQ(Platform::cms::FreeTag(&second), 0);
 }
 
 TEST(TcmsFailures, ScriptedCallFailsOnceOnItsTurn) {
-    tcms::Handle instance = 0;
-    tcms::testing::FailCall(tcms::testing::Call::kInitialize, 2, 3013);
-    ASSERT_EQ(tcms::Initialize(&instance, nullptr, nullptr), 0);
-    tcms::Handle second = 0;
-    EXPECT_EQ(tcms::Initialize(&second, nullptr, nullptr), 3013);
+    Platform::cms::Handle instance = 0;
+    Platform::cms::testing::FailCall(Platform::cms::testing::Call::kInitialize, 2, 3013);
+    ASSERT_EQ(Platform::cms::Initialize(&instance, nullptr, nullptr), 0);
+    Platform::cms::Handle second = 0;
+    EXPECT_EQ(Platform::cms::Initialize(&second, nullptr, nullptr), 3013);
     EXPECT_EQ(second, 0u);
-    EXPECT_EQ(tcms::Initialize(&second, nullptr, nullptr), 0);
-    tcms::Terminate(&instance);
-    tcms::Terminate(&second);
+    EXPECT_EQ(Platform::cms::Initialize(&second, nullptr, nullptr), 0);
+    Platform::cms::Terminate(&instance);
+    Platform::cms::Terminate(&second);
 }
 
 }  // namespace

@@ -18,18 +18,18 @@ using colourtest::ScratchFolder;
 
 class TransformTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(tcms::Initialize(&instance_, nullptr, nullptr), 0); }
+    void SetUp() override { ASSERT_EQ(Platform::cms::Initialize(&instance_, nullptr, nullptr), 0); }
     void TearDown() override {
-        tcms::testing::SetCompiledPipelines(true);
-        for (tcms::Handle& h : transforms_) tcms::FreeTransform(&h);
-        tcms::Terminate(&instance_);
+        Platform::cms::testing::SetCompiledPipelines(true);
+        for (Platform::cms::Handle& h : transforms_) Platform::cms::FreeTransform(&h);
+        Platform::cms::Terminate(&instance_);
     }
     // A single-profile transform; its profile is released at once (the step keeps it).
-    tcms::Handle Step(const std::string& path, int32_t variant, int32_t direction, int32_t* status = nullptr) {
-        tcms::Handle profile = 0, step = 0;
-        EXPECT_EQ(tcms::LoadProfile(instance_, path.c_str(), nullptr, &profile), 0) << path;
-        int32_t s = tcms::GetTransform(profile, variant, direction, &step);
-        tcms::FreeProfile(&profile);
+    Platform::cms::Handle Step(const std::string& path, int32_t variant, int32_t direction, int32_t* status = nullptr) {
+        Platform::cms::Handle profile = 0, step = 0;
+        EXPECT_EQ(Platform::cms::LoadProfile(instance_, path.c_str(), nullptr, &profile), 0) << path;
+        int32_t s = Platform::cms::GetTransform(profile, variant, direction, &step);
+        Platform::cms::FreeProfile(&profile);
         if (status) {
             *status = s;
         } else {
@@ -38,10 +38,12 @@ protected:
         if (step) transforms_.push_back(step);
         return step;
     }
-    tcms::Handle Combine(std::vector<tcms::Handle> steps, int32_t* status = nullptr, int32_t* failIndex = nullptr) {
-        tcms::Handle combined = 0;
+    Platform::cms::Handle Combine(std::vector<Platform::cms::Handle> steps, int32_t* status = nullptr,
+                                  int32_t* failIndex = nullptr) {
+        Platform::cms::Handle combined = 0;
         int32_t index = -1;
-        int32_t s = tcms::CombineTransforms(int32_t(steps.size()), steps.data(), &combined, &index, nullptr, nullptr);
+        int32_t s =
+            Platform::cms::CombineTransforms(int32_t(steps.size()), steps.data(), &combined, &index, nullptr, nullptr);
         if (status) {
             *status = s;
         } else {
@@ -51,8 +53,8 @@ protected:
         if (combined) transforms_.push_back(combined);
         return combined;
     }
-    tcms::Handle instance_ = 0;
-    std::vector<tcms::Handle> transforms_;
+    Platform::cms::Handle instance_ = 0;
+    std::vector<Platform::cms::Handle> transforms_;
 };
 
 // Interleaved pixels of n channels described as a ColorPixelLayout.
@@ -119,11 +121,11 @@ TEST_F(TransformTest, ChannelsFollowTheDirectionAndTheProfileKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         int32_t status = -1;
-        tcms::Handle step = Step(c.path, c.variant, c.direction, &status);
+        Platform::cms::Handle step = Step(c.path, c.variant, c.direction, &status);
         ASSERT_EQ(status, c.status);
         if (status != 0) continue;
         int32_t inputs = 0, outputs = 0;
-        ASSERT_EQ(tcms::GetTransformChannels(step, &inputs, &outputs), 0);
+        ASSERT_EQ(Platform::cms::GetTransformChannels(step, &inputs, &outputs), 0);
         EXPECT_EQ(inputs, c.inputs);
         EXPECT_EQ(outputs, c.outputs);
     }
@@ -166,13 +168,13 @@ TEST_F(TransformTest, CombinedChainsEqualLcmsByteForByte) {
     const int32_t columns = 64, rows = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        std::vector<tcms::Handle> steps;
+        std::vector<Platform::cms::Handle> steps;
         std::vector<std::string> files;
         for (auto& [file, direction] : c.steps) {
             steps.push_back(Step(ColorFile(file), 1, direction));
             files.push_back(ColorFile(file));
         }
-        tcms::Handle chain = Combine(steps);
+        Platform::cms::Handle chain = Combine(steps);
         ASSERT_NE(chain, 0u);
         struct Formats {
             cmsUInt32Number in, out;
@@ -195,14 +197,14 @@ TEST_F(TransformTest, CombinedChainsEqualLcmsByteForByte) {
             if (f.outType == 1) {
                 // lcms2's own bytes where lcms2 evaluates; the compiled 8-bit results within a code.
                 oracle.Run(src, want8.data(), columns * rows);
-                tcms::testing::SetCompiledPipelines(false);
-                ASSERT_EQ(tcms::Evaluate(chain, &in, &out, nullptr, nullptr), 0);
-                tcms::testing::SetCompiledPipelines(true);
+                Platform::cms::testing::SetCompiledPipelines(false);
+                ASSERT_EQ(Platform::cms::Evaluate(chain, &in, &out, nullptr, nullptr), 0);
+                Platform::cms::testing::SetCompiledPipelines(true);
                 EXPECT_EQ(dst8, want8);
-                ASSERT_EQ(tcms::Evaluate(chain, &in, &out, nullptr, nullptr), 0);
+                ASSERT_EQ(Platform::cms::Evaluate(chain, &in, &out, nullptr, nullptr), 0);
                 for (size_t i = 0; i < n; ++i) ASSERT_LE(std::abs(int(dst8[i]) - int(want8[i])), 1) << "sample " << i;
             } else {
-                ASSERT_EQ(tcms::Evaluate(chain, &in, &out, nullptr, nullptr), 0);
+                ASSERT_EQ(Platform::cms::Evaluate(chain, &in, &out, nullptr, nullptr), 0);
                 oracle.Run(src, want16.data(), columns * rows);
                 EXPECT_EQ(dst16, want16);
             }
@@ -212,8 +214,9 @@ TEST_F(TransformTest, CombinedChainsEqualLcmsByteForByte) {
 
 TEST_F(TransformTest, StepsInTheWrongDirectionForLcmsAreRewrittenFaithfully) {
     // lab8 in direction 1 in mid-chain: lcms2 alone would use it as an output.
-    tcms::Handle chain = Combine({Step(ColorFile("TALVO_sRGB.icm"), 1, 1), Step(ColorFile("lab8_mft2.icm"), 1, 2),
-                                  Step(ColorFile("lab8_mft2.icm"), 1, 1), Step(ColorFile("TALVO_sRGB.icm"), 1, 2)});
+    Platform::cms::Handle chain =
+        Combine({Step(ColorFile("TALVO_sRGB.icm"), 1, 1), Step(ColorFile("lab8_mft2.icm"), 1, 2),
+                 Step(ColorFile("lab8_mft2.icm"), 1, 1), Step(ColorFile("TALVO_sRGB.icm"), 1, 2)});
     ASSERT_NE(chain, 0u);
     std::vector<uint8_t> src;
     for (int r = 0; r < 256; r += 15)
@@ -223,15 +226,15 @@ TEST_F(TransformTest, StepsInTheWrongDirectionForLcmsAreRewrittenFaithfully) {
     std::vector<uint8_t> dst(src.size());
     ColorPixelLayout in = Interleaved(src, 3, pixels, 1, 1);
     ColorPixelLayout out = Interleaved(dst, 3, pixels, 1, 1);
-    ASSERT_EQ(tcms::Evaluate(chain, &in, &out, nullptr, nullptr), 0);
+    ASSERT_EQ(Platform::cms::Evaluate(chain, &in, &out, nullptr, nullptr), 0);
     int worst = 0;
     for (size_t i = 0; i < src.size(); ++i) worst = std::max(worst, std::abs(int(src[i]) - int(dst[i])));
     EXPECT_LE(worst, 1);
 
     // A PCS-to-device step first: its input is the PCS.
-    tcms::Handle fromLab = Combine({Step(ColorFile("TALVO_sRGB.icm"), 1, 2)});
+    Platform::cms::Handle fromLab = Combine({Step(ColorFile("TALVO_sRGB.icm"), 1, 2)});
     int32_t inputs = 0, outputs = 0;
-    ASSERT_EQ(tcms::GetTransformChannels(fromLab, &inputs, &outputs), 0);
+    ASSERT_EQ(Platform::cms::GetTransformChannels(fromLab, &inputs, &outputs), 0);
     EXPECT_EQ(inputs, 3);
     EXPECT_EQ(outputs, 3);
 }
@@ -253,19 +256,19 @@ TEST_F(TransformTest, ChainsThatDoNotConnectNameTheirStep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        std::vector<tcms::Handle> steps;
+        std::vector<Platform::cms::Handle> steps;
         for (auto& [file, direction] : c.steps) steps.push_back(Step(file, 0, direction));
         int32_t status = 0, failIndex = -1;
         EXPECT_EQ(Combine(steps, &status, &failIndex), 0u);
         EXPECT_EQ(status, kTcmsChainDisconnected);
         EXPECT_EQ(failIndex, c.failIndex);
     }
-    tcms::Handle one = Step(ColorFile("TALVO_sRGB.icm"), 0, 1);
-    tcms::Handle combined = 0;
+    Platform::cms::Handle one = Step(ColorFile("TALVO_sRGB.icm"), 0, 1);
+    Platform::cms::Handle combined = 0;
     int32_t reserved = 0;
-    EXPECT_EQ(tcms::CombineTransforms(1, &one, &combined, nullptr, &reserved, nullptr), kTcmsBadArgument);
-    tcms::Handle unknown = 999999;
-    EXPECT_EQ(tcms::CombineTransforms(1, &unknown, &combined, nullptr, nullptr, nullptr), kTcmsUnknownHandle);
+    EXPECT_EQ(Platform::cms::CombineTransforms(1, &one, &combined, nullptr, &reserved, nullptr), kTcmsBadArgument);
+    Platform::cms::Handle unknown = 999999;
+    EXPECT_EQ(Platform::cms::CombineTransforms(1, &unknown, &combined, nullptr, nullptr, nullptr), kTcmsUnknownHandle);
 }
 
 // --- evaluation -----------------------------------------------------------------
@@ -278,9 +281,9 @@ protected:
         ASSERT_NE(chain_, 0u);
     }
     int32_t Run(const ColorPixelLayout& in, const ColorPixelLayout& out) {
-        return tcms::Evaluate(chain_, &in, &out, nullptr, nullptr);
+        return Platform::cms::Evaluate(chain_, &in, &out, nullptr, nullptr);
     }
-    tcms::Handle chain_ = 0;
+    Platform::cms::Handle chain_ = 0;
     static constexpr int32_t kColumns = 37, kRows = 5;
     static constexpr size_t kSamples = size_t(kColumns) * kRows * 3;
 };
@@ -461,7 +464,7 @@ TEST_F(TransformTest, ThreadsEvaluatingOneTransformGetTheSingleThreadBytes) {
     auto build = [&] {
         return Combine({Step(ColorFile("TLXPortraitLook.icm"), 1, 1), Step(ColorFile("TLXRGB.icm"), 1, 2)});
     };
-    const tcms::Handle reference = build(), shared = build();
+    const Platform::cms::Handle reference = build(), shared = build();
     ASSERT_NE(reference, 0u);
     ASSERT_NE(shared, 0u);
     const int32_t columns = 64, rows = 8;
@@ -471,8 +474,8 @@ TEST_F(TransformTest, ThreadsEvaluatingOneTransformGetTheSingleThreadBytes) {
     const ColorPixelLayout in8 = Interleaved(src8, 3, columns, rows, 1), in16 = Interleaved(src16, 3, columns, rows, 5);
     const ColorPixelLayout out8 = Interleaved(want8, 3, columns, rows, 1);
     const ColorPixelLayout out16to8 = Interleaved(want16to8, 3, columns, rows, 1);
-    ASSERT_EQ(tcms::Evaluate(reference, &in8, &out8, nullptr, nullptr), 0);
-    ASSERT_EQ(tcms::Evaluate(reference, &in16, &out16to8, nullptr, nullptr), 0);
+    ASSERT_EQ(Platform::cms::Evaluate(reference, &in8, &out8, nullptr, nullptr), 0);
+    ASSERT_EQ(Platform::cms::Evaluate(reference, &in16, &out16to8, nullptr, nullptr), 0);
     constexpr int kThreads = 6;
     std::vector<std::vector<uint8_t>> results(kThreads, std::vector<uint8_t>(src8.size()));
     std::vector<int32_t> statuses(kThreads, -1);
@@ -481,7 +484,7 @@ TEST_F(TransformTest, ThreadsEvaluatingOneTransformGetTheSingleThreadBytes) {
         threads.emplace_back([&, t] {
             const bool wide = t % 2 == 1;
             const ColorPixelLayout out = Interleaved(results[size_t(t)], 3, columns, rows, 1);
-            statuses[size_t(t)] = tcms::Evaluate(shared, wide ? &in16 : &in8, &out, nullptr, nullptr);
+            statuses[size_t(t)] = Platform::cms::Evaluate(shared, wide ? &in16 : &in8, &out, nullptr, nullptr);
         });
     }
     for (std::thread& thread : threads) thread.join();
@@ -509,7 +512,8 @@ TEST_F(EvaluateTest, TwelveBitSamplesShiftOnTheWayInAndOut) {
 // never off by a 12-bit step), the 12-bit type is the 16-bit transform between plain shifts:
 // 12 bits in is v << 4 in, 12 bits out is the 16-bit result >> 4.
 TEST_F(TransformTest, TwelveBitSamplesThroughAnIdentityAreTheShiftsAlone) {
-    tcms::Handle identity = Combine({Step(ColorFile("TALVO_sRGB.icm"), 1, 1), Step(ColorFile("TALVO_sRGB.icm"), 1, 2)});
+    Platform::cms::Handle identity =
+        Combine({Step(ColorFile("TALVO_sRGB.icm"), 1, 1), Step(ColorFile("TALVO_sRGB.icm"), 1, 2)});
     ASSERT_NE(identity, 0u);
     constexpr int kBound = 15;  // 16-bit units: less than one step of a 12-bit sample
     std::vector<uint16_t> full(3 * 4096), twelve(3 * 4096), shifted(3 * 4096);
@@ -520,7 +524,7 @@ TEST_F(TransformTest, TwelveBitSamplesThroughAnIdentityAreTheShiftsAlone) {
     auto run = [&](std::vector<uint16_t>& in, int32_t inType, std::vector<uint16_t>& out, int32_t outType) {
         ColorPixelLayout a = Interleaved(in, 3, pixels, 1, inType);
         ColorPixelLayout b = Interleaved(out, 3, pixels, 1, outType);
-        return tcms::Evaluate(identity, &a, &b, nullptr, nullptr);
+        return Platform::cms::Evaluate(identity, &a, &b, nullptr, nullptr);
     };
     std::vector<uint16_t> copy(full.size()), throughShifted(full.size());
     ASSERT_EQ(run(full, 5, copy, 5), 0);
@@ -574,8 +578,8 @@ TEST_F(EvaluateTest, LayoutsThatDoNotFitAreRefusedBeforeAnySampleIsTouched) {
     ColorPixelLayout in = Interleaved(src, 3, kColumns, kRows, 1);
     ColorPixelLayout out = Interleaved(dst, 3, kColumns, kRows, 1);
     int reserved = 0;
-    EXPECT_EQ(tcms::Evaluate(chain_, &in, &out, &reserved, nullptr), kTcmsBadArgument);
-    EXPECT_EQ(tcms::Evaluate(chain_, nullptr, &out, nullptr, nullptr), kTcmsBadArgument);
+    EXPECT_EQ(Platform::cms::Evaluate(chain_, &in, &out, &reserved, nullptr), kTcmsBadArgument);
+    EXPECT_EQ(Platform::cms::Evaluate(chain_, nullptr, &out, nullptr, nullptr), kTcmsBadArgument);
     in.rows = out.rows = 0;
     EXPECT_EQ(Run(in, out), 0);
 }

@@ -11,8 +11,8 @@
 
 namespace {
 
-using platform::CameraPathFromClient;
-using platform::CameraPathParts;
+using Platform::CameraPathFromClient;
+using Platform::CameraPathParts;
 
 struct PathCase {
     const char* path;

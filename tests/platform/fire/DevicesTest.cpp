@@ -11,8 +11,8 @@
 #include "platform/Threads.h"
 #include "sim/fire/ScopedSimFireBus.h"
 
-using namespace platform;
-using namespace platform::devices;
+using namespace Platform;
+using namespace Platform::devices;
 
 namespace {
 

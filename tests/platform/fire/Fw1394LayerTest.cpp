@@ -9,8 +9,8 @@
 #include "platform/Fw1394.h"
 #include "sim/fire/ScopedSimFireBus.h"
 
-using namespace platform;
-using namespace platform::fw1394;
+using namespace Platform;
+using namespace Platform::fw1394;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/LastError.h"
 #include "platform/NamedMutex.h"
 
-using namespace platform;
+using namespace Platform;
 
 namespace {
 

@@ -22,18 +22,18 @@
 
 namespace {
 
-using platform::studio::HostLayer;
-namespace fw = platform::fw1394;
+using Platform::studio::HostLayer;
+namespace fw = Platform::fw1394;
 
 // A built-in module of the studio's name while it lives: the loader takes it before any file.
 class ScopedStudio {
 public:
-    explicit ScopedStudio(platform::studio::InstallEntry entry) {
-        platform::RegisterBuiltinModule(platform::studio::kModuleName, [entry](const std::string& name) -> void* {
-            return name == platform::studio::kInstallEntry ? reinterpret_cast<void*>(entry) : nullptr;
+    explicit ScopedStudio(Platform::studio::InstallEntry entry) {
+        Platform::RegisterBuiltinModule(Platform::studio::kModuleName, [entry](const std::string& name) -> void* {
+            return name == Platform::studio::kInstallEntry ? reinterpret_cast<void*>(entry) : nullptr;
         });
     }
-    ~ScopedStudio() { platform::UnregisterBuiltinModule(platform::studio::kModuleName); }
+    ~ScopedStudio() { Platform::UnregisterBuiltinModule(Platform::studio::kModuleName); }
     ScopedStudio(const ScopedStudio&) = delete;
     ScopedStudio& operator=(const ScopedStudio&) = delete;
 };
@@ -50,7 +50,7 @@ uint32_t Records(const HostLayer* host, const char* scene) {
 
 struct FailureCase {
     const char* name;
-    platform::studio::InstallEntry entry;  // served as a built-in module; null: no module at all
+    Platform::studio::InstallEntry entry;  // served as a built-in module; null: no module at all
     bool entryExported;
     uint32_t status;
     const char* told;
@@ -60,13 +60,13 @@ class StudioModuleFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(StudioModuleFailure, IsToldOnceAndAnswered) {
     const FailureCase& c = GetParam();
-    FolderFixture empty;
-    const platform::ScopedModuleSearchPath nowhere({empty.Path()});
+    hostfix::FolderFixture empty;
+    const Platform::ScopedModuleSearchPath nowhere({empty.Path()});
     std::optional<ScopedStudio> module;
     if (c.entry != nullptr) module.emplace(c.entryExported ? c.entry : nullptr);
-    platform::ScopedDebugCapture capture;
+    Platform::ScopedDebugCapture capture;
 
-    EXPECT_EQ(platform::studio::LoadStudio("default"), c.status);
+    EXPECT_EQ(Platform::studio::LoadStudio("default"), c.status);
     EXPECT_EQ(fw::InstalledBus(), nullptr);
     std::vector<std::string> notices;
     for (const std::string& line : capture.Lines()) {
@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StudioModule, GetsTheSceneAndTheEntriesOfThisLayer) {
     const ScopedStudio module(&Records);
-    platform::ScopedDebugCapture capture;
-    ASSERT_EQ(platform::studio::LoadStudio("/scenes/a.scene"), 0u);
+    Platform::ScopedDebugCapture capture;
+    ASSERT_EQ(Platform::studio::LoadStudio("/scenes/a.scene"), 0u);
     EXPECT_EQ(g_scene, "/scenes/a.scene");
     EXPECT_TRUE(capture.Lines().empty());
 
@@ -95,7 +95,7 @@ TEST(StudioModule, GetsTheSceneAndTheEntriesOfThisLayer) {
     EXPECT_EQ(g_handedOver.installFireBus(&bus), nullptr);
     EXPECT_EQ(fw::InstalledBus(), &bus) << "the module's bus is this layer's";
     fw::InstallBus(nullptr);
-    EXPECT_EQ(&g_handedOver.clock(), &platform::Clock::Current());
+    EXPECT_EQ(&g_handedOver.clock(), &Platform::Clock::Current());
 }
 
 // Whether thread `tid` of this process sleeps, blocked in a wait.
@@ -109,13 +109,13 @@ bool Sleeps(pid_t tid) {
 // The module file beside the program, with its own copy of the few platform parts it runs on. It
 // stays installed to the end of the process, so this suite runs in a process of its own.
 TEST(StudioModuleFile, ItsBusesServeThisLayerAndItsCompletionsWakeThisLayersWaiters) {
-    FolderFixture folder;
+    hostfix::FolderFixture folder;
     const std::string scene = folder.PathOf("small.scene");
     std::ofstream(scene) << "fire model=TLXB2C root=TLX00042 charts=0 sounds=0 size=64x64\n"
                             "scsi model=TLXE3 charts=0 sounds=0\n";
-    ASSERT_EQ(platform::studio::LoadStudio(scene.c_str()), 0u);
-    ASSERT_NE(platform::aspi::InstalledBus(), nullptr);
-    EXPECT_EQ(platform::aspi::GetASPI32SupportInfo(), 0x0101u) << "one host adapter, for the SCSI camera";
+    ASSERT_EQ(Platform::studio::LoadStudio(scene.c_str()), 0u);
+    ASSERT_NE(Platform::aspi::InstalledBus(), nullptr);
+    EXPECT_EQ(Platform::aspi::GetASPI32SupportInfo(), 0x0101u) << "one host adapter, for the SCSI camera";
     fw::FireBus* bus = fw::InstalledBus();
     ASSERT_NE(bus, nullptr);
     ASSERT_EQ(bus->Enumerate().size(), 1u);

@@ -7,7 +7,7 @@
 #include "platform/ScopedSetupFault.h"
 #include "tests/platform/install/InstallFixture.h"
 
-using namespace platform::devices;
+using namespace Platform::devices;
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
         Listed listed;
         const DevInfoHandle set = SetupDiGetClassDevsA(&cls, nullptr, 0, flags);
         if (set == kInvalidDevInfo) {
-            listed.endError = platform::GetLastError();
+            listed.endError = Platform::GetLastError();
             return listed;
         }
         for (uint32_t i = 0;; ++i) {
@@ -36,7 +36,7 @@ protected:
             EXPECT_EQ(SetupDiGetDeviceInstanceIdA(set, &data, id, sizeof id, &size), 1);
             listed.ids.push_back(id);
         }
-        listed.endError = platform::GetLastError();
+        listed.endError = Platform::GetLastError();
         SetupDiDestroyDeviceInfoList(set);
         return listed;
     }
@@ -64,7 +64,7 @@ TEST_F(DeviceStoreTest, InstanceIdsTellTheSizeTheyNeed) {
     const std::string id = "1394\\TALVO&E026&3D\\00E0260001A2B3C4";
     uint32_t size = 0;
     EXPECT_EQ(SetupDiGetDeviceInstanceIdA(set, &data, nullptr, 0, &size), 0);
-    EXPECT_EQ(platform::GetLastError(), 122u);
+    EXPECT_EQ(Platform::GetLastError(), 122u);
     EXPECT_EQ(size, id.size() + 1);
     std::vector<char> buffer(size, 'x');
     EXPECT_EQ(SetupDiGetDeviceInstanceIdA(set, &data, buffer.data(), size - 1, &size), 0);
@@ -75,10 +75,10 @@ TEST_F(DeviceStoreTest, InstanceIdsTellTheSizeTheyNeed) {
     DevInfoData wrongSize;
     wrongSize.cbSize = 28;
     EXPECT_EQ(SetupDiEnumDeviceInfo(set, 0, &wrongSize), 0);
-    EXPECT_EQ(platform::GetLastError(), 1784u);
+    EXPECT_EQ(Platform::GetLastError(), 1784u);
     ASSERT_EQ(SetupDiDestroyDeviceInfoList(set), 1);
     EXPECT_EQ(SetupDiEnumDeviceInfo(set, 0, &data), 0);
-    EXPECT_EQ(platform::GetLastError(), 6u);
+    EXPECT_EQ(Platform::GetLastError(), 6u);
 }
 
 TEST_F(DeviceStoreTest, ARemovalTakesOutExactlyItsLine) {
@@ -98,7 +98,7 @@ TEST_F(DeviceStoreTest, ARemovalTakesOutExactlyItsLine) {
               "junk without tabs\n"
               "{6bdd1fc6-810f-11d0-bec7-08002be2092f}\tUSB\\B\t1");
     EXPECT_EQ(SetupDiRemoveDevice(set, &second), 0);
-    EXPECT_EQ(platform::GetLastError(), kErrorNoSuchDevinst);
+    EXPECT_EQ(Platform::GetLastError(), kErrorNoSuchDevinst);
     ASSERT_EQ(SetupDiRemoveDevice(set, &third), 1);  // the last line, without a line feed
     EXPECT_EQ(ScratchFolder::Read(windows_ + "/devices.txt"),
               "{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}\tUSB\\A\t1\r\njunk without tabs\n");
@@ -111,7 +111,7 @@ TEST_F(DeviceStoreTest, FaultsAreInjectedPerCall) {
     {
         ScopedSetupFault fault(SetupCall::kGetClassDevs, 122);
         EXPECT_EQ(SetupDiGetClassDevsA(&kImaging, nullptr, 0, 0), kInvalidDevInfo);
-        EXPECT_EQ(platform::GetLastError(), 122u);
+        EXPECT_EQ(Platform::GetLastError(), 122u);
         EXPECT_EQ(fault.Hits(), 1);
     }
     const DevInfoHandle set = SetupDiGetClassDevsA(&kImaging, nullptr, 0, 0);
@@ -120,7 +120,7 @@ TEST_F(DeviceStoreTest, FaultsAreInjectedPerCall) {
         ScopedSetupFault fault(SetupCall::kEnumDeviceInfo, 259, 1, 1);
         EXPECT_EQ(SetupDiEnumDeviceInfo(set, 0, &data), 1);
         EXPECT_EQ(SetupDiEnumDeviceInfo(set, 1, &data), 0);
-        EXPECT_EQ(platform::GetLastError(), 259u);
+        EXPECT_EQ(Platform::GetLastError(), 259u);
     }
     ASSERT_EQ(SetupDiEnumDeviceInfo(set, 0, &data), 1);
     {
@@ -128,9 +128,9 @@ TEST_F(DeviceStoreTest, FaultsAreInjectedPerCall) {
         ScopedSetupFault remove(SetupCall::kRemoveDevice, 5);
         uint32_t size = 0;
         EXPECT_EQ(SetupDiGetDeviceInstanceIdA(set, &data, nullptr, 0, &size), 0);
-        EXPECT_EQ(platform::GetLastError(), 13u);
+        EXPECT_EQ(Platform::GetLastError(), 13u);
         EXPECT_EQ(SetupDiRemoveDevice(set, &data), 0);
-        EXPECT_EQ(platform::GetLastError(), 5u);
+        EXPECT_EQ(Platform::GetLastError(), 5u);
     }
     EXPECT_EQ(ScratchFolder::Read(windows_ + "/devices.txt"), before);
     SetupDiDestroyDeviceInfoList(set);

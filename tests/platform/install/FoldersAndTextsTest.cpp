@@ -8,7 +8,7 @@
 #include "platform/SystemErrorText.h"
 #include "platform/SystemFolders.h"
 
-using namespace platform;
+using namespace Platform;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/ScopedSetupFault.h"
 #include "tests/platform/install/InstallFixture.h"
 
-using namespace platform::devices;
+using namespace Platform::devices;
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
         return SetupCopyOEMInfA(source.c_str(), source.substr(0, source.rfind('/')).c_str(), kSpostPath, style);
     }
     std::set<std::string> StoreNames() const {
-        const auto names = platform::ListFolder(windows_ + "/inf");
+        const auto names = Platform::ListFolder(windows_ + "/inf");
         return names ? std::set<std::string>(names->begin(), names->end()) : std::set<std::string>{};
     }
 
@@ -40,13 +40,13 @@ TEST_F(InfStoreTest, AFirstCopyTakesTheFirstFreeNumberAndASecondIsRefusedThenRep
     EXPECT_TRUE(ScratchFolder::Exists(Inf("oem0.pnf")));
 
     EXPECT_EQ(Copy(cindra_, kSpCopyNoOverwrite), 0);
-    EXPECT_EQ(platform::GetLastError(), 80u);
+    EXPECT_EQ(Platform::GetLastError(), 80u);
     EXPECT_EQ(Copy(wirelux_, kSpCopyReplaceOnly), 0);
-    EXPECT_EQ(platform::GetLastError(), 2u);
+    EXPECT_EQ(Platform::GetLastError(), 2u);
     EXPECT_EQ(StoreNames(), (std::set<std::string>{"oem0.inf", "oem0.pnf"}));
 
     ASSERT_EQ(Copy(cindra_, kSpCopyReplaceOnly), 1);
-    EXPECT_EQ(platform::GetLastError(), 0u);
+    EXPECT_EQ(Platform::GetLastError(), 0u);
     ASSERT_EQ(Copy(wirelux_, kSpCopyNoOverwrite), 1);
     EXPECT_EQ(ScratchFolder::Read(Inf("oem1.inf")), inf_fixture::WireluxInfText());
     EXPECT_EQ(StoreNames(), (std::set<std::string>{"oem0.inf", "oem0.pnf", "oem1.inf", "oem1.pnf"}));
@@ -60,7 +60,7 @@ TEST_F(InfStoreTest, PresenceMeansTheSameBytesAndNumbersAreTakenInAnyCase) {
     EXPECT_EQ(ScratchFolder::Read(Inf("oem8.inf")), inf_fixture::CindraInfText());
     EXPECT_EQ(ScratchFolder::Read(Inf("OEM5.INF")), inf_fixture::CindraInfText() + " ");
     EXPECT_EQ(Copy(cindra_, kSpCopyNoOverwrite), 0);
-    EXPECT_EQ(platform::GetLastError(), 80u);
+    EXPECT_EQ(Platform::GetLastError(), 80u);
 }
 
 TEST_F(InfStoreTest, FailuresChangeNothing) {
@@ -84,11 +84,11 @@ TEST_F(InfStoreTest, FailuresChangeNothing) {
         std::optional<ScopedSetupFault> fault;
         if (c.fault) fault.emplace(SetupCall::kCopyOemInf, c.fault);
         EXPECT_EQ(Copy(c.source, 0), 0);
-        EXPECT_EQ(platform::GetLastError(), c.error);
+        EXPECT_EQ(Platform::GetLastError(), c.error);
         EXPECT_TRUE(StoreNames().empty());
     }
     EXPECT_EQ(SetupCopyOEMInfA(nullptr, nullptr, kSpostPath, 0), 0);
-    EXPECT_EQ(platform::GetLastError(), 87u);
+    EXPECT_EQ(Platform::GetLastError(), 87u);
 }
 
 }  // namespace

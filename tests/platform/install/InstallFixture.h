@@ -14,7 +14,7 @@ protected:
         windows_ = scratch_.MakeFolder("Windows");
         setenv("TETHRIX_WINDOWS_DIR", windows_.c_str(), 1);
         setenv("TETHRIX_DRIVE_C", scratch_.MakeFolder("c").c_str(), 1);
-        platform::SetLastError(0);
+        Platform::SetLastError(0);
     }
     std::string Inf(const std::string& name) const { return windows_ + "/inf/" + name; }
 

@@ -11,7 +11,7 @@
 #include "tests/support/common/HeldStdin.h"
 #include "tests/support/common/ScratchFolder.h"
 
-using namespace platform;
+using namespace Platform;
 
 namespace {
 

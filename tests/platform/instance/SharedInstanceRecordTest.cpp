@@ -11,7 +11,7 @@
 
 namespace {
 
-using platform::SharedInstanceRecord;
+using Platform::SharedInstanceRecord;
 
 class InstanceRecord : public ::testing::Test {
 protected:

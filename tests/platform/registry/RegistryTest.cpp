@@ -18,7 +18,7 @@
 #include "platform/ScopedRegistryFault.h"
 #include "tests/support/common/ScratchFolder.h"
 
-using namespace platform::registry;
+using namespace Platform::registry;
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST_F(RegistryTest, KeyAndValueNamesIgnoreAsciiCaseAndKeepTheirOwn) {
 
     std::string bytes;
     int err = 0;
-    ASSERT_TRUE(platform::ReadFileBytes(HiveFilePath(kHkeyCurrentUser), RegistryHive::kMaxFileBytes, &bytes, &err));
+    ASSERT_TRUE(Platform::ReadFileBytes(HiveFilePath(kHkeyCurrentUser), RegistryHive::kMaxFileBytes, &bytes, &err));
     const auto hive = RegistryHive::Parse(bytes);
     ASSERT_TRUE(hive);
     std::vector<std::string> seen;
@@ -327,7 +327,7 @@ std::map<std::string, std::string> KeptDamagedHives(const std::string& hivePath)
     return kept;
 }
 
-int NoticesNaming(const platform::ScopedDebugCapture& capture, const std::string& fragment) {
+int NoticesNaming(const Platform::ScopedDebugCapture& capture, const std::string& fragment) {
     int count = 0;
     for (const std::string& line : capture.Lines()) count += line.find(fragment) != std::string::npos;
     return count;
@@ -340,7 +340,7 @@ TEST_F(RegistryTest, AChangeOverADamagedHiveKeepsTheDamagedFileBesideAndSaysSoOn
     damaged[damaged.size() - 3] ^= 0x20;
     scratch_.Write("registry/HKCU.hive", damaged);
 
-    platform::ScopedDebugCapture capture;
+    Platform::ScopedDebugCapture capture;
     EXPECT_EQ(Get(kHkeyCurrentUser, kSettings, "Path").code, 2);
     EXPECT_TRUE(KeptDamagedHives(path).empty());  // reading alone keeps the file as it is
     EXPECT_EQ(ScratchFolder::Read(path), damaged);

@@ -15,7 +15,7 @@
 
 namespace {
 
-using platform::WorkerPool;
+using Platform::WorkerPool;
 
 TEST(WorkerPool, ParallelForCoversEveryIndexOnceInRangesOfTheGrain) {
     for (uint32_t size : {1u, 2u, 3u, 8u}) {
@@ -117,7 +117,7 @@ public:
             setenv("TETHRIX_RENDER_THREADS", saved_->c_str(), 1);
         else
             unsetenv("TETHRIX_RENDER_THREADS");
-        platform::SetProcessorCountForTesting(0);
+        Platform::SetProcessorCountForTesting(0);
     }
 
 private:
@@ -136,7 +136,7 @@ TEST(WorkerPool, SizeComesFromTheVariableElseFromTheProcessorsUpToEight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
         RenderThreadsVariable variable(c.value);
-        platform::SetProcessorCountForTesting(c.processors);
+        Platform::SetProcessorCountForTesting(c.processors);
         EXPECT_EQ(c.size, WorkerPool::ConfiguredSize());
     }
 }

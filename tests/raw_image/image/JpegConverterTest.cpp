@@ -520,7 +520,7 @@ TEST_F(JpegConverter, OnlyARegularFileOrNothingAtTheTargetTakesThePicture)
         const std::string target = folder / "out.jpg";
         c.make(folder.Path(), target);
         const auto before = testsupport::EntriesAsTheyAre(folder.Path());
-        platform::ScopedDebugCapture capture;
+        Platform::ScopedDebugCapture capture;
         EXPECT_EQ(ConvertTo(stub, target, c.overwrite), c.status);
         const auto after = testsupport::EntriesAsTheyAre(folder.Path());
         if (c.status != 0) {
@@ -620,7 +620,7 @@ TEST_F(JpegConverter, AnOverwrittenFileKeepsItsModeAndOwner)
 // conversion into the folder leaves no file of a killed one behind.
 TEST_F(JpegConverter, AKilledConversionLeavesTheOldOrTheWholeNewFileAndNoScratchAfterTheNext)
 {
-    using Step = platform::ReplacementFile::Step;
+    using Step = Platform::ReplacementFile::Step;
     static Step killAt;
     struct Target {
         const char* label;
@@ -655,7 +655,7 @@ TEST_F(JpegConverter, AKilledConversionLeavesTheOldOrTheWholeNewFileAndNoScratch
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                platform::ReplacementFile::SetStepObserverForTesting([](Step now) {
+                Platform::ReplacementFile::SetStepObserverForTesting([](Step now) {
                     if (now == killAt) ::kill(::getpid(), SIGKILL);
                 });
                 ConvertTo(stub, target, t.overwrite);
@@ -681,7 +681,7 @@ TEST_F(JpegConverter, AKilledConversionLeavesTheOldOrTheWholeNewFileAndNoScratch
             }
             ASSERT_EQ(ConvertTo(stub, folder / "next.jpg", 0), 0);
             for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-                EXPECT_FALSE(platform::ReplacementFile::IsScratchName(entry.path().filename().string()))
+                EXPECT_FALSE(Platform::ReplacementFile::IsScratchName(entry.path().filename().string()))
                     << entry.path() << " stayed";
             }
         }

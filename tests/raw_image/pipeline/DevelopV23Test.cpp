@@ -266,7 +266,7 @@ TEST(DevelopV23, EveryThreadCountGivesTheSameBytes)
         Scene scene = MakeScene(variantB, 11);
         Bytes first;
         for (uint32_t threads : {1u, 2u, 3u, 8u}) {
-            platform::WorkerPool pool(threads);
+            Platform::WorkerPool pool(threads);
             Develop develop(scene);
             develop.pipeline.SetExecution({&pool, nullptr});
             Bytes out;

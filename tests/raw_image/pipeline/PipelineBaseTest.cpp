@@ -456,7 +456,7 @@ TEST_F(PipelineBase, RendersMatchTheModelOnEveryThreadCount)
         const refmodels::DevelopResult expected = Model(*develop, c.type, c.rotation, c.subSample, c.pad, buffer);
         ASSERT_EQ(expected.status, 0u);
         for (uint32_t threads : {1u, 2u, 3u, 8u}) {
-            platform::WorkerPool pool(threads);
+            Platform::WorkerPool pool(threads);
             develop->Pipeline().SetExecution({&pool, nullptr});
             StripSink sink(buffer);
             SdkImageBuffer record = sink.Record();

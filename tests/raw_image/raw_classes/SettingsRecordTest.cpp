@@ -216,8 +216,8 @@ TEST_F(SettingsRecord, SavingWritesOnlyWhatChanged)
 
 TEST_F(SettingsRecord, BusyCardsAreAskedAgainFiftyTimes)
 {
-    platform::FakeClock clock;
-    platform::ScopedClock scoped(clock);
+    Platform::FakeClock clock;
+    Platform::ScopedClock scoped(clock);
     struct Case {
         int32_t busy;
         SdkStatus status;

@@ -266,7 +266,7 @@ TEST_F(FlatField, FileNamesFromModelTexts)
 TEST_F(FlatField, TheFileIsFoundWithoutRegardToCaseAndMissingOrShortFilesFail)
 {
     SdkFlatFieldCorrection upper = Load(CalFileBuilder().Fill(64).Build(), "tlxe3 BO.CAL");
-    EXPECT_EQ(platform::FindFileNoCase(folder_.Path(), "TLXE3 bo.cal").value_or(""), "tlxe3 BO.CAL");
+    EXPECT_EQ(Platform::FindFileNoCase(folder_.Path(), "TLXE3 bo.cal").value_or(""), "tlxe3 BO.CAL");
     EXPECT_EQ(upper.CheckCalibration(), 0u);
     Plane samples = Flat(64, 2, 1000);
     ASSERT_EQ(upper.CorrectMosaic(0, 0, samples.data(), samples.data(), 2), 0u);
@@ -286,7 +286,7 @@ TEST_F(FlatField, TheFileIsFoundWithoutRegardToCaseAndMissingOrShortFilesFail)
     EXPECT_EQ(upper.CorrectMosaic(0, 0, untouched.data(), untouched.data(), 1), 0x6701u);
     EXPECT_EQ(upper.CorrectMosaic(0, 1, untouched.data(), untouched.data(), 2), 0x6702u);
     EXPECT_EQ(upper.CorrectPlane(0, 0, nullptr, untouched.data(), 2), 0x6703u);
-    EXPECT_EQ(platform::FindFileNoCase(folder_.Path(), "nothing.cal"), std::nullopt);
+    EXPECT_EQ(Platform::FindFileNoCase(folder_.Path(), "nothing.cal"), std::nullopt);
 }
 
 // The calibration file is opened by its name: a folder of many pictures is never listed for

@@ -18,10 +18,10 @@ struct Way {
     std::string name;
 };
 
-inline platform::WorkerPool& PoolOfSize(uint32_t size)
+inline Platform::WorkerPool& PoolOfSize(uint32_t size)
 {
-    static std::unique_ptr<platform::WorkerPool> pools[9];
-    if (!pools[size]) pools[size] = std::make_unique<platform::WorkerPool>(size);
+    static std::unique_ptr<Platform::WorkerPool> pools[9];
+    if (!pools[size]) pools[size] = std::make_unique<Platform::WorkerPool>(size);
     return *pools[size];
 }
 

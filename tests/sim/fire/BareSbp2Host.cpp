@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-using namespace platform::fw1394;
+using namespace Platform::fw1394;
 
 uint32_t Be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];

@@ -45,8 +45,8 @@ public:
                                       bool fromCamera, std::vector<uint8_t>* in = nullptr);
     uint32_t WriteRegister(uint32_t offset, uint32_t value);
     const uint8_t* Data() const { return data_.data(); }
-    platform::fw1394::Request& FifoRequest() { return fifoRequest_; }
-    platform::fw1394::Handle Handle() const { return handle_; }
+    Platform::fw1394::Request& FifoRequest() { return fifoRequest_; }
+    Platform::fw1394::Handle Handle() const { return handle_; }
 
 private:
     uint32_t Expose(uint32_t low, uint8_t* buffer, uint32_t length, uint32_t mode1, uint32_t mode2);
@@ -57,14 +57,14 @@ private:
     std::optional<HostStatus> Management(uint32_t q4, bool toManagementBuffer);
 
     uint16_t rangeId_;
-    platform::fw1394::Handle handle_ = 0;
+    Platform::fw1394::Handle handle_ = 0;
     uint32_t openError_ = 0;
     uint64_t agent_ = 0;
     uint64_t commandAgent_ = 0;
     uint16_t loginId_ = 0;
     std::array<uint8_t, 32> fifo_{}, response_{}, management_{}, orb_{};
     std::vector<uint8_t> data_;
-    platform::fw1394::Request fifoRequest_, managementRequest_;
+    Platform::fw1394::Request fifoRequest_, managementRequest_;
     bool fifoPosted_ = false, managementPosted_ = false;
 };
 

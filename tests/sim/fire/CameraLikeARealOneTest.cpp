@@ -16,8 +16,8 @@ class CameraLikeARealOneTest : public ::testing::Test {
 protected:
     CameraLikeARealOneTest() : scoped_(clock_) {}
 
-    platform::FakeClock clock_{1000};
-    platform::ScopedClock scoped_;
+    Platform::FakeClock clock_{1000};
+    Platform::ScopedClock scoped_;
     ScopedSimFireBus sim_;
 };
 

@@ -11,7 +11,7 @@
 #include "sim/fire/ScopedSimFireBus.h"
 
 using namespace simfire;
-using platform::fw1394::kNotConnected;
+using Platform::fw1394::kNotConnected;
 
 namespace {
 
@@ -21,8 +21,8 @@ protected:
 
     uint32_t Plug(CameraConfig config = {}) { return sim_->Plug(std::move(config)); }
 
-    platform::FakeClock clock_{1000};
-    platform::ScopedClock scoped_;
+    Platform::FakeClock clock_{1000};
+    Platform::ScopedClock scoped_;
     ScopedSimFireBus sim_;
 };
 
@@ -251,7 +251,7 @@ TEST_F(Sbp2TargetTest, UnplugDuringTheDataPhaseFailsThePendingStatusRead) {
     ASSERT_EQ(host.Command(open.data(), name, uint32_t(name.size() + 3) & ~3u, false)->Sbp(), 0u);
     const auto read = Descriptor(0xE2, 1, 0, 64);
     EXPECT_FALSE(host.Command(read.data(), {}, 64, true));
-    EXPECT_EQ(platform::fw1394::GetResult(host.Handle(), host.FifoRequest(), false, nullptr), kNotConnected);
+    EXPECT_EQ(Platform::fw1394::GetResult(host.Handle(), host.FifoRequest(), false, nullptr), kNotConnected);
     EXPECT_TRUE(sim_->Cameras().empty());
     EXPECT_EQ(sim_->Counters().pendingRequests, 0u);
 }
@@ -285,13 +285,13 @@ TEST_F(Sbp2TargetTest, ResetCommandResetsTheBusOrReturnsAsANewInstance) {
 TEST_F(Sbp2TargetTest, HostLatencyLeavesTransfersPendingUntilTheClockGetsThere) {
     const uint32_t cam = Plug();
     sim_->SetHostLatencyMs(20);
-    platform::fw1394::Handle h = 0;
-    ASSERT_EQ(platform::fw1394::Open(sim_->DevicePath(cam), &h), 0u);
+    Platform::fw1394::Handle h = 0;
+    ASSERT_EQ(Platform::fw1394::Open(sim_->DevicePath(cam), &h), 0u);
     uint8_t rom[108] = {};
-    platform::fw1394::Request read, write, doomed;
-    ASSERT_EQ(platform::fw1394::Read(h, 0xFFFFF0000400ull, rom, sizeof rom, read), platform::fw1394::kPending);
+    Platform::fw1394::Request read, write, doomed;
+    ASSERT_EQ(Platform::fw1394::Read(h, 0xFFFFF0000400ull, rom, sizeof rom, read), Platform::fw1394::kPending);
     const uint8_t quad[4] = {};
-    ASSERT_EQ(platform::fw1394::Write(h, 0xFFFFF0020040ull, quad, 4, write), platform::fw1394::kPending);
+    ASSERT_EQ(Platform::fw1394::Write(h, 0xFFFFF0020040ull, quad, 4, write), Platform::fw1394::kPending);
     EXPECT_EQ(sim_->Counters().pendingRequests, 2u);
     clock_.Advance(19);
     sim_->Pump();
@@ -299,15 +299,15 @@ TEST_F(Sbp2TargetTest, HostLatencyLeavesTransfersPendingUntilTheClockGetsThere) 
     clock_.Advance(1);
     sim_->Pump();
     uint32_t bytes = 0;
-    EXPECT_EQ(platform::fw1394::GetResult(h, read, false, &bytes), 0u);
+    EXPECT_EQ(Platform::fw1394::GetResult(h, read, false, &bytes), 0u);
     EXPECT_EQ(bytes, 108u);
     EXPECT_EQ(rom[24], 0xD1);
-    EXPECT_EQ(platform::fw1394::GetResult(h, write, false, nullptr), 1117u);  // no such register
+    EXPECT_EQ(Platform::fw1394::GetResult(h, write, false, nullptr), 1117u);  // no such register
     // A transfer still on its way when the camera leaves fails with 1167.
-    ASSERT_EQ(platform::fw1394::Read(h, 0xFFFFF0000400ull, rom, 4, doomed), platform::fw1394::kPending);
+    ASSERT_EQ(Platform::fw1394::Read(h, 0xFFFFF0000400ull, rom, 4, doomed), Platform::fw1394::kPending);
     sim_->Unplug(cam);
-    EXPECT_EQ(platform::fw1394::GetResult(h, doomed, false, nullptr), kNotConnected);
-    platform::fw1394::Close(h);
+    EXPECT_EQ(Platform::fw1394::GetResult(h, doomed, false, nullptr), kNotConnected);
+    Platform::fw1394::Close(h);
 }
 
 TEST_F(Sbp2TargetTest, TheLinkThreadRunsDueWorkWithoutPumps) {
@@ -342,8 +342,8 @@ TEST_F(Sbp2TargetTest, TheLinkThreadRunsDueWorkWithoutPumps) {
 // up to a millisecond more or less than their data needs, and the 40 MB/s bus ran at about 33.
 TEST_F(Sbp2TargetTest, DataCrossesAtTheBusRateWhereverTheHostSendsIt) {
     constexpr uint64_t kRate = 40000000;
-    platform::FineClock clock;
-    platform::ScopedClock fine(clock);
+    Platform::FineClock clock;
+    Platform::ScopedClock fine(clock);
     CameraConfig config;
     config.bytesPerSecond = kRate;
     BareSbp2Host host(sim_.Bus(), Plug(config));

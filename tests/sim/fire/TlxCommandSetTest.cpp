@@ -48,8 +48,8 @@ protected:
         return commands_.Execute(c);
     }
 
-    platform::FakeClock clock_{1000};
-    platform::ScopedClock scoped_;
+    Platform::FakeClock clock_{1000};
+    Platform::ScopedClock scoped_;
     CameraConfig config_;
     CameraFs fs_;
     PropertyStore properties_;

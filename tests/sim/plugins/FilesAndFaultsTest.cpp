@@ -253,7 +253,7 @@ TEST(SimScene, TheSceneFileStartsTheModulesCameras) {
     const auto dir = std::filesystem::temp_directory_path() / ("simscene-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string module = (dir / "gen4.so").string();
-    std::filesystem::copy_file(platform::ProgramFolder() + "/libTLXGen4Body.so", module);
+    std::filesystem::copy_file(Platform::ProgramFolder() + "/libTLXGen4Body.so", module);
     const std::string scene = std::string(TETHRIX_SOURCE_DIR) + "/sim/plugins/scenes/studio.scene";
     setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
     {
@@ -300,7 +300,7 @@ TEST(SimScene, TheProgramsStudioDeliversWithoutAPump) {
     const auto dir = std::filesystem::temp_directory_path() / ("simauto-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string module = (dir / "gen4.so").string();
-    std::filesystem::copy_file(platform::ProgramFolder() + "/libTLXGen4Body.so", module);
+    std::filesystem::copy_file(Platform::ProgramFolder() + "/libTLXGen4Body.so", module);
     // the default studio's camera, with small pictures
     const std::string scene = (dir / "default.scene").string();
     std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 pictures=3 size=240x160\n";

@@ -88,8 +88,8 @@ int64_t ClockSeconds(SdkSourceDescriptor& camera) {
 }  // namespace
 
 TEST(ScsiStudioClock, PicturesTakenFourSecondsApartCarryTimesFourSecondsApart) {
-    platform::WaitDrivenClock clock;
-    const platform::ScopedClock installed(clock);
+    Platform::WaitDrivenClock clock;
+    const Platform::ScopedClock installed(clock);
     const ScratchFolder work;
     const StudioSession session(work, "scsi capture=card charts=0 sounds=0\n");
     ASSERT_EQ(session.Opened(), DC_STATUS_OPENED_WITH_DEFAULTS);

@@ -13,7 +13,7 @@
 namespace {
 
 TEST(ScsiStudioRoad, FindsListsCopiesAndCaptures) {
-    FolderFixture folder;
+    hostfix::FolderFixture folder;
     const std::string scene = folder.PathOf("studio.scene");
     std::ofstream(scene) << "fire model=TLXB2C root=TLX00042 size=192x128\nscsi model=TLXE3 charts=2 sounds=1\n";
     setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
@@ -31,7 +31,7 @@ TEST(ScsiStudioRoad, FindsListsCopiesAndCaptures) {
     char name[256];
     ASSERT_EQ(DCGetImageName(&camera, 1, name), 0);
     EXPECT_STREQ(name, "IMG00002.TIF");
-    FolderFixture copies;
+    hostfix::FolderFixture copies;
     for (int32_t number = 0; number < 2; ++number) {
         ASSERT_EQ(DCCopyImageToFolder(&camera, number, copies.Path().c_str(), nullptr, 1), 0);
     }

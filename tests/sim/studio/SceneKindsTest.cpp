@@ -223,8 +223,8 @@ TEST(SceneKinds, EveryKindMovesDataAtTheSpeedOfItsBus) {
 }
 
 TEST(SceneKinds, AnIeee1394CamerasClockStartsAtTheComputersLocalTime) {
-    platform::FakeClock clock(1000, 1765000000);
-    const platform::ScopedClock installed(clock);
+    Platform::FakeClock clock(1000, 1765000000);
+    const Platform::ScopedClock installed(clock);
     // The tests run in UTC, where the local time is the universal one.
     for (const char* line : {"fire size=64x48\n", "fire size=64x48 clock=stop\n"}) {
         SCOPED_TRACE(line);

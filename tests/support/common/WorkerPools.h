@@ -8,10 +8,10 @@
 
 namespace testsupport {
 
-inline platform::WorkerPool& Pool(uint32_t size) {
-    static std::map<uint32_t, std::unique_ptr<platform::WorkerPool>> pools;
+inline Platform::WorkerPool& Pool(uint32_t size) {
+    static std::map<uint32_t, std::unique_ptr<Platform::WorkerPool>> pools;
     auto& pool = pools[size];
-    if (!pool) pool = std::make_unique<platform::WorkerPool>(size);
+    if (!pool) pool = std::make_unique<Platform::WorkerPool>(size);
     return *pool;
 }
 

@@ -66,8 +66,8 @@ struct Setup {
         Keep(s.Set<PipelineParam::OutputWindow>(
             SdkRect16{static_cast<uint16_t>(p.windowX), static_cast<uint16_t>(p.windowY),
                       static_cast<uint16_t>(p.windowWidth), static_cast<uint16_t>(p.windowHeight)}));
-        Keep(
-            s.Set<PipelineParam::WhiteBalance>(TethrixSdk::BalanceTriple{p.whiteBalance[0], p.whiteBalance[1], p.whiteBalance[2]}));
+        Keep(s.Set<PipelineParam::WhiteBalance>(
+            TethrixSdk::BalanceTriple{p.whiteBalance[0], p.whiteBalance[1], p.whiteBalance[2]}));
         Keep(s.Set<PipelineParam::BalanceLinear>(1));
         Keep(s.Set<PipelineParam::BalanceTableMax>(static_cast<uint16_t>(p.balanceMax)));
         Keep(s.Set<PipelineParam::LinearTable>(params.linear.data()));
@@ -75,8 +75,8 @@ struct Setup {
         Keep(s.Set<PipelineParam::LinearLimit>(p.linearLimit));
         Keep(s.Set<PipelineParam::OffsetEnable>(static_cast<int32_t>(params.rowOffsets.size())));
         Keep(s.Set<PipelineParam::RowOffsetsWide>(params.rowOffsets.empty() ? nullptr : params.rowOffsets.data()));
-        Keep(s.Set<PipelineParam::ColumnOffsetsWide>(
-            TethrixSdk::CountedTable<int32_t>{params.columnOffsets.data(), static_cast<uint32_t>(params.columnOffsets.size())}));
+        Keep(s.Set<PipelineParam::ColumnOffsetsWide>(TethrixSdk::CountedTable<int32_t>{
+            params.columnOffsets.data(), static_cast<uint32_t>(params.columnOffsets.size())}));
         Keep(s.Set<PipelineParam::PrecisionScale>(p.precisionScale));
         Keep(s.Set<PipelineParam::GainBlockWidth>(p.gainBlockWidth));
         Keep(s.Set<PipelineParam::GainBlockHeight>(p.gainBlockHeight));

@@ -42,11 +42,11 @@ inline bool Brings(RoadFault kind, bool carriesData, bool movesAFile, bool every
 
 // The host fault `kind` at its call after `skip` of them, on the files `pattern` names (the
 // full disk meets every write, which knows no path).
-inline void BringHostFault(std::optional<platform::ScopedFsFault>& fault, RoadFault kind, int skip,
+inline void BringHostFault(std::optional<Platform::ScopedFsFault>& fault, RoadFault kind, int skip,
                            const std::string& pattern) {
-    if (kind == RoadFault::kDiskFull) fault.emplace(platform::FsOp::kWrite, ENOSPC, std::string(), 1, skip);
-    if (kind == RoadFault::kCreateRefused) fault.emplace(platform::FsOp::kOpen, EACCES, pattern, 1, skip);
-    if (kind == RoadFault::kRenameRefused) fault.emplace(platform::FsOp::kRename, EIO, pattern, 1, skip);
+    if (kind == RoadFault::kDiskFull) fault.emplace(Platform::FsOp::kWrite, ENOSPC, std::string(), 1, skip);
+    if (kind == RoadFault::kCreateRefused) fault.emplace(Platform::FsOp::kOpen, EACCES, pattern, 1, skip);
+    if (kind == RoadFault::kRenameRefused) fault.emplace(Platform::FsOp::kRename, EIO, pattern, 1, skip);
 }
 
 // What a step added to a destination: a failure for each earlier file that went or changed (but

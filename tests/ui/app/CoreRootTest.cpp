@@ -12,7 +12,7 @@ using PictavelCore::ColorEngine;
 // them all for the life of the process.
 TEST(CoreRoot, TheColourEngineItMakesKeepsABoundedTransformCache) {
     ColorEngine::DeleteInstance();
-    tethrix::ui::CoreRoot core;
+    TethrixUi::CoreRoot core;
     core.CreateColorEngine();
     ASSERT_TRUE(core.HasColorEngine());
     EXPECT_EQ(ColorEngine::Peek()->GetCacheLimit(), 64u);

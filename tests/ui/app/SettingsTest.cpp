@@ -22,8 +22,8 @@
 
 namespace {
 
-using namespace tethrix::ui;
-namespace reg = platform::registry;
+using namespace TethrixUi;
+namespace reg = Platform::registry;
 
 constexpr const char* kLastUsed = "Software\\Talvo\\TLX Tethrix\\Last Used";
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 using uitest::FakeCoreRoot;
 
 // A sandbox with the marker translation beside the "program", the splash ended by its timer
@@ -206,9 +206,9 @@ TEST_F(StartUp, TheSearchRetriesEveryMillisecondWhileNoCameraIsThere) {
     core.GetInstance();
     core.updateErrors = {10402, 10402, 10402};
     PlugCamera();
-    const uint64_t before = platform::NowMs();
+    const uint64_t before = Platform::NowMs();
     EXPECT_EQ(app.SearchForCameras(), 1);
-    EXPECT_EQ(platform::NowMs() - before, 3u);
+    EXPECT_EQ(Platform::NowMs() - before, 3u);
     EXPECT_EQ(core.CallCount("UpdateCameraList"), 4u);
     EXPECT_TRUE(Messages().empty());
 }
@@ -294,7 +294,7 @@ TEST_F(StartUp, AFailedOleInitialisationEndsStartUpBeforeTheInstanceCheck) {
     RunApp();
     CTethrixApp::OleInitForTesting() = [] { return true; };
     EXPECT_EQ(Messages(), std::vector<std::string>{LoadUIString(60041)});
-    platform::SharedInstanceRecord record(sandbox.RuntimeFolder());
+    Platform::SharedInstanceRecord record(sandbox.RuntimeFolder());
     ASSERT_TRUE(record.Open());
     EXPECT_EQ(record.ReadCounter(), -1);
 }
@@ -349,11 +349,11 @@ TEST_F(StartUp, TheStatisticsTextsShowSecondsAndMegabytesPerSecond) {
 }
 
 TEST(NewHandler, ThrowsThePreparedOutOfMemoryErrorWithoutAllocating) {
-    Tethrix::InstallNewHandler();
+    TethrixUi::InstallNewHandler();
     const OrxError* first = nullptr;
     for (int i = 0; i < 2; ++i) {
         try {
-            Tethrix::NewHandler();
+            TethrixUi::NewHandler();
         } catch (const OrxErrp& error) {
             EXPECT_EQ(error->GetCode(), 10900);
             EXPECT_EQ(error->GetOrigin(), "Tethrix::NewHandler");
@@ -361,7 +361,7 @@ TEST(NewHandler, ThrowsThePreparedOutOfMemoryErrorWithoutAllocating) {
             EXPECT_EQ(error.Get(), first);
         }
     }
-    Tethrix::RemoveNewHandler();
+    TethrixUi::RemoveNewHandler();
 }
 
 TEST(Sounds, PlayingStopsWhatPlaysFirst) {

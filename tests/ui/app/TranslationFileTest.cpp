@@ -22,7 +22,7 @@ namespace {
 
 using Row = std::vector<std::string>;
 
-std::string ShippedFile() { return platform::ProgramFolder() + "/TethrixUIStrings.u16"; }
+std::string ShippedFile() { return Platform::ProgramFolder() + "/TethrixUIStrings.u16"; }
 
 std::string DecodeWithIconv(const std::string& path) {
     const std::string command = "iconv -f UTF-16 -t UTF-8 '" + path + "'";
@@ -102,8 +102,8 @@ TEST(TranslationFile, EveryTextHasTenFilledColumnsThatKeepItsConversions) {
         byKey.emplace(row[1], row);
     }
     std::set<std::string> texts;
-    for (const auto& entry : tethrix::ui::AllStrings()) texts.insert(entry.text);
-    for (const auto& text : tethrix::ui::AllTemplateTexts()) texts.insert(text);
+    for (const auto& entry : TethrixUi::AllStrings()) texts.insert(entry.text);
+    for (const auto& text : TethrixUi::AllTemplateTexts()) texts.insert(text);
     for (const std::string& english : texts) {
         EXPECT_EQ(byKey.count(txtools::EscapeText(english)), 1u) << "no row for " << english;
     }
@@ -114,14 +114,14 @@ TEST(TranslationFile, TheLoaderReadsEachLanguageFromItsColumn) {
     uitest::UiSandbox sandbox;
     const PictavelCore::FilePathSpec file(ShippedFile());
     PictavelCore::LoadStringTable(file, 6);
-    EXPECT_EQ(tethrix::ui::LoadUIString(60020), "Es konnte kein Bild aufgenommen werden.");
-    EXPECT_EQ(tethrix::ui::LoadUIString(59507), "Bitte warten, Tethrix sucht\nnach angeschlossenen Kameras...");
-    EXPECT_EQ(tethrix::ui::TranslateUIText("Cancel"), "Abbrechen");
+    EXPECT_EQ(TethrixUi::LoadUIString(60020), "Es konnte kein Bild aufgenommen werden.");
+    EXPECT_EQ(TethrixUi::LoadUIString(59507), "Bitte warten, Tethrix sucht\nnach angeschlossenen Kameras...");
+    EXPECT_EQ(TethrixUi::TranslateUIText("Cancel"), "Abbrechen");
     PictavelCore::LoadStringTable(file, 8);
-    EXPECT_EQ(tethrix::ui::LoadUIString(60110), "カメラについて");
+    EXPECT_EQ(TethrixUi::LoadUIString(60110), "カメラについて");
     PictavelCore::LoadStringTable(file, 3);
-    EXPECT_EQ(tethrix::ui::LoadUIString(60010), tethrix::ui::LoadEnglishString(60010));
-    EXPECT_EQ(tethrix::ui::LoadUIString(59506), "Shoot To \"%s\"");
+    EXPECT_EQ(TethrixUi::LoadUIString(60010), TethrixUi::LoadEnglishString(60010));
+    EXPECT_EQ(TethrixUi::LoadUIString(59506), "Shoot To \"%s\"");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 struct AnchorCase {
     Anchor topLeft;

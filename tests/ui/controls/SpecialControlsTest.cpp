@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 // A box of `mask.size()` items; mask[i] == '1' marks item i enabled.
 void Fill(CDisabledItemComboBox& box, const std::string& mask) {

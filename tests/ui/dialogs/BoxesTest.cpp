@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 TEST(ProgressDialog, ThePercentTextKeepsHundredAndWrapsAboveIt) {
     const std::pair<int, const char*> cases[] = {{0, "0%"}, {57, "57%"}, {99, "99%"}, {100, "100%"}, {150, "50%"}};

@@ -25,7 +25,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 using PictavelCore::FilePathSpec;
 
 template <class Dialog>
@@ -134,7 +134,7 @@ TEST(FileExistsDialogs, SaveAsProposesThePicturesOwnNameWithTheFilterOfItsKind) 
 TEST(FileExistsDialogs, TheQuestionBreaksItsLinesOnlyBetweenWordsInEveryLanguage) {
     uitest::UiSandbox sandbox;
     for (int32_t column = 3; column <= 12; ++column) {
-        PictavelCore::LoadStringTable(FilePathSpec(platform::ProgramFolder() + "/TethrixUIStrings.u16"), column);
+        PictavelCore::LoadStringTable(FilePathSpec(Platform::ProgramFolder() + "/TethrixUIStrings.u16"), column);
         for (const bool copyDialog : {true, false}) {
             SCOPED_TRACE(std::to_string(column) + (copyDialog ? " copy" : " capture"));
             const std::unique_ptr<CFileExistsMsgDlg> dialog = OpenedQuestion(copyDialog);

@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 using Texts = std::vector<std::string>;
 
 struct CheckCase {

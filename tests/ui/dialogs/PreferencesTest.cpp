@@ -29,9 +29,9 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 using Texts = std::vector<std::string>;
-namespace reg = platform::registry;
+namespace reg = Platform::registry;
 
 void Touch(const std::string& path) { std::ofstream(path) << "RIFF"; }
 
@@ -222,7 +222,7 @@ TEST_F(Preferences, OkWithoutAnySoundChosenSaysSoAndStoresNothing) {
 }
 
 TEST(SoundPlayer, StaysSilentWithADebugLineWithoutAFileOrAnAudioOutput) {
-    platform::ScopedDebugCapture debug;
+    Platform::ScopedDebugCapture debug;
     const std::string file =
         (std::filesystem::temp_directory_path() / ("tethrix-tone-" + std::to_string(getpid()) + ".wav")).string();
     Touch(file);
@@ -242,7 +242,7 @@ namespace {
 // The tones the build writes beside the program are 16-bit PCM WAV files whose data is the
 // length the header gives, and they are not silent.
 TEST(ShippedTones, ArePcmWavFilesOfOurOwn) {
-    const std::string folder = platform::ProgramFolder();
+    const std::string folder = Platform::ProgramFolder();
     const char* const tones[] = {"sounds/belltree.wav", "sounds/bad.wav", "media/chord.wav", "media/ding.wav",
                                  "media/notify.wav"};
     for (const char* name : tones) {

@@ -55,7 +55,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 struct Language {
     int32_t column;
@@ -207,7 +207,7 @@ private:
     std::vector<std::string> clipped_;
 };
 
-std::string ArtifactsFolder() { return platform::ProgramFolder() + "/../artifacts"; }
+std::string ArtifactsFolder() { return Platform::ProgramFolder() + "/../artifacts"; }
 
 // A capture session that takes no picture: the preview page shows the captures it is given.
 class IdleCaptureManager final : public TethrixCore::CaptureManager {
@@ -219,7 +219,7 @@ public:
 class TextFit : public uitest::PageFixture, public ::testing::WithParamInterface<Language> {
 protected:
     void SetUp() override {
-        const std::string file = platform::ProgramFolder() + "/TethrixUIStrings.u16";
+        const std::string file = Platform::ProgramFolder() + "/TethrixUIStrings.u16";
         ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(file))) << file;
         PictavelCore::LoadStringTable(PictavelCore::FilePathSpec(file), GetParam().column);
         QDir().mkpath(QString::fromStdString(ArtifactsFolder()));

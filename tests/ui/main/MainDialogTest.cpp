@@ -33,7 +33,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 using Log = std::vector<std::string>;
 
 class LoggingFolders : public CFoldersPage {
@@ -421,7 +421,7 @@ TEST_F(MainDialog, MessagesFromThePagesReachTheirHandlers) {
 }
 
 TEST_F(MainDialog, TheImageBrowserPathIsReadOnlyWhenItFitsWithItsTerminator) {
-    namespace reg = platform::registry;
+    namespace reg = Platform::registry;
     Plug("TLX Alpha");
     for (const size_t length : {size_t(0), size_t(12), size_t(259), size_t(260), size_t(400)}) {
         reg::HKey key = 0;

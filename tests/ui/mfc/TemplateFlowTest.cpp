@@ -9,8 +9,8 @@
 
 namespace {
 
-using tethrix::ui::FlowAlongAxis;
-using tethrix::ui::FlowBox;
+using TethrixUi::FlowAlongAxis;
+using TethrixUi::FlowBox;
 
 FlowBox Box(int32_t start, int32_t end, int32_t crossStart, int32_t crossEnd, int32_t need = 0,
             bool container = false) {

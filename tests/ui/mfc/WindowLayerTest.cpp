@@ -21,13 +21,13 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 class RecordingDialog : public CDialog {
 public:
     RecordingDialog() : CDialog(500) {}
     void OnTimer(uint32_t id) override {
-        log.push_back("timer " + std::to_string(id) + " at " + std::to_string(platform::NowMs()));
+        log.push_back("timer " + std::to_string(id) + " at " + std::to_string(Platform::NowMs()));
         if (id == killAfterFirst) KillTimer(id);
         if (throwInTimer) throw std::runtime_error("handler failed");
     }
@@ -73,7 +73,7 @@ TEST(WindowLayer, ControlsAreFoundByIdAndTheirTextsReadAndWritten) {
 TEST(WindowLayer, TimersFireInDueOrderOnTheFakeClockAndSettingAnIdAgainReplacesIt) {
     uitest::UiSandbox sandbox;
     RecordingDialog dialog;
-    const uint64_t start = platform::NowMs();
+    const uint64_t start = Platform::NowMs();
     dialog.SetTimer(1, 300);
     dialog.SetTimer(2, 200);
     dialog.SetTimer(1, 250);  // replaces the first timer 1
@@ -81,7 +81,7 @@ TEST(WindowLayer, TimersFireInDueOrderOnTheFakeClockAndSettingAnIdAgainReplacesI
     const auto at = [&](uint64_t ms) { return std::to_string(start + ms); };
     EXPECT_EQ(dialog.log, (std::vector<std::string>{"timer 2 at " + at(200), "timer 1 at " + at(250),
                                                     "timer 2 at " + at(400), "timer 1 at " + at(500)}));
-    EXPECT_EQ(platform::NowMs(), start + 500);
+    EXPECT_EQ(Platform::NowMs(), start + 500);
 }
 
 TEST(WindowLayer, AHandlerThatKillsItsTimerIsNotCalledAgain) {
@@ -96,7 +96,7 @@ TEST(WindowLayer, AHandlerThatKillsItsTimerIsNotCalledAgain) {
 
 TEST(WindowLayer, AnErrorEscapingAHandlerIsWrittenToTheDebugOutputAndDropped) {
     uitest::UiSandbox sandbox;
-    platform::ScopedDebugCapture capture;
+    Platform::ScopedDebugCapture capture;
     RecordingDialog dialog;
     dialog.throwInTimer = true;
     dialog.SetTimer(7, 10);

@@ -28,7 +28,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 using uitest::FakeFolder;
 using Texts = std::vector<std::string>;
 
@@ -400,7 +400,7 @@ TEST_F(CapturePage, TheContactSheetOpensTheDestinationWhenTheBrowserIsRegistered
         Page(dialog).OnOpenContactSheet();
         EXPECT_TRUE(opened.empty());
     });
-    namespace reg = platform::registry;
+    namespace reg = Platform::registry;
     reg::HKey key = 0;
     ASSERT_EQ(
         reg::RegCreateKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(59907).c_str(), reg::kKeyAllAccess, &key, nullptr),

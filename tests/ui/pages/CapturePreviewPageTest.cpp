@@ -37,7 +37,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 using uitest::Marked;
 using Texts = std::vector<std::string>;
 

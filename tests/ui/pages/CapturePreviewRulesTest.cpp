@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 using PictavelCore::ImageProcessParam;
 
 ImageProcessParam UsableParam() {

@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 using PictavelCore::ImageProcessParam;
 using TethrixCore::Capture;
 using Texts = std::vector<std::string>;

@@ -27,7 +27,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 using uitest::FakeFolder;
 using uitest::FakeProperty;
 using Texts = std::vector<std::string>;
@@ -97,7 +97,7 @@ protected:
         Page(dialog).Tree()->setCurrentItem(item);
     }
     void RegisterImageBrowser() {
-        namespace reg = platform::registry;
+        namespace reg = Platform::registry;
         reg::HKey key = 0;
         ASSERT_EQ(reg::RegCreateKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(59907).c_str(), reg::kKeyAllAccess, &key,
                                       nullptr),

@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 constexpr int kInfoPage = 4;
 

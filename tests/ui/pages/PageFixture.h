@@ -29,22 +29,22 @@ protected:
         return camera;
     }
     // Runs the main dialog with `script` inside its modal run; it then ends with 2.
-    void Run(const std::function<void(tethrix::ui::CTethrixDlg&)>& script) {
-        modal.On<tethrix::ui::CTethrixDlg>([&](tethrix::ui::CTethrixDlg& dialog) {
+    void Run(const std::function<void(TethrixUi::CTethrixDlg&)>& script) {
+        modal.On<TethrixUi::CTethrixDlg>([&](TethrixUi::CTethrixDlg& dialog) {
             script(dialog);
             return 2;
         });
-        tethrix::ui::CTethrixDlg dialog(core);
+        TethrixUi::CTethrixDlg dialog(core);
         dialog.DoModal();
     }
-    void Tick() { sandbox.timers.Advance(tethrix::ui::CTethrixDlg::kTimerPeriodMs); }
-    static void Activate(tethrix::ui::CTethrixDlg& dialog, int page) { dialog.Sheet()->SetActivePage(page); }
-    static void Click(tethrix::ui::CWndBase& window, int id) {
+    void Tick() { sandbox.timers.Advance(TethrixUi::CTethrixDlg::kTimerPeriodMs); }
+    static void Activate(TethrixUi::CTethrixDlg& dialog, int page) { dialog.Sheet()->SetActivePage(page); }
+    static void Click(TethrixUi::CWndBase& window, int id) {
         auto* button = window.Item<QAbstractButton>(id);
         ASSERT_NE(button, nullptr) << id;
         button->click();
     }
-    static void Choose(tethrix::ui::CWndBase& window, int id, int index) {
+    static void Choose(TethrixUi::CWndBase& window, int id, int index) {
         auto* combo = window.Item<QComboBox>(id);
         ASSERT_NE(combo, nullptr) << id;
         combo->setCurrentIndex(index);
@@ -55,7 +55,7 @@ protected:
     UiSandbox sandbox;
     ScriptedModal modal;
     FakeCoreRoot core;
-    tethrix::ui::CTethrixApp app;
+    TethrixUi::CTethrixApp app;
 };
 
 }  // namespace uitest

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 bool IsMarked(const QString& text) { return text.isEmpty() || text.startsWith("[de] "); }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 using PictavelCore::PTRect;
 
 // Renders B = x, G = y, R = x ^ y the way a capture does: through the pixel addressing.

@@ -27,7 +27,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 using uitest::FakeProperty;
 using Texts = std::vector<std::string>;
 using TethrixCore::PropertyType;

@@ -18,7 +18,7 @@ namespace {
 
 using namespace roadtest;
 namespace fs = std::filesystem;
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 // An environment variable set for as long as it lives.
 class ScopedVariable {

@@ -76,7 +76,7 @@
 namespace roadtest {
 
 namespace fs = std::filesystem;
-using namespace tethrix::ui;
+using namespace TethrixUi;
 using Bytes = std::vector<uint8_t>;
 using Names = std::vector<std::string>;
 
@@ -89,7 +89,7 @@ inline std::string InterruptedText(const std::string& name) {
     return FormatText(LoadUIString(60120).c_str(), name.c_str());
 }
 
-inline std::string ArtifactsFolder() { return platform::ProgramFolder() + "/../artifacts"; }
+inline std::string ArtifactsFolder() { return Platform::ProgramFolder() + "/../artifacts"; }
 
 inline Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -158,17 +158,17 @@ protected:
         fs::create_directories(destination);
         ProfileItemManager().WriteInt(kAudioNotificationEnabled, 1);
         // The media folder beside the program, as `make run` registers it.
-        platform::registry::HKey media = 0;
-        platform::registry::RegCreateKeyEx(platform::registry::kHkeyLocalMachine,
+        Platform::registry::HKey media = 0;
+        Platform::registry::RegCreateKeyEx(Platform::registry::kHkeyLocalMachine,
                                            "Software\\Microsoft\\Windows\\CurrentVersion",
-                                           platform::registry::kKeyAllAccess, &media, nullptr);
-        const std::string mediaPath = platform::ProgramFolder() + "/media";
-        platform::registry::RegSetValueEx(media, "MediaPath", platform::registry::kRegSz,
+                                           Platform::registry::kKeyAllAccess, &media, nullptr);
+        const std::string mediaPath = Platform::ProgramFolder() + "/media";
+        Platform::registry::RegSetValueEx(media, "MediaPath", Platform::registry::kRegSz,
                                           reinterpret_cast<const uint8_t*>(mediaPath.c_str()),
                                           uint32_t(mediaPath.size() + 1));
-        platform::registry::RegCloseKey(media);
+        Platform::registry::RegCloseKey(media);
         // The program's own translation file, beside it.
-        CSplashScreenDlg::SetTranslationFolderForTesting(platform::ProgramFolder());
+        CSplashScreenDlg::SetTranslationFolderForTesting(Platform::ProgramFolder());
         modal.On<CSplashScreenDlg>([this](CSplashScreenDlg&) {
             sandbox.timers.Advance(1000);
             return -1;
@@ -178,7 +178,7 @@ protected:
     ~Road() override {
         ReplugUnpluggedFireCameras();
         ImagoraOpener() = nullptr;
-        platform::NamedMutex::RemoveForTesting("CindraMutex");
+        Platform::NamedMutex::RemoveForTesting("CindraMutex");
     }
 
     // The program from its start-up to its end, with `script` as the user of its main dialog.
@@ -247,14 +247,14 @@ protected:
     // The simulated bus lives as long as the process: a camera a test unplugged is plugged in
     // again, so that the next test in this process meets the studio of the scene.
     static void ReplugUnpluggedFireCameras() {
-        auto* bus = dynamic_cast<simfire::SimFireBus*>(platform::fw1394::InstalledBus());
+        auto* bus = dynamic_cast<simfire::SimFireBus*>(Platform::fw1394::InstalledBus());
         if (bus == nullptr || !bus->Cameras().empty()) return;
         for (const auto& camera : simstudio::FireScene::CamerasFor(std::getenv("TETHRIX_SIMULATE")))
             bus->Plug(camera.Config());
     }
     // The SDK's simulated bus and its one camera.
     static simfire::SimFireBus& FireBus() {
-        auto* bus = dynamic_cast<simfire::SimFireBus*>(platform::fw1394::InstalledBus());
+        auto* bus = dynamic_cast<simfire::SimFireBus*>(Platform::fw1394::InstalledBus());
         EXPECT_NE(bus, nullptr);
         return *bus;
     }
@@ -270,7 +270,7 @@ protected:
         return count;
     }
     static void ExpectTheScsiCameraUntouched() {
-        auto* scsi = dynamic_cast<simscsi::SimScsiBus*>(platform::aspi::InstalledBus());
+        auto* scsi = dynamic_cast<simscsi::SimScsiBus*>(Platform::aspi::InstalledBus());
         ASSERT_NE(scsi, nullptr) << "the studio has a SCSI bus";
         EXPECT_FALSE(scsi->Adapters().empty()) << "with the SCSI camera's adapter";
         EXPECT_EQ(scsi->Counters().submitted, 0u) << "no command reached the SCSI camera: its card is as it was";

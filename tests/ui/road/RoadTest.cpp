@@ -11,7 +11,7 @@ namespace {
 
 using namespace roadtest;
 namespace fs = std::filesystem;
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 TEST_F(Road, AutomaticSaveCopiesTheSdkCamerasPicturesUnderTheTemplateAndEmptiesItsMemory) {
     RunProgram([&](CTethrixDlg& dialog) {
@@ -133,7 +133,7 @@ TEST_F(Road, TheRunningNumberGoesOnAcrossCameraSwitchesAndARestartAndNoPictureIs
 }
 
 TEST_F(Road, ThePlugInCamerasShootingFolderIsCopiedAndExactlyTheCopiedFilesLeaveTheCard) {
-    namespace reg = platform::registry;
+    namespace reg = Platform::registry;
     reg::HKey key = 0;
     ASSERT_EQ(
         reg::RegCreateKeyEx(reg::kHkeyClassesRoot, LoadEnglishString(59907).c_str(), reg::kKeyAllAccess, &key, nullptr),
@@ -218,7 +218,7 @@ TEST_F(Road, DeleteFromCardAfterCopyingLeavesThePictureTheCopySkippedOnTheCard) 
         // three pictures, the first with its note.
         FireBus().WithCamera(FireCamera(), [&](simfire::SimFireCamera& camera) {
             camera.Fs().EmptyFolder(folder);
-            const auto when = uint32_t(platform::WallSeconds());
+            const auto when = uint32_t(Platform::WallSeconds());
             camera.Fs().PutFile(folder + "\\TLX_0001.TIF", Bytes(1500, 1), when - 30);
             camera.Fs().PutFile(folder + "\\TLX_0001.WAV", Bytes(300, 2), when - 25);
             camera.Fs().PutFile(folder + "\\" + taken, Bytes(1600, 3), when - 20);
@@ -259,7 +259,7 @@ TEST_F(Road, AnAppliedPropertyReachesThePlugInCameraAndSynchronizeSetsItsClock) 
 
         Activate(dialog, 4);
         CInfoPage& info = *dialog.InfoPage();
-        const std::time_t now = std::time_t(platform::WallSeconds());
+        const std::time_t now = std::time_t(Platform::WallSeconds());
         Click(info, CInfoPage::kSynchronize);
         std::tm local{};
         localtime_r(&now, &local);
@@ -293,7 +293,7 @@ TEST_F(Road, ADestinationRemovedAndAFullDiskGiveTheirMessagesAndLoseNothing) {
         fs::create_directories(destination);
         sandbox.boxes.shown.clear();
         {
-            platform::ScopedFsFault full(platform::FsOp::kWrite, ENOSPC, {}, 1000);
+            Platform::ScopedFsFault full(Platform::FsOp::kWrite, ENOSPC, {}, 1000);
             TakePictures(dialog, 1);
             Tick();
         }
@@ -431,7 +431,7 @@ TEST_F(PreviewRoad, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage)
         const std::string path = destination + "/" + saved[0];
         EXPECT_EQ(std::system(("tiffinfo '" + path + "' >/dev/null 2>&1").c_str()), 0) << "tiffinfo reads " << path;
         // The look is written back as its profile, whose description simraw-dump shows as hex.
-        const std::string dump = ToolOutput(platform::ProgramFolder() + "/simraw-dump '" + path + "'");
+        const std::string dump = ToolOutput(Platform::ProgramFolder() + "/simraw-dump '" + path + "'");
         EXPECT_NE(dump.find(Utf16Hex("Portrait Look")), std::string::npos) << "the chosen look is written back";
         EXPECT_EQ(dump.find(Utf16Hex("Product Look")), std::string::npos) << "the camera's look is replaced";
         ASSERT_EQ(browser.size(), 1u) << "the image browser opens the saved file";
@@ -558,7 +558,7 @@ TEST_F(PreviewRoad, SavingAPreviewToAFullDriveOrFromAnUnpluggedCameraSaysSoOnceA
                 Tick();
             };
             {
-                platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(4096); });
+                Platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(4096); });
                 save();
             }
             EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60022)}) << "a full drive";
@@ -770,7 +770,7 @@ TEST_F(DefaultStudioRoad, AFullDriveDuringAutomaticSaveSaysSoOnceKeepsEveryFileA
         ASSERT_NO_FATAL_FAILURE(SaveAFirstPictureAutomatically(dialog));
         const Hashes before = DestinationHashes();
         {
-            platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(4096); });
+            Platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(4096); });
             Shoot(dialog, [&] { return !sandbox.boxes.shown.empty(); });
         }
         EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60022)});
@@ -851,7 +851,7 @@ TEST_F(DefaultStudioRoad, APictureWhoseAutomaticSaveFailedCanBeSavedOnRequestInM
         const Hashes before = DestinationHashes();
         const std::string heldUp = NextCameraName(Pictures().front());
         {
-            platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(4096); });
+            Platform::ScopedFreeSpaceProbe full([](const std::string&) { return std::optional<uint64_t>(4096); });
             Shoot(dialog, [&] { return !sandbox.boxes.shown.empty(); });
         }
         ASSERT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60022)});

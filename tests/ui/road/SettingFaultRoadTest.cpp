@@ -12,7 +12,7 @@ namespace {
 
 using namespace roadtest;
 namespace fs = std::filesystem;
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 // The plug-in camera refuses the next write of a property's value, or every write.
 constexpr char kRefuseOneWrite[] = "QLNXSetAttributeValue:1004=113x1";

@@ -39,7 +39,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 // Every window the program opens the help from: the main dialog (its pages' contexts while a
 // page is shown), each page and each dialog.
@@ -52,7 +52,7 @@ constexpr int kHelpTemplates[] = {
 
 class HelpFile : public ::testing::TestWithParam<const char*> {
 protected:
-    QString Path() const { return QString::fromStdString(platform::ProgramFolder() + "/help/" + GetParam()); }
+    QString Path() const { return QString::fromStdString(Platform::ProgramFolder() + "/help/" + GetParam()); }
     QString Html() const {
         QFile file(Path());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << GetParam();

@@ -28,7 +28,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 constexpr int kSessionPage = 1;
 const QString kSessionSection = QString("ctx%1").arg(HelpContextOf(CCapturePage::kTemplate));

@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 // A dbus-daemon of our own, with a services folder that may hold the browser's service file.
 class PrivateBus {

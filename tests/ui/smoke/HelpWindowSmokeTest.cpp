@@ -32,7 +32,7 @@
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 struct HelpLanguage {
     int32_t column;
@@ -52,10 +52,10 @@ HelpViewerWindow* ShownHelp() {
 
 TEST(HelpWindowSmoke, OpensAtAPagesSectionInEnglishAndJapanese) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    const std::string artifacts = platform::ProgramFolder() + "/../artifacts";
+    const std::string artifacts = Platform::ProgramFolder() + "/../artifacts";
     std::filesystem::create_directories(artifacts);
     for (const HelpLanguage& language : kHelpLanguages) {
-        PictavelCore::LoadStringTable(PictavelCore::FilePathSpec(platform::ProgramFolder() + "/TethrixUIStrings.u16"),
+        PictavelCore::LoadStringTable(PictavelCore::FilePathSpec(Platform::ProgramFolder() + "/TethrixUIStrings.u16"),
                                       language.column);
         HelpViewer::Current().ShowContext(HelpContextOf(CCapturePage::kTemplate));
         HelpViewerWindow* help = ShownHelp();
@@ -80,7 +80,7 @@ TEST(HelpWindowSmoke, OpensAtAPagesSectionInEnglishAndJapanese) {
 
 // F1 in `dialog`, shown on the screen: the help window opens with the section `anchor` at the
 // top of its view, and is grabbed as <artifacts>/<picture>.
-void ExpectF1OpensTheSection(tethrix::ui::CDialog& dialog, const QString& anchor, const std::string& picture) {
+void ExpectF1OpensTheSection(TethrixUi::CDialog& dialog, const QString& anchor, const std::string& picture) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.activateWindow();
     QTest::keyClick(&dialog, Qt::Key_F1);
@@ -103,7 +103,7 @@ void ExpectF1OpensTheSection(tethrix::ui::CDialog& dialog, const QString& anchor
     EXPECT_GE(top, -2);
     EXPECT_LE(top, bar.value() < bar.maximum() ? browser.fontMetrics().height() : browser.viewport()->height() / 2)
         << picture;
-    const std::string artifacts = platform::ProgramFolder() + "/../artifacts";
+    const std::string artifacts = Platform::ProgramFolder() + "/../artifacts";
     std::filesystem::create_directories(artifacts);
     EXPECT_TRUE(help->grab().save(QString::fromStdString(artifacts + "/" + picture), "PNG"));
     HelpViewer::Current().Quit();
@@ -112,7 +112,7 @@ void ExpectF1OpensTheSection(tethrix::ui::CDialog& dialog, const QString& anchor
 TEST(HelpWindowSmoke, F1InTheFileExistsQuestionAndTheWaitingBoxOpensTheirOwnSections) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     for (const HelpLanguage& language : kHelpLanguages) {
-        PictavelCore::LoadStringTable(PictavelCore::FilePathSpec(platform::ProgramFolder() + "/TethrixUIStrings.u16"),
+        PictavelCore::LoadStringTable(PictavelCore::FilePathSpec(Platform::ProgramFolder() + "/TethrixUIStrings.u16"),
                                       language.column);
         const std::string suffix = language.column == 3 ? "en" : "ja";
         {

@@ -35,13 +35,13 @@ extern char** environ;
 
 namespace {
 
-using namespace tethrix::ui;
+using namespace TethrixUi;
 
 constexpr int kGrabAfterMs = 2500;
 constexpr int kGiveUpSearchAfterMs = 30000;
 constexpr const char* kWindowTitle = "TALVO PROFESSIONAL TLX Tethrix";
 
-std::string ArtifactsFolder() { return platform::ProgramFolder() + "/../artifacts"; }
+std::string ArtifactsFolder() { return Platform::ProgramFolder() + "/../artifacts"; }
 
 std::string Shell(const std::string& command) { return testsupport::CommandOutput(command); }
 
@@ -144,12 +144,12 @@ TEST(MainWindowSmoke, TheRealStartUpShowsTheStudiosCamerasAndEndsWithTwo) {
 
 TEST(MainWindowSmoke, TheBuiltProgramShowsItsWindowAndIsStoppedByItsPid) {
     ProgramEnvironment environment;
-    const std::string program = platform::ProgramFolder() + "/tethrix";
+    const std::string program = Platform::ProgramFolder() + "/tethrix";
     ASSERT_TRUE(std::filesystem::exists(program));
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, platform::ProgramFolder().c_str());
+    posix_spawn_file_actions_addchdir_np(&actions, Platform::ProgramFolder().c_str());
     pid_t pid = 0;
     ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);

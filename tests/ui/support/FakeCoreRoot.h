@@ -13,7 +13,7 @@
 
 namespace uitest {
 
-class FakeCoreRoot final : public tethrix::ui::CoreRootApi {
+class FakeCoreRoot final : public TethrixUi::CoreRootApi {
 public:
     FakeCoreRoot();
     ~FakeCoreRoot() override;

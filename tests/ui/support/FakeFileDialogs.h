@@ -9,16 +9,16 @@
 
 namespace uitest {
 
-class FakeFileDialogs final : public tethrix::ui::FileDialogs {
+class FakeFileDialogs final : public TethrixUi::FileDialogs {
 public:
     FakeFileDialogs() : previous_(Install(this)) {}
     ~FakeFileDialogs() override { Install(previous_); }
-    std::optional<std::string> GetSaveFileName(const tethrix::ui::SaveFileRequest& request) override {
+    std::optional<std::string> GetSaveFileName(const TethrixUi::SaveFileRequest& request) override {
         requests.push_back(request);
         return answer;
     }
     std::optional<std::string> answer;
-    std::vector<tethrix::ui::SaveFileRequest> requests;
+    std::vector<TethrixUi::SaveFileRequest> requests;
 
 private:
     FileDialogs* previous_;

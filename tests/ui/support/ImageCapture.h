@@ -26,8 +26,8 @@ public:
 };
 
 // A capture of `image` given to the page as its new capture, with the controls brought up to it.
-inline OrxRef<ImageCapture> ShowCapture(tethrix::ui::CCapturePreviewPage& page,
-                                        const OrxRef<PictavelCore::Image>& image, FakeCamera& camera) {
+inline OrxRef<ImageCapture> ShowCapture(TethrixUi::CCapturePreviewPage& page, const OrxRef<PictavelCore::Image>& image,
+                                        FakeCamera& camera) {
     OrxRef<ImageCapture> capture(new ImageCapture(OrxRef<TethrixCore::Camera>(&camera), image));
     page.OnNewCapture(OrxRef<TethrixCore::Capture>(capture.Get()));
     page.UpdateProcessingControls();

@@ -12,16 +12,16 @@
 
 namespace uitest {
 
-class FakeMessageBoxes final : public tethrix::ui::MessageBoxes {
+class FakeMessageBoxes final : public TethrixUi::MessageBoxes {
 public:
     struct Shown {
         std::string caption;
         std::string text;
-        tethrix::ui::MessageIcon icon;
+        TethrixUi::MessageIcon icon;
     };
     FakeMessageBoxes() : previous_(Install(this)) {}
     ~FakeMessageBoxes() override { Install(previous_); }
-    int Show(const std::string& caption, const std::string& text, tethrix::ui::MessageIcon icon) override {
+    int Show(const std::string& caption, const std::string& text, TethrixUi::MessageIcon icon) override {
         shown.push_back({caption, text, icon});
         return 1;
     }
@@ -36,7 +36,7 @@ private:
     MessageBoxes* previous_;
 };
 
-class FakeSound final : public tethrix::ui::SoundPlayer {
+class FakeSound final : public TethrixUi::SoundPlayer {
 public:
     FakeSound() : previous_(Install(this)) {}
     ~FakeSound() override { Install(previous_); }
@@ -48,7 +48,7 @@ private:
     SoundPlayer* previous_;
 };
 
-class FakeHelp final : public tethrix::ui::HelpViewer {
+class FakeHelp final : public TethrixUi::HelpViewer {
 public:
     FakeHelp() : previous_(Install(this)) {}
     ~FakeHelp() override { Install(previous_); }
@@ -61,7 +61,7 @@ private:
     HelpViewer* previous_;
 };
 
-class FakeShell final : public tethrix::ui::Shell {
+class FakeShell final : public TethrixUi::Shell {
 public:
     FakeShell() : previous_(Install(this)) {}
     ~FakeShell() override { Install(previous_); }

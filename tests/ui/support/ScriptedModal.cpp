@@ -5,7 +5,7 @@
 
 namespace uitest {
 
-int ScriptedModal::Run(tethrix::ui::CDialog& dialog) {
+int ScriptedModal::Run(TethrixUi::CDialog& dialog) {
     const std::type_index type(typeid(dialog));
     runs.push_back(type.name());
     const auto found = scripts_.find(type);

@@ -13,25 +13,25 @@
 
 namespace uitest {
 
-class ScriptedModal final : public tethrix::ui::ModalRunner {
+class ScriptedModal final : public TethrixUi::ModalRunner {
 public:
     ScriptedModal() : previous_(Install(this)) {}
     ~ScriptedModal() override { Install(previous_); }
 
     template <class Dialog>
     void On(std::function<int(Dialog&)> script) {
-        scripts_[std::type_index(typeid(Dialog))] = [script](tethrix::ui::CDialog& dialog) {
+        scripts_[std::type_index(typeid(Dialog))] = [script](TethrixUi::CDialog& dialog) {
             return script(dynamic_cast<Dialog&>(dialog));
         };
     }
-    int Run(tethrix::ui::CDialog& dialog) override;
+    int Run(TethrixUi::CDialog& dialog) override;
 
     // The class names of the dialogs run, in order.
     std::vector<std::string> runs;
 
 private:
     ModalRunner* previous_;
-    std::map<std::type_index, std::function<int(tethrix::ui::CDialog&)>> scripts_;
+    std::map<std::type_index, std::function<int(TethrixUi::CDialog&)>> scripts_;
 };
 
 }  // namespace uitest

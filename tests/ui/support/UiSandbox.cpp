@@ -40,14 +40,14 @@ UiSandbox::UiSandbox() : folder_(MakeFolder()), scopedClock_(clock), timers(cloc
     setenv("XDG_RUNTIME_DIR", RuntimeFolder().c_str(), 1);
     setenv("HOME", folder_.c_str(), 1);
     PictavelCore::TranslationTable::ResetForTesting();
-    tethrix::ui::SetAppTitle("TLX Tethrix");
-    tethrix::ui::AppProfile::SetRegistryKey("Talvo");
-    tethrix::ui::AppProfile::SetProfileName("TLX Tethrix");
-    tethrix::ui::CSplashScreenDlg::SetTranslationFolderForTesting(folder_);
+    TethrixUi::SetAppTitle("TLX Tethrix");
+    TethrixUi::AppProfile::SetRegistryKey("Talvo");
+    TethrixUi::AppProfile::SetProfileName("TLX Tethrix");
+    TethrixUi::CSplashScreenDlg::SetTranslationFolderForTesting(folder_);
 }
 
 UiSandbox::~UiSandbox() {
-    tethrix::ui::CSplashScreenDlg::SetTranslationFolderForTesting(std::string());
+    TethrixUi::CSplashScreenDlg::SetTranslationFolderForTesting(std::string());
     PictavelCore::TranslationTable::ResetForTesting();
     for (const auto& [name, value] : savedEnvironment_) {
         if (value == "\x01") {
@@ -62,10 +62,10 @@ UiSandbox::~UiSandbox() {
 
 std::string UiSandbox::WriteMarkerTranslation() {
     std::vector<txtools::TranslationRow> rows;
-    for (const tethrix::ui::StringEntry& entry : tethrix::ui::AllStrings()) {
+    for (const TethrixUi::StringEntry& entry : TethrixUi::AllStrings()) {
         rows.push_back(txtools::MarkerRow(entry.id, entry.text));
     }
-    for (const std::string& text : tethrix::ui::AllTemplateTexts()) rows.push_back(txtools::MarkerRow(0, text));
+    for (const std::string& text : TethrixUi::AllTemplateTexts()) rows.push_back(txtools::MarkerRow(0, text));
     const std::string path = folder_ + "/TethrixUIStrings.u16";
     txtools::WriteTranslationFile(rows, path);
     return path;
@@ -77,7 +77,7 @@ void UiSandbox::LoadMarkerTranslation() {
 
 void UiSandbox::HideTranslationFile() {
     std::filesystem::create_directories(folder_ + "/empty");
-    tethrix::ui::CSplashScreenDlg::SetTranslationFolderForTesting(folder_ + "/empty");
+    TethrixUi::CSplashScreenDlg::SetTranslationFolderForTesting(folder_ + "/empty");
 }
 
 std::string Marked(const std::string& english) { return "[de] " + english; }

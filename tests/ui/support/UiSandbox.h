@@ -31,7 +31,7 @@ public:
     // Makes the splash look for its file in an empty folder.
     void HideTranslationFile();
 
-    platform::FakeClock clock;
+    Platform::FakeClock clock;
     FakeMessageBoxes boxes;
     FakeSound sound;
     FakeHelp help;
@@ -40,10 +40,10 @@ public:
 private:
     std::string folder_;
     std::vector<std::pair<std::string, std::string>> savedEnvironment_;
-    platform::ScopedClock scopedClock_;
+    Platform::ScopedClock scopedClock_;
 
 public:
-    tethrix::ui::ManualTimers timers;
+    TethrixUi::ManualTimers timers;
 };
 
 // The marker text of a translation in the German column.

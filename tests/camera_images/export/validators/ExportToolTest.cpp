@@ -38,7 +38,7 @@ namespace {
 class ExportToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tool_ = platform::ProgramFolder() + "/tethrix-export";
+        tool_ = Platform::ProgramFolder() + "/tethrix-export";
         simraw::SimRawPicture p;
         p.width = 600;
         p.height = 400;

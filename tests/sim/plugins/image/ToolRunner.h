@@ -79,6 +79,6 @@ inline bool ToolInstalled(const std::string& tool) {
         }                                                                                        \
     } while (0)
 
-inline std::string BuildTool(const std::string& name) { return platform::ProgramFolder() + "/" + name; }
+inline std::string BuildTool(const std::string& name) { return Platform::ProgramFolder() + "/" + name; }
 
 }  // namespace imagetest
