@@ -14,10 +14,18 @@ namespace TethrixSdk {
 // numbering known when compiling), or through FromCode from a code known only at run time. In a
 // condition it is true when it is a failure (not 0). The C interface returns a status as int32_t:
 // ToCode and FromCode convert at that boundary.
+// clang 14 crashes on a function that returns two immediate calls of a constructor; there the
+// constant-code check is left to g++, which builds every source too.
+#if defined(__clang__) && __clang_major__ < 15
+#define TETHRIX_STATUS_FROM_CONSTANT constexpr
+#else
+#define TETHRIX_STATUS_FROM_CONSTANT consteval
+#endif
+
 class [[nodiscard]] SdkStatus {
 public:
     constexpr SdkStatus() = default;
-    explicit consteval SdkStatus(int32_t code) : code_(code) {}
+    explicit TETHRIX_STATUS_FROM_CONSTANT SdkStatus(int32_t code) : code_(code) {}
 
     constexpr explicit operator bool() const { return code_ != 0; }
     constexpr int32_t Code() const { return code_; }
@@ -34,6 +42,8 @@ public:
 private:
     int32_t code_ = 0;
 };
+
+#undef TETHRIX_STATUS_FROM_CONSTANT
 
 constexpr int32_t ToCode(SdkStatus status) { return status.Code(); }
 
