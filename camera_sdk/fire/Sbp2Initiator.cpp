@@ -40,11 +40,6 @@ constexpr uint32_t kLoginFunction = 0x90300000;
 constexpr uint32_t kReconnectFunction = 0x80030000;
 constexpr uint32_t kLogoutFunction = 0x80070000;
 
-std::atomic<uint16_t>& NextRangeId() {
-    static std::atomic<uint16_t> next{0};
-    return next;
-}
-
 // One generator for the process, seeded once: initiators made within the same millisecond
 // would otherwise all draw the same id, and two cameras cannot expose one host address.
 struct RangeIdPool {
@@ -63,7 +58,7 @@ RangeIdPool& RangeIds() {
 uint16_t ChooseRangeId() {
     RangeIdPool& pool = RangeIds();
     std::lock_guard<std::mutex> lock(pool.mutex);
-    uint16_t id = NextRangeId().exchange(0);
+    uint16_t id = 0;
     while (id == 0 || (pool.inUse.count(id) != 0 && pool.inUse.size() < 32768u)) {
         id = uint16_t(pool.generator() % 32768u + 1u);
     }
@@ -76,18 +71,6 @@ void ReleaseRangeId(uint16_t id) {
     std::lock_guard<std::mutex> lock(pool.mutex);
     const auto it = pool.inUse.find(id);
     if (it != pool.inUse.end()) pool.inUse.erase(it);
-}
-
-// The initiators whose status threads run, for StatusThreadsCaughtUpForTesting.
-struct LiveInitiators {
-    std::mutex mutex;
-    std::set<Sbp2Initiator*> all;
-};
-
-// Never destroyed, like the range ids.
-LiveInitiators& Live() {
-    static LiveInitiators& live = *new LiveInitiators;
-    return live;
 }
 
 uint32_t RoundToQuadlets(uint32_t length) { return (length + 3u) & ~3u; }
@@ -117,18 +100,10 @@ Sbp2Initiator::Sbp2Initiator() {
 
 Sbp2Initiator::~Sbp2Initiator() { Shutdown(); }
 
-void Sbp2Initiator::SetNextRangeIdForTesting(uint16_t rangeId) { NextRangeId() = rangeId; }
-
-bool Sbp2Initiator::StatusThreadsCaughtUpForTesting() {
-    LiveInitiators& live = Live();
-    std::lock_guard<std::mutex> hold(live.mutex);
-    for (Sbp2Initiator* initiator : live.all) {
-        std::lock_guard<std::mutex> lock(initiator->turnMutex_);
-        // A RECONNECT waiting for the camera's answer waits for the clock too.
-        const bool awaitingCamera = initiator->reconnectAwaitsCamera_ && initiator->managementRead_.request.IsPending();
-        if (!awaitingCamera && !initiator->StatusThreadCaughtUpLocked()) return false;
-    }
-    return true;
+// Never destroyed, like the range ids.
+Sbp2Initiator::LiveInitiators& Sbp2Initiator::Live() {
+    static LiveInitiators& live = *new LiveInitiators;
+    return live;
 }
 
 int Sbp2Initiator::StatusThreadPriority() const { return thread_ ? Platform::GetThreadPriority(thread_) : 0; }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "camera_sdk/fire/Sbp2Status.h"
 #include "camera_sdk/fire/Sbp2UnsolicitedRing.h"
@@ -71,14 +72,16 @@ public:
     // Solicited statuses that answered no outstanding ORB of ours.
     uint32_t StrayStatuses() const { return strayStatuses_.load(); }
 
-    // The range id the next initiator of this process chooses (0: random again).
-    static void SetNextRangeIdForTesting(uint16_t rangeId);
-    // True when the status thread of every initiator of the process waits with nothing that
-    // the driver holds left to handle and no reset to follow: a test that moves a fake clock
-    // from another thread moves it only then, so no status waits unseen while a time-out passes.
-    static bool StatusThreadsCaughtUpForTesting();
-
 private:
+    // Reads whether the status threads have caught up (in the testing library, not in the SDK).
+    friend class Sbp2InitiatorProbe;
+    // The initiators whose status threads run.
+    struct LiveInitiators {
+        std::mutex mutex;
+        std::set<Sbp2Initiator*> all;
+    };
+    static LiveInitiators& Live();
+
     struct PendingWrite {
         Platform::fw1394::Request request;
         Platform::fw1394::RangeRecord record;

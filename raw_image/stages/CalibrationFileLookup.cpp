@@ -82,10 +82,4 @@ SdkStatus CalibrationFileLookup::Open(const std::string& folder, const std::stri
 
 uint64_t CalibrationFileLookup::FolderListings() { return g_listings.load(std::memory_order_relaxed); }
 
-void CalibrationFileLookup::ForgetForTesting()
-{
-    std::lock_guard<std::mutex> hold(g_lock);
-    Listings().clear();
-}
-
 }  // namespace TethrixSdk

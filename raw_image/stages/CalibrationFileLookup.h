@@ -22,8 +22,6 @@ public:
     static SdkStatus Open(const std::string& folder, const std::string& name, SdkFile& file);
     // How many times a folder was listed, for tests.
     static uint64_t FolderListings();
-    // Forgets what listings found, for tests.
-    static void ForgetForTesting();
 };
 
 }  // namespace TethrixSdk

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "camera_sdk/fire/Sbp2Initiator.h"
+#include "camera_sdk/testing/Sbp2InitiatorProbe.h"
 #include "platform/Clock.h"
 #include "platform/FakeClock.h"
 #include "platform/Fw1394.h"
@@ -36,7 +37,7 @@ public:
               while (!stop_.load()) {
                   std::this_thread::sleep_for(std::chrono::microseconds(200));
                   bus.Pump();
-                  if (!Sbp2Initiator::StatusThreadsCaughtUpForTesting()) continue;
+                  if (!Sbp2InitiatorProbe::StatusThreadsCaughtUp()) continue;
                   const uint64_t now = clock.NowMs();
                   const uint64_t due = bus.NextDueMs();
                   if (due <= now) continue;

@@ -290,4 +290,22 @@ TEST_F(SdkScsiCameraFirmware, ACancelCommitsNothing) {
     }
 }
 
+// A commit the camera refuses leaves its old firmware: the load is no success, and the caller is
+// not kept waiting for a restart that does not come.
+TEST_F(SdkScsiCameraFirmware, ARefusedCommitIsReported) {
+    auto camera = CameraWithCard({});
+    SdkSourceDescriptor& source = OpenCamera();
+    WriteFirmware(5000);
+    simscsi::ScsiFaultRule refuse;
+    refuse.match.opcode = 0xEE;
+    refuse.match.subType = 14;
+    refuse.action.kind = simscsi::ScsiFaultKind::kCheckCondition;
+    refuse.action.value = 5;  // illegal request
+    Bus().AddFault(refuse);
+    Bus().ClearTranscript();
+    EXPECT_EQ(DCLoadFirmware(&source, host_.Path().c_str(), nullptr), 0x5014);
+    EXPECT_TRUE(camera->Firmware().empty());
+    EXPECT_TRUE(Bus().Commands(0x00).empty()) << "no wait for a restart";
+}
+
 }  // namespace

@@ -301,7 +301,6 @@ TEST_F(FlatField, TheFileIsOpenedByItsNameAndAFolderIsListedOnceForAnotherSpelli
         const timespec times[2] = {{0, UTIME_OMIT}, {++changed, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, folder_.Path().c_str(), times, 0), 0);
     };
-    CalibrationFileLookup::ForgetForTesting();
     Plane samples = Flat(64, 2, 1000);
     struct Case {
         const char* label;
