@@ -31,9 +31,11 @@ bool Event::ConsumeLocked() {
     return true;
 }
 
-uint32_t Event::Wait(uint32_t ms) {
+uint32_t Event::Wait(uint32_t ms) { return WaitUntilDeadline(DeadlineAfter(ms)); }
+
+uint32_t Event::WaitUntilDeadline(uint64_t deadline) {
     std::unique_lock<std::mutex> lock(mutex_);
-    const bool got = WaitUntil(lock, cv_, DeadlineAfter(ms), [this] { return set_; });
+    const bool got = WaitUntil(lock, cv_, deadline, [this] { return set_; });
     if (!got) return kWaitTimeout;
     ConsumeLocked();
     return 0;

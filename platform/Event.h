@@ -21,6 +21,9 @@ public:
     // 0 when the event was set within `ms`, kWaitTimeout (258) otherwise.
     // An auto-reset event is reset by the wait that sees it.
     uint32_t Wait(uint32_t ms = kInfinite);
+    // The same, until the platform clock reaches `deadline` (DeadlineAfter): a deadline taken
+    // before the wait is kept, however long the waiter took to come to it.
+    uint32_t WaitUntilDeadline(uint64_t deadline);
 
 private:
     friend uint32_t WaitAny(std::span<Event* const> events, uint32_t ms);

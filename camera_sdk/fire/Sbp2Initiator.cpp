@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <random>
 #include <set>
@@ -320,12 +319,7 @@ uint32_t Sbp2Initiator::SendManagementOrb(const std::array<uint32_t, 8>& orb, ui
 }
 
 uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint64_t deadline, Sbp2Status* status) {
-    uint32_t timeoutMs = Platform::kInfinite;
-    if (deadline != std::numeric_limits<uint64_t>::max()) {
-        const uint64_t now = Platform::NowMs();
-        timeoutMs = uint32_t(std::min<uint64_t>(deadline > now ? deadline - now : 0, Platform::kInfinite - 1));
-    }
-    const uint32_t waited = statusReadError_.load() != 0 ? 0 : completion_.Wait(timeoutMs);
+    const uint32_t waited = statusReadError_.load() != 0 ? 0 : completion_.WaitUntilDeadline(deadline);
     Platform::ScopedLock hold(statusLock_);
     if (completedFresh_) {
         *status = completed_;

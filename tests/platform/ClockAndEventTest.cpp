@@ -60,6 +60,20 @@ TEST(Event, TimedWaitEndsWhenTheVirtualClockPassesTheDeadline) {
     EXPECT_GE(ended - started, 5000u);
 }
 
+// A deadline taken before the wait holds even when the clock passed it before the waiter came to
+// wait: the wait ends at once instead of waiting its whole time again.
+TEST(Event, AWaitUntilADeadlineTheClockPassedEndsAtOnce) {
+    FakeClock clock(1000);
+    ScopedClock scoped(clock);
+    Event e;
+    const uint64_t deadline = DeadlineAfter(20000);
+    clock.Advance(20000);
+    EXPECT_EQ(e.WaitUntilDeadline(deadline), kWaitTimeout);
+    EXPECT_EQ(NowMs(), 21000u);
+    e.Set();
+    EXPECT_EQ(e.WaitUntilDeadline(deadline), 0u) << "a set event is taken whatever the deadline";
+}
+
 TEST(Event, SetWakesAWaiterOnAnotherThread) {
     Event e;
     std::thread setter([&] { e.Set(); });
