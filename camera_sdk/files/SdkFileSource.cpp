@@ -15,6 +15,7 @@
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/status/SdkStatus.h"
+#include "sdk_base/status/Win32Status.h"
 
 namespace TethrixSdk {
 
@@ -22,12 +23,6 @@ namespace {
 
 constexpr size_t kMaxPatternLength = 260;
 constexpr uint32_t kHostChunkBytes = 0xA0000;
-
-// The Win32 code travels in the status unchanged.
-SdkStatus LastErrorStatusOr(uint32_t fallback) {
-    const uint32_t code = Platform::GetLastError();
-    return FromCode(static_cast<int32_t>(code != 0 ? code : fallback));
-}
 
 std::string Joined(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == SdkFile::kSeparator) return folder + name;
@@ -74,7 +69,7 @@ SdkStatus SdkFileSource::FillEntryFromFile(const std::string& folder, const std:
         return SdkStatus{Platform::kErrorFilenameExcedRange};
     }
     const std::optional<Platform::PathStat> stat = Platform::StatPath(path);
-    if (!stat) return LastErrorStatusOr(Platform::kErrorFileNotFound);
+    if (!stat) return LastWin32ErrorOr(Platform::kErrorFileNotFound);
     if (stat->isFolder) return SdkStatus{Platform::kErrorFileNotFound};  // not an image file
     std::memcpy(entry->name, name.data(), name.size());
     DosTimeOf(Platform::BirthTime(path).value_or(stat->mtimeSeconds), &entry->creationDate, &entry->creationTime);
@@ -97,7 +92,7 @@ SdkStatus SdkFileSource::ListImages(const char* extension, int32_t kind, SdkGlob
         // A folder that is not there is a path not found, whatever its parent.
         const std::optional<Platform::PathStat> folder = Platform::StatPath(Folder());
         if (!folder || !folder->isFolder) return SdkStatus{Platform::kErrorPathNotFound};
-        return LastErrorStatusOr(Platform::kErrorPathNotFound);
+        return LastWin32ErrorOr(Platform::kErrorPathNotFound);
     }
     int32_t listed = 0;
     for (const std::string& name : *names) {

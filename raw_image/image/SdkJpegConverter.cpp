@@ -23,6 +23,7 @@
 #include "raw_image/image/SdkImageClassTable.h"
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
+#include "sdk_base/status/Win32Status.h"
 
 namespace TethrixSdk {
 
@@ -37,9 +38,6 @@ constexpr int32_t kFileReadHidden = 11;
 constexpr size_t kCameraTableCapacity = 130;
 constexpr size_t kOneCameraTable = 66;
 constexpr uint16_t kAfter1990 = 0x1421;
-
-// A Win32 error code of the file layer as the conversion's status.
-SdkStatus Win32Status(uint32_t error) { return FromCode(static_cast<int32_t>(error)); }
 
 }  // namespace
 
@@ -204,13 +202,13 @@ SdkStatus SdkJpegConverter::OpenOutput()
         Platform::OutputDebugString("DCConvertToJPEG: " + output_->Target() +
                                     " is written with this process's owner and group");
     file_.Adopt(Platform::FileHandle(::fcntl(output_->Fd(), F_DUPFD_CLOEXEC, 0)));
-    return file_.IsOpen() ? sdk_status::kOk : Win32Status(Platform::Win32FromErrno(errno));
+    return file_.IsOpen() ? sdk_status::kOk : FromWin32(Platform::Win32FromErrno(errno));
 }
 
 SdkStatus SdkJpegConverter::Refuse(const Platform::ReplacementFile::Failure& failure)
 {
     Platform::OutputDebugString("DCConvertToJPEG: " + failure.words);
-    return Win32Status(failure.win32Error != 0 ? failure.win32Error : Platform::kErrorGenFailure);
+    return FromWin32(failure.win32Error != 0 ? failure.win32Error : Platform::kErrorGenFailure);
 }
 
 // Nothing with a destructor lives in this frame: a library failure jumps back into it.

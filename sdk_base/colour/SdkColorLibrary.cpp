@@ -2,6 +2,7 @@
 
 #include "platform/LastError.h"
 #include "sdk_base/status/SdkStatus.h"
+#include "sdk_base/status/Win32Status.h"
 
 namespace TethrixSdk {
 
@@ -11,12 +12,6 @@ template <class Proc>
 bool Find(Platform::ModuleHandle module, const char* name, Proc* proc) {
     *proc = reinterpret_cast<Proc>(Platform::GetProcAddress(module, name));
     return *proc != nullptr;
-}
-
-// The system's Win32 code travels in the status unchanged.
-SdkStatus LastSystemError(uint32_t fallback) {
-    const uint32_t code = Platform::GetLastError();
-    return FromCode(static_cast<int32_t>(code ? code : fallback));
 }
 
 }  // namespace
@@ -29,7 +24,7 @@ SdkStatus SdkColorLibrary::Load(const char* fileName) {
     sdk_status::Ignore(Unload(), "a library that cannot be freed does not keep another from loading");
     if (!fileName) return sdk_status::kColorLoadWithoutName;
     module_ = Platform::LoadLibrary(fileName);
-    if (!module_) return LastSystemError(Platform::kErrorModNotFound);
+    if (!module_) return LastWin32ErrorOr(Platform::kErrorModNotFound);
     SdkColorLibraryProcs& p = procs_;
     bool found = Find(module_, "SpInitialize", &p.SpInitialize) && Find(module_, "SpXformFree", &p.SpXformFree) &&
                  Find(module_, "SpEvaluate", &p.SpEvaluate) &&
@@ -40,7 +35,7 @@ SdkStatus SdkColorLibrary::Load(const char* fileName) {
                  Find(module_, "SpCombineXforms", &p.SpCombineXforms) && Find(module_, "SpTerminate", &p.SpTerminate) &&
                  Find(module_, "SpGetErrorText", &p.SpGetErrorText);
     if (found) return sdk_status::kOk;
-    const SdkStatus status = LastSystemError(Platform::kErrorProcNotFound);
+    const SdkStatus status = LastWin32ErrorOr(Platform::kErrorProcNotFound);
     sdk_status::Ignore(Unload(), "clean-up after a failure that is already returned");
     return status;
 }
@@ -51,7 +46,7 @@ SdkStatus SdkColorLibrary::Unload() {
     Platform::ModuleHandle module = module_;
     module_ = 0;
     if (Platform::FreeLibrary(module)) return sdk_status::kOk;
-    return LastSystemError(Platform::kErrorInvalidHandle);
+    return LastWin32ErrorOr(Platform::kErrorInvalidHandle);
 }
 
 }  // namespace TethrixSdk

@@ -7,20 +7,13 @@
 #include "platform/LastError.h"
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/status/SdkStatus.h"
+#include "sdk_base/status/Win32Status.h"
 
 namespace TethrixSdk {
 
 namespace {
 
 std::atomic<uint32_t> g_copyRetryCount{0};
-
-// A Win32 code travels in the status unchanged.
-SdkStatus FromWin32(uint32_t code) { return FromCode(static_cast<int32_t>(code)); }
-
-SdkStatus LastErrorOr(uint32_t fallback) {
-    const uint32_t code = Platform::GetLastError();
-    return FromWin32(code != 0 ? code : fallback);
-}
 
 void ReportFailure(const char* what, SdkStatus status) {
     Platform::OutputDebugString(std::string("File ") + what + " failed with error " +
@@ -111,7 +104,7 @@ SdkStatus SdkFile::Open(const std::string& path, int32_t mode) {
     const auto access = mode == kModeRead ? Platform::FileAccess::kRead : Platform::FileAccess::kWrite;
     Platform::FileHandle opened = Platform::CreateFile(path, access, DispositionOf(mode));
     if (!opened.IsValid()) {
-        const SdkStatus status = LastErrorOr(Platform::kErrorGenFailure);
+        const SdkStatus status = LastWin32ErrorOr(Platform::kErrorGenFailure);
         ReportFailure("open", status);
         return status;
     }
@@ -121,13 +114,13 @@ SdkStatus SdkFile::Open(const std::string& path, int32_t mode) {
 
 SdkStatus SdkFile::Read(void* buffer, uint32_t count, uint32_t* bytesRead) {
     if (bytesRead) *bytesRead = 0;
-    if (!Platform::ReadFile(Handle(), buffer, count, bytesRead)) return LastErrorOr(Platform::kErrorGenFailure);
+    if (!Platform::ReadFile(Handle(), buffer, count, bytesRead)) return LastWin32ErrorOr(Platform::kErrorGenFailure);
     return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::Write(const void* buffer, uint32_t count) {
     if (!Platform::WriteFile(Handle(), buffer, count)) {
-        const SdkStatus status = LastErrorOr(Platform::kErrorGenFailure);
+        const SdkStatus status = LastWin32ErrorOr(Platform::kErrorGenFailure);
         ReportFailure("write", status);
         return status;
     }
@@ -139,7 +132,7 @@ SdkStatus SdkFile::Seek(int32_t distance, int32_t origin) {
     uint64_t target = 0;
     if (!Platform::SeekFile(Handle(), distance, OriginOf(origin), &target)) {
         position_ = kInvalidPosition;
-        return LastErrorOr(Platform::kErrorGenFailure);
+        return LastWin32ErrorOr(Platform::kErrorGenFailure);
     }
     if (target >= kInvalidPosition) {  // beyond what the 32-bit position can name
         position_ = kInvalidPosition;
@@ -152,19 +145,19 @@ SdkStatus SdkFile::Seek(int32_t distance, int32_t origin) {
 SdkStatus SdkFile::GetSize(uint32_t* size) {
     *size = 0;
     uint64_t bytes = 0;
-    if (!Platform::FileSize(Handle(), &bytes)) return LastErrorOr(Platform::kErrorGenFailure);
+    if (!Platform::FileSize(Handle(), &bytes)) return LastWin32ErrorOr(Platform::kErrorGenFailure);
     *size = uint32_t(bytes);
     return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::GetFullSize(uint64_t* size) {
     *size = 0;
-    if (!Platform::FileSize(Handle(), size)) return LastErrorOr(Platform::kErrorGenFailure);
+    if (!Platform::FileSize(Handle(), size)) return LastWin32ErrorOr(Platform::kErrorGenFailure);
     return sdk_status::kOk;
 }
 
 SdkStatus SdkFile::Flush() {
-    if (!Platform::FlushFile(Handle())) return LastErrorOr(Platform::kErrorGenFailure);
+    if (!Platform::FlushFile(Handle())) return LastWin32ErrorOr(Platform::kErrorGenFailure);
     return sdk_status::kOk;
 }
 
@@ -178,8 +171,9 @@ SdkStatus SdkFile::SetDosTime(uint16_t dosDate, uint16_t dosTime) {
     if (const SdkStatus status = Flush(); status != 0) return status;
     uint64_t fileTime = 0;
     // The zone's rules for that date (daylight saving included), not those of today.
-    if (!Platform::LocalDosToUtc(dosDate, dosTime, &fileTime)) return LastErrorOr(Platform::kErrorInvalidParameter);
-    if (!Platform::SetFileTimes(Handle(), &fileTime, &fileTime)) return LastErrorOr(Platform::kErrorGenFailure);
+    if (!Platform::LocalDosToUtc(dosDate, dosTime, &fileTime))
+        return LastWin32ErrorOr(Platform::kErrorInvalidParameter);
+    if (!Platform::SetFileTimes(Handle(), &fileTime, &fileTime)) return LastWin32ErrorOr(Platform::kErrorGenFailure);
     return sdk_status::kOk;
 }
 
@@ -191,7 +185,7 @@ void SdkFile::Adopt(Platform::FileHandle handle) {
 SdkStatus SdkFile::DeleteFile(const std::string& folder, const std::string& name) {
     const std::string path = folder + name;
     if (PathTooLong(path)) return SdkStatus{Platform::kErrorFilenameExcedRange};
-    if (!Platform::DeleteFile(path)) return LastErrorOr(Platform::kErrorGenFailure);
+    if (!Platform::DeleteFile(path)) return LastWin32ErrorOr(Platform::kErrorGenFailure);
     return sdk_status::kOk;
 }
 
@@ -204,7 +198,7 @@ SdkStatus SdkFile::CopyFileWithRetry(const std::string& source, const std::strin
                                "the copy is made; its times are carried over as best effort");
             return sdk_status::kOk;
         }
-        status = LastErrorOr(Platform::kErrorGenFailure);
+        status = LastWin32ErrorOr(Platform::kErrorGenFailure);
         if (status != SdkStatus{Platform::kErrorPathNotFound}) return status;
         g_copyRetryCount.fetch_add(1, std::memory_order_relaxed);
     }
@@ -270,7 +264,7 @@ void SdkFile::TrimToFolder(std::string& path) {
 SdkStatus SdkFile::IsDirectory(const std::string& path, int32_t* isDirectory) {
     *isDirectory = 0;
     const uint32_t attributes = Platform::GetFileAttributes(path);
-    if (attributes == Platform::kInvalidFileAttributes) return LastErrorOr(Platform::kErrorFileNotFound);
+    if (attributes == Platform::kInvalidFileAttributes) return LastWin32ErrorOr(Platform::kErrorFileNotFound);
     *isDirectory = (attributes & Platform::kFileAttributeDirectory) ? 1 : 0;
     return sdk_status::kOk;
 }
