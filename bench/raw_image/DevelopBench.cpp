@@ -289,18 +289,15 @@ SdkStatus SetUp(SdkPipelineV21& p, MemoryImage& image, const Scene& scene, Varia
     first.Keep(p.Set<PipelineParam::RasterDataBytes>(static_cast<uint32_t>(scene.bytes.size())));
     first.Keep(p.Set<PipelineParam::StoredSampleBytes>(2));
     first.Keep(p.Set<PipelineParam::RasterFormat>(2));
-    first.Keep(p.Set<PipelineParam::CompandTable>(t.identity.data()));
-    first.Keep(p.Set<PipelineParam::CompandTableLength>(4096u));
+    first.Keep(p.Set<PipelineParam::CompandTable>(t.identity));
     first.Keep(
         p.Set<PipelineParam::WhiteBalance>(BalanceTriple{static_cast<uint16_t>(std::lround(2000 / kRedGain)), 2000,
                                                          static_cast<uint16_t>(std::lround(2000 / kBlueGain))}));
     first.Keep(p.Set<PipelineParam::BalanceLinear>(1));
     first.Keep(p.Set<PipelineParam::ColorBlockA>(MatrixOf(kCameraMatrix)));
     first.Keep(p.Set<PipelineParam::ColorBlockB>(Identity()));
-    first.Keep(p.Set<PipelineParam::ColorLimit>(t.identity.data()));
-    first.Keep(p.Set<PipelineParam::SampleLevels>(4096u));
-    first.Keep(p.Set<PipelineParam::ColorParamA>(t.output.data()));
-    first.Keep(p.Set<PipelineParam::ColorParamB>(4096u));
+    first.Keep(p.Set<PipelineParam::ColorLimit>(t.identity));
+    first.Keep(p.Set<PipelineParam::ColorParamA>(t.output));
     first.Keep(
         p.Set<PipelineParam::MosaicFlatThreshold>(uint16_t{variant == Variant::V21B ? uint16_t{100} : uint16_t{0}}));
     first.Keep(p.Set<PipelineParam::SharpenPreset>(Preset()));
@@ -320,7 +317,7 @@ SdkStatus SetUpV30(SdkPipelineV21& p, ChromaSettings& chroma, bool filters)
 {
     const Tables& t = SharedTables();
     FirstFailure first;
-    first.Keep(p.Set<PipelineParam::LinearTable>(t.linear.data()));
+    first.Keep(p.Set<PipelineParam::LinearTable>(t.linear));
     first.Keep(p.Set<PipelineParam::LinearLimit>(32760));
     first.Keep(p.Set<PipelineParam::PrecisionScale>(8));
     first.Keep(p.Set<PipelineParam::BalanceTableMax>(uint16_t{4095}));
@@ -330,9 +327,9 @@ SdkStatus SetUpV30(SdkPipelineV21& p, ChromaSettings& chroma, bool filters)
     chroma.SettingsSource = 1;
     first.Keep(p.Set<PipelineParam::ChromaSettingsBlock>(&chroma));
     first.Keep(p.Set<PipelineParam::NoiseLevel>(uint16_t{filters ? uint16_t{4096} : uint16_t{0}}));
-    first.Keep(p.Set<PipelineParam::NoiseParam1>(t.noise.data()));
-    first.Keep(p.Set<PipelineParam::NoiseParam2>(t.noise.data()));
-    first.Keep(p.Set<PipelineParam::NoiseParam3>(t.noise.data()));
+    first.Keep(p.Set<PipelineParam::NoiseParam1>(t.noise));
+    first.Keep(p.Set<PipelineParam::NoiseParam2>(t.noise));
+    first.Keep(p.Set<PipelineParam::NoiseParam3>(t.noise));
     if (!filters) first.Keep(p.Set<PipelineParam::SharpenAmount>(0));
     return first.Status();
 }

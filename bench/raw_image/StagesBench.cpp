@@ -155,9 +155,9 @@ void NoiseFilter(benchmark::State& state)
     s.width = kWidth;
     s.height = kRows;
     s.tableLength = 4096;
-    s.colour2Table = colour2.data();
-    s.greenTable = green.data();
-    s.colour3Table = colour3.data();
+    s.colour2Table = colour2;
+    s.greenTable = green;
+    s.colour3Table = colour3;
     Measure(
         state, [&] { std::copy(Band(), Band() + kSamples, strip.begin()); },
         [&] { return filter.Apply(strip.data()); });

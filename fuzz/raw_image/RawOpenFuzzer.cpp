@@ -1,8 +1,9 @@
 // Feeds arbitrary files to the image factory as TIFF entries of an in-memory source and develops
 // the raw images that open: the header read with its calibration tables, white balance and
 // settings record, the raster's load and decode, a render of a window of at most 64 x 64 pixels in
-// small strips on several threads, the thumbnail, both click measurements, exposure and
-// white-balance changes, and the writes of the settings record, the description and tag 1002.
+// small strips on several threads, the thumbnail, both click measurements, exposure, tone curve or
+// look and white-balance changes, and the writes of the settings record, the description and tag
+// 1002.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -77,9 +78,11 @@ void Render(SdkImageBase& image)
     sdk_status::Ignore(image.CalculateWhiteBalance(&rect, values), kAnyStepFails);
 }
 
-void Exercise(SdkImageBase& image)
+// `choice` picks the tone curve or look (0 to 9) of the second render.
+void Exercise(SdkImageBase& image, uint32_t choice)
 {
     Render(image);
+    sdk_status::Ignore(image.SetExtension(21, choice, 0, 0, 0, 0), kAnyStepFails);
     const float exposure = 1.5f;
     uint32_t bits = 0;
     std::memcpy(&bits, &exposure, sizeof bits);
@@ -114,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SdkImageBase::CreateForFile(source, entry, 0, &descriptor, settings, source.Descriptor(), image, record);
     if (status == 0 && image && image->Pipeline() != nullptr) {
         image->Pipeline()->SetExecution({&pool, nullptr});
-        Exercise(*image);
+        Exercise(*image, size != 0 ? data[size - 1] % 10u : 0u);
     }
     return 0;
 }

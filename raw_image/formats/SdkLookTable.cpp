@@ -28,12 +28,11 @@ SdkStatus SdkLookTable::SetLookData(uint32_t look, std::vector<uint16_t> curve)
     return sdk_status::kOk;
 }
 
-SdkStatus SdkLookTable::GetLookData(uint32_t look, uint32_t& count, const uint16_t*& curve) const
+SdkStatus SdkLookTable::GetLookData(uint32_t look, TableView<uint16_t>& curve) const
 {
     if (look >= kLooks) return sdk_status::kLookOutOfRange;
     if (curves_[look].empty()) return sdk_status::kLookCurveMissing;
-    count = static_cast<uint32_t>(curves_[look].size());
-    curve = curves_[look].data();
+    curve = curves_[look];
     return sdk_status::kOk;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "raw_image/common/TableView.h"
 #include "raw_image/stages/RationalMatrix.h"
 #include "sdk_base/status/SdkStatus.h"
 
@@ -26,7 +27,7 @@ public:
     SdkLookTable& operator=(const SdkLookTable&) = delete;
 
     SdkStatus SetLookData(uint32_t look, std::vector<uint16_t> curve);
-    SdkStatus GetLookData(uint32_t look, uint32_t& count, const uint16_t*& curve) const;
+    SdkStatus GetLookData(uint32_t look, TableView<uint16_t>& curve) const;
     SdkStatus SetLookTransform(uint32_t look, std::unique_ptr<RationalMatrix> transform);
     SdkStatus GetLookTransform(uint32_t look, const RationalMatrix*& transform) const;
     SdkStatus SetLookBlock(const uint8_t* bytes, uint32_t length);

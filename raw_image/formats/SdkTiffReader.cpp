@@ -198,6 +198,7 @@ SdkStatus SdkTiffReader::ReadRationalFloats(float* destination, uint32_t& count,
 
 SdkStatus SdkTiffReader::ReadRationalBlock(int32_t* destination, uint32_t rationals)
 {
+    if (!HoldsRationals(rationals)) return sdk_status::kOk;
     if (!Fits(value_, 8 * uint64_t{rationals})) {
         status_ = sdk_status::kBeyondHeader;
         return status_;

@@ -23,7 +23,8 @@ struct SdkTiffEntry {
 
 class SdkTiffReader {
 public:
-    static constexpr uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7, kSShort = 8;
+    static constexpr uint16_t kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7, kSShort = 8,
+                              kSRational = 10;
 
     void Reset();
     static void ResetHeader(SdkTiffHeader& header);
@@ -89,6 +90,13 @@ private:
     SdkStatus ReadRationals(uint32_t& count, uint32_t maximum, Store store);
     SdkStatus ReadRationalPairs(int32_t* destination, uint32_t& count, uint32_t maximum);
     SdkStatus ReadRationalFloats(float* destination, uint32_t& count, uint32_t maximum);
+    // Whether the entry holds at least `rationals` rationals.
+    bool HoldsRationals(uint32_t rationals) const
+    {
+        return (type_ == kRational || type_ == kSRational) && count_ >= rationals;
+    }
+    // Exactly `rationals` rationals, from an entry that holds as many; an entry that holds fewer, or
+    // other values, is no such block and is passed over (0x6012 for one past the valid bytes).
     SdkStatus ReadRationalBlock(int32_t* destination, uint32_t rationals);
     SdkStatus ReadNineRationals(int32_t* destination) { return ReadRationalBlock(destination, 9); }
     SdkStatus ReadThreeRationals(int32_t* destination) { return ReadRationalBlock(destination, 3); }

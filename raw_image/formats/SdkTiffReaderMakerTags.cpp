@@ -270,6 +270,8 @@ SdkStatus SdkTiffReader::HandleLookEntry(SdkLookTable* looks)
         }
         return looks->SetLookBlock(base_ + value_, count_);
     }
+    // A transform is nine rationals; an entry of fewer is none.
+    if (!HoldsRationals(9)) return sdk_status::kOk;
     std::unique_ptr<RationalMatrix> transform(new (std::nothrow) RationalMatrix{});
     if (!transform) return sdk_status::kFileNoMemory;
     const SdkStatus result = ReadNineRationals(transform->data());

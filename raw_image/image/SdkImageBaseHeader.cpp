@@ -457,7 +457,6 @@ SdkStatus SdkImageBase::PrimePipeline()
         p.Set<PipelineParam::WhiteBalance>(wbNeutral_),
         p.Set<PipelineParam::GreyBalance>(BalanceTriple{}),
         p.Set<PipelineParam::UnpackLevel>(unpackLevel_),
-        p.Set<PipelineParam::CompandTableLength>(static_cast<uint32_t>(tagValues_.size())),
         p.Set<PipelineParam::RasterWidth>(rawGeometry_.width),
         p.Set<PipelineParam::RasterHeight>(rawGeometry_.height),
         p.Set<PipelineParam::MaxSampleValue>(maxSampleValue_[0]),
@@ -468,14 +467,11 @@ SdkStatus SdkImageBase::PrimePipeline()
         p.Set<PipelineParam::ThumbnailPlane>(ThumbnailPlaneRecord{greyThumbnailStrip_[0], greyThumbnailStrip_[1]}),
         p.Set<PipelineParam::ThumbnailComponents>(thumbnailStrips_),
         p.Set<PipelineParam::RasterLeadBytes>(rawGeometry_.offset),
-        p.Set<PipelineParam::ColorLimit>(toneTableA_.empty() ? nullptr : toneTableA_.data()),
-        p.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(toneTableA_.size())),
-        p.Set<PipelineParam::ColorParamA>(outputTable_.empty() ? nullptr : outputTable_.data()),
-        p.Set<PipelineParam::ColorParamB>(static_cast<uint32_t>(outputTable_.size())),
-        p.Set<PipelineParam::ThumbnailData>(
-            CountedTable<uint8_t>{thumbnail_.data(), static_cast<uint32_t>(thumbnail_.size())}),
+        p.Set<PipelineParam::ColorLimit>(TableView<uint16_t>(toneTableA_)),
+        p.Set<PipelineParam::ColorParamA>(TableView<uint16_t>(outputTable_)),
+        p.Set<PipelineParam::ThumbnailData>(TableView<uint8_t>(thumbnail_)),
         // The curve last: a pipeline sets its unpack tables up from it and the values above.
-        p.Set<PipelineParam::CompandTable>(tagValues_.data()),
+        p.Set<PipelineParam::CompandTable>(TableView<uint16_t>(tagValues_)),
     };
     for (SdkStatus status : statuses) {
         if (status != 0) return status;

@@ -413,8 +413,7 @@ SdkStatus SdkImageBase::SetSaturationMode(int32_t mode)
     if (!pipeline_) return sdk_status::kOk;
     const std::vector<uint16_t>& table = mode == 0 ? toneTableA_ : toneTableB_;
     SdkStatus status = pipeline_->Set<PipelineParam::ColorPath>(mode);
-    if (!status) status = pipeline_->Set<PipelineParam::ColorLimit>(table.empty() ? nullptr : table.data());
-    if (!status) status = pipeline_->Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(table.size()));
+    if (!status) status = pipeline_->Set<PipelineParam::ColorLimit>(TableView<uint16_t>(table));
     if (!status) status = pipeline_->Set<PipelineParam::MaxSampleValue>(maxSampleValue_[static_cast<size_t>(mode)]);
     if (!status && DriverSettings() != nullptr) {
         const CameraLineSettings line(*DriverSettings(), cameraLine_);

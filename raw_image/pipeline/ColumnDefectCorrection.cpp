@@ -138,7 +138,11 @@ void ColumnDefectCorrection::Correct(int16_t* strip, int32_t firstColumn, int32_
 {
     const DefectLimits limits{defects.limits[0], defects.limits[1], defects.limits[2], defects.limits[3],
                               defects.limits[4]};
-    Correct(strip, firstColumn, width, rows, mosaic, defects.count, defects.levelLimit, defects.entries, limits);
+    // No more entries than the record's bytes hold, whatever its count says.
+    const auto held =
+        static_cast<int32_t>(std::min<uint32_t>(defects.entriesBytes / sizeof(ColumnDefectEntry), INT32_MAX));
+    Correct(strip, firstColumn, width, rows, mosaic, std::min<int32_t>(defects.count, held), defects.levelLimit,
+            defects.entries, limits);
 }
 
 void ColumnDefectCorrection::Correct(int16_t* strip, int32_t firstColumn, int32_t width, int32_t rows, bool mosaic,

@@ -45,20 +45,25 @@ void DevelopImageRender::ChooseMosaicStage()
             pipeline_.Params().MosaicFlatThreshold != 0 ? V21MosaicStage::InterpolateB : V21MosaicStage::InterpolateA;
 }
 
-SdkStatus DevelopImageRender::PrepareBalance(int32_t entries)
+SdkStatus DevelopImageRender::PrepareBalance(int32_t entries, int32_t used)
 {
     const PipelineParams& p = pipeline_.Params();
-    const int32_t levels = static_cast<int32_t>(std::min<uint32_t>(p.SampleLevels, 0x10000));
+    const int32_t levels = std::min(p.ColorLimit.Count(), 0x10000);
     const auto maximum = static_cast<uint16_t>(std::clamp(levels - 1, 0, 0xFFFF));
     balance_.SetExecution(pipeline_.Execution());
     balance_.SetMode(modes_.balance);
-    return pipeline_.PrepareBalanceTables(balance_, p.WhiteBalance, entries, maximum, linearise_);
+    if (const SdkStatus status = pipeline_.PrepareBalanceTables(p.WhiteBalance, entries, maximum, linearise_))
+        return status;
+    for (int32_t colour = 0; colour < 3; ++colour)
+        balanceTables_[static_cast<size_t>(colour)] =
+            pipeline_.BalanceTable(colour).First(static_cast<size_t>(std::max(used, 1)));
+    return sdk_status::kOk;
 }
 
 SdkStatus DevelopImageRender::PrepareColour(int32_t margin)
 {
     const PipelineParams& p = pipeline_.Params();
-    const int32_t firstMatrixLimit = static_cast<int32_t>(std::min<uint32_t>(p.SampleLevels, 0x10000)) - 1;
+    const int32_t firstMatrixLimit = std::min(p.ColorLimit.Count(), 0x10000) - 1;
     ColorConvertSettings& c = ColourSettings(modes_.colour, modes_.colourFlag, margin, firstMatrixLimit);
     TakeChannelTables(c);
     return PrepareColourStage();

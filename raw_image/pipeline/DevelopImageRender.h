@@ -2,6 +2,7 @@
 // What the V21 render and the later renders built on its stages decide alike before the first
 // strip: the develop modes, the mosaic stage, the balance tables, the output ramp, the sharpening
 // settings and the decoded raster. Each adds its own margins, sharpening rule and buffer sizes.
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -30,6 +31,9 @@ public:
     int32_t Scale() const { return scale_; }
     // Stage settings the workers copy before each strip.
     const SdkLut& Balance() const { return balance_; }
+    // The three balance tables, colour 2, green and colour 3, each cut to the entries the render
+    // looks up.
+    const std::array<TableView<uint16_t>, 3>& BalanceTables() const { return balanceTables_; }
     const SdkLut& Ramp() const { return ramp_; }
     const SharpenSettings& Sharpening() const { return sharpening_; }
     using RawImageRender::ColourLock;
@@ -46,8 +50,8 @@ protected:
     // Interpolation at full size (B with a flat threshold), a quad split or decimation when
     // sub-sampling or without a mosaic.
     void ChooseMosaicStage();
-    // The balance stage and its tables of `entries`; its length is the render's to set.
-    SdkStatus PrepareBalance(int32_t entries);
+    // The balance stage and its tables of `entries`, of which the render looks up the first `used`.
+    SdkStatus PrepareBalance(int32_t entries, int32_t used);
     SdkStatus PrepareColour(int32_t margin);
     void PrepareSharpening();
     SdkStatus PrepareRamp();
@@ -60,6 +64,7 @@ protected:
     bool Interpolated() const;
 
     SdkLut balance_;
+    std::array<TableView<uint16_t>, 3> balanceTables_;
     SharpenSettings sharpening_;
 
 private:

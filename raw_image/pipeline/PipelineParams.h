@@ -1,13 +1,17 @@
 #pragma once
 // The develop settings an image hands to its pipeline, one typed slot per parameter code
 // 0 to 92. The image writes a slot (SdkImagePipeline::Set) and the pipeline is told of the
-// change (ParameterChanged) in the same step. Address-valued slots are real pointers; their
-// entry counts travel in slots of their own. The develop pipelines give meaning to the codes
+// change (ParameterChanged) in the same step. The develop pipelines give meaning to the codes
 // the plain pipeline does not read.
+//
+// A table slot holds its entries with their count (TableView), so that no table is ever looked up
+// with a count that belongs to another: no code carries a table's count on its own, and the codes
+// 33, 36, 38, 39, 41, 43, 53, 55, 77, 82 and 84 have no slot.
 #include <array>
 #include <cstdint>
 
 #include <tethrix_sdk.h>
+#include "raw_image/common/TableView.h"
 #include "raw_image/stages/RationalMatrix.h"
 
 namespace TethrixSdk {
@@ -24,12 +28,6 @@ using ShadingRecord = std::array<int32_t, 5>;
 using PathBlock = std::array<char, DC_PATH_SIZE>;
 // Three leading values and 25 kernel coefficients of a sharpening preset.
 using SharpenPresetRecord = std::array<int16_t, 28>;
-
-template <typename T>
-struct CountedTable {
-    const T* data = nullptr;
-    uint32_t count = 0;
-};
 
 // Filled by the pipeline: the calibration file's name (text in the first 256 bytes).
 struct CalibrationName {
@@ -71,7 +69,7 @@ static_assert(sizeof(WhiteBalanceRecord) == 20);
     X(9, WhiteBalance, BalanceTriple)                     \
     X(10, GreyBalance, BalanceTriple)                     \
     X(11, UnpackLevel, uint16_t)                          \
-    X(12, CompandTable, const uint16_t*)                  \
+    X(12, CompandTable, TableView<uint16_t>)              \
     X(13, RasterWidth, uint32_t)                          \
     X(14, RasterHeight, uint32_t)                         \
     X(15, ShadingCoefficients, ShadingRecord)             \
@@ -86,38 +84,30 @@ static_assert(sizeof(WhiteBalanceRecord) == 20);
     X(24, BalanceMatrixA, RationalMatrix)                 \
     X(25, BalanceMatrixB, RationalMatrix)                 \
     X(26, ColorBlockB, RationalMatrix)                    \
-    X(27, ColorLimit, const uint16_t*)                    \
+    X(27, ColorLimit, TableView<uint16_t>)                \
     X(28, RasterDataBytes, uint32_t)                      \
     X(29, RasterCompressed, int32_t)                      \
     X(30, MaxSampleValue, uint16_t)                       \
     X(31, Tag1018Value, int32_t)                          \
     X(32, CaptureBalanceMode, int32_t)                    \
-    X(33, CompandTableLength, uint32_t)                   \
     X(34, LinearLimit, int32_t)                           \
-    X(35, LinearTable, const int32_t*)                    \
-    X(36, SampleLevels, uint32_t)                         \
-    X(37, ColorParamA, const uint16_t*)                   \
-    X(38, ColorParamB, uint32_t)                          \
-    X(39, ToneEncodeLength, uint32_t)                     \
-    X(40, ToneEncodeTable, const uint16_t*)               \
-    X(41, ToneDecodeLength, uint32_t)                     \
-    X(42, ToneDecodeTable, const uint16_t*)               \
-    X(43, OffsetEnable, int32_t)                          \
-    X(44, RowOffsets, const int16_t*)                     \
-    X(45, RowOffsetsWide, const int32_t*)                 \
-    X(46, ColumnOffsets, CountedTable<int16_t>)           \
-    X(47, ColumnOffsetsWide, CountedTable<int32_t>)       \
+    X(35, LinearTable, TableView<int32_t>)                \
+    X(37, ColorParamA, TableView<uint16_t>)               \
+    X(40, ToneEncodeTable, TableView<uint16_t>)           \
+    X(42, ToneDecodeTable, TableView<uint16_t>)           \
+    X(44, RowOffsets, TableView<int16_t>)                 \
+    X(45, RowOffsetsWide, TableView<int32_t>)             \
+    X(46, ColumnOffsets, TableView<int16_t>)              \
+    X(47, ColumnOffsetsWide, TableView<int32_t>)          \
     X(48, PrecisionScale, int32_t)                        \
     X(49, ColorPath, int32_t)                             \
     X(50, ThumbnailTableSelect, int32_t)                  \
     X(51, GainBlockWidth, int32_t)                        \
     X(52, GainBlockHeight, int32_t)                       \
-    X(53, GainTableLength, uint32_t)                      \
-    X(54, GainTable, const uint16_t*)                     \
-    X(55, ThumbnailTableLength, uint32_t)                 \
-    X(56, ThumbnailTable, const uint16_t*)                \
+    X(54, GainTable, TableView<uint16_t>)                 \
+    X(56, ThumbnailTable, TableView<uint16_t>)            \
     X(57, OutputScale, float)                             \
-    X(58, ThumbnailData, CountedTable<uint8_t>)           \
+    X(58, ThumbnailData, TableView<uint8_t>)              \
     X(59, BalanceLinear, int32_t)                         \
     X(60, BalanceSettings, WhiteBalanceRecord)            \
     X(61, MosaicThresholdH, int32_t)                      \
@@ -132,19 +122,16 @@ static_assert(sizeof(WhiteBalanceRecord) == 20);
     X(70, RenderWord, uint32_t)                           \
     X(71, ColorRecord, ImageColourRecord*)                \
     X(72, NoiseLevel, uint16_t)                           \
-    X(73, NoiseParam1, const uint16_t*)                   \
-    X(74, NoiseParam2, const uint16_t*)                   \
-    X(75, NoiseParam3, const uint16_t*)                   \
-    X(76, CurveBytes3100, const uint8_t*)                 \
-    X(77, CurveLength3100, uint32_t)                      \
+    X(73, NoiseParam1, TableView<uint16_t>)               \
+    X(74, NoiseParam2, TableView<uint16_t>)               \
+    X(75, NoiseParam3, TableView<uint16_t>)               \
+    X(76, CurveBytes3100, TableView<uint8_t>)             \
     X(78, DevelopOption, int32_t)                         \
     X(79, MosaicFlatThreshold, uint16_t)                  \
     X(80, ToneSettingsBlock, ToneSettings*)               \
-    X(81, MosaicToneTable, const uint16_t*)               \
-    X(82, MosaicToneLength, uint32_t)                     \
-    X(83, MosaicToneTable2, const uint16_t*)              \
-    X(84, MosaicToneLength2, uint32_t)                    \
-    X(85, SensitivityPairs, const float*)                 \
+    X(81, MosaicToneTable, TableView<uint16_t>)           \
+    X(83, MosaicToneTable2, TableView<uint16_t>)          \
+    X(85, SensitivityPairs, TableView<float>)             \
     X(86, ModelCode, int32_t)                             \
     X(87, BalanceTableMax, uint16_t)                      \
     X(88, DefectList, SdkColumnDefects*)                  \

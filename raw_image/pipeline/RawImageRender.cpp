@@ -204,7 +204,6 @@ ColorConvertSettings& RawImageRender::ColourSettings(int32_t mode, int32_t plane
     c.firstMatrixLimit = firstMatrixLimit;
     c.colorPlanes = planes;
     c.outputTable = p.ColorParamA;
-    c.outputLevels = static_cast<int32_t>(std::min<uint32_t>(p.ColorParamB, INT32_MAX));
     return c;
 }
 
@@ -212,7 +211,6 @@ void RawImageRender::TakeChannelTables(ColorConvertSettings& settings) const
 {
     const PipelineParams& p = pipeline_.Params();
     settings.channelTables[0] = settings.channelTables[1] = settings.channelTables[2] = p.ColorLimit;
-    settings.channelTableLength = p.SampleLevels;
     settings.colorRecord = p.ColorRecord;
 }
 

@@ -41,7 +41,7 @@ SdkImagePipeline::~SdkImagePipeline() { ReleaseRaster(); }
 
 SdkStatus SdkImagePipeline::SetUpUnpackStage(SdkRawLut8& stage) const
 {
-    return stage.Setup(params_.UnpackLevel, params_.CompandTable, params_.CompandTableLength,
+    return stage.Setup(params_.UnpackLevel, params_.CompandTable,
                        static_cast<int32_t>(std::min<uint32_t>(params_.RasterWidth, INT32_MAX)),
                        static_cast<int32_t>(std::min<uint32_t>(params_.RasterHeight, INT32_MAX)));
 }
@@ -223,14 +223,13 @@ int32_t SdkImagePipeline::AdjustOutputType(int32_t type) const
 
 SdkStatus SdkImagePipeline::PrepareToneTable(SdkLut& lut, int32_t toneMode)
 {
-    const int32_t length = int32_t{params_.MaxSampleValue} + 1;
+    const size_t length = size_t{params_.MaxSampleValue} + 1;
     lut.SetMode(toneMode);
-    lut.SetLength(length);
     if (toneMode != 0) return sdk_status::kOk;
     toneTable_.reset();
-    toneTable_ = StageAlloc<uint16_t>(static_cast<size_t>(length));
+    toneTable_ = StageAlloc<uint16_t>(length);
     if (!toneTable_) return sdk_status::kProcessingNoMemory;
-    return lut.BuildRamp(toneTable_.get(), 0xFFFF, 1.0f);
+    return lut.BuildRamp(std::span<uint16_t>(toneTable_.get(), length), 0xFFFF, 1.0f);
 }
 
 int32_t SdkImagePipeline::RotationDegrees() const

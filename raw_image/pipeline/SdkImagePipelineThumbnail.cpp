@@ -95,7 +95,7 @@ SdkStatus SdkImagePipeline::RenderThumbnail(void* buffer)
         if (lengths[k] < needed) return sdk_status::kFileCorrupt;
         stored += lengths[k];
     }
-    if (p.ThumbnailData.data == nullptr || p.ThumbnailData.count < stored) return sdk_status::kFileCorrupt;
+    if (!p.ThumbnailData.Holds(stored)) return sdk_status::kFileCorrupt;
 
     const bool fourth = writtenType == 17 || writtenType == 18;
     const uint64_t planeSamples =
@@ -103,7 +103,7 @@ SdkStatus SdkImagePipeline::RenderThumbnail(void* buffer)
     std::unique_ptr<uint8_t[]> codes = StageAlloc<uint8_t>(static_cast<size_t>(stored));
     std::unique_ptr<int16_t[]> samples = StageAllocZeroed<int16_t>(static_cast<size_t>(planeSamples));
     if (!codes || !samples) return sdk_status::kProcessingNoMemory;
-    std::memcpy(codes.get(), p.ThumbnailData.data, static_cast<size_t>(stored));
+    std::memcpy(codes.get(), p.ThumbnailData.data(), static_cast<size_t>(stored));
     int16_t* colour2 = samples.get();
     int16_t* green = mosaic ? colour2 + lengths[0] : colour2;
     int16_t* colour3 = mosaic ? green + lengths[1] : colour2;
@@ -144,9 +144,7 @@ SdkStatus SdkImagePipeline::RenderThumbnail(void* buffer)
     c.firstMatrixLimit = 0x7FFF;
     c.colorPlanes = 1;
     c.channelTables[0] = c.channelTables[1] = c.channelTables[2] = p.ColorLimit;
-    c.channelTableLength = p.SampleLevels;
     c.outputTable = p.ColorParamA;
-    c.outputLevels = static_cast<int32_t>(std::min<uint32_t>(p.ColorParamB, INT32_MAX));
     c.colorRecord = p.ColorRecord;
     colour.SetExecution(execution_);
     status = colour.Prepare();

@@ -285,21 +285,21 @@ SdkStatus SdkJpegPipeline::RenderJpegData(SdkImageBuffer* buffer, const SdkRende
 SdkStatus SdkJpegPipeline::RenderThumbnail(void* buffer)
 {
     const PipelineParams& p = Params();
-    if (p.ThumbnailData.data == nullptr || buffer == nullptr) return sdk_status::kInvalid;
+    if (p.ThumbnailData.empty() || buffer == nullptr) return sdk_status::kInvalid;
     int32_t bytesPerSample = 0, channels = 0;
     if (const SdkStatus status = GetOutputFormat(p.OutputType, bytesPerSample, channels)) return status;
     const uint64_t width = p.ThumbnailComponents[6];
     const uint64_t height = p.ThumbnailComponents[7];
     const uint64_t pixels = width * height;
     // The stored bytes must hold every pixel the thumbnail's size promises.
-    if (pixels == 0 || width > INT16_MAX || height > INT16_MAX || 3 * pixels > p.ThumbnailData.count)
+    if (pixels == 0 || width > INT16_MAX || height > INT16_MAX || !p.ThumbnailData.Holds(3 * pixels))
         return sdk_status::kBadThumbnailSize;
     std::unique_ptr<int16_t[]> planes = StageAllocZeroed<int16_t>(static_cast<size_t>(3 * pixels));
     if (!planes) return sdk_status::kProcessingNoMemory;
     int16_t* red = planes.get();
     int16_t* green = red + pixels;
     int16_t* blue = green + pixels;
-    const uint8_t* rgb = p.ThumbnailData.data;
+    const uint8_t* rgb = p.ThumbnailData.data();
     if (p.OutputType == 2) {
         for (uint64_t i = 0; i < pixels; ++i) {
             const uint8_t* pixel = rgb + 3 * i;

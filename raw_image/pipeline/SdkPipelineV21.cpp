@@ -32,8 +32,7 @@ SdkStatus SdkPipelineV21::ParameterChanged(PipelineParam code)
 {
     switch (code) {
     case PipelineParam::CompandTable:
-    case PipelineParam::CompandTableLength:
-    case PipelineParam::SampleLevels:
+    case PipelineParam::ColorLimit:
     case PipelineParam::BalanceLinear:
     case PipelineParam::ThumbnailTableSelect:
         cachedNeutral_ = {-1, -1, -1};
@@ -58,23 +57,22 @@ bool SdkPipelineV21::Linearise() const { return Params().ThumbnailTableSelect ==
 int32_t SdkPipelineV21::CalibratedMaximum() const
 {
     const PipelineParams& p = Params();
-    if (p.CompandTable == nullptr || p.CompandTableLength == 0) return 0;
-    return p.CompandTable[p.CompandTableLength - 1];
+    return p.CompandTable.empty() ? 0 : p.CompandTable.Last();
 }
 
 int32_t SdkPipelineV21::RenderScale() const
 {
     const PipelineParams& p = Params();
-    if (p.OffsetEnable == 0 || p.CompandTableLength == 0) return 1;
+    if (p.RowOffsets.empty() || p.CompandTable.empty()) return 1;
     int32_t shift = 0;
     if (!HighestBitIndex(p.PrecisionScale, shift)) return 1;
     return 1 << shift;
 }
 
-const uint16_t* SdkPipelineV21::BalanceTable(int32_t colour) const
+TableView<uint16_t> SdkPipelineV21::BalanceTable(int32_t colour) const
 {
-    if (!balanceTables_ || colour < 0 || colour > 2) return nullptr;
-    return balanceTables_.get() + static_cast<ptrdiff_t>(colour) * kTableEntries;
+    if (!balanceTables_ || colour < 0 || colour > 2) return {};
+    return {balanceTables_.get() + static_cast<ptrdiff_t>(colour) * kTableEntries, kTableEntries};
 }
 
 SdkStatus SdkPipelineV21::ChooseDevelopModes(int32_t type, int32_t mosaic, int32_t, int32_t option, DevelopModes& modes)
@@ -121,7 +119,6 @@ SdkStatus SdkPipelineV21::ComputeBalanceGains(uint16_t u, uint16_t v, uint16_t w
         SdkLut table;
         table.SetWidth(3);
         table.SetRows(1);
-        table.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.CompandTableLength, INT32_MAX)));
         table.SetTable(p.CompandTable);
         // The neutral values are unsigned; the stage would take those above 32767 as negative.
         for (int16_t& value : values)
@@ -140,24 +137,24 @@ SdkStatus SdkPipelineV21::ComputeBalanceGains(uint16_t u, uint16_t v, uint16_t w
     return sdk_status::kOk;
 }
 
-SdkStatus SdkPipelineV21::PrepareBalanceTables(SdkLut& stage, const BalanceTriple& neutral, int32_t count,
-                                               uint16_t maximum, bool linearise)
+SdkStatus SdkPipelineV21::PrepareBalanceTables(const BalanceTriple& neutral, int32_t count, uint16_t maximum,
+                                               bool linearise)
 {
-    const int32_t entries = std::clamp(count, 1, kTableEntries);
+    const auto entries = static_cast<size_t>(std::clamp(count, 1, kTableEntries));
     if (!balanceTables_) {
         balanceTables_ = StageAllocZeroed<uint16_t>(3 * static_cast<size_t>(kTableEntries));
         if (!balanceTables_) return sdk_status::kProcessingNoMemory;
     }
-    stage.SetLength(entries);
     if (cachedNeutral_[0] == neutral[0] && cachedNeutral_[1] == neutral[1] && cachedNeutral_[2] == neutral[2])
         return sdk_status::kOk;
     float gains[3] = {};
     if (const SdkStatus status =
             ComputeBalanceGains(neutral[0], neutral[1], neutral[2], gains[0], gains[1], gains[2], linearise))
         return status;
+    SdkLut builder;
     for (int32_t colour = 0; colour < 3; ++colour) {
-        if (const SdkStatus status = stage.BuildRamp(
-                balanceTables_.get() + static_cast<ptrdiff_t>(colour) * kTableEntries, maximum, gains[colour]))
+        uint16_t* table = balanceTables_.get() + static_cast<ptrdiff_t>(colour) * kTableEntries;
+        if (const SdkStatus status = builder.BuildRamp(std::span<uint16_t>(table, entries), maximum, gains[colour]))
             return status;
     }
     cachedNeutral_ = {neutral[0], neutral[1], neutral[2]};
@@ -169,14 +166,13 @@ SdkStatus SdkPipelineV21::PrepareOutputRamp(SdkLut& stage, int32_t mode, uint16_
 {
     stage.SetMode(mode);
     if (mode == 2) return sdk_status::kOk;
-    stage.SetLength(kTableEntries);
     const float scale = Params().OutputScale;
     if (scale == 0.0f) return sdk_status::kBrightnessTooLow;
     if (!ramp_) {
         ramp_ = StageAllocZeroed<uint16_t>(kTableEntries);
         if (!ramp_) return sdk_status::kProcessingNoMemory;
     }
-    return stage.BuildRamp(ramp_.get(), maximum, scale);
+    return stage.BuildRamp(std::span<uint16_t>(ramp_.get(), kTableEntries), maximum, scale);
 }
 
 SdkStatus SdkPipelineV21::RenderImage(SdkImageBuffer* buffer, const SdkRenderProgress* progress)
@@ -221,27 +217,23 @@ SdkStatus SdkPipelineV21::MeasureBalanceRect(const SdkRect16& rect, int16_t* sam
     stage.SetRows(rect.height);
     stage.SetMode(1);
     stage.SetTable(p.CompandTable);
-    stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.CompandTableLength, INT32_MAX)));
     if (const SdkStatus status = stage.ApplyToPlane(samples)) return status;
     int32_t shift = 0;
     HighestBitIndex(scale, shift);
     if (const SdkStatus status = stage.ShiftLeft(samples, shift)) return status;
     const int32_t maximum = CalibratedMaximum();
-    stage.SetLength(p.OffsetEnable);
     if (const SdkStatus status =
-            stage.AddOffsets(samples, p.ColumnOffsets.data, p.ColumnOffsets.count, p.RowOffsets,
-                             static_cast<uint32_t>(std::max(p.OffsetEnable, 0)),
+            stage.AddOffsets(samples, p.ColumnOffsets, p.RowOffsets,
                              static_cast<int16_t>(static_cast<uint16_t>(maximum * scale)), rect.x, rect.y))
         return status;
     // As in the render: without a gain table only a precision scale of 8 is undone by the stage.
-    if (p.GainTableLength == 0 && scale != 8) {
+    if (p.GainTable.empty() && scale != 8) {
         const size_t count = static_cast<size_t>(rect.width) * rect.height;
         for (size_t i = 0; i < count; ++i)
             samples[i] = static_cast<int16_t>(std::clamp<int32_t>(samples[i] >> shift, -32768, std::max(maximum, 0)));
         return sdk_status::kOk;
     }
     stage.SetTable(p.GainTable);
-    stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.GainTableLength, INT32_MAX)));
     return stage.ApplyGainMap(samples, rect.x, rect.y, maximum, p.GainBlockWidth, p.GainBlockHeight,
                               static_cast<int32_t>(std::min<uint32_t>(p.RasterWidth, INT32_MAX)), scale);
 }

@@ -79,10 +79,9 @@ public:
     virtual SdkStatus MeasureBalanceRect(const SdkRect16& rect, int16_t* samples, int32_t scale);
 
     // ---- what the renders share -----------------------------------------------------------------
-    // Builds the three balance tables for the neutral triple unless they are current; the stage
-    // gets `count` as its length.
-    SdkStatus PrepareBalanceTables(SdkLut& stage, const BalanceTriple& neutral, int32_t count, uint16_t maximum,
-                                   bool linearise);
+    // Builds the three balance tables for the neutral triple, as ramps over `count` entries, unless
+    // they are current.
+    SdkStatus PrepareBalanceTables(const BalanceTriple& neutral, int32_t count, uint16_t maximum, bool linearise);
     // The output ramp for a ramp mode other than 2: 0x6603 for an output scale of 0.0.
     SdkStatus PrepareOutputRamp(SdkLut& stage, int32_t mode, uint16_t maximum);
     // ThumbnailTableSelect and BalanceLinear both 0: neutral values are mapped through the
@@ -95,7 +94,8 @@ public:
 
     int32_t RotationInDegrees() const { return RotationDegrees(); }
 
-    const uint16_t* BalanceTable(int32_t colour) const;
+    // All kTableEntries of a balance table (none before the first build).
+    TableView<uint16_t> BalanceTable(int32_t colour) const;
     const uint16_t* OutputRamp() const { return ramp_.get(); }
     // How often the balance tables were built.
     uint32_t BalanceBuilds() const { return balanceBuilds_; }

@@ -46,15 +46,14 @@ StoredThumbnail ThumbnailOf(const PipelineParams& p)
 // The table the thumbnail's 8-bit samples go through: the compand table after a shift of 4, or
 // the thumbnail table as they are.
 struct InputTable {
-    const uint16_t* table;
-    uint32_t length;
+    TableView<uint16_t> table;
     int32_t shift;
 };
 
 InputTable InputTableOf(const PipelineParams& p)
 {
-    if (p.ThumbnailTableSelect == 0) return {p.CompandTable, p.CompandTableLength, 4};
-    return {p.ThumbnailTable, p.ThumbnailTableLength, 0};
+    if (p.ThumbnailTableSelect == 0) return {p.CompandTable, 4};
+    return {p.ThumbnailTable, 0};
 }
 
 void SplitPlanes(const uint8_t* rgb, uint64_t pixels, int16_t* plane1, int16_t* plane2, int16_t* plane3, int32_t shift)
@@ -77,8 +76,8 @@ SdkStatus SdkPipelineV21::RenderThumbnail(void* buffer)
 {
     const PipelineParams& p = Params();
     const StoredThumbnail stored = ThumbnailOf(p);
-    if (!stored.Fits() || stored.width > UINT16_MAX || stored.height > UINT16_MAX || p.ThumbnailData.data == nullptr ||
-        p.ThumbnailData.count < 3 * uint64_t{stored.width} * stored.height)
+    if (!stored.Fits() || stored.width > UINT16_MAX || stored.height > UINT16_MAX ||
+        !p.ThumbnailData.Holds(3 * uint64_t{stored.width} * stored.height))
         return sdk_status::kBadThumbnailSize;
     const InputTable input = InputTableOf(p);
     const bool mosaic = p.MosaicData != 0;
@@ -93,12 +92,9 @@ SdkStatus SdkPipelineV21::RenderThumbnail(void* buffer)
     DevelopModes modes;
     if (const SdkStatus status = ChooseDevelopModes(formatType, p.MosaicData, 2, p.DevelopOption, modes)) return status;
 
-    SdkLut balance;
-    balance.SetExecution(Execution());
-    const int32_t levels = static_cast<int32_t>(std::min<uint32_t>(p.SampleLevels, 0x10000));
-    if (const SdkStatus status =
-            PrepareBalanceTables(balance, p.WhiteBalance, kTableEntries,
-                                 static_cast<uint16_t>(std::clamp(levels - 1, 0, 0xFFFF)), Linearise()))
+    const int32_t levels = std::min(p.ColorLimit.Count(), 0x10000);
+    if (const SdkStatus status = PrepareBalanceTables(
+            p.WhiteBalance, kTableEntries, static_cast<uint16_t>(std::clamp(levels - 1, 0, 0xFFFF)), Linearise()))
         return status;
 
     // Only the pixels the width and height describe are developed.
@@ -118,22 +114,24 @@ SdkStatus SdkPipelineV21::RenderThumbnail(void* buffer)
     ramp.SetExecution(Execution());
     if (const SdkStatus status = PrepareOutputRamp(ramp, modes.ramp, 0xFFFF)) return status;
 
-    SplitPlanes(p.ThumbnailData.data, pixels, plane1, plane2, plane3, input.shift);
+    SplitPlanes(p.ThumbnailData.data(), pixels, plane1, plane2, plane3, input.shift);
     SdkLut table;
     table.SetExecution(Execution());
     table.SetWidth(static_cast<uint16_t>(stored.width));
     table.SetRows(static_cast<uint16_t>(stored.height));
     table.SetMode(modes.compand);
     table.SetTable(input.table);
-    table.SetLength(static_cast<int32_t>(std::min<uint32_t>(input.length, INT32_MAX)));
     if (const SdkStatus status = table.ApplyToPlanes(plane1, plane2, plane3)) return status;
 
+    SdkLut balance;
+    balance.SetExecution(Execution());
     balance.SetWidth(static_cast<uint16_t>(stored.width));
     balance.SetRows(static_cast<uint16_t>(stored.height));
     balance.SetMode(modes.balance);
-    balance.SetLength(std::clamp(levels, 1, kTableEntries));
-    if (const SdkStatus status =
-            balance.ApplyTables3(plane1, plane2, plane3, BalanceTable(0), BalanceTable(1), BalanceTable(2)))
+    // The thumbnail's samples are looked up within the tone table's levels.
+    const auto used = static_cast<size_t>(std::max(levels, 1));
+    if (const SdkStatus status = balance.ApplyTables3(plane1, plane2, plane3, BalanceTable(0).First(used),
+                                                      BalanceTable(1).First(used), BalanceTable(2).First(used)))
         return status;
 
     ramp.SetWidth(static_cast<uint16_t>(stored.width));
@@ -148,9 +146,7 @@ SdkStatus SdkPipelineV21::RenderThumbnail(void* buffer)
     c.firstMatrixLimit = levels - 1;
     c.colorPlanes = modes.colourFlag;
     c.channelTables[0] = c.channelTables[1] = c.channelTables[2] = p.ColorLimit;
-    c.channelTableLength = p.SampleLevels;
     c.outputTable = p.ColorParamA;
-    c.outputLevels = static_cast<int32_t>(std::min<uint32_t>(p.ColorParamB, INT32_MAX));
     c.colorRecord = p.ColorRecord;
     colour.SetExecution(Execution());
     SdkStatus status = colour.Prepare();
@@ -229,7 +225,6 @@ SdkStatus SdkPipelineV21::MeasureThumbnailClick(const SdkRect16& rect, uint16_t*
     table.SetRows(static_cast<uint16_t>(stored.height));
     table.SetMode(0);
     table.SetTable(input.table);
-    table.SetLength(static_cast<int32_t>(std::min<uint32_t>(input.length, INT32_MAX)));
     if (const SdkStatus status = table.ApplyToPlanes(plane[0], plane[1], plane[2])) return status;
 
     const double visibleWidth = double(context.rawWidth) - context.right - context.left;

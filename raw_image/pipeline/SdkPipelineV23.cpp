@@ -47,10 +47,9 @@ SdkColorMatrix LoadedMatrix(const RationalMatrix& matrix, SdkStatus& status)
     return SdkColorMatrix(status, pairs.data(), 3, 3, 4095, 0);
 }
 
-void MapThree(const uint16_t* table, uint32_t length, const double* in, double* out)
+void MapThree(TableView<uint16_t> table, const double* in, double* out)
 {
-    const int32_t last = static_cast<int32_t>(std::min<uint32_t>(length, INT32_MAX)) - 1;
-    for (int k = 0; k < 3; ++k) out[k] = last >= 0 ? EvaluateTableAt(table, in[k], last) : 0.0;
+    for (int k = 0; k < 3; ++k) out[k] = EvaluateTableAt(table, in[k]);
 }
 
 }  // namespace
@@ -60,6 +59,12 @@ SdkPipelineV23::SdkPipelineV23() = default;
 SdkPipelineV23::~SdkPipelineV23() = default;
 
 SdkStatus SdkPipelineV23::CreateStages() { return sdk_status::kOk; }
+
+TableView<uint16_t> SdkPipelineV23::ColourTable(const std::unique_ptr<uint16_t[]>& tables, int32_t colour)
+{
+    if (!tables || colour < 0 || colour > 2) return {};
+    return {tables.get() + static_cast<ptrdiff_t>(colour) * kTableEntries, kTableEntries};
+}
 
 SdkStatus SdkPipelineV23::ParameterChanged(PipelineParam) { return sdk_status::kOk; }
 
@@ -130,7 +135,7 @@ SdkStatus SdkPipelineV23::RenderDevelop(SdkImageBuffer* buffer, const SdkRenderP
 SdkStatus SdkPipelineV23::BuildOutputRamp(int32_t mode)
 {
     if (mode != 0) return sdk_status::kOk;
-    const uint32_t length = std::max<uint32_t>(Params().MosaicToneLength2, 1);
+    const auto length = static_cast<uint32_t>(std::max<size_t>(Params().MosaicToneTable2.size(), 1));
     if (!ramp_ || rampLength_ != length) {
         if (length > kLargestBuffer / 2) return sdk_status::kProcessingNoMemory;
         ramp_ = StageAllocZeroed<uint16_t>(length);
@@ -140,15 +145,14 @@ SdkStatus SdkPipelineV23::BuildOutputRamp(int32_t mode)
         }
         rampLength_ = length;
         SdkLut builder;
-        builder.SetLength(static_cast<int32_t>(std::min<uint32_t>(length, INT32_MAX)));
-        return builder.BuildRamp(ramp_.get(), 0xFFFF, 1.0f);
+        return builder.BuildRamp(std::span<uint16_t>(ramp_.get(), length), 0xFFFF, 1.0f);
     }
     return sdk_status::kOk;
 }
 
 SdkStatus SdkPipelineV23::BuildBalanceTables(int32_t, const BalanceTriple& neutral, int32_t,
-                                             std::unique_ptr<uint16_t[]>& tables, const uint16_t* source,
-                                             uint32_t sourceLength, int32_t& dirty)
+                                             std::unique_ptr<uint16_t[]>& tables, TableView<uint16_t> source,
+                                             int32_t& dirty)
 {
     if (dirty == 0 && tables) return sdk_status::kOk;
     const auto fail = [&](SdkStatus status) {
@@ -164,16 +168,15 @@ SdkStatus SdkPipelineV23::BuildBalanceTables(int32_t, const BalanceTriple& neutr
     if (const SdkStatus status = ComputeNeutralGains(neutral[0], neutral[1], neutral[2], gains)) return fail(status);
     for (int32_t k = 0; k < 3; ++k) {
         uint16_t* table = tables.get() + static_cast<ptrdiff_t>(k) * kTableEntries;
-        if (source != nullptr && sourceLength != 0) {
+        if (!source.empty()) {
             // A source shorter than the tables repeats its last entry.
-            for (uint32_t i = 0; i < static_cast<uint32_t>(kTableEntries); ++i)
-                table[i] = source[std::min(i, sourceLength - 1)];
+            for (int32_t i = 0; i < kTableEntries; ++i) table[i] = source.Clamped(i);
             if (const SdkStatus status = ScaleSamples(table, kTableEntries, gains[k], kBalanceMaximum))
                 return fail(status);
         } else {
             SdkLut builder;
-            builder.SetLength(kTableEntries);
-            if (const SdkStatus status = builder.BuildRamp(table, kBalanceMaximum, static_cast<float>(gains[k])))
+            if (const SdkStatus status = builder.BuildRamp(std::span<uint16_t>(table, kTableEntries), kBalanceMaximum,
+                                                           static_cast<float>(gains[k])))
                 return fail(status);
         }
     }
@@ -182,14 +185,12 @@ SdkStatus SdkPipelineV23::BuildBalanceTables(int32_t, const BalanceTriple& neutr
     return sdk_status::kOk;
 }
 
-SdkStatus SdkPipelineV23::ComposeToneCurve(const uint16_t* outputTable, uint32_t outputLength, int32_t balanceMode)
+SdkStatus SdkPipelineV23::ComposeToneCurve(TableView<uint16_t> outputTable, int32_t balanceMode)
 {
-    if (outputTable == nullptr || outputLength == 0) return sdk_status::kInvalid;
+    if (outputTable.empty()) return sdk_status::kInvalid;
     ToneSettings* tone = Tone();
     const PipelineParams& p = Params();
-    if (tone == nullptr || p.ToneEncodeTable == nullptr || p.ToneDecodeTable == nullptr || p.ToneEncodeLength == 0 ||
-        p.ToneDecodeLength == 0)
-        return sdk_status::kInvalid;
+    if (tone == nullptr || p.ToneEncodeTable.empty() || p.ToneDecodeTable.empty()) return sdk_status::kInvalid;
     const int32_t reference = balanceMode == kToneReferenceMode ? tone->referenceOverride : tone->referenceLevel;
     const int32_t wasDirty = tone->curveDirty;
     tone->curveDirty = 0;
@@ -225,18 +226,12 @@ SdkStatus SdkPipelineV23::ComposeToneCurve(const uint16_t* outputTable, uint32_t
         composed[j] = std::min(contrast[main], 4095);
     }
     // Every lookup stays inside its own table.
-    const uint32_t encodeLast = p.ToneEncodeLength - 1;
-    const uint32_t decodeLast = p.ToneDecodeLength - 1;
     for (int32_t k = 0; k < kTableEntries; ++k) {
-        const uint32_t encoded = std::min<uint32_t>(p.ToneEncodeTable[std::min<uint32_t>(k, encodeLast)], 4095);
-        const int32_t e = std::max(composed[encoded], 0);
-        contrast[k] =
-            static_cast<uint32_t>(e) < p.ToneDecodeLength ? p.ToneDecodeTable[e] : p.ToneDecodeTable[decodeLast];
+        const uint32_t encoded = std::min<uint32_t>(p.ToneEncodeTable.Clamped(k), 4095);
+        contrast[k] = p.ToneDecodeTable.Clamped(composed[encoded]);
     }
-    for (int32_t k = 0; k < kTableEntries; ++k) {
-        const uint32_t index = std::min<uint32_t>(static_cast<uint32_t>(std::min(contrast[k], 4095)), outputLength - 1);
-        curve_[static_cast<size_t>(k)] = std::min<uint16_t>(outputTable[index], 4095);
-    }
+    for (int32_t k = 0; k < kTableEntries; ++k)
+        curve_[static_cast<size_t>(k)] = std::min<uint16_t>(outputTable.Clamped(std::min(contrast[k], 4095)), 4095);
     ++curveBuilds_;
     return sdk_status::kOk;
 }
@@ -247,8 +242,7 @@ SdkStatus SdkPipelineV23::ComputeNeutralGains(uint16_t r, uint16_t g, uint16_t b
 {
     const ToneSettings* tone = Tone();
     const PipelineParams& p = Params();
-    if (gains == nullptr || tone == nullptr || p.ToneEncodeTable == nullptr || p.ToneDecodeTable == nullptr ||
-        p.ToneDecodeLength == 0)
+    if (gains == nullptr || tone == nullptr || p.ToneEncodeTable.empty() || p.ToneDecodeTable.empty())
         return sdk_status::kInvalid;
     SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix opponent = FixedMatrix(kOpponent, 32767, -32768, status);
@@ -256,13 +250,13 @@ SdkStatus SdkPipelineV23::ComputeNeutralGains(uint16_t r, uint16_t g, uint16_t b
     if (status != 0) return status;
     const double triple[3] = {static_cast<double>(r), static_cast<double>(g), static_cast<double>(b)};
     double v[3], w[3], u[3], t[3];
-    MapThree(p.ToneEncodeTable, p.ToneEncodeLength, triple, v);
+    MapThree(p.ToneEncodeTable, triple, v);
     if ((status = opponent.Apply(v, w, 3, 3)) != 0) return status;
     w[0] = 0.0;
     if ((status = inverse.Apply(w, u, 3, 3)) != 0) return status;
     for (double& value : u) value += tone->referenceLevel;
-    MapThree(p.ToneDecodeTable, p.ToneDecodeLength, u, t);
-    const double reference = p.ToneDecodeTable[std::min<uint32_t>(tone->referenceLevel, p.ToneDecodeLength - 1)];
+    MapThree(p.ToneDecodeTable, u, t);
+    const double reference = p.ToneDecodeTable.Clamped(tone->referenceLevel);
     for (int k = 0; k < 3; ++k) {
         if (reference > 0.0 && t[k] > 0.0)
             gains[k] = reference / t[k];
@@ -285,7 +279,7 @@ SdkStatus SdkPipelineV23::ComputeToneNeutral(double* out)
 {
     const ToneSettings* tone = Tone();
     const PipelineParams& p = Params();
-    if (out == nullptr || tone == nullptr || p.ToneDecodeTable == nullptr) return sdk_status::kInvalid;
+    if (out == nullptr || tone == nullptr || p.ToneDecodeTable.empty()) return sdk_status::kInvalid;
     SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix inverse = FixedMatrix(kInverseOpponent, 4095, 0, status);
     if (status != 0) return status;
@@ -293,7 +287,7 @@ SdkStatus SdkPipelineV23::ComputeToneNeutral(double* out)
                          -static_cast<double>(tone->chromaOffset2)};
     double w[3], t[3];
     if ((status = inverse.Apply(v, w, 3, 3)) != 0) return status;
-    MapThree(p.ToneDecodeTable, p.ToneDecodeLength, w, t);
+    MapThree(p.ToneDecodeTable, w, t);
     const SdkColorMatrix balance = LoadedMatrix(p.BalanceMatrixB, status);
     if (status != 0) return status;
     return balance.Apply(t, out, 3, 3);
@@ -303,11 +297,11 @@ SdkStatus SdkPipelineV23::NeutralFromPick(uint16_t r, uint16_t g, uint16_t b, ui
 {
     const ToneSettings* tone = Tone();
     const PipelineParams& p = Params();
-    if (neutral == nullptr || p.ToneDecodeTable == nullptr) return sdk_status::kInvalid;
+    if (neutral == nullptr || p.ToneDecodeTable.empty()) return sdk_status::kInvalid;
     const double reference = tone != nullptr ? tone->referenceLevel : kPickReference;
     const double d[3] = {reference - r, reference - g, reference - b};
     double t[3], w[3] = {};
-    MapThree(p.ToneDecodeTable, p.ToneDecodeLength, d, t);
+    MapThree(p.ToneDecodeTable, d, t);
     SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix balance = LoadedMatrix(p.BalanceMatrixB, status);
     if (status == 0) status = balance.Apply(t, w, 3, 3);
@@ -318,15 +312,15 @@ SdkStatus SdkPipelineV23::NeutralFromPick(uint16_t r, uint16_t g, uint16_t b, ui
 SdkStatus SdkPipelineV23::ConvertBalanceRatios(const double* ratios, const RationalMatrix& block, double* out)
 {
     const PipelineParams& p = Params();
-    if (ratios == nullptr || out == nullptr || p.ToneDecodeTable == nullptr || p.ToneEncodeTable == nullptr)
+    if (ratios == nullptr || out == nullptr || p.ToneDecodeTable.empty() || p.ToneEncodeTable.empty())
         return sdk_status::kInvalid;
     double t[3], w[3];
-    MapThree(p.ToneDecodeTable, p.ToneDecodeLength, ratios, t);
+    MapThree(p.ToneDecodeTable, ratios, t);
     SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix matrix = LoadedMatrix(block, status);
     if (status == 0) status = matrix.Apply(t, w, 3, 3);
     if (status != 0) return status;
-    MapThree(p.ToneEncodeTable, p.ToneEncodeLength, w, out);
+    MapThree(p.ToneEncodeTable, w, out);
     return sdk_status::kOk;
 }
 
@@ -334,7 +328,7 @@ SdkStatus SdkPipelineV23::ComputePresetBalance(int32_t index, const uint32_t set
 {
     const PipelineParams& p = Params();
     const ToneSettings* tone = Tone();
-    if (sets == nullptr || out == nullptr || index < 0 || index > 5 || p.ToneDecodeTable == nullptr)
+    if (sets == nullptr || out == nullptr || index < 0 || index > 5 || p.ToneDecodeTable.empty())
         return sdk_status::kInvalid;
     const uint32_t* base = sets[0];
     const uint32_t* preset = sets[index];
@@ -352,13 +346,13 @@ SdkStatus SdkPipelineV23::ComputePresetBalance(int32_t index, const uint32_t set
         if (const SdkStatus status = ConvertBalanceRatios(b, p.BalanceMatrixA, o2)) return status;
         const double reference = tone != nullptr ? tone->referenceLevel : 0.0;
         for (int k = 0; k < 3; ++k) x[k] = o1[k] - o2[k] + reference;
-        MapThree(p.ToneDecodeTable, p.ToneDecodeLength, x, out);
+        MapThree(p.ToneDecodeTable, x, out);
         return sdk_status::kOk;
     }
     const double m = std::min({b[0], b[1], b[2]});
     const double x[3] = {q[0] - (b[0] - m), q[1] - (b[1] - m), q[2] - (b[2] - m)};
     double t[3];
-    MapThree(p.ToneDecodeTable, p.ToneDecodeLength, x, t);
+    MapThree(p.ToneDecodeTable, x, t);
     SdkStatus status = sdk_status::kOk;
     const SdkColorMatrix matrix = LoadedMatrix(p.BalanceMatrixA, status);
     if (status != 0) return status;

@@ -66,11 +66,10 @@ public:
     // Three 4096-entry tables (colour 2, green, colour 3) from the neutral's gains: scaled copies
     // of `source`, or ramps without one. Kept while `dirty` is 0; 1 again after a failure.
     SdkStatus BuildBalanceTables(int32_t count, const BalanceTriple& neutral, int32_t mode,
-                                 std::unique_ptr<uint16_t[]>& tables, const uint16_t* source, uint32_t sourceLength,
-                                 int32_t& dirty);
+                                 std::unique_ptr<uint16_t[]>& tables, TableView<uint16_t> source, int32_t& dirty);
     // The 4096-entry curve the colour stage applies to each channel: main and contrast curves on
     // the tone scale, between the encode and decode tables, into the output tone table.
-    SdkStatus ComposeToneCurve(const uint16_t* outputTable, uint32_t outputLength, int32_t balanceMode);
+    SdkStatus ComposeToneCurve(TableView<uint16_t> outputTable, int32_t balanceMode);
     SdkStatus BuildOutputRamp(int32_t mode);
 
     // ---- balance computations of the image ----------------------------------------------------
@@ -83,11 +82,12 @@ public:
 
     // ---- inspection ----------------------------------------------------------------------------
     Variant VariantOf() const;
-    const uint16_t* RenderBalanceTables() const { return renderBalance_.get(); }
-    const uint16_t* ThumbnailBalanceTables() const { return thumbnailBalance_.get(); }
-    const uint16_t* ComposedCurve() const { return curve_.get(); }
-    const uint16_t* OutputRampTable() const { return ramp_.get(); }
-    uint32_t OutputRampLength() const { return rampLength_; }
+    // A balance table of the render or of the thumbnail: colour 2, green or colour 3 (none before
+    // the first build).
+    TableView<uint16_t> RenderBalanceTable(int32_t colour) const { return ColourTable(renderBalance_, colour); }
+    TableView<uint16_t> ThumbnailBalanceTable(int32_t colour) const { return ColourTable(thumbnailBalance_, colour); }
+    TableView<uint16_t> ComposedCurve() const { return {curve_.get(), kTableEntries}; }
+    TableView<uint16_t> OutputRamp() const { return {ramp_.get(), rampLength_}; }
     uint32_t BalanceBuildCount() const { return balanceBuilds_; }
     uint32_t CurveBuildCount() const { return curveBuilds_; }
     std::unique_ptr<uint16_t[]>& RenderBalanceStorage() { return renderBalance_; }
@@ -97,6 +97,7 @@ public:
 
 private:
     SdkStatus RenderDevelop(SdkImageBuffer* buffer, const SdkRenderProgress* progress, Variant variant);
+    static TableView<uint16_t> ColourTable(const std::unique_ptr<uint16_t[]>& tables, int32_t colour);
 
     std::unique_ptr<uint16_t[]> renderBalance_;     // three tables of kTableEntries
     std::unique_ptr<uint16_t[]> thumbnailBalance_;  // three tables of kTableEntries

@@ -23,12 +23,11 @@ namespace {
 constexpr int32_t kThumbnailSampleShift = 4;
 constexpr int32_t kClipMargin = 3;
 
-SdkLut PlaneStage(const SdkImagePipeline& pipeline, int32_t mode, uint32_t length, int32_t width, int32_t rows)
+SdkLut PlaneStage(const SdkImagePipeline& pipeline, int32_t mode, int32_t width, int32_t rows)
 {
     SdkLut stage;
     stage.SetExecution(pipeline.Execution());
     stage.SetMode(mode);
-    stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(length, INT32_MAX)));
     stage.SetWidth(static_cast<uint16_t>(width));
     stage.SetRows(static_cast<uint16_t>(rows));
     return stage;
@@ -55,9 +54,9 @@ SdkStatus SdkPipelineV23::RenderThumbnail(void* buffer)
     if (tone == nullptr) return sdk_status::kInvalid;
     if (const SdkStatus status =
             BuildBalanceTables(kTableEntries, p.WhiteBalance, BalanceMode(), ThumbnailBalanceStorage(),
-                               p.MosaicToneTable, p.MosaicToneLength, tone->thumbnailBalanceDirty))
+                               p.MosaicToneTable, tone->thumbnailBalanceDirty))
         return status;
-    if (const SdkStatus status = ComposeToneCurve(p.ColorLimit, p.SampleLevels, BalanceMode())) return status;
+    if (const SdkStatus status = ComposeToneCurve(p.ColorLimit, BalanceMode())) return status;
 
     // The stored bytes must hold every pixel the thumbnail's size promises.
     const ThumbnailComponentsRecord& record = p.ThumbnailComponents;
@@ -77,14 +76,16 @@ SdkStatus SdkPipelineV23::RenderThumbnail(void* buffer)
     SplitRgb8(reinterpret_cast<uint16_t*>(colour2), reinterpret_cast<uint16_t*>(green),
               reinterpret_cast<uint16_t*>(colour3), bytes.get(), static_cast<size_t>(pixels), 0);
     const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
-    SdkLut shift = PlaneStage(*this, modes.shift, 0, w, h);
+    SdkLut shift = PlaneStage(*this, modes.shift, w, h);
     for (int16_t* plane : {colour2, green, colour3}) {
         if (const SdkStatus status = shift.ShiftLeft(plane, kThumbnailSampleShift)) return status;
     }
-    const uint16_t* tables = ThumbnailBalanceTables();
-    SdkLut balance = PlaneStage(*this, modes.balance, std::min<uint32_t>(p.MosaicToneLength, kTableEntries), w, h);
-    if (const SdkStatus status =
-            balance.ApplyTables3(colour2, green, colour3, tables, tables + kTableEntries, tables + 2 * kTableEntries))
+    // The balance tables are looked up within the tone table's entries.
+    const size_t balanceLength = p.MosaicToneTable.size();
+    SdkLut balance = PlaneStage(*this, modes.balance, w, h);
+    if (const SdkStatus status = balance.ApplyTables3(
+            colour2, green, colour3, ThumbnailBalanceTable(0).First(balanceLength),
+            ThumbnailBalanceTable(1).First(balanceLength), ThumbnailBalanceTable(2).First(balanceLength)))
         return status;
 
     SdkColorConvertStage colour;
@@ -97,16 +98,14 @@ SdkStatus SdkPipelineV23::RenderThumbnail(void* buffer)
     c.firstMatrixLimit = 4095;
     c.colorPlanes = modes.colourFlag;
     c.channelTables[0] = c.channelTables[1] = c.channelTables[2] = ComposedCurve();
-    c.channelTableLength = kTableEntries;
     c.outputTable = p.ColorParamA;
-    c.outputLevels = static_cast<int32_t>(std::min<uint32_t>(p.ColorParamB, INT32_MAX));
     colour.SetExecution(Execution());
     if (const SdkStatus status = colour.Prepare()) return status;
     if (const SdkStatus status = colour.Apply(colour2, green, colour3, nullptr)) return status;
 
     // The ramp is applied over 4096 entries, never past its own.
-    const uint16_t* ramp = OutputRampTable();
-    SdkLut ramping = PlaneStage(*this, modes.ramp, std::min<uint32_t>(OutputRampLength(), kTableEntries), w, h);
+    const TableView<uint16_t> ramp = OutputRamp().First(kTableEntries);
+    SdkLut ramping = PlaneStage(*this, modes.ramp, w, h);
     if (const SdkStatus status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp)) return status;
 
     SdkOutputWriter writer;
@@ -141,7 +140,7 @@ SdkStatus SdkPipelineV23::MeasureClickBalance(const SdkRect16& rect, uint16_t* v
                        p.StoredSampleBytes, 2, p.RasterLeadBytes, clip))
         return copied;
     // A sample at the end of the raw-output table is clipped: the rectangle is no neutral.
-    const int64_t clipLevel = int64_t{p.CompandTableLength} - kClipMargin;
+    const int64_t clipLevel = static_cast<int64_t>(p.CompandTable.size()) - kClipMargin;
     for (uint64_t i = 0; i < count; ++i) {
         if (static_cast<uint16_t>(samples[i]) >= clipLevel) return sdk_status::kSaturatedClick;
     }
@@ -149,9 +148,8 @@ SdkStatus SdkPipelineV23::MeasureClickBalance(const SdkRect16& rect, uint16_t* v
         samples[i] = static_cast<int16_t>(static_cast<uint16_t>(samples[i]) << kThumbnailSampleShift);
     double means[3] = {};
     MeanCfaRectValues(samples.get(), rect.width, rect.height, 0, rect.width, means);
-    const int32_t last = static_cast<int32_t>(std::min<uint32_t>(p.MosaicToneLength, INT32_MAX)) - 1;
     for (int k = 0; k < 3; ++k) {
-        const double mapped = last >= 0 ? EvaluateTableAt(p.MosaicToneTable, means[k], last) : 0.0;
+        const double mapped = EvaluateTableAt(p.MosaicToneTable, means[k]);
         values[k] = static_cast<uint16_t>(std::trunc(mapped + 0.5));
     }
     return sdk_status::kOk;

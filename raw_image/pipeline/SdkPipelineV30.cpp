@@ -29,7 +29,7 @@ SdkStatus SdkPipelineV30::RenderImage(SdkImageBuffer* buffer, const SdkRenderPro
 // The balance tables are as long as BalanceTableMax says, so a new length makes them stale.
 SdkStatus SdkPipelineV30::ParameterChanged(PipelineParam code)
 {
-    if (code == PipelineParam::BalanceTableMax) return SdkPipelineV21::ParameterChanged(PipelineParam::SampleLevels);
+    if (code == PipelineParam::BalanceTableMax) return SdkPipelineV21::ParameterChanged(PipelineParam::ColorLimit);
     return SdkPipelineV21::ParameterChanged(code);
 }
 
@@ -121,15 +121,11 @@ SdkStatus SdkPipelineV30::MeasureBalanceRect(const SdkRect16& rect, int16_t* sam
     stage.SetRows(static_cast<uint16_t>(rect.height));
     stage.SetMode(1);
     stage.SetWideTable(p.LinearTable);
-    stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.CompandTableLength, INT32_MAX)));
     if (const SdkStatus status = stage.ExpandToWide(samples, wide.get(), p.LinearLimit)) return status;
-    stage.SetLength(p.OffsetEnable);
     if (const SdkStatus status =
-            stage.AddOffsetsWide(wide.get(), p.ColumnOffsetsWide.data, p.ColumnOffsetsWide.count, p.RowOffsetsWide,
-                                 static_cast<uint32_t>(std::max(p.OffsetEnable, 0)), p.LinearLimit, rect.x, rect.y, 0))
+            stage.AddOffsetsWide(wide.get(), p.ColumnOffsetsWide, p.RowOffsetsWide, p.LinearLimit, rect.x, rect.y, 0))
         return status;
     stage.SetTable(p.GainTable);
-    stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.GainTableLength, INT32_MAX)));
     const int32_t unit = LinearScale();
     const auto maximum =
         static_cast<int32_t>(static_cast<uint32_t>(std::max(p.LinearLimit, 0)) / static_cast<uint32_t>(unit));

@@ -25,9 +25,9 @@ SdkStatus V21ImageRender::Begin(const SdkImageBuffer& buffer)
     ChooseSharpening();
     if (const SdkStatus status = PlanStrips(buffer)) return status;
 
-    if (const SdkStatus status = PrepareBalance(SdkPipelineV21::kTableEntries)) return status;
-    // The balance stage indexes the calibrated range, never past its tables.
-    balance_.SetLength(std::clamp(pipeline_.CalibratedMaximum() + 1, 1, SdkPipelineV21::kTableEntries));
+    // The balance stage indexes the calibrated range.
+    if (const SdkStatus status = PrepareBalance(SdkPipelineV21::kTableEntries, pipeline_.CalibratedMaximum() + 1))
+        return status;
 
     if (const SdkStatus status = PrepareColour(Plan().columnMargin)) return status;
     PrepareSharpening();

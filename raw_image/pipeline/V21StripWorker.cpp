@@ -56,10 +56,9 @@ SdkStatus V21StripWorker::ApplyGains(const StripRect& rect, int32_t cutTop, int3
     gains.SetExecution(pipeline.Execution());
     gains.SetMode(render_.Modes().gain);
     gains.SetTable(p.GainTable);
-    gains.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.GainTableLength, INT32_MAX)));
     // Without a gain table the stage divides by 8, the precision scale of calibrated files; a file
     // without dark rows keeps its samples at scale 1, so they only get clipped.
-    if (p.GainTableLength == 0 && scale != 8) {
+    if (p.GainTable.empty() && scale != 8) {
         if (gains.Mode() == 2) return sdk_status::kOk;
         return OverRowRanges(pipeline.Execution(), gains, plane, w, rows, [&](SdkLut& part, int16_t* at, int32_t) {
             const size_t count = static_cast<size_t>(part.Width()) * part.Rows();
@@ -89,7 +88,6 @@ SdkStatus V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, int32
     compand.SetRows(static_cast<uint16_t>(h));
     compand.SetMode(modes.compand);
     compand.SetTable(p.CompandTable);
-    compand.SetLength(static_cast<int32_t>(std::min<uint32_t>(p.CompandTableLength, INT32_MAX)));
     if (const SdkStatus status = compand.ApplyToPlane(strip)) return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
@@ -107,15 +105,12 @@ SdkStatus V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, int32
     SdkLut offsets;
     offsets.SetExecution(pipeline.Execution());
     offsets.SetMode(modes.offset);
-    offsets.SetLength(p.OffsetEnable);
     const auto maximum = static_cast<int32_t>(
         static_cast<int16_t>(static_cast<uint16_t>(pipeline.CalibratedMaximum() * render_.Scale())));
     if (rows > 0) {
         const SdkStatus status =
             OverRowRanges(pipeline.Execution(), offsets, body, w, rows, [&](SdkLut& part, int16_t* at, int32_t first) {
-                return part.AddOffsets(at, p.ColumnOffsets.data, p.ColumnOffsets.count, p.RowOffsets,
-                                       static_cast<uint32_t>(std::max(p.OffsetEnable, 0)), maximum, rect.x,
-                                       rect.y + cutTop + first);
+                return part.AddOffsets(at, p.ColumnOffsets, p.RowOffsets, maximum, rect.x, rect.y + cutTop + first);
             });
         if (status != 0) return status;
     }
@@ -133,10 +128,10 @@ SdkStatus V21StripWorker::Calibrate(const StripRect& rect, int32_t cutTop, int32
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     const SdkLut& balance = render_.Balance();
+    const std::array<TableView<uint16_t>, 3>& tables = render_.BalanceTables();
     const SdkStatus status =
         OverRowRanges(pipeline.Execution(), balance, strip, w, h, [&](SdkLut& part, int16_t* at, int32_t) {
-            return part.ApplyMosaicTables(at, pipeline.BalanceTable(0), pipeline.BalanceTable(1),
-                                          pipeline.BalanceTable(2));
+            return part.ApplyMosaicTables(at, tables[0], tables[1], tables[2]);
         });
     if (status != 0) return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;

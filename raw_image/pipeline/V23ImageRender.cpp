@@ -39,13 +39,11 @@ SdkStatus V23ImageRender::Begin(const SdkImageBuffer& buffer)
     ToneSettings* tone = pipeline_.Tone();
     if (tone == nullptr) return sdk_status::kInvalid;
     const bool fromToneTable = variant_ == SdkPipelineV23::Variant::B;
-    if (const SdkStatus status =
-            pipeline_.BuildBalanceTables(SdkPipelineV23::kTableEntries, p.WhiteBalance, pipeline_.BalanceMode(),
-                                         pipeline_.RenderBalanceStorage(), fromToneTable ? p.MosaicToneTable : nullptr,
-                                         fromToneTable ? p.MosaicToneLength : 0, tone->renderBalanceDirty))
+    if (const SdkStatus status = pipeline_.BuildBalanceTables(
+            SdkPipelineV23::kTableEntries, p.WhiteBalance, pipeline_.BalanceMode(), pipeline_.RenderBalanceStorage(),
+            fromToneTable ? p.MosaicToneTable : TableView<uint16_t>{}, tone->renderBalanceDirty))
         return status;
-    if (const SdkStatus status = pipeline_.ComposeToneCurve(p.ColorLimit, p.SampleLevels, pipeline_.BalanceMode()))
-        return status;
+    if (const SdkStatus status = pipeline_.ComposeToneCurve(p.ColorLimit, pipeline_.BalanceMode())) return status;
     if (const SdkStatus status = PrepareColour()) return status;
     ReadSharpening(p, sharpening_);
 
@@ -100,7 +98,6 @@ SdkStatus V23ImageRender::PrepareColour()
     ColorConvertSettings& c =
         ColourSettings(modes_.colour, modes_.colourFlag, Plan().columnMargin, kV23FirstMatrixLimit);
     c.channelTables[0] = c.channelTables[1] = c.channelTables[2] = pipeline_.ComposedCurve();
-    c.channelTableLength = SdkPipelineV23::kTableEntries;
     c.colorRecord = nullptr;
     return PrepareColourStage();
 }

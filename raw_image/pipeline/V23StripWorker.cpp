@@ -19,14 +19,13 @@ namespace {
 constexpr int32_t kSampleShift = 4;
 
 // A table stage over `rows` rows of `width` samples.
-SdkLut TableStage(const SdkImagePipeline& pipeline, int32_t mode, const uint16_t* table, uint32_t length, int32_t width,
+SdkLut TableStage(const SdkImagePipeline& pipeline, int32_t mode, TableView<uint16_t> table, int32_t width,
                   int32_t rows)
 {
     SdkLut stage;
     stage.SetExecution(pipeline.Execution());
     stage.SetMode(mode);
     stage.SetTable(table);
-    stage.SetLength(static_cast<int32_t>(std::min<uint32_t>(length, INT32_MAX)));
     stage.SetWidth(static_cast<uint16_t>(width));
     stage.SetRows(static_cast<uint16_t>(rows));
     return stage;
@@ -95,14 +94,12 @@ SdkStatus V23StripWorker::PrepareSamples(const StripRect& rect, StripSteps* step
     const int32_t w = rect.width, h = rect.height;
     int16_t* strip = strip_.get();
 
-    if (const SdkStatus status =
-            TableStage(pipeline, modes.raw, p.CompandTable, p.CompandTableLength, w, h).ApplyToPlane(strip))
+    if (const SdkStatus status = TableStage(pipeline, modes.raw, p.CompandTable, w, h).ApplyToPlane(strip))
         return status;
-    if (const SdkStatus status = TableStage(pipeline, modes.shift, nullptr, 0, w, h).ShiftLeft(strip, kSampleShift))
+    if (const SdkStatus status = TableStage(pipeline, modes.shift, {}, w, h).ShiftLeft(strip, kSampleShift))
         return status;
     const int32_t toneMode = variantB ? modes.noise : modes.tone;
-    if (const SdkStatus status =
-            TableStage(pipeline, toneMode, p.MosaicToneTable, p.MosaicToneLength, w, h).ApplyToPlane(strip))
+    if (const SdkStatus status = TableStage(pipeline, toneMode, p.MosaicToneTable, w, h).ApplyToPlane(strip))
         return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
@@ -112,8 +109,7 @@ SdkStatus V23StripWorker::PrepareSamples(const StripRect& rect, StripSteps* step
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
     if (variantB) {
-        if (const SdkStatus status =
-                TableStage(pipeline, modes.noise, p.MosaicToneTable2, p.MosaicToneLength2, w, h).ApplyToPlane(strip))
+        if (const SdkStatus status = TableStage(pipeline, modes.noise, p.MosaicToneTable2, w, h).ApplyToPlane(strip))
             return status;
         if (Stopped(steps)) return sdk_status::kStoppedByClient;
     }
@@ -162,13 +158,13 @@ SdkStatus V23StripWorker::RenderWindow(const StripRect& strip, const StripRows& 
     green += skip;
     colour3 += skip;
 
-    // The balance tables hold 4096 entries whatever the tone table's length.
-    const uint16_t* balance = pipeline.RenderBalanceTables();
-    const uint32_t balanceLength = std::min<uint32_t>(p.MosaicToneLength, SdkPipelineV23::kTableEntries);
-    SdkLut balancing = TableStage(pipeline, modes.balance, nullptr, balanceLength, planeWidth, outputRows);
-    if (const SdkStatus status =
-            balancing.ApplyTables3(colour2, green, colour3, balance, balance + SdkPipelineV23::kTableEntries,
-                                   balance + 2 * SdkPipelineV23::kTableEntries))
+    // The balance tables hold 4096 entries whatever the tone table's length; they are looked up within
+    // the tone table's.
+    const size_t balanceLength = p.MosaicToneTable.size();
+    SdkLut balancing = TableStage(pipeline, modes.balance, {}, planeWidth, outputRows);
+    if (const SdkStatus status = balancing.ApplyTables3(
+            colour2, green, colour3, pipeline.RenderBalanceTable(0).First(balanceLength),
+            pipeline.RenderBalanceTable(1).First(balanceLength), pipeline.RenderBalanceTable(2).First(balanceLength)))
         return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
@@ -177,8 +173,8 @@ SdkStatus V23StripWorker::RenderWindow(const StripRect& strip, const StripRows& 
         return status;
     if (Stopped(steps)) return sdk_status::kStoppedByClient;
 
-    const uint16_t* ramp = pipeline.OutputRampTable();
-    SdkLut ramping = TableStage(pipeline, modes.ramp, ramp, pipeline.OutputRampLength(), planeWidth, outputRows);
+    const TableView<uint16_t> ramp = pipeline.OutputRamp();
+    SdkLut ramping = TableStage(pipeline, modes.ramp, ramp, planeWidth, outputRows);
     if (const SdkStatus status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp)) return status;
 
     if (const SdkStatus status = WriteRows(render_.OutputType(), left, right, columns, window.destRows / s,

@@ -28,9 +28,10 @@ SdkStatus V30ImageRender::Begin(const SdkImageBuffer& buffer)
     if (const SdkStatus status = PlanStrips(buffer)) return status;
     if (const SdkStatus status = SizeStripBuffers()) return status;
 
-    if (const SdkStatus status = PrepareBalance(int32_t{p.BalanceTableMax} + 1)) return status;
-    // The mosaic lookup clips at the ceiling, and never reads past the tables' length.
-    balance_.SetLength(std::min<int32_t>(int32_t{p.BalanceTableMax} + 1, SdkPipelineV30::kSampleCeiling + 1));
+    // The mosaic lookup clips at the ceiling.
+    if (const SdkStatus status = PrepareBalance(
+            int32_t{p.BalanceTableMax} + 1, std::min<int32_t>(p.BalanceTableMax, SdkPipelineV30::kSampleCeiling) + 1))
+        return status;
 
     if (const SdkStatus status = PrepareColour(Clip().totalColumnMargin)) return status;
     PrepareSharpening();

@@ -92,7 +92,6 @@ SdkStatus V30StripWorker::Linearise(const StripRect& rect, const RegionClip& cli
     compand.SetRows(static_cast<uint16_t>(count));
     compand.SetMode(render_.Modes().compand);
     compand.SetWideTable(p.LinearTable);
-    compand.SetLength(Clamped(p.CompandTableLength));
     const ptrdiff_t at = static_cast<ptrdiff_t>(clip.top + row) * w;
     return compand.ExpandToWide(strip_.get() + at, scratch.rows, p.LinearLimit);
 }
@@ -105,9 +104,7 @@ SdkStatus V30StripWorker::AddOffsets(const StripRect& rect, const RegionClip& cl
     offsets.SetWidth(static_cast<uint16_t>(rect.width));
     offsets.SetRows(static_cast<uint16_t>(count));
     offsets.SetMode(render_.Modes().offset);
-    offsets.SetLength(p.OffsetEnable);
-    return offsets.AddOffsetsWide(scratch.rows + clip.left, p.ColumnOffsetsWide.data, p.ColumnOffsetsWide.count,
-                                  p.RowOffsetsWide, static_cast<uint32_t>(std::max(p.OffsetEnable, 0)), p.LinearLimit,
+    return offsets.AddOffsetsWide(scratch.rows + clip.left, p.ColumnOffsetsWide, p.RowOffsetsWide, p.LinearLimit,
                                   rect.x + clip.left, rect.y + clip.top + row, clip.left + clip.right);
 }
 
@@ -126,7 +123,6 @@ SdkStatus V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& cl
     gains.SetWidth(static_cast<uint16_t>(columns));
     gains.SetMode(render_.Modes().gain);
     gains.SetTable(p.GainTable);
-    gains.SetLength(Clamped(p.GainTableLength));
     const int32_t* source = scratch.rows + clip.left;
     int16_t* destination = strip_.get() + static_cast<ptrdiff_t>(clip.top + row) * w + clip.left;
     auto apply = [&](const int32_t* from, int16_t* to, int32_t first, int32_t rows, int32_t stride) {
@@ -136,7 +132,7 @@ SdkStatus V30StripWorker::ApplyGains(const StripRect& rect, const RegionClip& cl
                                       Clamped(p.RasterWidth), render_.Scale(), stride);
     };
     if (gap == 0) return apply(source, destination, row, count, 0);
-    const bool perRow = gains.Mode() == 2 || gains.Length() == 0;
+    const bool perRow = gains.Mode() == 2 || gains.Table().size() < 4;
     for (int32_t r = 0; r < count; r += perRow ? 1 : 2) {
         const ptrdiff_t at = static_cast<ptrdiff_t>(r) * w;
         SdkStatus status = sdk_status::kOk;
@@ -162,8 +158,9 @@ SdkStatus V30StripWorker::ApplyBalance(const StripRect& rect)
         SdkLut part = render_.Balance();
         part.SetWidth(static_cast<uint16_t>(w));
         part.SetRows(static_cast<uint16_t>(end - first));
-        return part.ApplyMosaicTables(strip_.get() + static_cast<ptrdiff_t>(first) * w, pipeline.BalanceTable(0),
-                                      pipeline.BalanceTable(1), pipeline.BalanceTable(2));
+        const std::array<TableView<uint16_t>, 3>& tables = render_.BalanceTables();
+        return part.ApplyMosaicTables(strip_.get() + static_cast<ptrdiff_t>(first) * w, tables[0], tables[1],
+                                      tables[2]);
     });
 }
 

@@ -126,11 +126,19 @@ public:
 protected:
     // The largest side, in pixels, that a header of the family may give.
     static constexpr uint32_t kLargestSide = 4096;
+    // Stored samples are 12-bit: a table looked up with each of them needs this many entries.
+    static constexpr uint32_t kSampleCodes = 4096;
+    // The stored thumbnail's samples are 8-bit.
+    static constexpr uint32_t kThumbnailCodes = 256;
     // Half the centred window of the dark column table.
     static constexpr int32_t kDarkWindow = 64;
 
     // Whether every denominator of `count` rational pairs is set.
     static bool DenominatorsSet(const int32_t* pairs, int count);
+    // The raw directory's frame, strip and gray response curve are there and within the limits.
+    static SdkStatus ValidateRawFrame(const SdkTiffHeader& ifd);
+    // A thumbnail table chosen by tag 2313 holds an entry for each 8-bit sample of the thumbnail.
+    virtual SdkStatus CheckThumbnailTable() const;
     // The mean of values[first, end); 0 for an empty range.
     static double Mean(const std::vector<int16_t>& values, size_t first, size_t end);
 

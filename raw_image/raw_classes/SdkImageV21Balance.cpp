@@ -233,10 +233,8 @@ SdkStatus SdkImageV21::SelectToneCurve(int32_t choice)
     SetRenderCacheFlags();
     SdkImagePipeline& p = *pipeline_;
     const std::vector<uint16_t>& table = choice == 0 ? cameraToneTable_ : defaultToneTable_;
-    if (const SdkStatus status =
-            SdkImagePipeline::FirstFailure({p.Set<PipelineParam::ColorPath>(choice),
-                                            p.Set<PipelineParam::ColorLimit>(table.empty() ? nullptr : table.data()),
-                                            p.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(table.size()))}))
+    if (const SdkStatus status = SdkImagePipeline::FirstFailure(
+            {p.Set<PipelineParam::ColorPath>(choice), p.Set<PipelineParam::ColorLimit>(TableView<uint16_t>(table))}))
         return status;
     const SdkStatus status = SelectColorMatrix(choice, colourSet_);
     if (status == 0) {
@@ -347,8 +345,9 @@ SdkStatus SdkImageV21::ApplyExposureToResponse()
     if (const SdkStatus status =
             ScaleSamples(grayResponseCopy_.data(), grayResponseCopy_.size(), derivedFactor_, tagValues_.back()))
         return status;
-    return SdkImagePipeline::FirstFailure({pipeline_->Set<PipelineParam::CompandTable>(grayResponseCopy_.data()),
-                                           pipeline_->Set<PipelineParam::BalanceTableMax>(grayResponseCopy_.back())});
+    return SdkImagePipeline::FirstFailure(
+        {pipeline_->Set<PipelineParam::CompandTable>(TableView<uint16_t>(grayResponseCopy_)),
+         pipeline_->Set<PipelineParam::BalanceTableMax>(grayResponseCopy_.back())});
 }
 
 SdkStatus SdkImageV21::ApplyExposureToTone()
@@ -360,10 +359,10 @@ SdkStatus SdkImageV21::ApplyExposureToTone()
             return sdk_status::kNoMemory;
         }
         if (const SdkStatus status = ScaleSamples(responseCopy_.data(), responseCopy_.size(), gain_, 0)) return status;
-        return pipeline_->Set<PipelineParam::ThumbnailTable>(responseCopy_.data());
+        return pipeline_->Set<PipelineParam::ThumbnailTable>(TableView<uint16_t>(responseCopy_));
     }
     responseCopy_.clear();
-    return pipeline_->Set<PipelineParam::ThumbnailTable>(responseTable_.empty() ? nullptr : responseTable_.data());
+    return pipeline_->Set<PipelineParam::ThumbnailTable>(TableView<uint16_t>(responseTable_));
 }
 
 SdkStatus SdkImageV21::PrepareRender()
@@ -371,8 +370,7 @@ SdkStatus SdkImageV21::PrepareRender()
     if (!pipeline_) return sdk_status::kInvalid;
     if (info_.outputType == 0 && !tagValues_.empty()) {
         if (const SdkStatus status = SdkImagePipeline::FirstFailure(
-                {pipeline_->Set<PipelineParam::CompandTable>(tagValues_.data()),
-                 pipeline_->Set<PipelineParam::CompandTableLength>(static_cast<uint32_t>(tagValues_.size())),
+                {pipeline_->Set<PipelineParam::CompandTable>(TableView<uint16_t>(tagValues_)),
                  pipeline_->Set<PipelineParam::BalanceTableMax>(tagValues_.back())}))
             return status;
     }

@@ -153,7 +153,14 @@ SdkStatus SdkImageV21::ValidateThumbnailIfd(const SdkTiffHeader& ifd)
     return ifd.StripOffsets[0] != 0 && ifd.StripByteCounts[0] != 0 ? sdk_status::kOk : sdk_status::kFileCorrupt;
 }
 
+// The gray response curve maps every stored 12-bit sample, so it needs an entry for each.
 SdkStatus SdkImageV21::ValidateRawIfd(const SdkTiffHeader& ifd)
+{
+    if (const SdkStatus status = ValidateRawFrame(ifd)) return status;
+    return ifd.GrayResponseCurveCount >= kSampleCodes ? sdk_status::kOk : sdk_status::kFileCorrupt;
+}
+
+SdkStatus SdkImageV21::ValidateRawFrame(const SdkTiffHeader& ifd)
 {
     const bool ok = ifd.GrayResponseCurveCount != 0 && ifd.GrayResponseCurveOffset != 0 && ifd.ImageWidth != 0 &&
                     ifd.ImageWidth <= kLargestSide && ifd.ImageLength != 0 && ifd.ImageLength <= kLargestSide &&
@@ -284,9 +291,9 @@ SdkStatus SdkImageV21::ReadThumbnailIfd(const SdkTiffHeader& ifd, const uint8_t*
     thumbnailStrips_[3] = bytes;
     thumbnailStrips_[6] = ifd.ImageWidth;
     thumbnailStrips_[7] = ifd.ImageLength;
-    return SdkImagePipeline::FirstFailure({pipeline_->Set<PipelineParam::ThumbnailComponents>(thumbnailStrips_),
-                                           pipeline_->Set<PipelineParam::ThumbnailData>(CountedTable<uint8_t>{
-                                               thumbnail_.data(), static_cast<uint32_t>(thumbnail_.size())})});
+    return SdkImagePipeline::FirstFailure(
+        {pipeline_->Set<PipelineParam::ThumbnailComponents>(thumbnailStrips_),
+         pipeline_->Set<PipelineParam::ThumbnailData>(TableView<uint8_t>(thumbnail_))});
 }
 
 // The stored data is a lossless stream when its compression says so and it starts with the
@@ -314,8 +321,7 @@ SdkStatus SdkImageV21::ReadRawIfd(const SdkTiffHeader& ifd, const uint8_t* heade
     const SdkStatus statuses[] = {
         p.Set<PipelineParam::RasterCompressed>(compressed),
         p.Set<PipelineParam::RasterDataBytes>(rawGeometry_.byteCount),
-        p.Set<PipelineParam::CompandTable>(tagValues_.data()),
-        p.Set<PipelineParam::CompandTableLength>(static_cast<uint32_t>(tagValues_.size())),
+        p.Set<PipelineParam::CompandTable>(TableView<uint16_t>(tagValues_)),
         p.Set<PipelineParam::BalanceTableMax>(tagValues_.back()),
         p.Set<PipelineParam::RasterWidth>(rawGeometry_.width),
         p.Set<PipelineParam::RasterHeight>(rawGeometry_.height),
@@ -415,8 +421,7 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
         p.Set<PipelineParam::WhiteBalance>(zero),
         p.Set<PipelineParam::GreyBalance>(zero),
         p.Set<PipelineParam::CalibrationModel>(calibrationModelText_),
-        p.Set<PipelineParam::ColorLimit>(cameraToneTable_.empty() ? nullptr : cameraToneTable_.data()),
-        p.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(cameraToneTable_.size())),
+        p.Set<PipelineParam::ColorLimit>(TableView<uint16_t>(cameraToneTable_)),
         p.Set<PipelineParam::Tag1018Value>(ifd.Short1018),
     };
     for (SdkStatus status : statuses) {
@@ -429,6 +434,7 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
     std::copy(std::begin(ifd.Triple2120[5]), std::end(ifd.Triple2120[5]), triple2125.begin());
     if (const SdkStatus status = PrepareAdjustmentBlock(ifd, triple2125)) return status;
     if (const SdkStatus status = ReadClassTags(ifd, header, headerLength)) return status;
+    if (const SdkStatus status = CheckThumbnailTable()) return status;
 
     const uint32_t requestedValues = uint32_t{requested_.values[0]} | (uint32_t{requested_.values[1]} << 16);
     if (ValidateWhiteBalance(requested_.illuminant, requested_.preset, requested_.valuesMode, requestedValues,
@@ -455,6 +461,12 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
 }
 
 SdkStatus SdkImageV21::ReadClassTags(const SdkTiffHeader&, const uint8_t*, uint32_t) { return sdk_status::kOk; }
+
+SdkStatus SdkImageV21::CheckThumbnailTable() const
+{
+    if (pipeline_->Get<PipelineParam::ThumbnailTableSelect>() == 0) return sdk_status::kOk;
+    return responseTable_.size() >= kThumbnailCodes ? sdk_status::kOk : sdk_status::kFileCorrupt;
+}
 
 SdkStatus SdkImageV21::PrepareAdjustmentBlock(const SdkTiffHeader&, const RationalMatrix&) { return sdk_status::kOk; }
 
@@ -545,17 +557,13 @@ SdkStatus SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
     exposureIndex_ = static_cast<int32_t>(ClampDouble(std::trunc(mainIfd_.ExposureIndex), -2147483648.0, 2147483647.0));
 
     const SdkStatus statuses[] = {
-        p.Set<PipelineParam::SensitivityPairs>(sensitivityPairs_.data()),
+        p.Set<PipelineParam::SensitivityPairs>(TableView<float>(sensitivityPairs_)),
         p.Set<PipelineParam::GainBlockWidth>(gainBlockWidth_),
         p.Set<PipelineParam::GainBlockHeight>(gainBlockHeight_),
-        p.Set<PipelineParam::GainTableLength>(static_cast<uint32_t>(gainBlocks_)),
-        p.Set<PipelineParam::GainTable>(blockGains_.empty() ? nullptr : blockGains_.data()),
-        p.Set<PipelineParam::OffsetEnable>(static_cast<int32_t>(darkRowValues_.size())),
+        p.Set<PipelineParam::GainTable>(TableView<uint16_t>(blockGains_)),
         p.Set<PipelineParam::PrecisionScale>(kPrecisionScale),
-        p.Set<PipelineParam::ThumbnailTableLength>(static_cast<uint32_t>(responseTable_.size())),
-        p.Set<PipelineParam::ThumbnailTable>(responseTable_.empty() ? nullptr : responseTable_.data()),
-        p.Set<PipelineParam::ColorParamA>(toneTable_.data()),
-        p.Set<PipelineParam::ColorParamB>(static_cast<uint32_t>(toneTable_.size())),
+        p.Set<PipelineParam::ThumbnailTable>(TableView<uint16_t>(responseTable_)),
+        p.Set<PipelineParam::ColorParamA>(TableView<uint16_t>(toneTable_)),
         p.Set<PipelineParam::ColorRecord>(&colour_),
     };
     for (SdkStatus status : statuses) {
@@ -614,9 +622,12 @@ SdkStatus SdkImageV21::ReadNoiseTables(const SdkTiffHeader& ifd, const uint8_t* 
     feature23Level_ = noise_.length;
     SdkImagePipeline& p = *pipeline_;
     feature23Value_ = 0;
+    const auto entries = static_cast<size_t>(std::max(noise_.length, 0));
     return SdkImagePipeline::FirstFailure(
-        {p.Set<PipelineParam::NoiseParam1>(noise_.colour2.get()), p.Set<PipelineParam::NoiseParam2>(noise_.green.get()),
-         p.Set<PipelineParam::NoiseParam3>(noise_.colour3.get()), p.Set<PipelineParam::NoiseLevel>(uint16_t{0})});
+        {p.Set<PipelineParam::NoiseParam1>(TableView<uint16_t>(noise_.colour2.get(), entries)),
+         p.Set<PipelineParam::NoiseParam2>(TableView<uint16_t>(noise_.green.get(), entries)),
+         p.Set<PipelineParam::NoiseParam3>(TableView<uint16_t>(noise_.colour3.get(), entries)),
+         p.Set<PipelineParam::NoiseLevel>(uint16_t{0})});
 }
 
 SdkStatus SdkImageV21::ReadSharpenSettings(const SdkTiffHeader& ifd)
@@ -684,10 +695,8 @@ SdkStatus SdkImageV21::BuildDarkTables(double scale)
         return sdk_status::kNoMemory;
     }
     const SdkStatus statuses[] = {
-        p.Set<PipelineParam::OffsetEnable>(static_cast<int32_t>(darkRows_.size())),
-        p.Set<PipelineParam::RowOffsets>(darkRows_.empty() ? nullptr : darkRows_.data()),
-        p.Set<PipelineParam::ColumnOffsets>(CountedTable<int16_t>{darkColumns_.empty() ? nullptr : darkColumns_.data(),
-                                                                  static_cast<uint32_t>(darkColumns_.size())}),
+        p.Set<PipelineParam::RowOffsets>(TableView<int16_t>(darkRows_)),
+        p.Set<PipelineParam::ColumnOffsets>(TableView<int16_t>(darkColumns_)),
     };
     for (SdkStatus status : statuses) {
         if (status != 0) return status;

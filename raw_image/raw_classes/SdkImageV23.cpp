@@ -80,11 +80,14 @@ SdkStatus SdkImageV23::SetCapabilities(int32_t)
 
 // ---- validators ------------------------------------------------------------------------------------
 
+// The stored codes are 8-bit: the gray response curve needs an entry for each.
 SdkStatus SdkImageV23::ValidateRawIfd(const SdkTiffHeader& ifd)
 {
-    if (const SdkStatus status = SdkImageV21::ValidateRawIfd(ifd)) return status;
+    if (const SdkStatus status = ValidateRawFrame(ifd)) return status;
     return ifd.GrayResponseCurveCount >= kSmallestToneResponse ? sdk_status::kOk : sdk_status::kFileCorrupt;
 }
+
+SdkStatus SdkImageV23::CheckThumbnailTable() const { return sdk_status::kOk; }
 
 // Tag 3608 is the tone encode table: it is looked up with every 12-bit value, so it needs 4096
 // entries (their values are checked when it is read).
@@ -252,15 +255,15 @@ SdkStatus SdkImageV23::HandTables()
     const std::vector<uint16_t>& encode = b ? v23_tables::ToneEncode() : table3608_;
     const std::vector<uint16_t>& decode = b ? v23_tables::ToneDecode() : table3609_;
     const std::vector<uint16_t>& colour = b ? v23_tables::ColourOutput() : table3607_;
-    const auto count = [](const auto& table) { return static_cast<uint32_t>(table.size()); };
     const SdkStatus statuses[] = {
-        p.Set<PipelineParam::MosaicThresholdH>(threshold3131_),  p.Set<PipelineParam::MosaicThresholdV>(threshold3132_),
-        p.Set<PipelineParam::CurveLength3100>(count(curve)),     p.Set<PipelineParam::CurveBytes3100>(curve.data()),
-        p.Set<PipelineParam::MosaicToneLength>(count(mosaic)),   p.Set<PipelineParam::MosaicToneTable>(mosaic.data()),
-        p.Set<PipelineParam::MosaicToneLength2>(count(mosaic2)), p.Set<PipelineParam::MosaicToneTable2>(mosaic2.data()),
-        p.Set<PipelineParam::ToneEncodeLength>(count(encode)),   p.Set<PipelineParam::ToneEncodeTable>(encode.data()),
-        p.Set<PipelineParam::ToneDecodeLength>(count(decode)),   p.Set<PipelineParam::ToneDecodeTable>(decode.data()),
-        p.Set<PipelineParam::ColorParamB>(count(colour)),        p.Set<PipelineParam::ColorParamA>(colour.data()),
+        p.Set<PipelineParam::MosaicThresholdH>(threshold3131_),
+        p.Set<PipelineParam::MosaicThresholdV>(threshold3132_),
+        p.Set<PipelineParam::CurveBytes3100>(TableView<uint8_t>(curve)),
+        p.Set<PipelineParam::MosaicToneTable>(TableView<uint16_t>(mosaic)),
+        p.Set<PipelineParam::MosaicToneTable2>(TableView<uint16_t>(mosaic2)),
+        p.Set<PipelineParam::ToneEncodeTable>(TableView<uint16_t>(encode)),
+        p.Set<PipelineParam::ToneDecodeTable>(TableView<uint16_t>(decode)),
+        p.Set<PipelineParam::ColorParamA>(TableView<uint16_t>(colour)),
     };
     for (SdkStatus status : statuses) {
         if (status != 0) return status;

@@ -40,6 +40,8 @@ public:
     SdkStatus LoadCalibrationTables(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength) override;
     SdkStatus ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength) override;
     SdkStatus ValidateRawIfd(const SdkTiffHeader& ifd) override;
+    // The stored thumbnail goes through the balance tables, never through a thumbnail table.
+    SdkStatus CheckThumbnailTable() const override;
     SdkStatus ValidateMakerIfd(const SdkTiffHeader& ifd) override;
     SdkStatus CreatePipeline() override;
     void WhiteBalanceIn(WhiteBalanceRecord& record) const override;

@@ -116,12 +116,15 @@ SdkStatus SdkImageV30::ValidateToneTags(const SdkTiffHeader&) { return sdk_statu
 
 SdkStatus SdkImageV30::LoadDefaultToneTable() { return sdk_status::kOk; }
 
+// The curve of tag 2317 linearises every stored 12-bit sample of a rendered output, so it needs an
+// entry for each.
 SdkStatus SdkImageV30::ValidateMakerIfd(const SdkTiffHeader& ifd)
 {
     const uint32_t activeWidth = ifd.Value1005[0], activeHeight = ifd.Value1005[1];
-    const bool ok = ifd.Data2305Count != 0 && ifd.Data2305Offset != 0 && activeWidth != 0 && activeHeight != 0 &&
-                    ifd.Short1018 < 3 && ifd.Short1020 < 6 && ifd.Value1005[2] < 1000 && ifd.Value1005[3] < 1000 &&
-                    activeWidth <= 4096 && activeHeight <= 4096 && ifd.Value1003 <= 4096 && ifd.Value1004 <= 4096;
+    const bool ok = ifd.Data2305Count != 0 && ifd.Data2305Offset != 0 && ifd.Data2317Count >= kSampleCodes &&
+                    activeWidth != 0 && activeHeight != 0 && ifd.Short1018 < 3 && ifd.Short1020 < 6 &&
+                    ifd.Value1005[2] < 1000 && ifd.Value1005[3] < 1000 && activeWidth <= 4096 && activeHeight <= 4096 &&
+                    ifd.Value1003 <= 4096 && ifd.Value1004 <= 4096;
     if (!ok) return sdk_status::kFileCorrupt;
     if (ifd.Data2404Count != 0) {
         if (ifd.Value2402 == 0 || ifd.Value2403 == 0) return sdk_status::kGainBlocksShort;
@@ -181,9 +184,7 @@ SdkStatus SdkImageV30::ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* he
             return sdk_status::kFileNoMemory;
         }
     }
-    if (const SdkStatus status = SdkImagePipeline::FirstFailure(
-            {p.Set<PipelineParam::ThumbnailTableLength>(static_cast<uint32_t>(responseTable_.size())),
-             p.Set<PipelineParam::ThumbnailTable>(responseTable_.empty() ? nullptr : responseTable_.data())}))
+    if (const SdkStatus status = p.Set<PipelineParam::ThumbnailTable>(TableView<uint16_t>(responseTable_)))
         return status;
     value3680_ = ifd.Value3680;
     value3681_ = ifd.Value3681;
@@ -300,11 +301,8 @@ SdkStatus SdkImageV30::BuildDarkTables(double scale)
         return sdk_status::kFileNoMemory;
     }
     const SdkStatus statuses[] = {
-        p.Set<PipelineParam::OffsetEnable>(static_cast<int32_t>(wideDarkRows_.size())),
-        p.Set<PipelineParam::RowOffsetsWide>(wideDarkRows_.empty() ? nullptr : wideDarkRows_.data()),
-        p.Set<PipelineParam::ColumnOffsetsWide>(
-            CountedTable<int32_t>{wideDarkColumns_.empty() ? nullptr : wideDarkColumns_.data(),
-                                  static_cast<uint32_t>(wideDarkColumns_.size())}),
+        p.Set<PipelineParam::RowOffsetsWide>(TableView<int32_t>(wideDarkRows_)),
+        p.Set<PipelineParam::ColumnOffsetsWide>(TableView<int32_t>(wideDarkColumns_)),
     };
     for (SdkStatus status : statuses) {
         if (status != 0) return status;
@@ -349,6 +347,7 @@ SdkStatus SdkImageV30::ComputeExposureGain()
     return sdk_status::kZeroDenominator;
 }
 
+// The linear table is as long as the curve it is made from, whichever that is.
 SdkStatus SdkImageV30::ApplyExposureToResponse()
 {
     const std::vector<uint16_t>& input = info_.outputType != 0 ? curveTable_ : tagValues_;
@@ -365,8 +364,7 @@ SdkStatus SdkImageV30::ApplyExposureToResponse()
         return status;
     SdkImagePipeline& p = *pipeline_;
     const SdkStatus statuses[] = {
-        p.Set<PipelineParam::LinearTable>(linearTable_.empty() ? nullptr : linearTable_.data()),
-        p.Set<PipelineParam::CompandTableLength>(static_cast<uint32_t>(input.size())),
+        p.Set<PipelineParam::LinearTable>(TableView<int32_t>(linearTable_).First(input.size())),
         p.Set<PipelineParam::LinearLimit>(linearLimit_),
         p.Set<PipelineParam::BalanceTableMax>(kBalanceTableMax),
     };
@@ -389,7 +387,7 @@ SdkStatus SdkImageV30::ApplyExposureToTone()
             return status;
         table = &responseCopy_;
     }
-    return pipeline_->Set<PipelineParam::ThumbnailTable>(table->empty() ? nullptr : table->data());
+    return pipeline_->Set<PipelineParam::ThumbnailTable>(TableView<uint16_t>(*table));
 }
 
 double SdkImageV30::PresetExposure(int32_t reference, int32_t override)

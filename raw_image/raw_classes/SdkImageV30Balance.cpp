@@ -155,15 +155,13 @@ SdkStatus SdkImageV30::SelectToneCurve(int32_t look)
 {
     const bool colour = info_.colorFlag != 0;
     if (look < 0 || lookTable_.IsLookValid(static_cast<uint32_t>(look), colour) != 0) return sdk_status::kBadChoice;
-    uint32_t count = 0;
-    const uint16_t* curve = nullptr;
-    if (lookTable_.GetLookData(static_cast<uint32_t>(look), count, curve) != 0 || curve == nullptr || count == 0)
-        return sdk_status::kBadChoice;
+    TableView<uint16_t> curve;
+    if (lookTable_.GetLookData(static_cast<uint32_t>(look), curve) != 0 || curve.empty()) return sdk_status::kBadChoice;
     SdkImagePipeline& p = *pipeline_;
     SetRenderCacheFlags();
-    if (const SdkStatus status = SdkImagePipeline::FirstFailure(
-            {p.Set<PipelineParam::ColorPath>(look), p.Set<PipelineParam::ColorLimit>(curve),
-             p.Set<PipelineParam::SampleLevels>(count), p.Set<PipelineParam::MaxSampleValue>(curve[count - 1])}))
+    if (const SdkStatus status = SdkImagePipeline::FirstFailure({p.Set<PipelineParam::ColorPath>(look),
+                                                                 p.Set<PipelineParam::ColorLimit>(curve),
+                                                                 p.Set<PipelineParam::MaxSampleValue>(curve.Last())}))
         return status;
     const SdkStatus status = SelectColorMatrix(look, colourSet_);
     if (status == 0) toneChoice_ = look;

@@ -191,8 +191,7 @@ SdkStatus SdkJpegImage::ReadRawIfd(const SdkTiffHeader& ifd0, const uint8_t*, ui
         p.Set<PipelineParam::MosaicData>(info_.colorFlag),
         p.Set<PipelineParam::RasterCompressed>(ifd0.Compression == 7 ? 1 : 0),
         p.Set<PipelineParam::RasterDataBytes>(ifd0.StripByteCounts[0]),
-        p.Set<PipelineParam::CompandTable>(static_cast<const uint16_t*>(nullptr)),
-        p.Set<PipelineParam::CompandTableLength>(0u),
+        p.Set<PipelineParam::CompandTable>(TableView<uint16_t>{}),
         p.Set<PipelineParam::RasterWidth>(ifd0.ImageWidth),
         p.Set<PipelineParam::RasterHeight>(ifd0.ImageLength),
         p.Set<PipelineParam::RasterLeadBytes>(rawGeometry_.offset),
@@ -283,8 +282,7 @@ SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* 
         p.Set<PipelineParam::ClickBalance>(BalanceTriple{}),
         p.Set<PipelineParam::WhiteBalance>(BalanceTriple{balance_.values[0], balance_.values[1], balance_.values[2]}),
         p.Set<PipelineParam::GreyBalance>(BalanceTriple{}),
-        p.Set<PipelineParam::ColorLimit>(static_cast<const uint16_t*>(nullptr)),
-        p.Set<PipelineParam::SampleLevels>(0u),
+        p.Set<PipelineParam::ColorLimit>(TableView<uint16_t>{}),
         p.Set<PipelineParam::Tag1018Value>(static_cast<int32_t>(maker.Short1018)),
         p.Set<PipelineParam::CaptureBalanceMode>(static_cast<int32_t>(maker.Short1020)),
     };
@@ -317,9 +315,7 @@ SdkStatus SdkJpegImage::ReadMainIfd(const SdkTiffHeader& ifd1, const uint8_t* he
     info_.geometry.thumbnailHeight = static_cast<uint32_t>(height);
     SdkImagePipeline& p = *pipeline_;
     SdkStatus status = p.Set<PipelineParam::ThumbnailComponents>(thumbnailStrips_);
-    if (status == 0)
-        status = p.Set<PipelineParam::ThumbnailData>(
-            CountedTable<uint8_t>{thumbnail_.data(), static_cast<uint32_t>(thumbnail_.size())});
+    if (status == 0) status = p.Set<PipelineParam::ThumbnailData>(TableView<uint8_t>(thumbnail_));
     return status;
 }
 

@@ -42,7 +42,7 @@ SdkStatus SdkColorConvertStage::PrepareMatrices()
 {
     Release();
     if (const SdkStatus status = BuildMatrix(first_, settings_.matrixBlockA, settings_.firstMatrixLimit)) return status;
-    return BuildMatrix(second_, settings_.matrixBlockB, settings_.outputLevels - 1);
+    return BuildMatrix(second_, settings_.matrixBlockB, settings_.outputTable.Count() - 1);
 }
 
 SdkStatus SdkColorConvertStage::PrepareProfile(int32_t maximum, bool balance)
@@ -84,14 +84,10 @@ SdkStatus SdkColorConvertStage::Prepare()
 
 uint16_t SdkColorConvertStage::Channel(int32_t table, int32_t value) const
 {
-    const int32_t last = static_cast<int32_t>(std::max<uint32_t>(settings_.channelTableLength, 1) - 1);
-    return settings_.channelTables[table][std::clamp(value, 0, last)];
+    return settings_.channelTables[table].Clamped(value);
 }
 
-uint16_t SdkColorConvertStage::Output(int32_t value) const
-{
-    return settings_.outputTable[std::clamp(value, 0, std::max(settings_.outputLevels, 1) - 1)];
-}
+uint16_t SdkColorConvertStage::Output(int32_t value) const { return settings_.outputTable.Clamped(value); }
 
 void SdkColorConvertStage::ConvertPixel(int16_t& a, int16_t& b, int16_t& c) const
 {
@@ -163,8 +159,8 @@ SdkStatus SdkColorConvertStage::ApplyStrip(int16_t* plane1, int16_t* plane2, int
         return sdk_status::kOk;
     case 0:
     case 3:
-        if (!first_ || !second_ || !settings_.outputTable || !settings_.channelTables[0] ||
-            !settings_.channelTables[1] || !settings_.channelTables[2])
+        if (!first_ || !second_ || settings_.outputTable.empty() || settings_.channelTables[0].empty() ||
+            settings_.channelTables[1].empty() || settings_.channelTables[2].empty())
             return sdk_status::kMissingBuffer;
         ForEachRowRange(execution_, 0, rows, [&](int32_t first, int32_t end) {
             for (int32_t y = first; y < end; ++y) {
@@ -188,7 +184,7 @@ SdkStatus SdkColorConvertStage::ApplyStrip(int16_t* plane1, int16_t* plane2, int
         if (RecordMatrixValid() && profile_) ApplyProfileMatrix(plane1, plane2, plane3, row, rows);
         return sdk_status::kOk;
     default:
-        if (!settings_.outputTable || !settings_.channelTables[1]) return sdk_status::kMissingBuffer;
+        if (settings_.outputTable.empty() || settings_.channelTables[1].empty()) return sdk_status::kMissingBuffer;
         ForEachRowRange(execution_, 0, rows, [&](int32_t first, int32_t end) {
             for (int32_t y = first; y < end; ++y) {
                 const ptrdiff_t start = y * row + left;

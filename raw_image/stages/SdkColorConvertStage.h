@@ -10,11 +10,12 @@
 //   5  the image's profile matrix, balanced and scaled by 16, only.
 // A plane row is left margin + width + right margin samples; the margins are left alone except
 // by the profile matrix and the colour manager, which take whole rows. Table lookups are clamped
-// into each table's entries.
+// into each table's own entries.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "raw_image/common/TableView.h"
 #include "raw_image/stages/RationalMatrix.h"
 #include "raw_image/stages/SdkColorMatrixDelta.h"
 #include "raw_image/stages/SdkColorMatrixShift.h"
@@ -36,11 +37,9 @@ struct ColorConvertSettings {
     int32_t firstMatrixLimit = 0;
     // Non-zero: the planes hold colours; 0: colour differences around the green.
     int32_t colorPlanes = 0;
-    const uint16_t* channelTables[3] = {};
-    uint32_t channelTableLength = 0;
-    const uint16_t* outputTable = nullptr;
-    // Entries of the output table; the second matrix clips to one less.
-    int32_t outputLevels = 0;
+    TableView<uint16_t> channelTables[3];
+    // The second matrix clips to one less than its entries.
+    TableView<uint16_t> outputTable;
     ImageColourRecord* colorRecord = nullptr;
 };
 

@@ -12,23 +12,21 @@ namespace TethrixSdk {
 
 namespace {
 
-int64_t ClampIndex(int64_t index, int64_t count) { return std::clamp<int64_t>(index, 0, count - 1); }
-
 int16_t StoreSigned(int64_t value) { return static_cast<int16_t>(std::clamp<int64_t>(value, -32768, 32767)); }
 
 }  // namespace
 
-SdkStatus SdkLut::BuildRamp(uint16_t* table, uint16_t maximum, float scale)
+SdkStatus SdkLut::BuildRamp(std::span<uint16_t> table, uint16_t maximum, float scale)
 {
-    table_ = table;
-    if (table == nullptr || length_ <= 0) return sdk_status::kOk;
-    if (length_ == 1) {
+    table_ = TableView<uint16_t>(table.data(), table.size());
+    if (table.empty()) return sdk_status::kOk;
+    if (table.size() == 1) {
         table[0] = 0;
         return sdk_status::kOk;
     }
-    const double last = static_cast<double>(length_ - 1);
-    for (int32_t i = 0; i < length_; ++i) {
-        const double value = std::trunc((static_cast<double>(scale) * i) * maximum / last + 0.5);
+    const double last = static_cast<double>(table.size() - 1);
+    for (size_t i = 0; i < table.size(); ++i) {
+        const double value = std::trunc((static_cast<double>(scale) * static_cast<double>(i)) * maximum / last + 0.5);
         table[i] = static_cast<uint16_t>(ClampDouble(value, 0.0, maximum));
     }
     return sdk_status::kOk;
@@ -54,15 +52,15 @@ SdkStatus SdkLut::ScaleToWide(const uint16_t* samples, int32_t* outputs, size_t 
     return sdk_status::kOk;
 }
 
-SdkStatus SdkLut::ApplyTable(int16_t* plane, const uint16_t* table) const
+SdkStatus SdkLut::ApplyTable(int16_t* plane, TableView<uint16_t> table) const
 {
     if (Off()) return sdk_status::kOk;
-    if (plane == nullptr || table == nullptr) return sdk_status::kMissingBuffer;
-    if (length_ <= 0) return sdk_status::kOk;
-    const int32_t last = length_ - 1;
+    if (plane == nullptr || table.empty()) return sdk_status::kMissingBuffer;
+    const int32_t last = table.Count() - 1;
+    const uint16_t* entries = table.data();
     ForEachSampleRange(execution_, Samples(), [&](size_t first, size_t end) {
         for (size_t i = first; i < end; ++i)
-            plane[i] = static_cast<int16_t>(table[std::clamp<int32_t>(plane[i], 0, last)]);
+            plane[i] = static_cast<int16_t>(entries[std::clamp<int32_t>(plane[i], 0, last)]);
     });
     return sdk_status::kOk;
 }
@@ -78,8 +76,8 @@ SdkStatus SdkLut::ApplyToPlanes(int16_t* plane1, int16_t* plane2, int16_t* plane
     return mode_ == 1 ? ApplyTable(plane2, table_) : sdk_status::kOk;
 }
 
-SdkStatus SdkLut::ApplyTables3(int16_t* plane1, int16_t* plane2, int16_t* plane3, const uint16_t* table1,
-                               const uint16_t* table2, const uint16_t* table3) const
+SdkStatus SdkLut::ApplyTables3(int16_t* plane1, int16_t* plane2, int16_t* plane3, TableView<uint16_t> table1,
+                               TableView<uint16_t> table2, TableView<uint16_t> table3) const
 {
     if (mode_ == 0) {
         if (const SdkStatus status = ApplyTable(plane1, table1)) return status;
@@ -92,11 +90,11 @@ SdkStatus SdkLut::ApplyTables3(int16_t* plane1, int16_t* plane2, int16_t* plane3
 SdkStatus SdkLut::ExpandToWide(const int16_t* plane, int32_t* out, int32_t limit) const
 {
     if (Off()) return sdk_status::kOk;
-    if (plane == nullptr || out == nullptr || wideTable_ == nullptr) return sdk_status::kMissingBuffer;
+    if (plane == nullptr || out == nullptr || wideTable_.empty()) return sdk_status::kMissingBuffer;
     const size_t count = Samples();
     for (size_t i = 0; i < count; ++i) {
         const auto sample = static_cast<uint16_t>(plane[i]);
-        out[i] = sample >= length_ ? limit : std::min(wideTable_[sample], limit);
+        out[i] = sample >= wideTable_.size() ? limit : std::min(wideTable_[sample], limit);
     }
     return sdk_status::kOk;
 }
@@ -112,18 +110,17 @@ SdkStatus SdkLut::ShiftLeft(int16_t* plane, int32_t bits) const
     return sdk_status::kOk;
 }
 
-SdkStatus SdkLut::AddOffsets(int16_t* plane, const int16_t* columnOffsets, uint32_t columnCount,
-                             const int16_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
-                             int32_t firstRow) const
+SdkStatus SdkLut::AddOffsets(int16_t* plane, TableView<int16_t> columnOffsets, TableView<int16_t> rowOffsets,
+                             int32_t maximum, int32_t firstColumn, int32_t firstRow) const
 {
-    if (Off() || length_ == 0) return sdk_status::kOk;
-    if (plane == nullptr || rowOffsets == nullptr || rowCount == 0) return sdk_status::kMissingBuffer;
-    const bool columns = columnOffsets != nullptr && columnCount != 0;
+    if (Off() || rowOffsets.empty()) return sdk_status::kOk;
+    if (plane == nullptr) return sdk_status::kMissingBuffer;
+    const bool columns = !columnOffsets.empty();
     for (int32_t r = 0; r < rows_; ++r) {
-        const int32_t rowOffset = rowOffsets[ClampIndex(int64_t{firstRow} + r, rowCount)];
+        const int32_t rowOffset = rowOffsets.Clamped(int64_t{firstRow} + r);
         int16_t* row = plane + static_cast<ptrdiff_t>(r) * width_;
         for (int32_t c = 0; c < width_; ++c) {
-            const int32_t columnOffset = columns ? columnOffsets[ClampIndex(int64_t{firstColumn} + c, columnCount)] : 0;
+            const int32_t columnOffset = columns ? columnOffsets.Clamped(int64_t{firstColumn} + c) : 0;
             const int32_t sum = static_cast<int16_t>(row[c] + rowOffset + columnOffset);
             row[c] = static_cast<int16_t>(std::clamp(sum, 0, std::max(maximum, 0)));
         }
@@ -131,19 +128,18 @@ SdkStatus SdkLut::AddOffsets(int16_t* plane, const int16_t* columnOffsets, uint3
     return sdk_status::kOk;
 }
 
-SdkStatus SdkLut::AddOffsetsWide(int32_t* plane, const int32_t* columnOffsets, uint32_t columnCount,
-                                 const int32_t* rowOffsets, uint32_t rowCount, int32_t maximum, int32_t firstColumn,
-                                 int32_t firstRow, int32_t gap) const
+SdkStatus SdkLut::AddOffsetsWide(int32_t* plane, TableView<int32_t> columnOffsets, TableView<int32_t> rowOffsets,
+                                 int32_t maximum, int32_t firstColumn, int32_t firstRow, int32_t gap) const
 {
-    if (Off() || length_ == 0) return sdk_status::kOk;
-    if (plane == nullptr || rowOffsets == nullptr || rowCount == 0) return sdk_status::kMissingBuffer;
-    const bool columns = columnOffsets != nullptr && columnCount != 0;
+    if (Off() || rowOffsets.empty()) return sdk_status::kOk;
+    if (plane == nullptr) return sdk_status::kMissingBuffer;
+    const bool columns = !columnOffsets.empty();
     const int32_t used = std::clamp(width_ - gap, 0, static_cast<int32_t>(width_));
     for (int32_t r = 0; r < rows_; ++r) {
-        const int64_t rowOffset = rowOffsets[ClampIndex(int64_t{firstRow} + r, rowCount)];
+        const int64_t rowOffset = rowOffsets.Clamped(int64_t{firstRow} + r);
         int32_t* row = plane + static_cast<ptrdiff_t>(r) * width_;
         for (int32_t c = 0; c < used; ++c) {
-            const int64_t columnOffset = columns ? columnOffsets[ClampIndex(int64_t{firstColumn} + c, columnCount)] : 0;
+            const int64_t columnOffset = columns ? columnOffsets.Clamped(int64_t{firstColumn} + c) : 0;
             const int64_t sum = int64_t{row[c]} + rowOffset + columnOffset;
             row[c] = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, std::max(maximum, 0)));
         }
@@ -154,19 +150,17 @@ SdkStatus SdkLut::AddOffsetsWide(int32_t* plane, const int32_t* columnOffsets, u
 namespace {
 
 template <bool Signed>
-SdkStatus MosaicTables(int16_t* plane, int32_t width, int32_t rows, int32_t length, const uint16_t* p,
-                       const uint16_t* q, const uint16_t* r)
+SdkStatus MosaicTables(int16_t* plane, int32_t width, int32_t rows, TableView<uint16_t> p, TableView<uint16_t> q,
+                       TableView<uint16_t> r)
 {
-    if (plane == nullptr || p == nullptr || q == nullptr || r == nullptr) return sdk_status::kMissingBuffer;
-    if (length <= 0) return sdk_status::kOk;
+    if (plane == nullptr || p.empty() || q.empty() || r.empty()) return sdk_status::kMissingBuffer;
     for (int32_t y = 0; y < rows; ++y) {
         int16_t* row = plane + static_cast<ptrdiff_t>(y) * width;
-        const uint16_t* evenTable = (y & 1) ? r : q;
-        const uint16_t* oddTable = (y & 1) ? q : p;
+        const TableView<uint16_t>& evenTable = (y & 1) ? r : q;
+        const TableView<uint16_t>& oddTable = (y & 1) ? q : p;
         for (int32_t x = 0; x < width; ++x) {
             const int32_t sample = Signed ? int32_t{row[x]} : int32_t{static_cast<uint16_t>(row[x])};
-            const int32_t index = std::clamp(sample, 0, length - 1);
-            row[x] = static_cast<int16_t>(((x & 1) ? oddTable : evenTable)[index]);
+            row[x] = static_cast<int16_t>(((x & 1) ? oddTable : evenTable).Clamped(sample));
         }
     }
     return sdk_status::kOk;
@@ -174,21 +168,22 @@ SdkStatus MosaicTables(int16_t* plane, int32_t width, int32_t rows, int32_t leng
 
 }  // namespace
 
-SdkStatus SdkLut::ApplyMosaicTables(int16_t* plane, const uint16_t* p, const uint16_t* q, const uint16_t* r) const
+SdkStatus SdkLut::ApplyMosaicTables(int16_t* plane, TableView<uint16_t> p, TableView<uint16_t> q,
+                                    TableView<uint16_t> r) const
 {
     if (Off()) return sdk_status::kOk;
-    return MosaicTables<true>(plane, width_, rows_, length_, p, q, r);
+    return MosaicTables<true>(plane, width_, rows_, p, q, r);
 }
 
-SdkStatus SdkLut::ApplyMosaicTablesUnsigned(int16_t* plane, const uint16_t* p, const uint16_t* q,
-                                            const uint16_t* r) const
+SdkStatus SdkLut::ApplyMosaicTablesUnsigned(int16_t* plane, TableView<uint16_t> p, TableView<uint16_t> q,
+                                            TableView<uint16_t> r) const
 {
     if (Off()) return sdk_status::kOk;
-    return MosaicTables<false>(plane, width_, rows_, length_, p, q, r);
+    return MosaicTables<false>(plane, width_, rows_, p, q, r);
 }
 
 // Walks the plane in 2 x 2 cells: the gain index follows the blocks of the raster, one gain per
-// block of each of the four maps, clamped into the map.
+// block of each of the four maps (a quarter of the table each), clamped into the map.
 template <class Sample, class Store>
 SdkStatus SdkLut::WalkGainMap(const Sample* source, int16_t* destination, int32_t destinationStride,
                               int32_t firstColumn, int32_t firstRow, int32_t maximum, int32_t blockWidth,
@@ -197,11 +192,14 @@ SdkStatus SdkLut::WalkGainMap(const Sample* source, int16_t* destination, int32_
     if (blockWidth == 0 || blockHeight == 0) return sdk_status::kBadMode;
     const int64_t gainsPerRow = (int64_t{std::max(mapWidth, 0)} + blockWidth - 1) / blockWidth;
     const int64_t rounding = int64_t{1} << (shift + 6);
-    const uint16_t* maps[4] = {table_, table_ + length_, table_ + 2 * static_cast<ptrdiff_t>(length_),
-                               table_ + 3 * static_cast<ptrdiff_t>(length_)};
-    auto apply = [&](int32_t y, int32_t x, const uint16_t* map, int64_t index) {
+    const size_t mapLength = table_.size() / 4;
+    const TableView<uint16_t> maps[4] = {TableView<uint16_t>(table_.data(), mapLength),
+                                         TableView<uint16_t>(table_.data() + mapLength, mapLength),
+                                         TableView<uint16_t>(table_.data() + 2 * mapLength, mapLength),
+                                         TableView<uint16_t>(table_.data() + 3 * mapLength, mapLength)};
+    auto apply = [&](int32_t y, int32_t x, const TableView<uint16_t>& map, int64_t index) {
         if (y >= rows_ || x >= width_) return;
-        const int64_t gain = map[ClampIndex(index, length_)];
+        const int64_t gain = map.Clamped(index);
         const int64_t sample = source[static_cast<ptrdiff_t>(y) * width_ + x];
         const int64_t value = std::min<int64_t>((gain * sample + rounding) >> (shift + 7), maximum);
         store(destination[static_cast<ptrdiff_t>(y) * destinationStride + x], value);
@@ -229,13 +227,12 @@ SdkStatus SdkLut::ApplyGainMap(int16_t* plane, int32_t firstColumn, int32_t firs
 {
     if (Off()) return sdk_status::kOk;
     if (plane == nullptr) return sdk_status::kMissingBuffer;
-    if (length_ == 0) {
+    if (table_.size() < 4) {
         const size_t count = Samples();
         for (size_t i = 0; i < count; ++i)
             plane[i] = StoreSigned(std::min<int64_t>((int64_t{plane[i]} + 1) / 8, maximum));
         return sdk_status::kOk;
     }
-    if (table_ == nullptr) return sdk_status::kMissingBuffer;
     if (blockWidth == 0 || blockHeight == 0) return sdk_status::kBadMode;
     int32_t shift = 0;
     if (!HighestBitIndex(unit, shift)) return sdk_status::kFileCorrupt;
@@ -250,12 +247,11 @@ SdkStatus SdkLut::ApplyGainMapWide(const int32_t* source, int16_t* destination, 
     int32_t shift = 0;
     if (!HighestBitIndex(unit, shift)) return sdk_status::kFileCorrupt;
     if (source == nullptr || destination == nullptr) return sdk_status::kMissingBuffer;
-    if (Off() || length_ == 0) {
+    if (Off() || table_.size() < 4) {
         const size_t count = Samples();
         for (size_t i = 0; i < count; ++i) destination[i] = StoreSigned(std::min<int64_t>(source[i] >> shift, maximum));
         return sdk_status::kOk;
     }
-    if (table_ == nullptr) return sdk_status::kMissingBuffer;
     if (blockWidth == 0 || blockHeight == 0) return sdk_status::kBadMode;
     return WalkGainMap(source, destination, width_ + std::max(gap, 0), firstColumn, firstRow, maximum, blockWidth,
                        blockHeight, mapWidth, shift, [](int16_t& out, int64_t value) { out = StoreSigned(value); });
@@ -293,18 +289,19 @@ SdkStatus ScaleSamples(uint16_t* samples, size_t count, double factor, uint16_t 
     return SdkLut::ScaleRational(samples, count, numerator, 1000000, 1, maximum);
 }
 
-double EvaluateTableAt(const uint16_t* table, double x, int32_t lastIndex)
+double EvaluateTableAt(TableView<uint16_t> table, double x)
 {
-    if (table == nullptr || !(x >= 0.0)) return 0.0;
+    if (table.empty() || !(x >= 0.0)) return 0.0;
+    const int32_t lastIndex = table.Count() - 1;
     const double whole = std::trunc(x);
-    if (whole >= lastIndex) return table[std::max(lastIndex, 0)];
-    const auto i = static_cast<int32_t>(whole);
+    if (whole >= lastIndex) return table[static_cast<size_t>(lastIndex)];
+    const auto i = static_cast<size_t>(whole);
     return table[i] + (x - whole) * (static_cast<double>(table[i + 1]) - table[i]);
 }
 
-void EvaluateTableAt3(const uint16_t* table, const double* inputs, double* outputs, int32_t lastIndex)
+void EvaluateTableAt3(TableView<uint16_t> table, const double* inputs, double* outputs)
 {
-    for (int k = 0; k < 3; ++k) outputs[k] = EvaluateTableAt(table, inputs[k], lastIndex);
+    for (int k = 0; k < 3; ++k) outputs[k] = EvaluateTableAt(table, inputs[k]);
 }
 
 }  // namespace TethrixSdk

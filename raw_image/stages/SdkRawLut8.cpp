@@ -16,11 +16,10 @@ constexpr int64_t kFullScale = 4095;
 
 }  // namespace
 
-SdkStatus SdkRawLut8::Setup(int32_t level, const uint16_t* compand, uint32_t compandCount, int32_t rowLength,
-                            int32_t rows)
+SdkStatus SdkRawLut8::Setup(int32_t level, TableView<uint16_t> compand, int32_t rowLength, int32_t rows)
 {
     level_ = std::clamp(level, 0, kMaximumLevel);
-    compand_ = compandCount >= static_cast<uint32_t>(kCodes) ? compand : nullptr;
+    compand_ = compand.Holds(kCodes) ? compand.First(kCodes) : TableView<uint16_t>{};
     rowLength_ = static_cast<uint16_t>(std::clamp(rowLength, 0, 0xFFFF));
     rows_ = static_cast<uint16_t>(std::clamp(rows, 0, 0xFFFF));
     return sdk_status::kOk;
@@ -74,7 +73,7 @@ void SdkRawLut8::BuildDriftTable(DriftTable& table, int32_t level, int64_t gain,
 
 SdkStatus SdkRawLut8::SetGains(uint16_t colour2, uint16_t green, uint16_t colour3)
 {
-    if (compand_ == nullptr) return sdk_status::kMissingBuffer;
+    if (compand_.empty()) return sdk_status::kMissingBuffer;
     const int64_t values[3] = {static_cast<int16_t>(colour2), static_cast<int16_t>(green),
                                static_cast<int16_t>(colour3)};
     const int64_t largest = std::max({values[0], values[1], values[2]});
@@ -87,19 +86,19 @@ SdkStatus SdkRawLut8::SetGains(uint16_t colour2, uint16_t green, uint16_t colour
     if (top < kFullScale && top > 0) {
         for (int64_t& gain : gains) gain = gain * kFullScale / top;
     }
-    BuildDriftTable(masters_[kColour2], level_, gains[0], compand_, kTableMaximum, rows_);
-    BuildDriftTable(masters_[kColour3], level_, gains[2], compand_, kTableMaximum, rows_);
-    BuildDriftTable(masters_[kGreen], level_, gains[1], compand_, kTableMaximum, rows_);
+    BuildDriftTable(masters_[kColour2], level_, gains[0], compand_.data(), kTableMaximum, rows_);
+    BuildDriftTable(masters_[kColour3], level_, gains[2], compand_.data(), kTableMaximum, rows_);
+    BuildDriftTable(masters_[kGreen], level_, gains[1], compand_.data(), kTableMaximum, rows_);
     ++builds_;
     return sdk_status::kOk;
 }
 
 SdkStatus SdkRawLut8::BuildGreyTable()
 {
-    if (compand_ == nullptr) return sdk_status::kMissingBuffer;
+    if (compand_.empty()) return sdk_status::kMissingBuffer;
     const int64_t top = compand_[kCodes - 1];
     const int64_t gain = top >= kFullScale || top == 0 ? kLutUnitGain : 0xFFF00 / top;
-    BuildDriftTable(masters_[kGreen], level_, gain, compand_, kTableMaximum, rows_);
+    BuildDriftTable(masters_[kGreen], level_, gain, compand_.data(), kTableMaximum, rows_);
     ++builds_;
     return sdk_status::kOk;
 }

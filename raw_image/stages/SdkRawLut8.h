@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "raw_image/common/TableView.h"
 #include "raw_image/stages/SdkTableObject.h"
 #include "sdk_base/status/SdkStatus.h"
 
@@ -31,11 +32,11 @@ public:
     };
 
     // True when a companding table has been given.
-    bool IsReady() const override { return compand_ != nullptr; }
+    bool IsReady() const override { return !compand_.empty(); }
 
     // A level of 256 or more is kept as 255. The companding table is the caller's; one with fewer
     // than 256 entries counts as none.
-    SdkStatus Setup(int32_t level, const uint16_t* compand, uint32_t compandCount, int32_t rowLength, int32_t rows);
+    SdkStatus Setup(int32_t level, TableView<uint16_t> compand, int32_t rowLength, int32_t rows);
     SdkStatus SetRowLength(int32_t length);
     SdkStatus SetMode(int32_t mode);
     // The three master tables from a neutral triple; 0x6F0A without a companding table.
@@ -62,7 +63,7 @@ public:
     // How many times the master tables have been built (white balance or grey balance).
     uint32_t BuildCount() const { return builds_; }
 
-    // Fills `table` for one colour: gain in 8.8 fixed point (256 = 1.0).
+    // Fills `table` for one colour from the 256 entries of `compand`: gain in 8.8 fixed point (256 = 1.0).
     static void BuildDriftTable(DriftTable& table, int32_t level, int64_t gain, const uint16_t* compand,
                                 int32_t maximum, int32_t rows);
 
@@ -77,7 +78,7 @@ private:
 
     int32_t mode_ = 0;
     int32_t level_ = 0;
-    const uint16_t* compand_ = nullptr;
+    TableView<uint16_t> compand_;  // 256 entries, or none
     uint16_t rows_ = 0;
     uint16_t rowLength_ = 0;
     std::array<DriftTable, 3> masters_{};

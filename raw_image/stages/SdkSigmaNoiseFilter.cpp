@@ -1,5 +1,6 @@
 #include "raw_image/stages/SdkSigmaNoiseFilter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "raw_image/stages/StripBufferCache.h"
@@ -23,15 +24,16 @@ int32_t FilteredEnd(int32_t size)
 
 SdkStatus SdkSigmaNoiseFilter::Apply(int16_t* strip)
 {
-    if (settings_.tableLength == 0 || !settings_.colour2Table || !settings_.greenTable || !settings_.colour3Table)
+    if (settings_.tableLength == 0 || settings_.colour2Table.empty() || settings_.greenTable.empty() ||
+        settings_.colour3Table.empty())
         return sdk_status::kOk;
     return FilterMosaic(strip, settings_.colour2Table, settings_.greenTable, settings_.colour3Table);
 }
 
-SdkStatus SdkSigmaNoiseFilter::FilterMosaic(int16_t* strip, const uint16_t* colour2Table, const uint16_t* greenTable,
-                                            const uint16_t* colour3Table)
+SdkStatus SdkSigmaNoiseFilter::FilterMosaic(int16_t* strip, TableView<uint16_t> colour2Table,
+                                            TableView<uint16_t> greenTable, TableView<uint16_t> colour3Table)
 {
-    if (!strip || !colour2Table || !greenTable || !colour3Table) return sdk_status::kMissingBuffer;
+    if (!strip || colour2Table.empty() || greenTable.empty() || colour3Table.empty()) return sdk_status::kMissingBuffer;
     const int32_t width = settings_.width;
     const int32_t endRow = FilteredEnd(settings_.height);
     const int32_t endColumn = FilteredEnd(width);
@@ -50,10 +52,11 @@ SdkStatus SdkSigmaNoiseFilter::FilterMosaic(int16_t* strip, const uint16_t* colo
     job.width = width;
     job.firstColumn = kBorder;
     job.endColumn = endColumn;
-    job.colour2Table = colour2Table;
-    job.greenTable = greenTable;
-    job.colour3Table = colour3Table;
-    job.lastIndex = settings_.tableLength - 1;
+    job.colour2Table = colour2Table.data();
+    job.greenTable = greenTable.data();
+    job.colour3Table = colour3Table.data();
+    job.lastIndex =
+        std::min({int32_t{settings_.tableLength}, colour2Table.Count(), greenTable.Count(), colour3Table.Count()}) - 1;
     ForEachRowRange(execution_, kBorder, endRow, [&](int32_t first, int32_t end) {
         NoiseRowsJob range = job;
         range.firstRow = first;

@@ -4,18 +4,21 @@
 // looked up per colour by the sample's value.
 #include <cstdint>
 
+#include "raw_image/common/TableView.h"
 #include "raw_image/stages/StageExecution.h"
 #include "sdk_base/status/SdkStatus.h"
 
 namespace TethrixSdk {
 
 struct SigmaNoiseSettings {
-    uint16_t width = 0;        // samples per strip row
-    uint16_t height = 0;       // strip rows
-    uint16_t tableLength = 0;  // entries of each threshold table; 0 switches the filter off
-    const uint16_t* colour2Table = nullptr;
-    const uint16_t* greenTable = nullptr;
-    const uint16_t* colour3Table = nullptr;
+    uint16_t width = 0;   // samples per strip row
+    uint16_t height = 0;  // strip rows
+    // Entries of each threshold table the filter looks up at most (no more than a table holds); 0
+    // switches the filter off.
+    uint16_t tableLength = 0;
+    TableView<uint16_t> colour2Table;
+    TableView<uint16_t> greenTable;
+    TableView<uint16_t> colour3Table;
 };
 
 class SdkSigmaNoiseFilter {
@@ -36,14 +39,15 @@ public:
         roomSamples_ = samples;
     }
 
-    // 0 without work when the table length is 0 or a table is missing; else FilterMosaic.
+    // 0 without work when the table length is 0 or a table is empty; else FilterMosaic.
     SdkStatus Apply(int16_t* strip);
     // Filters the strip in place. The two outer rows and columns of every side keep their
     // samples; rows and columns are filtered in pairs, so an odd size leaves one more row or
-    // column unfiltered. 0x6F0A for a null strip or table, 0x6F01 (strip unchanged) when the
-    // results cannot be held.
-    SdkStatus FilterMosaic(int16_t* strip, const uint16_t* colour2Table, const uint16_t* greenTable,
-                           const uint16_t* colour3Table);
+    // column unfiltered. A sample's sigma is looked up clamped into the shortest of the tables and
+    // the table length. 0x6F0A for a null strip or an empty table, 0x6F01 (strip unchanged) when
+    // the results cannot be held.
+    SdkStatus FilterMosaic(int16_t* strip, TableView<uint16_t> colour2Table, TableView<uint16_t> greenTable,
+                           TableView<uint16_t> colour3Table);
 
 private:
     SigmaNoiseSettings settings_;

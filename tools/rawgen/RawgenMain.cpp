@@ -180,6 +180,96 @@ bool WriteGpsSeeds(const std::string& folder)
     return ok;
 }
 
+std::vector<uint16_t> Ramp(uint32_t count, uint32_t top)
+{
+    std::vector<uint16_t> values(count);
+    for (uint32_t i = 0; i < count; ++i) values[i] = static_cast<uint16_t>(count > 1 ? i * top / (count - 1) : top);
+    return values;
+}
+
+std::vector<uint32_t> Words(const std::vector<uint16_t>& values) { return {values.begin(), values.end()}; }
+
+// Raw files that reach the tables the other seeds leave out: the thumbnail table tag 2313 chooses
+// (2315), a file's own default tone (2341), short dark tags, three gain maps, looks beyond the
+// first (3611 to 3619 with their transforms 3671 to 3679), a defect count above the entries the
+// tag holds, the tone table a version-2 family-2 file chooses (3144), and a version-3 file whose
+// gray response curve (291) holds a single value, which is refused.
+bool WriteTableSeeds(const std::string& folder, const rawgen::NoiseProfileBuilder& profile,
+                     const std::array<std::vector<rawgen::NoiseProfileBuilder::Knot>, 3>& knots,
+                     const rawgen::SavedSettingsBuilder& settings)
+{
+    bool ok = true;
+    const auto small = [](rawgen::RawFileOptions& o) {
+        o.width = 24;
+        o.height = 16;
+        o.thumbnailWidth = 6;
+        o.thumbnailHeight = 4;
+    };
+    {
+        rawgen::RawFileBuilder raw = rawgen::RawFileBuilder::RawV21();
+        rawgen::RawFileOptions& o = raw.Options();
+        small(o);
+        o.order = rawgen::ByteOrder::II;
+        o.develop.darkRows = {-30};
+        o.develop.darkColumns = std::vector<int16_t>(64, -4);
+        o.develop.gainBlockWidth = o.develop.gainBlockHeight = 8;
+        o.develop.gains = std::vector<uint8_t>(3 * 6, 120);
+        o.develop.noiseRevision = 2;
+        o.develop.noiseKnots = rawgen::NoiseProfileBuilder::KnotBytes(knots, o.order);
+        o.develop.thumbnailTableSelect = 1;
+        o.develop.responseTable = Ramp(256, 4095);
+        o.develop.defaultTone = Ramp(4096, 4095);
+        o.develop.savedSettings = settings.Build();
+        ok = WriteFile(folder + "/raw/v21_tables.tif", raw.Build()) && ok;
+    }
+    {
+        rawgen::RawFileBuilder raw = rawgen::RawFileBuilder::RawV30(true);
+        rawgen::RawFileOptions& o = raw.Options();
+        small(o);
+        o.order = rawgen::ByteOrder::MM;
+        o.model = "TLXA1C";
+        o.develop.darkRows = {-30, -26};
+        o.develop.darkColumns = std::vector<int16_t>(24, -4);
+        o.develop.gainBlockWidth = o.develop.gainBlockHeight = 8;
+        o.develop.gains = std::vector<uint8_t>(4 * 6, 136);
+        o.develop.noiseProfile = profile.ProfileBytes(o.order);
+        o.develop.thumbnailTableSelect = 1;
+        o.develop.responseTable = Ramp(4096, 4095);
+        o.v30.defects = {{1, 0, 7}, {1, 0, 8}, {2, 1, 15}};
+        o.v30.defectCount = 9;
+        raw.MutateTiff([](rawgen::TiffBuilder& t, const rawgen::RawFileLayout& l) {
+            rawgen::TiffIfd& maker = t.Ifd(l.maker);
+            for (uint16_t look = 1; look < 10; ++look) {
+                maker.Add(static_cast<uint16_t>(3610 + look), rawgen::kShort, Words(Ramp(4096 - 256 * look, 4095)));
+                maker.AddRationals(static_cast<uint16_t>(3670 + look), rawgen::DiagonalMatrix(32768 + look, 32768),
+                                   rawgen::kSRational);
+            }
+        });
+        ok = WriteFile(folder + "/raw/v30_tables.tif", raw.Build()) && ok;
+    }
+    {
+        rawgen::RawFileBuilder raw = rawgen::RawFileBuilder::RawV23(0x02020000);
+        rawgen::RawFileOptions& o = raw.Options();
+        small(o);
+        o.order = rawgen::ByteOrder::MM;
+        o.v23.toneChoice3144 = 2;
+        o.v23.matricesB = false;
+        o.develop.noiseProfile = profile.ProfileBytes(o.order);
+        ok = WriteFile(folder + "/raw/v23_tables.tif", raw.Build()) && ok;
+    }
+    {
+        rawgen::RawFileBuilder raw = rawgen::RawFileBuilder::RawV30(false);
+        rawgen::RawFileOptions& o = raw.Options();
+        small(o);
+        raw.MutateTiff([](rawgen::TiffBuilder& t, const rawgen::RawFileLayout& l) {
+            t.Ifd(l.sub1).Remove(291);
+            t.Ifd(l.sub1).Add(291, rawgen::kShort, {4095});
+        });
+        ok = WriteFile(folder + "/raw/v30_gray_response_one.tif", raw.Build()) && ok;
+    }
+    return ok;
+}
+
 // Raw files of the raw classes with their develop tags (dark tables, gains, noise, sharpening and
 // a settings record), settings records and noise data on their own.
 bool WriteRawSeeds(const std::string& folder)
@@ -263,6 +353,7 @@ bool WriteRawSeeds(const std::string& folder)
         o.v30.adjustment = true;
         ok = WriteFile(folder + "/raw/v30_" + std::to_string(lossless ? 1 : 0) + ".tif", raw.Build()) && ok;
     }
+    ok = WriteTableSeeds(folder, profile, knots, settings) && ok;
     ok = WriteFile(folder + "/settings/v3.bin", settings.Build()) && ok;
     settings.version = 1;
     settings.preset = 5;

@@ -64,12 +64,11 @@ TEST(LookTable, FreshTableUsesTheFixedNamesAndIdentity)
 TEST(LookTable, LookNumbersOutsideTheTable)
 {
     SdkLookTable table;
-    uint32_t count = 0;
-    const uint16_t* curve = nullptr;
+    TableView<uint16_t> curve;
     const RationalMatrix* transform = nullptr;
     SdkStatus status = sdk_status::kOk;
     EXPECT_EQ(table.SetLookData(10, {1}), 0x6A02u);
-    EXPECT_EQ(table.GetLookData(10, count, curve), 0x6A02u);
+    EXPECT_EQ(table.GetLookData(10, curve), 0x6A02u);
     EXPECT_EQ(table.SetLookTransform(10, Transform(7)), 0x6A02u);
     EXPECT_EQ(table.GetLookTransform(10, transform), 0x6A02u);
     EXPECT_EQ(table.IsLookValid(10, false), 0x6A02u);
@@ -80,14 +79,13 @@ TEST(LookTable, LookNumbersOutsideTheTable)
 TEST(LookTable, ValidityNeedsACurveAndWithTheCheckAValidTransform)
 {
     SdkLookTable table;
-    uint32_t count = 0;
-    const uint16_t* curve = nullptr;
+    TableView<uint16_t> curve;
     EXPECT_EQ(table.SetLookData(3, {}), 0x6A04u);
-    EXPECT_EQ(table.GetLookData(3, count, curve), 0x6A04u);
+    EXPECT_EQ(table.GetLookData(3, curve), 0x6A04u);
     EXPECT_EQ(table.SetLookTransform(3, nullptr), 0x6A05u);
     ASSERT_EQ(table.SetLookData(3, {0, 100, 4095}), 0u);
-    ASSERT_EQ(table.GetLookData(3, count, curve), 0u);
-    EXPECT_EQ(count, 3u);
+    ASSERT_EQ(table.GetLookData(3, curve), 0u);
+    EXPECT_EQ(curve.size(), 3u);
     EXPECT_EQ(curve[2], 4095);
     EXPECT_EQ(table.IsLookValid(3, false), 0u);
     EXPECT_EQ(table.IsLookValid(3, true), 0x6A05u);

@@ -219,10 +219,9 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
                 EXPECT_EQ(m.Value3604, 17u);
                 EXPECT_EQ(m.Data2317Count, 4096u);
                 EXPECT_EQ(looks.CountLooks(true, true), 1);
-                uint32_t count = 0;
-                const uint16_t* curve = nullptr;
-                ASSERT_EQ(looks.GetLookData(0, count, curve), 0u);
-                EXPECT_EQ(count, 4096u);
+                TableView<uint16_t> curve;
+                ASSERT_EQ(looks.GetLookData(0, curve), 0u);
+                EXPECT_EQ(curve.size(), 4096u);
                 EXPECT_EQ(curve[4095], 4095);
                 SdkLookName name;
                 name.look = 2;
@@ -365,6 +364,54 @@ TEST(TiffReader, NineRationalsMustLieInTheValidBytes)
     (void)probe;
 }
 
+// A matrix, a triple and a look transform are read as whole blocks of rationals, only from an
+// entry that holds the block: one of fewer values, or of other values, is passed over and leaves
+// the block as it was (a matrix absent, its denominators 0; the look its built-in transform),
+// never read past its end.
+TEST(TiffReader, RationalBlocksAreReadOnlyFromEntriesThatHoldThem)
+{
+    struct Case {
+        const char* name;
+        uint16_t tag;
+        uint16_t type;
+        size_t rationals;
+        bool read;
+    };
+    const Case cases[] = {
+        {"matrix of nine rationals", 2020, rawgen::kRational, 9, true},
+        {"matrix of nine signed rationals", 2300, rawgen::kSRational, 9, true},
+        {"matrix of eight rationals", 2020, rawgen::kRational, 8, false},
+        {"matrix of one rational", 2300, rawgen::kRational, 1, false},
+        {"matrix of eighteen longs", 2020, rawgen::kLong, 9, false},
+        {"triple of three rationals", 2120, rawgen::kRational, 3, true},
+        {"triple of two rationals", 2120, rawgen::kRational, 2, false},
+        {"look transform of nine rationals", 3670, rawgen::kSRational, 9, true},
+        {"look transform of eight rationals", 3670, rawgen::kSRational, 8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> pairs;
+        for (size_t i = 0; i < c.rationals; ++i) pairs.insert(pairs.end(), {static_cast<int32_t>(i + 1), 4});
+        TiffBuilder tiff(ByteOrder::MM);
+        TiffIfd& ifd = tiff.AddIfd();
+        if (c.type == rawgen::kLong)
+            ifd.Add(c.tag, rawgen::kLong, std::vector<uint32_t>(pairs.begin(), pairs.end()));
+        else
+            ifd.AddRationals(c.tag, pairs, c.type);
+        ifd.PadToEntries(9);
+        SdkLookTable looks;
+        const Parsed parsed = Parse(tiff.Build(), 8, &looks);
+        ASSERT_EQ(parsed.status, 0u);
+        const RationalMatrix* transform = nullptr;
+        const int32_t denominator = c.tag == 2020                               ? parsed.header.Matrix2020[0][1]
+                                    : c.tag == 2300                             ? parsed.header.Matrix2300[1]
+                                    : c.tag == 2120                             ? parsed.header.Triple2120[0][1]
+                                    : looks.GetLookTransform(0, transform) == 0 ? (*transform)[1]
+                                                                                : 0;
+        EXPECT_EQ(denominator == 4, c.read) << denominator;
+    }
+}
+
 TEST(TiffReader, FileVersionTextIsComparedWithoutChangingTheBuffer)
 {
     struct Case {
@@ -431,13 +478,12 @@ TEST(TiffReader, LookDataFillsTheTableOnlyWhenOneIsGiven)
 
     SdkLookTable looks;
     ASSERT_EQ(Parse(file, 8, &looks).status, 0u);
-    uint32_t count = 0;
-    const uint16_t* curve = nullptr;
-    ASSERT_EQ(looks.GetLookData(0, count, curve), 0u);
-    EXPECT_EQ(count, 3u);
+    TableView<uint16_t> curve;
+    ASSERT_EQ(looks.GetLookData(0, curve), 0u);
+    EXPECT_EQ(curve.size(), 3u);
     EXPECT_EQ(curve[2], 3);
-    ASSERT_EQ(looks.GetLookData(3, count, curve), 0u);
-    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(looks.GetLookData(3, curve), 0u);
+    EXPECT_EQ(curve.size(), 1u);
     EXPECT_EQ(curve[0], 9);
     const RationalMatrix* transform = nullptr;
     ASSERT_EQ(looks.GetLookTransform(1, transform), 0u);

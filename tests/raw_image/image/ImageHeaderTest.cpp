@@ -186,8 +186,7 @@ TEST_F(Family0Header, PipelineIsPrimedWithTheHeader)
     EXPECT_EQ(p.Get<PipelineParam::RasterWidth>(), 64u);
     EXPECT_EQ(p.Get<PipelineParam::RasterHeight>(), 48u);
     EXPECT_EQ(p.Get<PipelineParam::RasterDataBytes>(), 64u * 48u);
-    EXPECT_EQ(p.Get<PipelineParam::CompandTableLength>(), 256u);
-    ASSERT_NE(p.Get<PipelineParam::CompandTable>(), nullptr);
+    ASSERT_EQ(p.Get<PipelineParam::CompandTable>().size(), 256u);
     EXPECT_EQ(p.Get<PipelineParam::CompandTable>()[255], rawgen::Family0CurveValue(255));
     EXPECT_EQ(p.Get<PipelineParam::OutputType>(), 4);
     EXPECT_EQ(p.Get<PipelineParam::SubSample>(), 1);
@@ -196,7 +195,7 @@ TEST_F(Family0Header, PipelineIsPrimedWithTheHeader)
     EXPECT_EQ(thumbnail[2], thumbnail[0] + 16u * 12u);
     EXPECT_EQ(thumbnail[6], 16u);
     EXPECT_EQ(thumbnail[7], 12u);
-    ASSERT_NE(p.Get<PipelineParam::ThumbnailData>().data, nullptr);
+    ASSERT_FALSE(p.Get<PipelineParam::ThumbnailData>().empty());
     EXPECT_NE(p.Get<PipelineParam::RasterPublish>(), nullptr);
     EXPECT_STREQ(p.Get<PipelineParam::CalibrationModel>().data(), "TLXE3 body");
     EXPECT_STREQ(p.Get<PipelineParam::CalibrationFolder>().data(), "/fake/folder");

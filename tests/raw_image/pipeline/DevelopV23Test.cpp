@@ -147,21 +147,13 @@ struct Develop {
         EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::RasterLeadBytes>(kLead));
         EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::RasterDataBytes>(kWidth * kHeight * 2));
         EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::StoredSampleBytes>(2));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::CompandTable>(p.compand.data()));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::CompandTableLength>(static_cast<uint32_t>(p.compand.size())));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::MosaicToneTable>(p.mosaicTone.data()));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::MosaicToneLength>(static_cast<uint32_t>(p.mosaicTone.size())));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::MosaicToneTable2>(p.mosaicTone2.data()));
-        EXPECT_EQ(sdk_status::kOk,
-                  v.Set<PipelineParam::MosaicToneLength2>(static_cast<uint32_t>(p.mosaicTone2.size())));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ToneEncodeTable>(p.encode.data()));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ToneEncodeLength>(static_cast<uint32_t>(p.encode.size())));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ToneDecodeTable>(p.decode.data()));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ToneDecodeLength>(static_cast<uint32_t>(p.decode.size())));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ColorLimit>(p.outputTone.data()));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::SampleLevels>(static_cast<uint32_t>(p.outputTone.size())));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ColorParamA>(p.colourOutput.data()));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ColorParamB>(static_cast<uint32_t>(p.colourOutput.size())));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::CompandTable>(p.compand));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::MosaicToneTable>(p.mosaicTone));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::MosaicToneTable2>(p.mosaicTone2));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ToneEncodeTable>(p.encode));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ToneDecodeTable>(p.decode));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ColorLimit>(p.outputTone));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ColorParamA>(p.colourOutput));
         EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ColorBlockA>(Matrix(p.colourA)));
         EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::ColorBlockB>(Matrix(p.colourB)));
         EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::WhiteBalance>(
@@ -180,9 +172,9 @@ struct Develop {
         EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::SharpenParam5>(p.coring[3]));
         EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::SharpenParam6>(p.coring[4]));
         EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::NoiseLevel>(static_cast<uint16_t>(p.noise[1].size())));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::NoiseParam1>(p.noise[0].empty() ? nullptr : p.noise[0].data()));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::NoiseParam2>(p.noise[1].empty() ? nullptr : p.noise[1].data()));
-        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::NoiseParam3>(p.noise[2].empty() ? nullptr : p.noise[2].data()));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::NoiseParam1>(p.noise[0]));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::NoiseParam2>(p.noise[1]));
+        EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::NoiseParam3>(p.noise[2]));
         WhiteBalanceRecord balance{};
         balance.preset = p.balanceMode;
         EXPECT_EQ(sdk_status::kOk, v.Set<PipelineParam::BalanceSettings>(balance));
@@ -316,7 +308,7 @@ TEST(DevelopV23, ProgressTablesKeptAndBalanceModes)
     EXPECT_TRUE(out == expected.image);
     std::vector<uint16_t> curve;
     ASSERT_EQ(refmodels::RefComposeToneCurve(scene.params, curve), 0u);
-    EXPECT_TRUE(std::equal(curve.begin(), curve.end(), develop.pipeline.ComposedCurve()));
+    EXPECT_TRUE(std::equal(curve.begin(), curve.end(), develop.pipeline.ComposedCurve().begin()));
 
     // A stop at the third report: only the strips before it were delivered.
     ProgressProbe stop;

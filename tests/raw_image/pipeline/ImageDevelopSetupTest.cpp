@@ -20,7 +20,7 @@ namespace {
 
 class ImageDevelopSetup : public rawiotest::ImageTest {};
 
-std::vector<uint16_t> TableOf(const uint16_t* table, uint32_t count) { return {table, table + count}; }
+std::vector<uint16_t> TableOf(TableView<uint16_t> table) { return {table.begin(), table.end()}; }
 
 TEST_F(ImageDevelopSetup, HeaderReadBuildsTheToneAndOutputTablesOfTheCameraLine)
 {
@@ -33,22 +33,20 @@ TEST_F(ImageDevelopSetup, HeaderReadBuildsTheToneAndOutputTablesOfTheCameraLine)
         const int32_t line = family0::CameraLine(width, height);
         const family0::LineSettings& settings = family0::BuiltIn(line);
         const uint32_t stop = family0::Packed({4095, settings.points[4][1]});
-        ASSERT_EQ(p.Get<PipelineParam::SampleLevels>(), 0x8000u);
+        ASSERT_EQ(p.Get<PipelineParam::ColorLimit>().size(), 0x8000u);
         EXPECT_EQ(
-            TableOf(p.Get<PipelineParam::ColorLimit>(), 0x8000),
+            TableOf(p.Get<PipelineParam::ColorLimit>()),
             refmodels::RefFilmCurve(0x8000, settings.points[4][1], family0::Packed(settings.points[0]),
                                     family0::Packed(settings.points[1]), family0::Packed(settings.points[3]), stop));
-        ASSERT_EQ(p.Get<PipelineParam::ColorParamB>(), 4096u);
-        EXPECT_EQ(TableOf(p.Get<PipelineParam::ColorParamA>(), 4096),
-                  refmodels::RefGammaTable(4096, 0xFFFF, settings.gamma));
+        ASSERT_EQ(p.Get<PipelineParam::ColorParamA>().size(), 4096u);
+        EXPECT_EQ(TableOf(p.Get<PipelineParam::ColorParamA>()), refmodels::RefGammaTable(4096, 0xFFFF, settings.gamma));
         EXPECT_EQ(p.Get<PipelineParam::MaxSampleValue>(), 4095);
         EXPECT_NE(p.MainUnpackStage(), nullptr);
         EXPECT_NE(p.CalibrationStage(), nullptr);
 
         ASSERT_EQ(opened.image->SetSaturationMode(1), 0u);
         int32_t built = 0;
-        EXPECT_EQ(TableOf(p.Get<PipelineParam::ColorLimit>(), 0x8000),
-                  refmodels::RefGammaCurve(line, 0x8000, 4095, built));
+        EXPECT_EQ(TableOf(p.Get<PipelineParam::ColorLimit>()), refmodels::RefGammaCurve(line, 0x8000, 4095, built));
         EXPECT_EQ(p.Get<PipelineParam::MaxSampleValue>(), built);
         EXPECT_EQ(p.Get<PipelineParam::ColorPath>(), 1);
 

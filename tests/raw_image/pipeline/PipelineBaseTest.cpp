@@ -286,8 +286,8 @@ TEST(StageModeTable, ToneTablesAreRampsOfTheLargestSample)
     ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::MaxSampleValue>(uint16_t{4095}));
     SdkLut lut;
     ASSERT_EQ(pipeline.PrepareToneTable(lut, 0), 0u);
-    EXPECT_EQ(lut.Length(), 4096);
-    EXPECT_EQ(std::vector<uint16_t>(lut.Table(), lut.Table() + 4096), refmodels::RefRamp(4096, 0xFFFF, 1.0));
+    EXPECT_EQ(lut.Table().size(), 4096u);
+    EXPECT_EQ(std::vector<uint16_t>(lut.Table().begin(), lut.Table().end()), refmodels::RefRamp(4096, 0xFFFF, 1.0));
     SdkLut off;
     ASSERT_EQ(pipeline.PrepareToneTable(off, 2), 0u);
     EXPECT_EQ(off.Mode(), 2);
@@ -607,8 +607,7 @@ TEST_F(PipelineBase, ASensorKindOutsideTheThreeHasNoStagesAndRendersNothing)
     SdkImagePipeline pipeline;
     ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::SensorKind>(3));
     std::vector<uint16_t> curve(256, 100);
-    ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::CompandTableLength>(256u));
-    ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::CompandTable>(curve.data()));
+    ASSERT_EQ(sdk_status::kOk, pipeline.Set<PipelineParam::CompandTable>(curve));
     EXPECT_EQ(pipeline.CreateStages(), 0x6F0Bu);
     StripSink sink(1 << 16);
     SdkImageBuffer record = sink.Record();

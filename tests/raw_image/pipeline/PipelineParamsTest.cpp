@@ -40,7 +40,7 @@ TEST(PipelineParams, EverySlotStartsAtZeroButTheSubSampleFactor)
     EXPECT_EQ(pipeline.Get<PipelineParam::SubSample>(), 1);
     EXPECT_EQ(pipeline.Get<PipelineParam::OutputType>(), 0);
     EXPECT_EQ(pipeline.Get<PipelineParam::Rotation>(), 0.0f);
-    EXPECT_EQ(pipeline.Get<PipelineParam::CompandTable>(), nullptr);
+    EXPECT_TRUE(pipeline.Get<PipelineParam::CompandTable>().empty());
     EXPECT_EQ(pipeline.Get<PipelineParam::ColorBlockA>(), RationalMatrix{});
     EXPECT_EQ(pipeline.Get<PipelineParam::CalibrationFileName>().length, 0u);
 }

@@ -101,8 +101,7 @@ TEST(V21Pipeline, BalanceTablesAreBuiltOncePerNeutralTriple)
     SdkPipelineV21 p;
     std::vector<uint16_t> compand(4096);
     for (uint32_t i = 0; i < 4096; ++i) compand[i] = static_cast<uint16_t>(i / 2);
-    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::CompandTable>(compand.data()));
-    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::CompandTableLength>(4096u));
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::CompandTable>(compand));
     float g[3] = {};
     ASSERT_EQ(p.ComputeBalanceGains(1000, 2000, 500, g[0], g[1], g[2], false), 0u);
     EXPECT_EQ(std::vector<float>(g, g + 3), (std::vector<float>{2.0f, 1.0f, 4.0f}));
@@ -111,20 +110,20 @@ TEST(V21Pipeline, BalanceTablesAreBuiltOncePerNeutralTriple)
     EXPECT_EQ(p.ComputeBalanceGains(0, 2000, 500, g[0], g[1], g[2], false), 0x6F14u);
     EXPECT_EQ(p.ComputeBalanceGains(1, 2000, 500, g[0], g[1], g[2], true), 0x6F14u) << "1 maps to 0";
 
-    SdkLut stage;
-    ASSERT_EQ(p.PrepareBalanceTables(stage, {1000, 2000, 500}, 4096, 4095, false), 0u);
+    ASSERT_EQ(p.PrepareBalanceTables({1000, 2000, 500}, 4096, 4095, false), 0u);
     EXPECT_EQ(p.BalanceBuilds(), 1u);
-    EXPECT_EQ(refmodels::RefRamp(4096, 4095, 4.0), std::vector<uint16_t>(p.BalanceTable(2), p.BalanceTable(2) + 4096));
+    EXPECT_EQ(refmodels::RefRamp(4096, 4095, 4.0),
+              std::vector<uint16_t>(p.BalanceTable(2).begin(), p.BalanceTable(2).end()));
     EXPECT_EQ(p.BalanceTable(2)[1000], 4000);
     EXPECT_EQ(p.BalanceTable(2)[1024], 4095);
-    ASSERT_EQ(p.PrepareBalanceTables(stage, {1000, 2000, 500}, 4096, 4095, false), 0u);
+    ASSERT_EQ(p.PrepareBalanceTables({1000, 2000, 500}, 4096, 4095, false), 0u);
     EXPECT_EQ(p.BalanceBuilds(), 1u) << "the same triple: the tables are current";
-    EXPECT_EQ(p.PrepareBalanceTables(stage, {1000, 0, 500}, 4096, 4095, false), 0x6F14u);
-    ASSERT_EQ(p.PrepareBalanceTables(stage, {1000, 2000, 500}, 4096, 4095, false), 0u);
+    EXPECT_EQ(p.PrepareBalanceTables({1000, 0, 500}, 4096, 4095, false), 0x6F14u);
+    ASSERT_EQ(p.PrepareBalanceTables({1000, 2000, 500}, 4096, 4095, false), 0u);
     EXPECT_EQ(p.BalanceBuilds(), 1u) << "a failed build leaves the cached triple";
     // What the triple is taken through is part of the tables: a new compand table rebuilds them.
-    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::CompandTable>(compand.data()));
-    ASSERT_EQ(p.PrepareBalanceTables(stage, {1000, 2000, 500}, 4096, 4095, true), 0u);
+    ASSERT_EQ(sdk_status::kOk, p.Set<PipelineParam::CompandTable>(compand));
+    ASSERT_EQ(p.PrepareBalanceTables({1000, 2000, 500}, 4096, 4095, true), 0u);
     EXPECT_EQ(p.BalanceBuilds(), 2u);
 }
 

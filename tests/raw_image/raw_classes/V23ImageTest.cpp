@@ -50,9 +50,9 @@ RawFileBuilder File(uint32_t version, const std::function<void(RawFileOptions&)>
 }
 
 template <typename T>
-std::vector<T> View(const T* data, uint32_t count)
+std::vector<T> View(TableView<T> table)
 {
-    return data == nullptr ? std::vector<T>{} : std::vector<T>(data, data + count);
+    return std::vector<T>(table.begin(), table.end());
 }
 
 // X (as ratios) times the numerators of C, over C's first denominator, with the row sums of C: the
@@ -129,16 +129,16 @@ TEST_F(V23Image, AVersionOneFileTakesEveryTableFromTheClass)
     const SdkImageV23& image = Image(opened);
     const PipelineParams& p = Pipe(opened).Params();
     EXPECT_TRUE(image.BuiltinTables());
-    EXPECT_EQ(View(p.CurveBytes3100, p.CurveLength3100), v23_tables::Curve3100());
-    EXPECT_EQ(View(p.MosaicToneTable, p.MosaicToneLength), v23_tables::MosaicTone());
-    EXPECT_EQ(View(p.MosaicToneTable2, p.MosaicToneLength2), v23_tables::MosaicToneInverse());
-    EXPECT_EQ(View(p.ToneEncodeTable, p.ToneEncodeLength), v23_tables::ToneEncode());
-    EXPECT_EQ(View(p.ToneDecodeTable, p.ToneDecodeLength), v23_tables::ToneDecode());
-    EXPECT_EQ(View(p.ColorParamA, p.ColorParamB), v23_tables::ColourOutput());
-    EXPECT_EQ(p.ToneDecodeLength, 3613u);
-    EXPECT_EQ(p.CurveLength3100, 1024u);
+    EXPECT_EQ(View(p.CurveBytes3100), v23_tables::Curve3100());
+    EXPECT_EQ(View(p.MosaicToneTable), v23_tables::MosaicTone());
+    EXPECT_EQ(View(p.MosaicToneTable2), v23_tables::MosaicToneInverse());
+    EXPECT_EQ(View(p.ToneEncodeTable), v23_tables::ToneEncode());
+    EXPECT_EQ(View(p.ToneDecodeTable), v23_tables::ToneDecode());
+    EXPECT_EQ(View(p.ColorParamA), v23_tables::ColourOutput());
+    EXPECT_EQ(p.ToneDecodeTable.size(), 3613u);
+    EXPECT_EQ(p.CurveBytes3100.size(), 1024u);
     // Without tag 3144 the tone choice is 0: the model's second tone table.
-    EXPECT_EQ(View(p.ColorLimit, p.SampleLevels), v23_tables::SecondToneTable(13));
+    EXPECT_EQ(View(p.ColorLimit), v23_tables::SecondToneTable(13));
     EXPECT_EQ(image.ToneChoice(), 0);
     EXPECT_EQ(image.DefaultToneTable(), builtin_tables::Tone(builtin_tables::ToneTable::B));
 
@@ -174,15 +174,15 @@ TEST_F(V23Image, AVersionTwoFileHandsItsOwnTables)
     const PipelineParams& p = Pipe(opened).Params();
     EXPECT_FALSE(image.BuiltinTables());
     const Table curve = rawgen::V23Table(3100, true);
-    EXPECT_EQ(View(p.CurveBytes3100, p.CurveLength3100), std::vector<uint8_t>(curve.begin(), curve.end()));
-    EXPECT_EQ(View(p.MosaicToneTable, p.MosaicToneLength), rawgen::V23Table(3606, true));
-    EXPECT_EQ(View(p.MosaicToneTable2, p.MosaicToneLength2), rawgen::V23Table(3605, true));
-    EXPECT_EQ(View(p.ToneEncodeTable, p.ToneEncodeLength), rawgen::V23Table(3608, true));
-    EXPECT_EQ(View(p.ToneDecodeTable, p.ToneDecodeLength), rawgen::V23Table(3609, true));
-    EXPECT_EQ(View(p.ColorParamA, p.ColorParamB), rawgen::V23Table(3607, true));
+    EXPECT_EQ(View(p.CurveBytes3100), std::vector<uint8_t>(curve.begin(), curve.end()));
+    EXPECT_EQ(View(p.MosaicToneTable), rawgen::V23Table(3606, true));
+    EXPECT_EQ(View(p.MosaicToneTable2), rawgen::V23Table(3605, true));
+    EXPECT_EQ(View(p.ToneEncodeTable), rawgen::V23Table(3608, true));
+    EXPECT_EQ(View(p.ToneDecodeTable), rawgen::V23Table(3609, true));
+    EXPECT_EQ(View(p.ColorParamA), rawgen::V23Table(3607, true));
     // Tag 3144 of 2 chooses the file's tone table 3610.
     EXPECT_EQ(image.ToneChoice(), 1);
-    EXPECT_EQ(View(p.ColorLimit, p.SampleLevels), rawgen::V23Table(3610, true));
+    EXPECT_EQ(View(p.ColorLimit), rawgen::V23Table(3610, true));
     EXPECT_EQ(p.MosaicThresholdH, 600);
     EXPECT_EQ(p.MosaicThresholdV, 520);
     const ToneSettings& tone = image.Adjustment();
@@ -440,7 +440,7 @@ TEST_F(V23Image, TablesAreBuiltAgainAfterEveryChange)
     ASSERT_EQ(pipe.RenderThumbnail(thumbnail.data()), 0u);
     ASSERT_EQ(image.SelectToneCurve(1), 0u);
     EXPECT_EQ(image.Adjustment().curveDirty, 1);
-    EXPECT_EQ(View(pipe.Params().ColorLimit, pipe.Params().SampleLevels), rawgen::V23Table(3610, true));
+    EXPECT_EQ(View(pipe.Params().ColorLimit), rawgen::V23Table(3610, true));
 }
 
 TEST_F(V23Image, StoredCodesAreDecodedWithoutSwapOrShift)
@@ -470,25 +470,25 @@ TEST_F(V23Image, StoredCodesAreDecodedWithoutSwapOrShift)
 // What the image hands its pipeline, as the reference develop takes it.
 refmodels::V23Params ModelParams(const PipelineParams& p)
 {
-    const auto table = [](const uint16_t* data, uint32_t count) { return View(data, count); };
+    const auto table = [](TableView<uint16_t> entries) { return View(entries); };
     refmodels::V23Params m;
     m.model = p.ModelCode;
     m.variantB = p.ModelCode == 13;
-    m.compand = table(p.CompandTable, p.CompandTableLength);
-    m.mosaicTone = table(p.MosaicToneTable, p.MosaicToneLength);
-    m.mosaicTone2 = table(p.MosaicToneTable2, p.MosaicToneLength2);
-    m.encode = table(p.ToneEncodeTable, p.ToneEncodeLength);
-    m.decode = table(p.ToneDecodeTable, p.ToneDecodeLength);
-    m.outputTone = table(p.ColorLimit, p.SampleLevels);
-    m.colourOutput = table(p.ColorParamA, p.ColorParamB);
+    m.compand = table(p.CompandTable);
+    m.mosaicTone = table(p.MosaicToneTable);
+    m.mosaicTone2 = table(p.MosaicToneTable2);
+    m.encode = table(p.ToneEncodeTable);
+    m.decode = table(p.ToneDecodeTable);
+    m.outputTone = table(p.ColorLimit);
+    m.colourOutput = table(p.ColorParamA);
     const ToneSettings& tone = *p.ToneSettingsBlock;
     m.tone = {tone.referenceOverride, tone.chromaOffset1,  tone.chromaOffset2,
               tone.blackPoint,        tone.referenceLevel, tone.whitePoint};
     m.balanceMode = p.BalanceSettings.preset;
     m.whiteBalance = p.WhiteBalance;
     for (size_t k = 0; k < 3; ++k) {
-        const uint16_t* noise = k == 0 ? p.NoiseParam1 : k == 1 ? p.NoiseParam2 : p.NoiseParam3;
-        m.noise[k] = table(noise, noise != nullptr ? p.NoiseLevel : 0);
+        const TableView<uint16_t>& noise = k == 0 ? p.NoiseParam1 : k == 1 ? p.NoiseParam2 : p.NoiseParam3;
+        m.noise[k] = table(noise.First(p.NoiseLevel));
     }
     m.flatThreshold = p.MosaicFlatThreshold;
     m.thresholdH = p.MosaicThresholdH;

@@ -473,15 +473,14 @@ TEST_F(V30Class, LooksTypesTagsAndDarkTables)
     EXPECT_EQ(image.SetExtension(21, 3, 0, 0, 0, 0), 0x6F0D) << "a look the file lacks";
     EXPECT_EQ(image.SetExtension(21, 0, 0, 0, 0, 0), 0);
     const PipelineParams& p = image.Pipeline()->Params();
-    EXPECT_EQ(p.SampleLevels, 4096u) << "the look's curve is the tone curve";
+    EXPECT_EQ(p.ColorLimit.size(), 4096u) << "the look's curve is the tone curve";
     EXPECT_EQ(p.BalanceTableMax, 4095);
 
     // Rows: the line from the first to the last value, times 8; ten columns: their mean times 8.
     EXPECT_EQ(image.WideDarkRows(), (std::vector<int32_t>{-320, -240}));
     EXPECT_EQ(image.WideDarkColumns(), std::vector<int32_t>(10, -48));
-    EXPECT_EQ(p.RowOffsetsWide, image.WideDarkRows().data());
-    EXPECT_EQ(p.OffsetEnable, 2);
-    EXPECT_EQ(p.LinearTable, image.LinearTable().data());
+    EXPECT_EQ(p.RowOffsetsWide, TableView<int32_t>(image.WideDarkRows()));
+    EXPECT_EQ(p.LinearTable, TableView<int32_t>(image.LinearTable()));
     EXPECT_EQ(p.LinearLimit, 32760) << "sensitivity equal to the exposure index";
     EXPECT_EQ(image.LinearTable()[4095], 32760);
 

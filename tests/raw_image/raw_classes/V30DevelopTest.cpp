@@ -32,9 +32,9 @@ using rawgen::RawFileOptions;
 using testsupport::Pool;
 
 template <class T>
-std::vector<T> CopyOfTable(const T* data, size_t count)
+std::vector<T> CopyOfTable(TableView<T> table)
 {
-    return data == nullptr ? std::vector<T>{} : std::vector<T>(data, data + count);
+    return std::vector<T>(table.begin(), table.end());
 }
 
 // The reference develop's parameters: what the opening handed the pipeline.
@@ -42,20 +42,19 @@ refmodels::V30Params FromPipeline(const PipelineParams& p)
 {
     refmodels::V30Params r;
     r.mosaic = p.MosaicData != 0;
-    r.linear = CopyOfTable(p.LinearTable, p.CompandTableLength);
+    r.linear = CopyOfTable(p.LinearTable);
     r.linearLimit = p.LinearLimit;
-    r.rowOffsets = CopyOfTable(p.RowOffsetsWide, static_cast<size_t>(std::max(p.OffsetEnable, 0)));
-    r.columnOffsets = CopyOfTable(p.ColumnOffsetsWide.data, p.ColumnOffsetsWide.count);
+    r.rowOffsets = CopyOfTable(p.RowOffsetsWide);
+    r.columnOffsets = CopyOfTable(p.ColumnOffsetsWide);
     r.precisionScale = p.PrecisionScale;
     r.gainBlockWidth = p.GainBlockWidth;
     r.gainBlockHeight = p.GainBlockHeight;
-    r.gains = CopyOfTable(p.GainTable, 4 * size_t{p.GainTableLength});
-    r.noise = {CopyOfTable(p.NoiseParam1, p.NoiseLevel), CopyOfTable(p.NoiseParam2, p.NoiseLevel),
-               CopyOfTable(p.NoiseParam3, p.NoiseLevel)};
+    r.gains = CopyOfTable(p.GainTable);
+    r.noise = {CopyOfTable(p.NoiseParam1.First(p.NoiseLevel)), CopyOfTable(p.NoiseParam2.First(p.NoiseLevel)),
+               CopyOfTable(p.NoiseParam3.First(p.NoiseLevel))};
     r.whiteBalance = {p.WhiteBalance[0], p.WhiteBalance[1], p.WhiteBalance[2]};
     r.balanceMax = p.BalanceTableMax;
-    if (p.ThumbnailTableSelect == 0 && p.BalanceLinear == 0)
-        r.neutralCurve = CopyOfTable(p.CompandTable, p.CompandTableLength);
+    if (p.ThumbnailTableSelect == 0 && p.BalanceLinear == 0) r.neutralCurve = CopyOfTable(p.CompandTable);
     r.flatThreshold = p.MosaicFlatThreshold;
     r.sharpenAmount = p.SharpenAmount;
     r.sharpenPreset = p.SharpenPreset;
@@ -74,8 +73,8 @@ refmodels::V30Params FromPipeline(const PipelineParams& p)
     }
     r.colourA = p.ColorBlockA;
     r.colourB = p.ColorBlockB;
-    r.toneTable = CopyOfTable(p.ColorLimit, p.SampleLevels);
-    r.outputTable = CopyOfTable(p.ColorParamA, p.ColorParamB);
+    r.toneTable = CopyOfTable(p.ColorLimit);
+    r.outputTable = CopyOfTable(p.ColorParamA);
     r.outputScale = p.OutputScale;
     r.developOption = p.DevelopOption;
     r.outputType = p.OutputType;

@@ -242,11 +242,11 @@ TEST_F(WhiteBalance, ToneCurveChoiceAndItsMatrix)
     ASSERT_EQ(opened.status, 0u);
     SdkImageV21& image = V21(opened);
     const PipelineParams& p = Pipeline(opened).Params();
-    EXPECT_EQ(p.SampleLevels, 4096u);
+    EXPECT_EQ(p.ColorLimit.size(), 4096u);
     EXPECT_EQ(p.ColorPath, 0);
     ASSERT_EQ(image.SetExtension(21, 1, 0, 0, 0, 0), 0);
     EXPECT_EQ(p.ColorPath, 1);
-    EXPECT_EQ(p.ColorLimit, image.DefaultToneTable().data());
+    EXPECT_EQ(p.ColorLimit, TableView<uint16_t>(image.DefaultToneTable()));
     int32_t choice = -1;
     EXPECT_EQ(image.GetExtension(21, &choice), 0);
     EXPECT_EQ(choice, 1);

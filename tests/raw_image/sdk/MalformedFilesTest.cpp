@@ -1,7 +1,7 @@
 // Malformed and edge-case raw files as a client of libtethrixsdk.so meets them: each is opened
-// and, when it opens, its raster loaded and the image rendered; each answers its status within a
-// second, and no count, offset or size taken from the file makes the library hold more memory than
-// the file's raster could need.
+// and, when it opens, its raster loaded, the image rendered and its thumbnail drawn; each answers
+// its status within a second, and no count, offset or size taken from the file makes the library
+// hold more memory than the file's raster could need, or read outside a table of the file.
 // Writes the library refuses leave the file's bytes as they were.
 #include <gtest/gtest.h>
 
@@ -112,6 +112,7 @@ protected:
         int32_t open = -1;
         int32_t load = -1;
         int32_t render = -1;
+        int32_t thumbnail = -1;
         std::chrono::milliseconds time{};
         uint64_t peak = 0;  // bytes held beyond what was held before the open
     };
@@ -136,6 +137,8 @@ protected:
             Bytes out(static_cast<size_t>(rowBytes) * std::min<uint32_t>(rows, 64));
             SdkImageBuffer record{out.data(), static_cast<uint32_t>(out.size()), 0, out.data(), &SameBuffer};
             outcome.render = DCGetImage(&image, &record, nullptr);
+            Bytes thumbnail(uint64_t{image.geometry.thumbnailBytes} + 1024);
+            outcome.thumbnail = DCGetThumbnail(&image, thumbnail.data());
             EXPECT_EQ(DCCloseImage(&image), 0);
         }
         outcome.time = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -178,6 +181,12 @@ TEST_F(MalformedFiles, EachAnswersItsStatusQuicklyWithinItsRastersMemory)
         {"V30: defect list 2311 past the end",
          built(InMaker(V30WithDefects(), [](TiffIfd& m) { m.PointValueAt(2311, 0x7FFFFF00u); })), v21Raster, 0x6002,
          -1},
+        // The gray response curve maps every stored 12-bit sample: one value of it is no table.
+        {"V30: gray response curve 291 of one value", built(InRawIfd(RawFileBuilder::RawV30(false), [](TiffIfd& i) {
+             i.Remove(291);
+             i.Add(291, rawgen::kShort, {4095});
+         })),
+         v21Raster, 0x6002, -1},
         {"V21: gains 2404 counted 0x7FFFFFFF",
          built(InMaker(V21WithGains(), [](TiffIfd& m) { m.WriteCount(2404, 0x7FFFFFFFu); })), v21Raster, 0x6002, -1},
         {"V21: gains 2404 past the end",
@@ -242,6 +251,7 @@ TEST_F(MalformedFiles, EachAnswersItsStatusQuicklyWithinItsRastersMemory)
             EXPECT_EQ(outcome.load, c.load);
         }
         if (c.open == 0 && c.render == 0) {
+            EXPECT_EQ(outcome.thumbnail, 0) << "a file that renders draws its thumbnail";
             EXPECT_GE(outcome.peak, c.raster) << "a render holds the raster, and the meter sees it";
         }
         EXPECT_LT(outcome.time, kTimeLimit);

@@ -58,10 +58,8 @@ struct StageUnderTest {
         c.matrixBlockB = kSecond;
         c.firstMatrixLimit = 0x7FFF;
         c.colorPlanes = colorPlanes;
-        c.channelTables[0] = c.channelTables[1] = c.channelTables[2] = channel.data();
-        c.channelTableLength = static_cast<uint32_t>(channel.size());
-        c.outputTable = output.data();
-        c.outputLevels = static_cast<int32_t>(output.size());
+        c.channelTables[0] = c.channelTables[1] = c.channelTables[2] = channel;
+        c.outputTable = output;
     }
 
     refmodels::ColourModel Model() const
@@ -123,7 +121,7 @@ TEST(ColorConvertStage, ModeZeroWithAZeroGreenTakesTheTableOfZero)
     setup.stage.Settings().matrixBlockA = Over32({32, 0, 0, 0, 0, 0, 0, 0, 32});
     setup.stage.Settings().matrixBlockB = Over32({32, 0, 0, 0, 32, 0, 0, 0, 32});
     setup.output = Ramp(4096, 4095);
-    setup.stage.Settings().outputTable = setup.output.data();
+    setup.stage.Settings().outputTable = setup.output;
     ASSERT_EQ(setup.stage.Prepare(), 0u);
     Plane a = {100}, b = {555}, c = {300};
     ASSERT_EQ(setup.stage.Apply(a.data(), b.data(), c.data(), nullptr), 0u);
@@ -136,8 +134,7 @@ TEST(ColorConvertStage, ModeOneTouchesOnlyTheSecondPlaneInsideTheMargins)
 {
     StageUnderTest setup(1, 2, 1, 1, 0);
     setup.channel = {5, 6, 7};  // shorter than the samples that index it
-    setup.stage.Settings().channelTables[1] = setup.channel.data();
-    setup.stage.Settings().channelTableLength = 3;
+    setup.stage.Settings().channelTables[1] = setup.channel;
     ASSERT_EQ(setup.stage.Prepare(), 0u);
     EXPECT_EQ(setup.stage.FirstMatrix(), nullptr);
     Plane p1 = {9, 9, 9, 9}, p2 = {1, 1, 2000, 1}, p3 = {9, 9, 9, 9};

@@ -54,7 +54,7 @@ TEST(RawLut8, NeutralValuesGiveGainsByTheLargestAndRescaleToFullScale)
 {
     const Compand full = Linear(4095);
     SdkRawLut8 lut;
-    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, full.data(), 256, 64, 48));
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, full, 64, 48));
     ASSERT_EQ(lut.SetGains(100, 200, 400), 0u);
     // Gains 1024, 512 and 256 for colour 2, green and colour 3.
     EXPECT_EQ(lut.Master(0).entries[10], std::min(32767, full[10] * 1024 / 256));
@@ -63,7 +63,7 @@ TEST(RawLut8, NeutralValuesGiveGainsByTheLargestAndRescaleToFullScale)
     EXPECT_EQ(lut.Master(0).entries[255], 16380);
 
     const Compand dim = Linear(2047);
-    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, dim.data(), 256, 64, 48));
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, dim, 64, 48));
     ASSERT_EQ(lut.SetGains(100, 200, 400), 0u);
     EXPECT_EQ(lut.Master(2).entries[255], 2047 * (256 * 4095 / 2047) / 256) << "rescaled so code 255 reaches 4095";
     ASSERT_EQ(sdk_status::kOk, lut.BuildGreyTable());
@@ -74,7 +74,7 @@ TEST(RawLut8, NeutralValuesGiveGainsByTheLargestAndRescaleToFullScale)
          {std::array<uint16_t, 3>{145, 233, 97}, std::array<uint16_t, 3>{240, 240, 240},
           std::array<uint16_t, 3>{0, 5, 5}, std::array<uint16_t, 3>{40000, 100, 1}}) {
         const Compand curve = CurveOfFiles();
-        ASSERT_EQ(sdk_status::kOk, lut.Setup(3, curve.data(), 256, 64, 4000));
+        ASSERT_EQ(sdk_status::kOk, lut.Setup(3, curve, 64, 4000));
         ASSERT_EQ(lut.SetGains(neutral[0], neutral[1], neutral[2]), 0u);
         const refmodels::DriftTables model = refmodels::RefBalanceTables(curve, 3, 4000, neutral);
         for (int colour = 0; colour < 3; ++colour) {
@@ -90,14 +90,14 @@ TEST(RawLut8, LevelsAndRowSteps)
 {
     const Compand full = Linear(4095);
     SdkRawLut8 lut;
-    ASSERT_EQ(sdk_status::kOk, lut.Setup(300, full.data(), 256, 8, 4000));
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(300, full, 8, 4000));
     EXPECT_EQ(lut.Level(), 255);
-    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, full.data(), 256, 8, 4000));
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, full, 8, 4000));
     ASSERT_EQ(sdk_status::kOk, lut.SetGains(100, 100, 100));
     EXPECT_EQ(lut.Master(1).rowStep, 0xFFFFu);
 
     // Level 16 at unit gain over 4000 rows: one unit every 250 rows.
-    ASSERT_EQ(sdk_status::kOk, lut.Setup(16, full.data(), 256, 2, 4000));
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(16, full, 2, 4000));
     ASSERT_EQ(sdk_status::kOk, lut.SetGains(100, 100, 100));
     ASSERT_EQ(lut.Master(1).rowStep, 250u);
     const uint8_t code = 100;
@@ -118,16 +118,16 @@ TEST(RawLut8, AZeroRunAtTheCurvesStartIsLiftedByTheLevel)
 {
     const Compand curve = CurveOfFiles();  // codes 0 to 3 are 0, code 4 is 1, code 5 is 1
     SdkRawLut8 lut;
-    ASSERT_EQ(sdk_status::kOk, lut.Setup(1, curve.data(), 256, 2, 10));
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(1, curve, 2, 10));
     ASSERT_EQ(sdk_status::kOk, lut.SetGains(100, 100, 100));
     for (int code = 0; code <= 3; ++code)
         EXPECT_EQ(lut.Master(1).entries[static_cast<size_t>(code)], 2 * 256 * 4095 / 4095 / 256) << code;
-    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, curve.data(), 256, 2, 10));
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, curve, 2, 10));
     ASSERT_EQ(sdk_status::kOk, lut.SetGains(100, 100, 100));
     EXPECT_EQ(lut.Master(1).entries[3], 0) << "no level, no lift";
 
     Compand zeroAtStartOnly = Linear(4095);
-    ASSERT_EQ(sdk_status::kOk, lut.Setup(5, zeroAtStartOnly.data(), 256, 2, 10));
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(5, zeroAtStartOnly, 2, 10));
     ASSERT_EQ(sdk_status::kOk, lut.SetGains(100, 100, 100));
     EXPECT_EQ(lut.Master(1).entries[0], 0) << "a single zero stays";
 }
@@ -139,7 +139,7 @@ TEST(RawLut8, UnpackFromAnyEvenRowEqualsTheSameRowsUnpackedFromRowZero)
         for (uint64_t seed = 1; seed <= 6; ++seed) {
             const std::vector<uint8_t> codes = SeededCodes(static_cast<size_t>(width) * 1100, seed);
             SdkRawLut8 lut;
-            ASSERT_EQ(sdk_status::kOk, lut.Setup(static_cast<int32_t>(seed * 9), curve.data(), 256, width, 1100));
+            ASSERT_EQ(sdk_status::kOk, lut.Setup(static_cast<int32_t>(seed * 9), curve, width, 1100));
             ASSERT_EQ(sdk_status::kOk, lut.SetGains(145, 233, 97));
             const refmodels::DriftTables tables =
                 refmodels::RefBalanceTables(curve, int32_t(seed * 9), 1100, {145, 233, 97});
@@ -160,7 +160,7 @@ TEST(RawLut8, OtherModesCopyOrShiftAndBadCallsAreRefused)
 {
     SdkRawLut8 lut;
     const Compand curve = Linear(4095);
-    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, curve.data(), 256, 4, 2));
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(0, curve, 4, 2));
     const std::vector<uint8_t> codes = {1, 2, 3, 4, 5, 6, 7, 8};
     std::vector<int16_t> samples(8, 0);
     ASSERT_EQ(sdk_status::kOk, lut.SetMode(3));
@@ -180,7 +180,7 @@ TEST(RawLut8, OtherModesCopyOrShiftAndBadCallsAreRefused)
     SdkRawLut8 bare;
     EXPECT_FALSE(bare.IsReady());
     EXPECT_EQ(bare.SetGains(1, 2, 3), 0x6F0Au) << "no companding table";
-    ASSERT_EQ(sdk_status::kOk, bare.Setup(0, curve.data(), 100, 4, 2));
+    ASSERT_EQ(sdk_status::kOk, bare.Setup(0, TableView<uint16_t>(curve).First(100), 4, 2));
     EXPECT_EQ(bare.BuildGreyTable(), 0x6F0Au) << "a curve shorter than 256 entries counts as none";
 
     // An odd row length unpacks whole rows and writes nothing past them.
@@ -196,7 +196,7 @@ TEST(RawLut8, ThumbnailsTakeCeilOfTheRowOverTheStepCodesPerRow)
 {
     const Compand curve = CurveOfFiles();
     SdkRawLut8 lut;
-    ASSERT_EQ(sdk_status::kOk, lut.Setup(4, curve.data(), 256, 20, 40));
+    ASSERT_EQ(sdk_status::kOk, lut.Setup(4, curve, 20, 40));
     ASSERT_EQ(sdk_status::kOk, lut.SetGains(145, 233, 97));
     const refmodels::DriftTables tables = refmodels::RefBalanceTables(curve, 4, 40, {145, 233, 97});
     EXPECT_EQ(SdkRawLut8::ThumbnailCodes(20, 40, 8), 3u * 5u);

@@ -43,9 +43,9 @@ void Configure(SdkSigmaNoiseFilter& filter, uint32_t width, uint32_t height, con
     s.width = static_cast<uint16_t>(width);
     s.height = static_cast<uint16_t>(height);
     s.tableLength = static_cast<uint16_t>(tables.green.size());
-    s.colour2Table = tables.colour2.data();
-    s.greenTable = tables.green.data();
-    s.colour3Table = tables.colour3.data();
+    s.colour2Table = tables.colour2;
+    s.greenTable = tables.green;
+    s.colour3Table = tables.colour3;
 }
 
 TEST(SigmaNoiseFilter, EveryKernelAndThreadCountGivesTheReferenceBytes)
@@ -152,7 +152,7 @@ TEST(SigmaNoiseFilter, InputsThatLeaveTheStripAsItIs)
         SdkSigmaNoiseFilter filter;
         Configure(filter, c.width, c.height, tables);
         filter.Settings().tableLength = c.length;
-        if (c.dropTable) filter.Settings().greenTable = nullptr;
+        if (c.dropTable) filter.Settings().greenTable = {};
         Plane strip = scene.samples;
         EXPECT_EQ(0u, filter.Apply(strip.data()));
         EXPECT_EQ(scene.samples, strip);
@@ -179,11 +179,11 @@ TEST(SigmaNoiseFilter, MissingBuffersAndFailedAllocationsAreReported)
     SdkSigmaNoiseFilter filter;
     Configure(filter, 12, 10, tables);
     Plane strip = scene.samples;
-    EXPECT_EQ(0x6F0Au, filter.FilterMosaic(nullptr, tables.colour2.data(), tables.green.data(), tables.colour3.data()));
-    EXPECT_EQ(0x6F0Au, filter.FilterMosaic(strip.data(), tables.colour2.data(), nullptr, tables.colour3.data()));
+    EXPECT_EQ(0x6F0Au, filter.FilterMosaic(nullptr, tables.colour2, tables.green, tables.colour3));
+    EXPECT_EQ(0x6F0Au, filter.FilterMosaic(strip.data(), tables.colour2, {}, tables.colour3));
     // Called directly with no table length, there is no last entry to look up: nothing is done.
     filter.Settings().tableLength = 0;
-    EXPECT_EQ(0u, filter.FilterMosaic(strip.data(), tables.colour2.data(), tables.green.data(), tables.colour3.data()));
+    EXPECT_EQ(0u, filter.FilterMosaic(strip.data(), tables.colour2, tables.green, tables.colour3));
     EXPECT_EQ(scene.samples, strip);
     filter.Settings().tableLength = 4096;
     {

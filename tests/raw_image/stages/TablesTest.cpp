@@ -29,8 +29,7 @@ SdkLut LutOver(int32_t width, int32_t rows, const std::vector<uint16_t>& table, 
     lut.SetWidth(static_cast<uint16_t>(width));
     lut.SetRows(static_cast<uint16_t>(rows));
     lut.SetMode(mode);
-    lut.SetTable(table.data());
-    lut.SetLength(static_cast<int32_t>(table.size()));
+    lut.SetTable(table);
     return lut;
 }
 
@@ -41,8 +40,13 @@ TEST(Tables, ApplyTableClampsSignedSamplesIntoTheTable)
     const SdkLut lut = LutOver(3, 2, table);
     ASSERT_EQ(lut.ApplyToPlane(plane.data()), 0u);
     EXPECT_EQ(plane, (std::vector<int16_t>{100, 100, 400, 400, 400, 200}));
-    EXPECT_EQ(lut.ApplyTable(nullptr, table.data()), 0x6F0Au);
-    EXPECT_EQ(lut.ApplyTable(plane.data(), nullptr), 0x6F0Au);
+    EXPECT_EQ(lut.ApplyTable(nullptr, table), 0x6F0Au);
+    EXPECT_EQ(lut.ApplyTable(plane.data(), {}), 0x6F0Au);
+    // A table of one entry is looked up with its own count, whatever the samples reach.
+    const std::vector<uint16_t> one = {4095};
+    std::vector<int16_t> samples = {0, 1, 2048, 4095};
+    ASSERT_EQ(LutOver(2, 2, one).ApplyToPlane(samples.data()), 0u);
+    EXPECT_EQ(samples, (std::vector<int16_t>(4, 4095)));
 }
 
 TEST(Tables, ModesPickThePlanesAndModeTwoTurnsEveryPlaneOperationOff)
@@ -74,15 +78,13 @@ TEST(Tables, RampsAreExactIncludingTheOneEntryTable)
     for (int32_t length : {1, 2, 4096, 4097}) {
         std::vector<uint16_t> table(static_cast<size_t>(length), 0xBEEF);
         SdkLut lut;
-        lut.SetLength(length);
-        ASSERT_EQ(lut.BuildRamp(table.data(), 0xFFFF, 1.0f), 0u);
-        EXPECT_EQ(lut.Table(), table.data());
+        ASSERT_EQ(lut.BuildRamp(table, 0xFFFF, 1.0f), 0u);
+        EXPECT_EQ(lut.Table(), TableView<uint16_t>(table));
         EXPECT_EQ(table, refmodels::RefRamp(length, 0xFFFF, 1.0)) << length;
     }
     std::vector<uint16_t> half(11);
     SdkLut lut;
-    lut.SetLength(11);
-    ASSERT_EQ(sdk_status::kOk, lut.BuildRamp(half.data(), 1000, 1.5f));
+    ASSERT_EQ(sdk_status::kOk, lut.BuildRamp(half, 1000, 1.5f));
     EXPECT_EQ(half[4], 600);
     EXPECT_EQ(half[10], 1000) << "limited to the maximum";
 }
@@ -101,14 +103,15 @@ TEST(Tables, ScalingAndEvaluation)
     ASSERT_EQ(sdk_status::kOk, SdkLut::ScaleToWide(capped.data(), wide.data(), 2, 2.5, 500));
     EXPECT_EQ(wide, (std::vector<int32_t>{375, 500}));
 
-    const uint16_t table[] = {10, 20, 30, 40};
-    EXPECT_DOUBLE_EQ(EvaluateTableAt(table, 2.5, 3), 35.0);
-    EXPECT_DOUBLE_EQ(EvaluateTableAt(table, 3.2, 3), 40.0);
-    EXPECT_DOUBLE_EQ(EvaluateTableAt(table, -0.5, 3), 0.0);
-    EXPECT_DOUBLE_EQ(EvaluateTableAt(nullptr, 1.0, 3), 0.0);
+    const std::vector<uint16_t> table = {10, 20, 30, 40};
+    EXPECT_DOUBLE_EQ(EvaluateTableAt(table, 2.5), 35.0);
+    EXPECT_DOUBLE_EQ(EvaluateTableAt(table, 3.2), 40.0);
+    EXPECT_DOUBLE_EQ(EvaluateTableAt(table, -0.5), 0.0);
+    EXPECT_DOUBLE_EQ(EvaluateTableAt({}, 1.0), 0.0);
+    EXPECT_DOUBLE_EQ(EvaluateTableAt(TableView<uint16_t>(table).First(1), 0.5), 10.0) << "one entry is the last";
     const double in[3] = {0.0, 1.5, 9.0};
     double out[3] = {};
-    EvaluateTableAt3(table, in, out, 3);
+    EvaluateTableAt3(table, in, out);
     EXPECT_DOUBLE_EQ(out[0], 10.0);
     EXPECT_DOUBLE_EQ(out[1], 25.0);
     EXPECT_DOUBLE_EQ(out[2], 40.0);
@@ -120,35 +123,39 @@ TEST(Tables, MosaicTablesFollowTheSitesAndTheUnsignedFormClampsOnlyAbove)
     std::vector<int16_t> plane = {0, 1, 2, 3, -1, 9, 3, 2};
     SdkLut lut = LutOver(4, 2, p);
     std::vector<int16_t> signedPlane = plane;
-    ASSERT_EQ(lut.ApplyMosaicTables(signedPlane.data(), p.data(), q.data(), r.data()), 0u);
+    ASSERT_EQ(lut.ApplyMosaicTables(signedPlane.data(), p, q, r), 0u);
     EXPECT_EQ(signedPlane, (std::vector<int16_t>{10, 2, 30, 4, 100, 40, 400, 30}));
     std::vector<int16_t> unsignedPlane = plane;
-    ASSERT_EQ(lut.ApplyMosaicTablesUnsigned(unsignedPlane.data(), p.data(), q.data(), r.data()), 0u);
+    ASSERT_EQ(lut.ApplyMosaicTablesUnsigned(unsignedPlane.data(), p, q, r), 0u);
     EXPECT_EQ(unsignedPlane[4], 400) << "-1 read as 65535 takes the last entry";
-    EXPECT_EQ(lut.ApplyMosaicTables(plane.data(), p.data(), nullptr, r.data()), 0x6F0Au);
+    EXPECT_EQ(lut.ApplyMosaicTables(plane.data(), p, {}, r), 0x6F0Au);
+    // Each table is clamped by its own count.
+    std::vector<int16_t> shortQ = plane;
+    ASSERT_EQ(lut.ApplyMosaicTables(shortQ.data(), p, TableView<uint16_t>(q).First(2), r), 0u);
+    EXPECT_EQ(shortQ, (std::vector<int16_t>{10, 2, 20, 4, 100, 20, 400, 20}));
 }
 
 TEST(Tables, OffsetsAreClampedIntoTheirTablesAndTheSumsIntoRange)
 {
     std::vector<int16_t> plane = {100, 100, 100, 100};
-    const int16_t columns[] = {1, 2};
-    const int16_t rows[] = {-200, 50};
+    const std::vector<int16_t> columns = {1, 2};
+    const std::vector<int16_t> rows = {-200, 50};
     SdkLut lut = LutOver(2, 2, {}, 0);
-    lut.SetLength(2);
     // First row 1 and column 1: the second row reads row entry 2, clamped to the last one.
-    ASSERT_EQ(lut.AddOffsets(plane.data(), columns, 2, rows, 2, 140, 1, 1), 0u);
+    ASSERT_EQ(lut.AddOffsets(plane.data(), columns, rows, 140, 1, 1), 0u);
     EXPECT_EQ(plane, (std::vector<int16_t>{140, 140, 140, 140}));
     std::vector<int16_t> low = {100, 100, 100, 100};
-    ASSERT_EQ(lut.AddOffsets(low.data(), nullptr, 0, rows, 2, 4095, 0, -3), 0u);
+    ASSERT_EQ(lut.AddOffsets(low.data(), {}, rows, 4095, 0, -3), 0u);
     EXPECT_EQ(low, (std::vector<int16_t>{0, 0, 0, 0})) << "negative first row reads entry 0";
-    EXPECT_EQ(lut.AddOffsets(low.data(), columns, 2, nullptr, 0, 4095, 0, 0), 0x6F0Au);
+    const std::vector<int16_t> before = low;
+    ASSERT_EQ(lut.AddOffsets(low.data(), columns, {}, 4095, 0, 0), 0u);
+    EXPECT_EQ(low, before) << "without row offsets nothing is added";
 
     std::vector<int32_t> wide = {10, 10, 99, 10, 10, 99};
-    const int32_t wideColumns[] = {1, 2, 3};
-    const int32_t wideRows[] = {5, 6};
+    const std::vector<int32_t> wideColumns = {1, 2, 3};
+    const std::vector<int32_t> wideRows = {5, 6};
     SdkLut wideLut = LutOver(3, 2, {}, 0);
-    wideLut.SetLength(2);
-    ASSERT_EQ(wideLut.AddOffsetsWide(wide.data(), wideColumns, 3, wideRows, 2, 1000, 0, 0, 1), 0u);
+    ASSERT_EQ(wideLut.AddOffsetsWide(wide.data(), wideColumns, wideRows, 1000, 0, 0, 1), 0u);
     EXPECT_EQ(wide, (std::vector<int32_t>{16, 17, 99, 17, 18, 99})) << "the gap samples stay";
 }
 
@@ -161,7 +168,6 @@ TEST(Tables, GainMapsTakeTheFourMapsOfACellAndClampTheirIndex)
                                         384, 128,   // third: even columns of odd rows
                                         128, 512};  // fourth: odd columns of odd rows
     SdkLut lut = LutOver(4, 2, maps);
-    lut.SetLength(2);
     std::vector<int16_t> plane(8, 100);
     ASSERT_EQ(lut.ApplyGainMap(plane.data(), 0, 0, 4095, 2, 2, 4, 1), 0u);
     EXPECT_EQ(plane, (std::vector<int16_t>{200, 100, 100, 50, 300, 100, 100, 400}));
