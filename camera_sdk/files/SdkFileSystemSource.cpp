@@ -219,7 +219,7 @@ SdkStatus SdkFileSystemSource::CloseImage(SdkImage* image) {
     if (image == nullptr) return sdk_status::kNoSuchEntry;
     if (!list_) return sdk_status::kNoImageList;
     int32_t index = -1;
-    sdk_status::Ignore(image->GetEntryIndex(&index), "an image without an entry is looked for among the orphans");
+    image->GetEntryIndex(&index);
     SdkImageEntry entry{};
     if (FetchEntry(index, &entry) && entry.image == image) {
         ReleaseEntry(&entry);
