@@ -78,6 +78,8 @@ public:
     virtual bool PictureKept() = 0;
     // The file of the destination a writer writes in place, which only may change; none for a copy.
     virtual std::string WrittenInPlace() const { return {}; }
+    // A road that names its pictures names the one it failed at.
+    virtual bool NamedThePicture() const { return true; }
 };
 
 // The SDK opened for a road and closed with it.
@@ -373,10 +375,12 @@ public:
         try {
             return folder->CopyContents(FilePathSpec(destination_.Path()), nullptr, &standing, &examined, 0, "IMG_*",
                                         &number, 4, nullptr) == 0;
-        } catch (const OrxErrp&) {
+        } catch (const OrxErrp& error) {
+            named_ = error->GetSubject();
             return false;
         }
     }
+    bool NamedThePicture() const override { return named_ == simstudio::FireSceneCamera::ChartName(1); }
     bool PictureKept() override {
         return !picture_.empty() && File(simstudio::FireSceneCamera::ChartName(1)) == picture_ &&
                File(simstudio::FireSceneCamera::SoundName(1)) == sound_;
@@ -397,6 +401,7 @@ private:
     OrxRef<Camera> camera_;
     Destination destination_;
     Bytes picture_, sound_;
+    std::string named_;
 };
 
 // ---- the table -----------------------------------------------------------------------------------
@@ -505,6 +510,7 @@ TEST_P(WriterFaults, FailsAndLosesNothing) {
         EXPECT_GT(failing.Hits(), 0) << "the fault met the writer";
     }
     EXPECT_TRUE(road->PictureKept()) << "the picture is where it came from";
+    EXPECT_TRUE(road->NamedThePicture()) << "the photographer is told which picture";
     FolderSnapshot after = testsupport::TreeSnapshotOf(target.folder);
     if (const std::string inPlace = road->WrittenInPlace(); !inPlace.empty()) {
         EXPECT_EQ(after.count(inPlace), 1u) << "the file written in place stays";
