@@ -131,7 +131,8 @@ SdkStatus SdkFileSystemSource::ListImageFiles(SdkGlobalArray* list) {
     const SdkStatus jpg = ListImages("jpg", SdkImageEntry::kKindJpg, list);
     const SdkStatus status = CombineListResults(tif, jpg);
     if (status != 0) return status;
-    return SortImageList(list);
+    SortImageList(*list);
+    return sdk_status::kOk;
 }
 
 void SdkFileSystemSource::ReleaseEntry(SdkImageEntry* entry) {
@@ -340,7 +341,7 @@ SdkStatus SdkFileSystemSource::PollImages(SdkPollRecord* record) {
         ReindexOrphanImages();
         return listed;
     }
-    sdk_status::Ignore(SortImageList(fresh.get()), "sorting a list that exists cannot fail");
+    SortImageList(*fresh);
     const SdkStatus carried = CarryOverOpenImages(fresh.get());
     if (carried != 0) return carried;
     poll_.words[6] = ListsDiffer(*list_, *fresh) ? 1 : 0;
@@ -351,18 +352,16 @@ SdkStatus SdkFileSystemSource::PollImages(SdkPollRecord* record) {
     return sdk_status::kOk;
 }
 
-SdkStatus SdkFileSystemSource::SortImageList(SdkGlobalArray* list) {
-    if (list == nullptr) return sdk_status::kNoImageList;
-    std::vector<SdkImageEntry> entries(size_t(list->Count()));
-    for (int32_t position = 1; position <= list->Count(); ++position) {
-        list->FetchItemAt(position, &entries[size_t(position - 1)]);
+void SdkFileSystemSource::SortImageList(SdkGlobalArray& list) {
+    std::vector<SdkImageEntry> entries(size_t(list.Count()));
+    for (int32_t position = 1; position <= list.Count(); ++position) {
+        list.FetchItemAt(position, &entries[size_t(position - 1)]);
     }
     // Stable: names equal but for case keep the byte order of the listing.
     std::stable_sort(entries.begin(), entries.end(), SortsBefore);
-    for (int32_t position = 1; position <= list->Count(); ++position) {
-        list->PokeItem(position, &entries[size_t(position - 1)], sizeof(SdkImageEntry));
+    for (int32_t position = 1; position <= list.Count(); ++position) {
+        list.PokeItem(position, &entries[size_t(position - 1)], sizeof(SdkImageEntry));
     }
-    return sdk_status::kOk;
 }
 
 SdkStatus SdkFileSystemSource::CombineListResults(SdkStatus tifStatus, SdkStatus jpgStatus) {

@@ -57,7 +57,8 @@ public:
                         SdkImageEntry* entry) override;
 
     virtual SdkStatus DeleteNamedFile(const std::string& folder, const std::string& name);
-    virtual SdkStatus SortImageList(SdkGlobalArray* list);
+    // By modification time, then by name regardless of case.
+    virtual void SortImageList(SdkGlobalArray& list);
     virtual SdkStatus CombineListResults(SdkStatus tifStatus, SdkStatus jpgStatus);
     // Deletes one sound file of an image.
     virtual SdkStatus DeleteCompanionFile(const std::string& name);
