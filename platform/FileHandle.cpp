@@ -173,7 +173,7 @@ bool ReadFile(FileHandle& file, void* buffer, uint32_t count, uint32_t* bytesRea
 
 bool WriteFile(FileHandle& file, const void* buffer, uint32_t count) {
     if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
-    if (const int injected = TakeFsFault(FsOp::kWrite, {})) return FailErrno(injected);
+    if (const int injected = TakeFsFaultOnFd(FsOp::kWrite, int(file.NativeFd()))) return FailErrno(injected);
     const auto* in = static_cast<const uint8_t*>(buffer);
     uint32_t done = 0;
     while (done < count) {
@@ -216,17 +216,27 @@ bool FileSize(FileHandle& file, uint64_t* size) {
 
 bool FlushFile(FileHandle& file) {
     if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
+    if (const int injected = TakeFsFaultOnFd(FsOp::kSync, int(file.NativeFd()))) return FailErrno(injected);
     if (::fsync(int(file.NativeFd())) != 0) return FailErrno(errno);
     return true;
 }
 
 bool CloseHandle(FileHandle& file) {
     if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
+    const int injected = TakeFsFaultOnFd(FsOp::kClose, int(file.NativeFd()));
     // The descriptor is released whatever close answers: it is never closed twice.
     const int fd = file.Release();
-    const int injected = TakeFsFault(FsOp::kClose, {});
     if (::close(fd) != 0 || injected) return FailErrno(injected ? injected : errno);
     return true;
+}
+
+bool FinishWrittenFile(FileHandle& file, const std::string& path) {
+    if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
+    const bool flushed = FlushFile(file);
+    const uint32_t flushError = GetLastError();
+    const bool closed = CloseHandle(file);
+    if (!flushed) return FailWith(flushError);
+    return closed && FlushFolderOf(path);
 }
 
 bool GetFileTimes(FileHandle& file, FileTimes* times) {

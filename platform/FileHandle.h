@@ -50,9 +50,14 @@ enum class SeekOrigin { kBegin, kCurrent, kEnd };
 // Moves the file position; a target before the start fails with 131 and moves nothing.
 bool SeekFile(FileHandle& file, int64_t distance, SeekOrigin origin, uint64_t* newPosition);
 bool FileSize(FileHandle& file, uint64_t* size);
+// Flushes the file's bytes to the disk (fsync).
 bool FlushFile(FileHandle& file);
 // Closes the descriptor; it is gone afterwards whatever the answer. An invalid handle gives 6.
 bool CloseHandle(FileHandle& file);
+// The end of every write that must outlast a crash: flushes the file written at `path`, closes
+// it and flushes the folder that holds it, so that its bytes and its name are on the disk.
+// False at the first step that fails; the descriptor is gone either way.
+bool FinishWrittenFile(FileHandle& file, const std::string& path);
 
 // Times in FILETIME units: 100 ns since 1 January 1601, UTC.
 struct FileTimes {

@@ -132,7 +132,27 @@ int KeepModeAndTimes(int out, const struct stat& source) {
     return 0;
 }
 
-// The copy behind CopyFile and the cross-volume move: 0 or an errno; never leaves a partial target.
+// A file system that cannot flush this kind of file (a folder, for some) has nothing to flush.
+bool CannotFlush(int err) { return err == EINVAL || err == EROFS; }
+
+// fsync of a file written at `path`: 0 or its errno.
+int FlushDescriptor(int fd, const std::string& path) {
+    if (const int err = TakeFsFault(FsOp::kSync, path)) return err;
+    if (::fsync(fd) == 0 || CannotFlush(errno)) return 0;
+    return errno;
+}
+
+// The folder that holds `path`, without a trailing '/'.
+std::string FolderHolding(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    const size_t end = path.find_last_not_of('/', slash);
+    return end == std::string::npos ? "/" : path.substr(0, end + 1);
+}
+
+// The copy behind CopyFile and the cross-volume move: 0 or an errno; never leaves a partial
+// target, nor one that could not be flushed to the disk or closed.
 int CopyExclusive(const std::string& from, const std::string& to) {
     Fd in(OpenWithFault(from, O_RDONLY));
     if (!in.Valid()) return errno;
@@ -143,10 +163,20 @@ int CopyExclusive(const std::string& from, const std::string& to) {
     if (!out.Valid()) return errno;
     int err = CopyData(in.Get(), out.Get(), from, to);
     if (err == 0) err = KeepModeAndTimes(out.Get(), source);
+    if (err == 0) err = FlushDescriptor(out.Get(), to);
+    const int injected = TakeFsFault(FsOp::kClose, to);
     const int closeErr = out.Close();
-    if (err == 0) err = closeErr;
+    if (err == 0) err = injected != 0 ? injected : closeErr;
+    if (err == 0 && !FlushFolderOf(to)) err = errno;
     if (err != 0) ::unlink(to.c_str());
     return err;
+}
+
+// Flushes the bytes of the file at `path` (written and closed by anyone) to the disk: 0 or an errno.
+int FlushWrittenFile(const std::string& path) {
+    Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.Valid()) return errno;
+    return FlushDescriptor(file.Get(), path);
 }
 
 bool LinkInsteadOfRename(const std::string& from, const std::string& to, int renameErr) {
@@ -293,8 +323,21 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
 }
 
 bool MoveNoReplace(const std::string& from, const std::string& to) {
+    // The bytes reach the disk before the name does: a crash never leaves the new name on an
+    // empty or partial file.
+    if (const int flushErr = FlushWrittenFile(from)) return FailFromErrno(flushErr, from, ErrnoContext::kRenameOrMove);
     const int err = RenameOnce(from, to);
-    if (err != EXDEV) return FinishRename(err, from, to);
+    if (err != EXDEV) {
+        if (!FinishRename(err, from, to)) return false;
+        if (FlushFolderOf(to)) return true;
+        // Not on the disk: the move is undone, so that no caller takes it for done.
+        const int flushErr = errno;
+        const uint32_t code = GetLastError();
+        ::renameat2(AT_FDCWD, to.c_str(), AT_FDCWD, from.c_str(), RENAME_NOREPLACE);
+        SetLastError(code);
+        errno = flushErr;
+        return false;
+    }
     if (const int copyErr = CopyExclusive(from, to)) {
         SetLastError(copyErr == EEXIST ? kErrorAlreadyExists : kErrorNotSameDevice);
         errno = copyErr;
@@ -319,6 +362,17 @@ bool DeleteFile(const std::string& path) {
     if (::unlink(path.c_str()) == 0) return true;
     return FailFromErrno(errno, path);
 }
+
+bool FlushFolder(const std::string& folder) {
+    const std::string path = folder.empty() ? std::string(".") : folder;
+    if (const int err = TakeFsFault(FsOp::kSync, path)) return FailFromErrno(err, path);
+    Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid()) return FailFromErrno(errno, path);
+    if (::fsync(fd.Get()) != 0 && !CannotFlush(errno)) return FailFromErrno(errno, path);
+    return true;
+}
+
+bool FlushFolderOf(const std::string& path) { return FlushFolder(FolderHolding(path)); }
 
 std::optional<std::string> MakeUniqueFolder(const std::string& parent, const std::string& prefix) {
     std::string pattern = parent + "/" + prefix + "XXXXXX";

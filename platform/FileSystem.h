@@ -14,16 +14,26 @@ namespace Platform {
 // Renames without ever replacing an existing target (183 when it exists).
 bool RenameNoReplace(const std::string& from, const std::string& to);
 // Like RenameNoReplace, and across volumes by an exclusive copy and the removal of the source
-// (17 when that copy fails, 183 when the target exists).
+// (17 when that copy fails, 183 when the target exists). The file's bytes and its new name are
+// on the disk when it answers true: a move whose folder cannot be flushed is undone and fails,
+// so that a caller never lets go of an original for a copy a crash could take.
 bool MoveNoReplace(const std::string& from, const std::string& to);
 // Copies a file. The target is always created exclusively, whatever `failIfExists` says
 // (80 when it exists): a caller that means to replace deletes the target first. Mode bits
-// and the modification time are kept; a partial target is removed.
+// and the modification time are kept; the copy and its name are flushed to the disk and
+// closed before it answers true; a partial target, or one that could not be flushed or
+// closed, is removed.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists = true);
 // Puts `from` in the place of `to` in one step, replacing a file that is there; both lie on
 // one volume (17 otherwise). For a caller that writes a replacement beside the file first.
 bool ReplaceFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
+
+// Flushes the folder to the disk, so that the names made, renamed or removed in it are there
+// after a crash. A file system that cannot flush folders counts as flushed.
+bool FlushFolder(const std::string& folder);
+// The same for the folder that holds `path`.
+bool FlushFolderOf(const std::string& path);
 
 // Makes a new folder in `parent` named `prefix` and six random characters, created exclusively
 // (mode 0700), so that it is never a folder that was there before; its path, or nothing with

@@ -1,6 +1,10 @@
 #include "platform/ScopedFsFault.h"
 
 #include <fnmatch.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
 
 #include <algorithm>
 
@@ -37,6 +41,17 @@ int TakeFsFault(FsOp op, const std::string& path, const std::string& otherPath) 
     return FsFaults().Take([&](const CallRule& rule) {
         return rule.op == op && (rule.path.empty() || Names(rule.path, path) || Names(rule.path, otherPath));
     });
+}
+
+int TakeFsFaultOnFd(FsOp op, int fd) {
+    if (!FsFaults().Armed()) return 0;
+    // The path the descriptor has now, as the system names it; none when it cannot say.
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t length = fd >= 0 ? ::readlink(link, target, sizeof target) : -1;
+    const std::string path = length > 0 ? std::string(target, size_t(length)) : std::string();
+    return TakeFsFault(op, path);
 }
 
 }  // namespace Platform

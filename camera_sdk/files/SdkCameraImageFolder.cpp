@@ -175,10 +175,11 @@ SdkStatus SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_
     SdkStatus result = data ? sdk_status::kOk : sdk_status::kListNotMade;
     if (result == 0) result = source_->ReadFileByName(record.name, record.size, data.get(), position, 0, 0);
     if (result == 0) result = file.Write(data.get(), record.size);
-    if (result == 0) result = file.Flush();
     if (result == 0) result = file.SetDosTime(record.date, record.time);
-    const SdkStatus closed = file.Close();
-    if (result == 0) result = closed;
+    if (result == 0)
+        result = file.FinishWriting(target);
+    else
+        sdk_status::Ignore(file.Close(), "the download has failed already and is deleted");
     // A failed download leaves no empty or partial file that a retry would run into.
     if (result != 0) sdk_status::Ignore(SdkFile::DeleteFile(target, ""), "clean-up after a failure that is returned");
     return result;

@@ -186,11 +186,12 @@ SdkStatus SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgress
         }
     }
     sdk_status::Ignore(in.Close(), "the file was only read");
-    const SdkStatus closed = out.Close();
-    if (result == 0) result = closed;
+    if (result == 0)
+        result = out.FinishWriting(plan.target);
+    else
+        sdk_status::Ignore(out.Close(), "the copy has failed already and is deleted");
     if (result == 0) {
-        sdk_status::Ignore(SdkFile::CopyFileTimes(plan.source, plan.target),
-                           "the copy is whole; its times are carried over as best effort");
+        SdkFile::CopyFileTimes(plan.source, plan.target);
     } else {
         sdk_status::Ignore(SdkFile::DeleteFile(plan.target, ""), "clean-up after a failure that is returned");
     }

@@ -53,14 +53,24 @@ void RestoreWriteTime(const std::string& path, int64_t unixSeconds) {
     if (file.IsValid()) Platform::SetFileTimes(file, nullptr, &written);
 }
 
+// Ends a write of `path` that has come to `status` so far: a write that fails, or whose bytes
+// cannot be made durable, leaves no file it made (a file that `existed` stays).
+SdkStatus EndWrite(SdkFile& file, const std::string& path, SdkStatus status, bool existed) {
+    if (status == 0)
+        status = file.FinishWriting(path);
+    else
+        sdk_status::Ignore(file.Close(), "the write has failed already");
+    if (status != 0 && !existed)
+        sdk_status::Ignore(SdkFile::DeleteFile(path, ""), "clean-up after a failure that is returned");
+    return status;
+}
+
 }  // namespace
 
 SdkFileSystemSource::SdkFileSystemSource() { std::fill(std::begin(poll_.words), std::end(poll_.words), 0); }
 
 // Whatever the entries still hold (files kept open, images) goes with the source.
-SdkFileSystemSource::~SdkFileSystemSource() {
-    sdk_status::Ignore(Close(), "the source ends whatever its close answers");
-}
+SdkFileSystemSource::~SdkFileSystemSource() { ReleaseEntries(); }
 
 std::unique_ptr<SdkGlobalArray> SdkFileSystemSource::NewEntryList() {
     return std::unique_ptr<SdkGlobalArray>(new (std::nothrow) SdkGlobalArray(sizeof(SdkImageEntry), nullptr, false));
@@ -110,7 +120,7 @@ SdkStatus SdkFileSystemSource::Open(SdkSourceDescriptor* descriptor) {
     folder_ = BoundedText(descriptor->location.path, sizeof descriptor->location.path);
     descriptor->identification[0] = '\0';
     *Descriptor() = *descriptor;
-    sdk_status::Ignore(Close(), "what an earlier open left is let go; a fresh list follows");
+    ReleaseEntries();
     list_ = NewEntryList();
     if (!list_) return sdk_status::kNoImageList;
     return ListImageFiles(list_.get());
@@ -121,7 +131,8 @@ SdkStatus SdkFileSystemSource::ListImageFiles(SdkGlobalArray* list) {
     const SdkStatus jpg = ListImages("jpg", SdkImageEntry::kKindJpg, list);
     const SdkStatus status = CombineListResults(tif, jpg);
     if (status != 0) return status;
-    return SortImageList(list);
+    SortImageList(*list);
+    return sdk_status::kOk;
 }
 
 void SdkFileSystemSource::ReleaseEntry(SdkImageEntry* entry) {
@@ -133,6 +144,11 @@ void SdkFileSystemSource::ReleaseEntry(SdkImageEntry* entry) {
 }
 
 SdkStatus SdkFileSystemSource::Close() {
+    ReleaseEntries();
+    return sdk_status::kOk;
+}
+
+void SdkFileSystemSource::ReleaseEntries() {
     for (SdkGlobalArray* list : {list_.get(), orphans_.get()}) {
         if (list == nullptr) continue;
         for (int32_t position = list->Count(); position >= 1; --position) {
@@ -145,7 +161,6 @@ SdkStatus SdkFileSystemSource::Close() {
     list_.reset();
     orphans_.reset();
     copiedSounds_.clear();
-    return sdk_status::kOk;
 }
 
 SdkStatus SdkFileSystemSource::FindImage(SdkSourceDescriptor*, int32_t* number, const char* name,
@@ -205,7 +220,7 @@ SdkStatus SdkFileSystemSource::CloseImage(SdkImage* image) {
     if (image == nullptr) return sdk_status::kNoSuchEntry;
     if (!list_) return sdk_status::kNoImageList;
     int32_t index = -1;
-    sdk_status::Ignore(image->GetEntryIndex(&index), "an image without an entry is looked for among the orphans");
+    image->GetEntryIndex(&index);
     SdkImageEntry entry{};
     if (FetchEntry(index, &entry) && entry.image == image) {
         ReleaseEntry(&entry);
@@ -326,7 +341,7 @@ SdkStatus SdkFileSystemSource::PollImages(SdkPollRecord* record) {
         ReindexOrphanImages();
         return listed;
     }
-    sdk_status::Ignore(SortImageList(fresh.get()), "sorting a list that exists cannot fail");
+    SortImageList(*fresh);
     const SdkStatus carried = CarryOverOpenImages(fresh.get());
     if (carried != 0) return carried;
     poll_.words[6] = ListsDiffer(*list_, *fresh) ? 1 : 0;
@@ -337,18 +352,16 @@ SdkStatus SdkFileSystemSource::PollImages(SdkPollRecord* record) {
     return sdk_status::kOk;
 }
 
-SdkStatus SdkFileSystemSource::SortImageList(SdkGlobalArray* list) {
-    if (list == nullptr) return sdk_status::kNoImageList;
-    std::vector<SdkImageEntry> entries(size_t(list->Count()));
-    for (int32_t position = 1; position <= list->Count(); ++position) {
-        list->FetchItemAt(position, &entries[size_t(position - 1)]);
+void SdkFileSystemSource::SortImageList(SdkGlobalArray& list) {
+    std::vector<SdkImageEntry> entries(size_t(list.Count()));
+    for (int32_t position = 1; position <= list.Count(); ++position) {
+        list.FetchItemAt(position, &entries[size_t(position - 1)]);
     }
     // Stable: names equal but for case keep the byte order of the listing.
     std::stable_sort(entries.begin(), entries.end(), SortsBefore);
-    for (int32_t position = 1; position <= list->Count(); ++position) {
-        list->PokeItem(position, &entries[size_t(position - 1)], sizeof(SdkImageEntry));
+    for (int32_t position = 1; position <= list.Count(); ++position) {
+        list.PokeItem(position, &entries[size_t(position - 1)], sizeof(SdkImageEntry));
     }
-    return sdk_status::kOk;
 }
 
 SdkStatus SdkFileSystemSource::CombineListResults(SdkStatus tifStatus, SdkStatus jpgStatus) {
@@ -557,13 +570,14 @@ SdkStatus SdkFileSystemSource::WriteImageData(int32_t number, uint32_t count, co
         entry.openFile = nullptr;
         sdk_status::Ignore(kept->Close(), "a file kept open is only read");
     }
+    const std::string path = PathOf(entry.name);
+    const bool existed = Platform::StatPath(path).has_value();
     SdkFile file;
-    SdkStatus status = file.Open(PathOf(entry.name), SdkFile::kModeOpenAlways);
+    SdkStatus status = file.Open(path, SdkFile::kModeOpenAlways);
     if (status == 0 && offset != 0) status = file.Seek(int32_t(offset), origin);
     if (status == 0) status = file.Write(buffer, count);
     if (status == 0) status = file.SetDosTime(entry.creationDate, entry.creationTime);
-    const SdkStatus closed = file.Close();
-    if (status == 0) status = closed;
+    status = EndWrite(file, path, status, existed);
     StoreEntry(number, entry);
     return status;
 }
@@ -579,8 +593,7 @@ SdkStatus SdkFileSystemSource::WriteFileByName(const char* name, uint32_t count,
     SdkStatus status = file.Open(path, SdkFile::kModeOpenAlways);
     if (status == 0 && offset != 0) status = file.Seek(int32_t(offset), origin);
     if (status == 0) status = file.Write(buffer, count);
-    const SdkStatus closed = file.Close();
-    if (status == 0) status = closed;
+    status = EndWrite(file, path, status, before.has_value());
     if (status == 0 && before) RestoreWriteTime(path, before->mtimeSeconds);
     return status;
 }
@@ -709,8 +722,10 @@ SdkStatus SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* des
     const bool created = !copy.toNull && status == 0;
     if (status == 0) status = MoveChunks(copy, reporting);
     if (status == 0 && created && copy.date != 0) status = copy.file.SetDosTime(copy.date, copy.time);
-    const SdkStatus closed = copy.file.Close();
-    if (status == 0) status = closed;
+    if (status == 0 && created)
+        status = copy.file.FinishWriting(copy.target);
+    else
+        sdk_status::Ignore(copy.file.Close(), "nothing was written, or the copy has failed and is deleted");
     if (status == 0 && copy.sounds && !copy.toNull) {
         status = copy.sounds->DownloadAll(copy.targetFolder, copy.targetName);
     }

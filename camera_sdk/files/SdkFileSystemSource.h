@@ -57,7 +57,8 @@ public:
                         SdkImageEntry* entry) override;
 
     virtual SdkStatus DeleteNamedFile(const std::string& folder, const std::string& name);
-    virtual SdkStatus SortImageList(SdkGlobalArray* list);
+    // By modification time, then by name regardless of case.
+    virtual void SortImageList(SdkGlobalArray& list);
     virtual SdkStatus CombineListResults(SdkStatus tifStatus, SdkStatus jpgStatus);
     // Deletes one sound file of an image.
     virtual SdkStatus DeleteCompanionFile(const std::string& name);
@@ -92,6 +93,9 @@ public:
 
 protected:
     void SetFolder(const std::string& folder) { folder_ = folder; }
+    // Lets go of the image lists, of whatever their entries hold (files kept open, images) and of
+    // the sounds the copies delivered; what Close does, for an open and for the end.
+    void ReleaseEntries();
     SdkGlobalArray* List() const { return list_.get(); }
     void SetList(std::unique_ptr<SdkGlobalArray> list) { list_ = std::move(list); }
     // Lists TIF (kind 0) then JPG (kind 1) into `list` and combines the two results.

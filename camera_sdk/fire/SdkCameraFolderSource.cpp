@@ -96,7 +96,7 @@ SdkStatus SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
     folderName_ = folder;
     SetFolder(folderName_);
     *Descriptor() = *descriptor;
-    sdk_status::Ignore(SdkFileSystemSource::Close(), "what an earlier open left is let go; a fresh list follows");
+    ReleaseEntries();
     std::unique_ptr<SdkGlobalArray> list = NewEntryList();
     if (!list) return sdk_status::kNoImageList;
     const SdkStatus status = ListImageFiles(list.get());
@@ -104,7 +104,7 @@ SdkStatus SdkCameraFolderSource::Open(SdkSourceDescriptor* descriptor) {
     if (status != 0) return status;
     if (!counted_) camera_->AddOpenFolder();
     counted_ = true;
-    sdk_status::Ignore(camera_->GetDeviceHandle(&device_), "a folder without a device only misses its statuses");
+    device_ = camera_->DeviceHandle();
     return sdk_status::kOk;
 }
 

@@ -75,6 +75,8 @@ public:
     // --- for the camera-folder sources ------------------------------------------------
     // The root record's name, which starts every camera path.
     const std::string& StoragePrefix() const { return prefix_; }
+    // The device whose statuses the camera's folders take, 0 before the camera is opened.
+    uint32_t DeviceHandle() const { return device_; }
     // The visible records of a folder below the root ("\CARD0\DCIM\100"): 0, 0x5F0C for an
     // empty folder, or the failing step's status.
     SdkStatus ReadDirectory(const std::string& folder, std::vector<uint8_t>* records);

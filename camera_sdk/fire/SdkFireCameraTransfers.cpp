@@ -136,8 +136,9 @@ SdkStatus SdkFireCamera::MoveTransferBytes(Transfer& transfer) {
     if (!transfer.upload) {
         SdkStatus read = size == 0 ? sdk_status::kOk : ReadCameraFile(bytes.get(), size, transfer.id, 0);
         if (read == 0) read = transfer.local.Write(bytes.get(), size);
-        const SdkStatus closed = transfer.local.Close();
-        return read != 0 ? read : closed;
+        if (read == 0) return transfer.local.FinishWriting(transfer.localPath);
+        sdk_status::Ignore(transfer.local.Close(), "the back-up has failed already and is deleted");
+        return read;
     }
     uint32_t got = 0;
     status = transfer.local.Read(bytes.get(), size, &got);

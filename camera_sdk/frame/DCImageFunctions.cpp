@@ -156,8 +156,7 @@ int32_t DCSetOutputWindow(SdkImageDescriptor* image, const SdkRect16* rect) {
 
 int32_t DCGetOutputWindow(SdkImageDescriptor* image, SdkRect16* rect) {
     return CallImageGetter(image, rect, OperationStatus::Tested, [&](SdkImage& i) {
-        sdk_status::Ignore(i.GetOutputWindow(rect),
-                           "the window is always given; the mapping's status answers the call");
+        i.GetOutputWindow(rect);
         return i.MapWindowFromSensor(rect);
     });
 }

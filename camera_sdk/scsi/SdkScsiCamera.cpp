@@ -79,7 +79,7 @@ SdkScsiCamera::SdkScsiCamera(const SdkSourceDescriptor& descriptor) : SdkScsiCam
 
 // The card volume reaches the camera through this object: it goes first.
 SdkScsiCamera::~SdkScsiCamera() {
-    sdk_status::Ignore(Close(), "the camera object ends whatever its close answers");
+    ReleaseEntries();
     SetVolume(nullptr);
 }
 
@@ -231,7 +231,7 @@ SdkStatus SdkScsiCamera::Open(SdkSourceDescriptor* descriptor) {
     SetTargetId(descriptor->location.scsi.target);
     const SdkStatus status = HostAdapterInquiry(descriptor->location.scsi.adapter);
     if (status != 0) return status;
-    sdk_status::Ignore(Close(), "what an earlier open left is let go; a fresh list follows");
+    ReleaseEntries();
     SetList(NewEntryList());
     if (List() == nullptr) return sdk_status::kListNotMade;
     const SdkStatus refreshed = RefreshStatus();

@@ -58,7 +58,7 @@ void Render(SdkImageBase& image)
     if (uint64_t{info.geometry.width} * info.geometry.height > (uint64_t{1} << 22)) return;
     // A window of at most 64 x 64 pixels at the start of the active area.
     SdkRect16 window{};
-    sdk_status::Ignore(image.GetOutputWindow(&window), kAnyStepFails);
+    image.GetOutputWindow(&window);
     window.width = static_cast<uint16_t>(std::min<uint32_t>(window.width, kLargestSide) & ~1u);
     window.height = static_cast<uint16_t>(std::min<uint32_t>(window.height, kLargestSide) & ~1u);
     sdk_status::Ignore(image.SetOutputWindow(&window), kAnyStepFails);

@@ -212,9 +212,11 @@ SdkStatus SdkWbFileWriter::PutBalanceEntry(const uint16_t* values)
 SdkStatus SdkWbFileWriter::WriteFile(const std::string& path)
 {
     if (const SdkStatus status = file_.Open(path, SdkFile::kModeCreateNew)) return status;
-    const SdkStatus written = file_.Write(buffer_.data(), valuePosition_);
-    const SdkStatus closed = file_.Close();
-    const SdkStatus status = written ? written : closed;
+    SdkStatus status = file_.Write(buffer_.data(), valuePosition_);
+    if (status == 0)
+        status = file_.FinishWriting(path);
+    else
+        sdk_status::Ignore(file_.Close(), "the write has failed already and the file is deleted");
     if (status) {
         const size_t slash = path.rfind(SdkFile::kSeparator);
         sdk_status::Ignore(SdkFile::DeleteFile(path.substr(0, slash + 1), path.substr(slash + 1)),

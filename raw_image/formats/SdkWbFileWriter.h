@@ -6,7 +6,7 @@
 // values follow from byte 560, one after the other.
 //
 // The whole file is put together in memory first, from the raw file's leading bytes; only a file
-// that could be completed is created, and one whose write fails is deleted again.
+// that could be completed is created, and one whose write, flush or close fails is deleted again.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -61,8 +61,9 @@ public:
     // Tag 1036: three 16-bit values in the value area.
     SdkStatus PutBalanceEntry(const uint16_t* values);
 
-    // Creates the file (never over an existing one) and writes the assembled bytes; a failed
-    // write deletes the file again. The system's error of the create or the write, or 0.
+    // Creates the file (never over an existing one), writes the assembled bytes and ends the
+    // write on the disk (SdkFile::FinishWriting); a failed write, flush or close deletes the file
+    // again. The system's error of the step that failed, or 0.
     SdkStatus WriteFile(const std::string& path);
 
     const std::vector<uint8_t>& Bytes() const { return buffer_; }

@@ -55,14 +55,14 @@ public:
     // Fills the output-geometry block of a descriptor.
     virtual SdkStatus UpdateDescriptorGeometry(SdkOutputGeometry* geometry) = 0;
     virtual SdkStatus SetOutputWindow(const SdkRect16* sensorRect) = 0;
-    virtual SdkStatus GetOutputWindow(SdkRect16* sensorRect) = 0;
+    virtual void GetOutputWindow(SdkRect16* sensorRect) = 0;
     virtual SdkStatus GetThumbnail(void* buffer) = 0;
     virtual SdkStatus GetImage(SdkImageBuffer* buffer, void* userData) = 0;
     virtual SdkStatus SaveProcessParameters() = 0;
     virtual SdkStatus GetSoundInfo(int32_t index, SdkSoundInfo* info) = 0;
     virtual SdkStatus GetSound(SdkSoundInfo* info, void* buffer) = 0;
     virtual void SetEntryIndex(int32_t index) = 0;
-    virtual SdkStatus GetEntryIndex(int32_t* index) = 0;
+    virtual void GetEntryIndex(int32_t* index) = 0;
     virtual SdkStatus LoadCache(void* buffer, int32_t chunkCount, int32_t* done) = 0;
     virtual SdkStatus CleanupCache() = 0;
     virtual SdkStatus DecompressCache(int32_t value) = 0;

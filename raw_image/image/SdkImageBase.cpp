@@ -148,10 +148,9 @@ SdkStatus SdkImageBase::StoreText(const char* text, uint32_t length, std::vector
 
 // ---- simple operations ------------------------------------------------------------------------
 
-SdkStatus SdkImageBase::GetEntryIndex(int32_t* index)
+void SdkImageBase::GetEntryIndex(int32_t* index)
 {
     if (index != nullptr) *index = entryIndex_;
-    return sdk_status::kOk;
 }
 
 SdkStatus SdkImageBase::SetImageName(const char* name)

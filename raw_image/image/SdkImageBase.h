@@ -85,7 +85,7 @@ public:
     SdkStatus MapWindowFromSensor(SdkRect16* rect) override;
     SdkStatus UpdateDescriptorGeometry(SdkOutputGeometry* geometry) override;
     SdkStatus SetOutputWindow(const SdkRect16* sensorRect) override;
-    SdkStatus GetOutputWindow(SdkRect16* sensorRect) override;
+    void GetOutputWindow(SdkRect16* sensorRect) override;
     SdkStatus GetThumbnail(void* buffer) override;
     // progress: the caller's progress record of the render, or null.
     SdkStatus GetImage(SdkImageBuffer* buffer, void* progress) override;
@@ -93,7 +93,7 @@ public:
     SdkStatus GetSoundInfo(int32_t index, SdkSoundInfo* info) override;
     SdkStatus GetSound(SdkSoundInfo* info, void* buffer) override;
     void SetEntryIndex(int32_t index) override { entryIndex_ = index; }
-    SdkStatus GetEntryIndex(int32_t* index) override;
+    void GetEntryIndex(int32_t* index) override;
     SdkStatus LoadCache(void* buffer, int32_t chunkCount, int32_t* done) override;
     SdkStatus CleanupCache() override;
     SdkStatus DecompressCache(int32_t value) override;

@@ -203,10 +203,9 @@ SdkStatus SdkImageBase::SetOutputWindow(const SdkRect16* sensorRect)
     return sdk_status::kOk;
 }
 
-SdkStatus SdkImageBase::GetOutputWindow(SdkRect16* sensorRect)
+void SdkImageBase::GetOutputWindow(SdkRect16* sensorRect)
 {
     if (sensorRect != nullptr) *sensorRect = outputWindow_;
-    return sdk_status::kOk;
 }
 
 // The window's four values are signed 16-bit numbers.

@@ -539,7 +539,7 @@ void SdkJpegConverter::GiveFileTime()
     SdkImage* const found = SdkHandleLookup::Image(descriptor_->handle);
     if (found == nullptr || found->GetSource() == nullptr) return;
     int32_t entry = 0;
-    if (found->GetEntryIndex(&entry)) return;
+    found->GetEntryIndex(&entry);
     uint32_t size = 0;
     uint16_t date = 0, time = 0;
     if (found->GetSource()->GetImageInfo(entry, &size, &date, &time) != 0) return;

@@ -122,23 +122,17 @@ std::unique_ptr<SdkCfaFilter> DevelopImageRender::NewMosaicStage() const
     std::unique_ptr<SdkCfaFilter> stage;
     switch (mosaicStage_) {
     case V21MosaicStage::Decimate:
-        stage.reset(new (std::nothrow) SdkCfaDecimate);
-        if (stage) sdk_status::Ignore(stage->SetStep(step), "the stage only stores its step");
+        stage.reset(new (std::nothrow) SdkCfaDecimate(step));
         break;
     case V21MosaicStage::QuadSplit:
-        stage.reset(new (std::nothrow) SdkCfaQuadSplit);
-        if (stage) sdk_status::Ignore(stage->SetStep(step), "the stage only stores its step");
+        stage.reset(new (std::nothrow) SdkCfaQuadSplit(step));
         break;
     case V21MosaicStage::InterpolateB:
-        stage.reset(new (std::nothrow) SdkCfaInterpolateB);
-        if (stage)
-            sdk_status::Ignore(stage->SetFlatThreshold(static_cast<int16_t>(pipeline_.Params().MosaicFlatThreshold)),
-                               "the threshold is whatever the file gave");
-        if (stage) sdk_status::Ignore(stage->SetOutputMode(modes_.output), "the stage only stores its output mode");
+        stage.reset(new (std::nothrow) SdkCfaInterpolateB(static_cast<int16_t>(pipeline_.Params().MosaicFlatThreshold),
+                                                          modes_.output));
         break;
     case V21MosaicStage::InterpolateA:
-        stage.reset(new (std::nothrow) SdkCfaInterpolateA);
-        if (stage) sdk_status::Ignore(stage->SetOutputMode(modes_.output), "the stage only stores its output mode");
+        stage.reset(new (std::nothrow) SdkCfaInterpolateA(modes_.output));
         break;
     }
     if (stage) stage->SetExecution(pipeline_.Execution());

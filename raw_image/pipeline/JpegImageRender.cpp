@@ -61,10 +61,8 @@ public:
         const int32_t columns = rect.width / s;
         const int32_t rows = rect.height / s;
         SdkOutputWriter writer;
-        if (const SdkStatus status =
-                writer.Setup(render_.OutputType(), static_cast<float>(render_.Rotation()), 0, 0, render_.PadBytes(),
-                             columns, rows, render_.BytesPerSample(), render_.Channels()))
-            return status;
+        writer.Setup(render_.OutputType(), static_cast<float>(render_.Rotation()), 0, 0, render_.PadBytes(), columns,
+                     rows, render_.BytesPerSample(), render_.Channels());
         if (const SdkStatus status = writer.WriteStrip(red, green, blue, nullptr, out)) return status;
         bytes = writer.GetStripPadBytes() + static_cast<uint32_t>(rows) * static_cast<uint32_t>(columns) *
                                                 static_cast<uint32_t>(render_.BytesPerSample() * render_.Channels());

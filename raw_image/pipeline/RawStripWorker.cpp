@@ -363,10 +363,8 @@ SdkStatus RawStripWorker::WriteRows(int32_t type, int32_t left, int32_t right, i
                                     const int16_t* colour3, const int16_t* fourth, uint8_t* out) const
 {
     SdkOutputWriter writer;
-    if (const SdkStatus status =
-            writer.Setup(type, static_cast<float>(common_.Rotation()), left, right, common_.PadBytes(), columns, rows,
-                         common_.BytesPerSample(), common_.Channels()))
-        return status;
+    writer.Setup(type, static_cast<float>(common_.Rotation()), left, right, common_.PadBytes(), columns, rows,
+                 common_.BytesPerSample(), common_.Channels());
     // Rows go to places of their own in the output, so ranges of them are packed side by side.
     const ptrdiff_t rowLength = ptrdiff_t{columns} + left + right;
     std::atomic<SdkStatus> failure{sdk_status::kOk};
@@ -396,9 +394,7 @@ SdkStatus RawStripWorker::WriteStrip(int32_t type, int32_t margin, int32_t colum
 uint32_t RawStripWorker::StripBytes(int32_t columns, int32_t rows) const
 {
     SdkOutputWriter writer;
-    sdk_status::Ignore(
-        writer.Setup(0, static_cast<float>(common_.Rotation()), 0, 0, common_.PadBytes(), columns, rows, 0, 0),
-        "the writer is set up only to measure the strip's padding");
+    writer.Setup(0, static_cast<float>(common_.Rotation()), 0, 0, common_.PadBytes(), columns, rows, 0, 0);
     return writer.GetStripPadBytes() + static_cast<uint32_t>(rows) * static_cast<uint32_t>(columns) *
                                            static_cast<uint32_t>(common_.BytesPerSample() * common_.Channels());
 }

@@ -153,9 +153,8 @@ SdkStatus SdkImagePipeline::RenderThumbnail(void* buffer)
     if (status != 0) return status;
 
     SdkOutputWriter writer;
-    if (const SdkStatus status = writer.Setup(writtenType, static_cast<float>(RotationDegrees()), 0, rightMargin,
-                                              p.PadBytes, columns, rows, bytesPerSample, channels))
-        return status;
+    writer.Setup(writtenType, static_cast<float>(RotationDegrees()), 0, rightMargin, p.PadBytes, columns, rows,
+                 bytesPerSample, channels);
     return writer.WriteStrip(colour2, green, colour3, plane4, static_cast<uint8_t*>(buffer));
 }
 

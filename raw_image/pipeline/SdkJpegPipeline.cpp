@@ -311,10 +311,8 @@ SdkStatus SdkJpegPipeline::RenderThumbnail(void* buffer)
                   reinterpret_cast<uint16_t*>(blue), rgb, static_cast<size_t>(pixels), kJpegSampleShift);
     }
     SdkOutputWriter writer;
-    if (const SdkStatus status =
-            writer.Setup(p.OutputType, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes,
-                         static_cast<int32_t>(width), static_cast<int32_t>(height), bytesPerSample, channels))
-        return MapImageError(status);
+    writer.Setup(p.OutputType, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes, static_cast<int32_t>(width),
+                 static_cast<int32_t>(height), bytesPerSample, channels);
     const bool colour = p.MosaicData != 0;
     const SdkStatus status = colour ? writer.WriteStrip(red, green, blue, nullptr, static_cast<uint8_t*>(buffer))
                                     : writer.WriteStrip(green, green, green, nullptr, static_cast<uint8_t*>(buffer));

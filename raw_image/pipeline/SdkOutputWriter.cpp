@@ -181,9 +181,8 @@ bool IsRightAngle(float rotation, int32_t& degrees)
 
 }  // namespace
 
-SdkStatus SdkOutputWriter::Setup(int32_t type, float rotation, int32_t leftMargin, int32_t rightMargin,
-                                 int32_t padBytes, int32_t columns, int32_t rows, int32_t bytesPerSample,
-                                 int32_t channels)
+void SdkOutputWriter::Setup(int32_t type, float rotation, int32_t leftMargin, int32_t rightMargin, int32_t padBytes,
+                            int32_t columns, int32_t rows, int32_t bytesPerSample, int32_t channels)
 {
     type_ = type;
     rotation_ = rotation;
@@ -195,7 +194,6 @@ SdkStatus SdkOutputWriter::Setup(int32_t type, float rotation, int32_t leftMargi
     bytesPerSample_ = bytesPerSample;
     channels_ = channels;
     SelectPackers(type);
-    return sdk_status::kOk;
 }
 
 void SdkOutputWriter::SelectPackers(int32_t type)

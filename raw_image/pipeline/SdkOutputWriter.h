@@ -25,8 +25,9 @@ public:
 
     SdkOutputWriter() = default;
 
-    SdkStatus Setup(int32_t type, float rotation, int32_t leftMargin, int32_t rightMargin, int32_t padBytes,
-                    int32_t columns, int32_t rows, int32_t bytesPerSample, int32_t channels);
+    // Takes the strip's layout; what does not fit shows when a strip is written.
+    void Setup(int32_t type, float rotation, int32_t leftMargin, int32_t rightMargin, int32_t padBytes, int32_t columns,
+               int32_t rows, int32_t bytesPerSample, int32_t channels);
     // 0; 0x6F0A when no packer fits the planes given, 0x4308 for a rotation other than 0, 90, 180
     // and 270, 0x4113 when the packer's pixel differs from bytes per sample x channels.
     SdkStatus WriteStrip(const int16_t* plane1, const int16_t* plane2, const int16_t* plane3, const int16_t* plane4,

@@ -155,12 +155,10 @@ SdkStatus SdkPipelineV21::RenderThumbnail(void* buffer)
                                    static_cast<uint16_t>(stored.height));
     if (status == 0) {
         SdkOutputWriter writer;
-        status = writer.Setup(writtenType, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes,
-                              static_cast<int32_t>(stored.width), static_cast<int32_t>(stored.height), bytesPerSample,
-                              channels);
-        if (status == 0)
-            status = mosaic ? writer.WriteStrip(plane1, plane2, plane3, fourth.get(), static_cast<uint8_t*>(buffer))
-                            : writer.WriteStrip(plane1, plane1, plane1, nullptr, static_cast<uint8_t*>(buffer));
+        writer.Setup(writtenType, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes,
+                     static_cast<int32_t>(stored.width), static_cast<int32_t>(stored.height), bytesPerSample, channels);
+        status = mosaic ? writer.WriteStrip(plane1, plane2, plane3, fourth.get(), static_cast<uint8_t*>(buffer))
+                        : writer.WriteStrip(plane1, plane1, plane1, nullptr, static_cast<uint8_t*>(buffer));
     }
     if (modes.colour != 2 && ColourByProfiles(p.ColorRecord))
         sdk_status::Ignore(colour.ReleaseTransform(), "the colours are converted by then");

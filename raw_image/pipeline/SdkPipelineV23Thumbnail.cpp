@@ -109,9 +109,7 @@ SdkStatus SdkPipelineV23::RenderThumbnail(void* buffer)
     if (const SdkStatus status = ramping.ApplyTables3(colour2, green, colour3, ramp, ramp, ramp)) return status;
 
     SdkOutputWriter writer;
-    if (const SdkStatus status =
-            writer.Setup(type, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes, w, h, bytesPerSample, channels))
-        return status;
+    writer.Setup(type, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes, w, h, bytesPerSample, channels);
     auto* out = static_cast<uint8_t*>(buffer);
     return mosaic ? writer.WriteStrip(colour2, green, colour3, nullptr, out)
                   : writer.WriteStrip(green, green, green, nullptr, out);

@@ -11,6 +11,8 @@ namespace TethrixSdk {
 
 class SdkCfaDecimate : public SdkCfaQuadSplit {
 public:
+    using SdkCfaQuadSplit::SdkCfaQuadSplit;
+
     SdkStatus Process(int16_t*& out1, int16_t*& out2, int16_t*& out3) override;
 };
 

@@ -15,6 +15,9 @@ namespace TethrixSdk {
 
 class SdkCfaInterpolateA : public SdkCfaFilter {
 public:
+    SdkCfaInterpolateA() = default;
+    explicit SdkCfaInterpolateA(int32_t outputMode) : outputMode_(outputMode) {}
+
     SdkStatus SetOutputMode(int32_t mode) override;
     SdkStatus Process(int16_t*& out1, int16_t*& out2, int16_t*& out3) override;
 

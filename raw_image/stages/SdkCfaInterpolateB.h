@@ -10,6 +10,12 @@ namespace TethrixSdk {
 
 class SdkCfaInterpolateB : public SdkCfaInterpolateA {
 public:
+    SdkCfaInterpolateB() = default;
+    SdkCfaInterpolateB(int16_t flatThreshold, int32_t outputMode)
+        : SdkCfaInterpolateA(outputMode), flatThreshold_(flatThreshold)
+    {
+    }
+
     SdkStatus SetFlatThreshold(int16_t threshold) override;
     // The context rows above and below the band get A's prediction. 0x6F01 when the flat map
     // cannot be allocated.

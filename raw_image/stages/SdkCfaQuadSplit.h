@@ -13,6 +13,9 @@ namespace TethrixSdk {
 
 class SdkCfaQuadSplit : public SdkCfaFilter {
 public:
+    SdkCfaQuadSplit() = default;
+    explicit SdkCfaQuadSplit(int16_t step) : step_(step) {}
+
     SdkStatus SetStep(int16_t step) override;
     SdkStatus Process(int16_t*& out1, int16_t*& out2, int16_t*& out3) override;
 

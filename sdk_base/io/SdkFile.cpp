@@ -162,13 +162,24 @@ SdkStatus SdkFile::Flush() {
 }
 
 SdkStatus SdkFile::Close() {
-    if (IsOpen()) Platform::CloseHandle(*handle_);  // closed for every object that shares it
+    SdkStatus status = sdk_status::kOk;
+    // Closed for every object that shares it.
+    if (IsOpen() && !Platform::CloseHandle(*handle_)) status = LastWin32ErrorOr(Platform::kErrorGenFailure);
     LetGo();
-    return sdk_status::kOk;
+    return status;
+}
+
+SdkStatus SdkFile::FinishWriting(const std::string& path) {
+    SdkStatus status = sdk_status::kOk;
+    if (!IsOpen())
+        status = SdkStatus{Platform::kErrorInvalidHandle};
+    else if (!Platform::FinishWrittenFile(*handle_, path))
+        status = LastWin32ErrorOr(Platform::kErrorGenFailure);
+    LetGo();
+    return status;
 }
 
 SdkStatus SdkFile::SetDosTime(uint16_t dosDate, uint16_t dosTime) {
-    if (const SdkStatus status = Flush(); status != 0) return status;
     uint64_t fileTime = 0;
     // The zone's rules for that date (daylight saving included), not those of today.
     if (!Platform::LocalDosToUtc(dosDate, dosTime, &fileTime))
@@ -194,8 +205,7 @@ SdkStatus SdkFile::CopyFileWithRetry(const std::string& source, const std::strin
     SdkStatus status{Platform::kErrorPathNotFound};
     for (uint32_t attempt = 0; attempt < kCopyAttempts; ++attempt) {
         if (Platform::CopyFile(source, destination, true)) {
-            sdk_status::Ignore(CopyFileTimes(source, destination),
-                               "the copy is made; its times are carried over as best effort");
+            CopyFileTimes(source, destination);
             return sdk_status::kOk;
         }
         status = LastWin32ErrorOr(Platform::kErrorGenFailure);
@@ -205,23 +215,22 @@ SdkStatus SdkFile::CopyFileWithRetry(const std::string& source, const std::strin
     return status;
 }
 
-SdkStatus SdkFile::CopyFileTimes(const std::string& source, const std::string& destination) {
+void SdkFile::CopyFileTimes(const std::string& source, const std::string& destination) {
     Platform::FileTimes times;
     {
         Platform::FileHandle in =
             Platform::CreateFile(source, Platform::FileAccess::kRead, Platform::FileDisposition::kOpenExisting);
-        if (!in.IsValid() || !Platform::GetFileTimes(in, &times)) return sdk_status::kOk;
+        if (!in.IsValid() || !Platform::GetFileTimes(in, &times)) return;
     }
     uint16_t createdDate = 0, createdTime = 0, writtenDate = 0, writtenTime = 0;
     if (!Platform::FileTimeToDos(times.creation, &createdDate, &createdTime)) createdDate = createdTime = 0;
     if (!Platform::FileTimeToDos(times.lastWrite, &writtenDate, &writtenTime)) writtenDate = writtenTime = 0;
     NormalizeDosTimes(&createdDate, &createdTime, &writtenDate, &writtenTime);
     uint64_t stamp = 0;
-    if (!Platform::DosToFileTime(createdDate, createdTime, &stamp)) return sdk_status::kOk;
+    if (!Platform::DosToFileTime(createdDate, createdTime, &stamp)) return;
     Platform::FileHandle out =
         Platform::CreateFile(destination, Platform::FileAccess::kWrite, Platform::FileDisposition::kOpenExisting);
     if (out.IsValid()) Platform::SetFileTimes(out, &times.lastAccess, &stamp);
-    return sdk_status::kOk;
 }
 
 void SdkFile::FileTimeToDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime) {

@@ -59,8 +59,13 @@ public:
     // The whole size of the open file, for copies that must not stop at 4 GiB.
     SdkStatus GetFullSize(uint64_t* size);
     SdkStatus Flush();
-    // Always 0; closing a closed file does nothing.
+    // The system's answer to the close (0 when it closed cleanly); the file is closed either
+    // way, for every object that shares it. Closing a closed file does nothing and gives 0.
     SdkStatus Close();
+    // Ends a write: the bytes of the file written at `path` and its name in its folder go to the
+    // disk, and the file is closed. 0, or the first failure of those steps; the file is closed
+    // either way. Every writer ends with it before it reports success.
+    SdkStatus FinishWriting(const std::string& path);
     // Gives the open file the local DOS date and time as creation, access and write time.
     SdkStatus SetDosTime(uint16_t dosDate, uint16_t dosTime);
     // Works on `handle`, a file made by other means than Open, from position 0; the object
@@ -74,11 +79,13 @@ public:
     // Deletes folder + name joined as they are.
     static SdkStatus DeleteFile(const std::string& folder, const std::string& name);
     // Copies without ever replacing an existing destination (80), retrying a missing path (3)
-    // up to 21 attempts in all; a copy that succeeds gets the source's time (CopyFileTimes).
+    // up to 21 attempts in all; a copy that succeeds is on the disk and gets the source's time
+    // (CopyFileTimes).
     static SdkStatus CopyFileWithRetry(const std::string& source, const std::string& destination);
     // Gives the destination the earlier of the source's creation and write time as its write time
-    // (dates up to 1 January 1990 ignored) and the source's access time. Always 0.
-    static SdkStatus CopyFileTimes(const std::string& source, const std::string& destination);
+    // (dates up to 1 January 1990 ignored) and the source's access time, as far as it can: the
+    // copy counts as done without them.
+    static void CopyFileTimes(const std::string& source, const std::string& destination);
     // UTC file time to the local DOS date and time; zeros when it cannot be converted.
     static void FileTimeToDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime);
     // The name after the last '/'. With an extension: the name when ".ext" occurs in it (any case)

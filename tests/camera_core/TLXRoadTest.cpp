@@ -468,6 +468,37 @@ TEST_F(TLXRoadFolderTest, ACardFolderCopyThatFailsLeavesEachSavedPictureWithItsS
     EXPECT_EQ(number, 10);
 }
 
+// Delete From Card trusts a copy only once it is on the disk: a copy whose file cannot be
+// closed, or flushed with its name, fails and every picture and note stays on the camera, with
+// nothing added to the destination.
+TEST_F(TLXRoadFolderTest, ACopyThatCannotBeClosedOrFlushedLeavesEveryFileOnTheCamera) {
+    PlugAndList(CardWithSoundedCharts());
+    scratch_.Write("dest/IMG_0006.TIF", "a picture of another day");
+    const Hashes card = CardFiles();
+    ASSERT_EQ(card.size(), 6u);
+    const Hashes before = DestinationFiles();
+    const std::string copies = coretest::InTemporaryFolder(destination, "*");
+    const struct {
+        const char* what;
+        Platform::FsOp op;
+        std::string path;
+    } faults[] = {{"close", Platform::FsOp::kClose, copies},
+                  {"flush of the file", Platform::FsOp::kSync, copies},
+                  {"flush of the folder", Platform::FsOp::kSync, destination}};
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        int32_t number = 7;
+        {
+            Platform::ScopedFsFault failed(fault.op, EIO, fault.path, 1000);
+            EXPECT_NE(CopyCardFolder(number), 0);
+            EXPECT_GT(failed.Hits(), 0);
+        }
+        EXPECT_EQ(Files(), Lines{"IMG_0006.TIF"}) << "no copy and no temporary folder stays";
+        EXPECT_EQ(DestinationFiles(), before);
+        EXPECT_EQ(CardFiles(), card) << "every picture and note stays on the camera";
+    }
+}
+
 // The camera goes while the copy engine and a walk still hold folders of it: the SDK keeps a
 // camera with folders open, so the core closes them first, and the SDK holds nothing of the
 // camera afterwards.

@@ -362,14 +362,15 @@ TEST(SdkFileCopy, TimesBefore1990BecomeTheFirstOf1990) {
     const std::string source = scratch.Write("old.bin", "x");
     const std::string target = scratch.Write("copy.bin", "x");
     SetModificationTime(source, UtcSeconds(1985, 6, 1, 12, 0, 0));
-    EXPECT_EQ(SdkFile::CopyFileTimes(source, target), 0u);
+    SdkFile::CopyFileTimes(source, target);
     // Where the file system keeps no birth time, both times are 1985 and both are ignored;
     // where it does, the birth time (now) is the only date after 1990 and is used.
     const int64_t birth = Platform::BirthTime(source).value_or(0);
     const int64_t expected =
         birth < UtcSeconds(1990, 1, 2, 0, 0, 0) ? UtcSeconds(1990, 1, 1, 0, 0, 0) : birth - birth % 2;
     EXPECT_EQ(int64_t(StatOf(target).st_mtime), expected);
-    EXPECT_EQ(SdkFile::CopyFileTimes(scratch / "missing", target), 0u) << "failures stay silent";
+    SdkFile::CopyFileTimes(scratch / "missing", target);  // a failure stays silent
+    EXPECT_EQ(int64_t(StatOf(target).st_mtime), expected);
 }
 
 // ---- DOS times -------------------------------------------------------------------------------

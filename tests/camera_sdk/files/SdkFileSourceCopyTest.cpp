@@ -8,6 +8,7 @@
 #include "FolderSourceFixture.h"
 #include "PatternFile.h"
 #include "platform/LastError.h"
+#include "platform/ScopedFsFault.h"
 #include "platform/ScopedInUseProbe.h"
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/status/SdkStatus.h"
@@ -161,6 +162,22 @@ TEST_F(SdkFileSourceCopy, ASourceThatShrinksFailsAndLeavesNoTarget) {
     EXPECT_EQ(DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 0, &progress),
               Platform::kErrorHandleEof);
     EXPECT_FALSE(folder_.Exists("out/A001.TIF"));
+}
+
+// A copy is made only once its close succeeds: with or without progress, a close of the copy that
+// fails (an I/O error) is 31 and leaves no file.
+TEST_F(SdkFileSourceCopy, ACopyWhoseCloseFailsIsAFailureAndLeavesNoFile) {
+    folder_.AddPattern("A001.TIF", 3 * kHostChunk + 3, At(10, 0), 5);
+    SdkSourceDescriptor& source = OpenFolder();
+    ProgressLog log;
+    DCProgressRecord progress = log.Record();
+    Platform::ScopedFsFault failedClose(Platform::FsOp::kClose, EIO, target_ + "/A001.TIF", 2);
+    EXPECT_EQ(DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 0, &progress), 31);
+    EXPECT_FALSE(std::filesystem::exists(target_ + "/A001.TIF"));
+    EXPECT_EQ(DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0), 31);
+    EXPECT_FALSE(std::filesystem::exists(target_ + "/A001.TIF"));
+    EXPECT_EQ(failedClose.Hits(), 2);
+    EXPECT_TRUE(hostfix::PatternFile::Matches(folder_.PathOf("A001.TIF"), 5, 3 * kHostChunk + 3));
 }
 
 TEST_F(SdkFileSourceCopy, BadInputGivesItsStatusAndWritesNothing) {

@@ -36,7 +36,7 @@ Bytes WriteOne(int32_t type, int32_t bytesPerSample, uint16_t a, uint16_t b, uin
     const Format format = type == 0 ? Format{bytesPerSample, 1} : FormatOf(type);
     Bytes out(static_cast<size_t>(format.bytes * format.channels) + 2, 0xAA);
     SdkOutputWriter writer;
-    EXPECT_EQ(sdk_status::kOk, writer.Setup(type, 0.0f, 0, 0, 0, 1, 1, format.bytes, format.channels));
+    writer.Setup(type, 0.0f, 0, 0, 0, 1, 1, format.bytes, format.channels);
     const Plane p1 = {S(a)}, p2 = {S(b)}, p3 = {S(c)}, p4 = {S(d)};
     const bool four = type == 17 || type == 18;
     EXPECT_EQ(writer.WriteStrip(p1.data(), p2.data(), p3.data(), four ? p4.data() : nullptr, out.data()), 0u) << type;
@@ -93,7 +93,7 @@ TEST(OutputWriter, QuarterTurnOfTwoColumnsAndThreeRowsWithAPadByte)
             plane[static_cast<size_t>(r * 2 + c)] = S(static_cast<uint16_t>((r * 10 + c + 1) << 8));
     Bytes out(20, 0xAA);
     SdkOutputWriter writer;
-    ASSERT_EQ(sdk_status::kOk, writer.Setup(4, 90.0f, 0, 0, 1, 2, 3, 1, 3));
+    writer.Setup(4, 90.0f, 0, 0, 1, 2, 3, 1, 3);
     ASSERT_EQ(writer.WriteStrip(plane.data(), plane.data(), plane.data(), nullptr, out.data()), 0u);
     EXPECT_EQ(writer.GetStripPadBytes(), 2u);
     const Bytes expected = {21, 21, 21, 11, 11, 11, 1, 1, 1, 0xAA, 22, 22, 22, 12, 12, 12, 2, 2, 2, 0xAA};
@@ -129,8 +129,8 @@ TEST(OutputWriter, EveryTypeAndRotationMatchesTheModel)
                 ASSERT_EQ(refmodels::RefWriteStrip(model, planes[0], planes[1], planes[2], fourth, expected), 0u);
                 Bytes out(expected.size(), 0xAA);
                 SdkOutputWriter writer;
-                ASSERT_EQ(sdk_status::kOk, writer.Setup(type, static_cast<float>(rotation), left, right, pad, columns,
-                                                        rows, format.bytes, format.channels));
+                writer.Setup(type, static_cast<float>(rotation), left, right, pad, columns, rows, format.bytes,
+                             format.channels);
                 ASSERT_EQ(writer.WriteStrip(planes[0].data(), planes[1].data(), planes[2].data(),
                                             fourth ? fourth->data() : nullptr, out.data()),
                           0u);
@@ -147,18 +147,18 @@ TEST(OutputWriter, RefusedStrips)
     Plane plane(4, 0);
     Bytes out(32, 0xAA);
     SdkOutputWriter writer;
-    ASSERT_EQ(sdk_status::kOk, writer.Setup(1, 0.0f, 0, 0, 0, 2, 2, 1, 1));
+    writer.Setup(1, 0.0f, 0, 0, 0, 2, 2, 1, 1);
     EXPECT_EQ(writer.ThreePlanePacker(), nullptr);
     EXPECT_EQ(writer.WriteStrip(plane.data(), plane.data(), plane.data(), nullptr, out.data()), 0x6F0Au);
-    ASSERT_EQ(sdk_status::kOk, writer.Setup(21, 0.0f, 0, 0, 0, 2, 2, 1, 1));
+    writer.Setup(21, 0.0f, 0, 0, 0, 2, 2, 1, 1);
     EXPECT_EQ(writer.WriteStrip(plane.data(), plane.data(), plane.data(), nullptr, out.data()), 0x6F0Au);
-    ASSERT_EQ(sdk_status::kOk, writer.Setup(17, 0.0f, 0, 0, 0, 2, 2, 1, 4));
+    writer.Setup(17, 0.0f, 0, 0, 0, 2, 2, 1, 4);
     EXPECT_EQ(writer.WriteStrip(plane.data(), plane.data(), plane.data(), nullptr, out.data()), 0x6F0Au)
         << "four channels need the fourth plane";
-    ASSERT_EQ(sdk_status::kOk, writer.Setup(4, 45.0f, 0, 0, 1, 2, 2, 1, 3));
+    writer.Setup(4, 45.0f, 0, 0, 1, 2, 2, 1, 3);
     EXPECT_EQ(writer.WriteStrip(plane.data(), plane.data(), plane.data(), nullptr, out.data()), 0x4308u);
     EXPECT_EQ(writer.GetStripPadBytes(), 0u);
-    ASSERT_EQ(sdk_status::kOk, writer.Setup(4, 0.0f, 0, 0, 0, 2, 2, 1, 1));
+    writer.Setup(4, 0.0f, 0, 0, 0, 2, 2, 1, 1);
     EXPECT_EQ(writer.WriteStrip(plane.data(), plane.data(), plane.data(), nullptr, out.data()), 0x4113u)
         << "a channel count the format does not have";
     EXPECT_EQ(out, Bytes(32, 0xAA));

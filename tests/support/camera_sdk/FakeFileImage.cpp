@@ -21,7 +21,4 @@ void FakeFileImage::SetEntryIndex(int32_t index) {
     entryIndexCalls_.push_back(index);
 }
 
-SdkStatus FakeFileImage::GetEntryIndex(int32_t* index) {
-    *index = entryIndex_;
-    return sdk_status::kOk;
-}
+void FakeFileImage::GetEntryIndex(int32_t* index) { *index = entryIndex_; }

@@ -23,7 +23,7 @@ public:
     SdkStatus GetSoundInfo(int32_t index, SdkSoundInfo* info) override;
     SdkStatus GetSound(SdkSoundInfo* info, void* buffer) override;
     void SetEntryIndex(int32_t index) override;
-    SdkStatus GetEntryIndex(int32_t* index) override;
+    void GetEntryIndex(int32_t* index) override;
 
 private:
     int32_t entryIndex_;

@@ -83,9 +83,9 @@ SdkStatus FakeSdkImage::SetOutputWindow(const SdkRect16* sensorRect) {
     return Answer("SetOutputWindow");
 }
 
-SdkStatus FakeSdkImage::GetOutputWindow(SdkRect16* sensorRect) {
+void FakeSdkImage::GetOutputWindow(SdkRect16* sensorRect) {
     *sensorRect = SdkRect16{1, 2, 30, 40};
-    return Answer("GetOutputWindow");
+    calls_.push_back("GetOutputWindow");
 }
 
 SdkStatus FakeSdkImage::GetThumbnail(void*) { return Answer("GetThumbnail"); }
@@ -94,9 +94,9 @@ SdkStatus FakeSdkImage::SaveProcessParameters() { return Answer("SaveProcessPara
 SdkStatus FakeSdkImage::GetSoundInfo(int32_t, SdkSoundInfo*) { return Answer("GetSoundInfo"); }
 SdkStatus FakeSdkImage::GetSound(SdkSoundInfo*, void*) { return Answer("GetSound"); }
 void FakeSdkImage::SetEntryIndex(int32_t) { calls_.push_back("SetEntryIndex"); }
-SdkStatus FakeSdkImage::GetEntryIndex(int32_t* index) {
+void FakeSdkImage::GetEntryIndex(int32_t* index) {
     *index = 0;
-    return Answer("GetEntryIndex");
+    calls_.push_back("GetEntryIndex");
 }
 SdkStatus FakeSdkImage::LoadCache(void*, int32_t, int32_t*) { return Answer("LoadCache"); }
 SdkStatus FakeSdkImage::CleanupCache() { return Answer("CleanupCache"); }

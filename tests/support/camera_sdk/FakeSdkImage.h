@@ -61,14 +61,14 @@ public:
     SdkStatus MapWindowFromSensor(SdkRect16* rect) override;
     SdkStatus UpdateDescriptorGeometry(SdkOutputGeometry* geometry) override;
     SdkStatus SetOutputWindow(const SdkRect16* sensorRect) override;
-    SdkStatus GetOutputWindow(SdkRect16* sensorRect) override;
+    void GetOutputWindow(SdkRect16* sensorRect) override;
     SdkStatus GetThumbnail(void* buffer) override;
     SdkStatus GetImage(SdkImageBuffer* buffer, void* userData) override;
     SdkStatus SaveProcessParameters() override;
     SdkStatus GetSoundInfo(int32_t index, SdkSoundInfo* info) override;
     SdkStatus GetSound(SdkSoundInfo* info, void* buffer) override;
     void SetEntryIndex(int32_t index) override;
-    SdkStatus GetEntryIndex(int32_t* index) override;
+    void GetEntryIndex(int32_t* index) override;
     SdkStatus LoadCache(void* buffer, int32_t chunkCount, int32_t* done) override;
     SdkStatus CleanupCache() override;
     SdkStatus DecompressCache(int32_t value) override;
