@@ -157,9 +157,4 @@ private:
     std::string previewText_;
 };
 
-// The message of a copy error the engine reports.
-int CopyErrorMessage(int32_t code);
-// Its text: a transfer the camera broke off names the picture the error befell, when it names one.
-std::string CopyErrorText(const OrxErrp& error);
-
 }  // namespace TethrixUi
