@@ -20,6 +20,7 @@
 
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/profile/ProfileFileNaming.h"
 #include "ui/profile/ProfileItemManager.h"
 #include "ui/resources/StringTable.h"
 
@@ -185,12 +186,10 @@ CFileSaveDialog::CFileSaveDialog(QWidget* parent, const std::string& filter, con
     shared.chosenFolder.clear();
     shared.chosen = false;
     shared.rename = false;
-    ProfileItemManager items;
-    items.GetString(kCopyToBasename, shared.baseName);
-    items.GetInt(kCopyToNumDigits, shared.digits);
-    items.GetInt(kCopyToStartFrom, shared.start);
-    if (shared.digits == 0) shared.digits = 1;
-    if (shared.start == 0) shared.start = 1;
+    const ProfileFileNaming naming = ProfileFileNaming::Read();
+    shared.baseName = naming.baseName;
+    shared.digits = naming.digits;
+    shared.start = naming.start;
 }
 
 CFileSaveDialog::~CFileSaveDialog() = default;

@@ -25,6 +25,7 @@
 #include "ui/pages/PageSession.h"
 #include "ui/pages/PictureErrors.h"
 #include "ui/pages/SaveImagesMode.h"
+#include "ui/profile/ProfileFileNaming.h"
 #include "ui/profile/ProfileItemManager.h"
 #include "ui/profile/RunningNumber.h"
 #include "ui/resources/SharedStringIds.h"
@@ -150,12 +151,10 @@ void CCapturePage::DoDataExchange(CDataExchange& dx) {
 
 void CCapturePage::LoadSettings() {
     ProfileItemManager items;
-    items.GetString(kCopyToBasename, nameTemplateText_);
-    int32_t number = 0;
-    items.GetInt(kCopyToNumDigits, number);
-    digitsText_ = std::to_string(number);
-    items.GetInt(kCopyToStartFrom, number);
-    startText_ = std::to_string(number);
+    const ProfileFileNaming naming = ProfileFileNaming::Read();
+    nameTemplateText_ = naming.baseName;
+    digitsText_ = std::to_string(naming.digits);
+    startText_ = std::to_string(naming.start);
     items.GetString(kCaptureCopyToPath, destinationText_);
     items.GetInt(kOpenImagesAfterCopying, openAfterSave_);
     items.GetInt(kRenameEnabled, renameWhileCapturing_);
@@ -191,6 +190,7 @@ bool CCapturePage::OnInitDialog() {
 }
 
 bool CCapturePage::OnSetActive() {
+    ShowFileNaming();
     // A copy elsewhere may have moved the number on; the engine takes that up, never a number
     // behind its own.
     int32_t number = ProfileRunningNumber();
@@ -200,6 +200,22 @@ bool CCapturePage::OnSetActive() {
     }
     KeepRunningNumber(number);
     return CPropertyPage::OnSetActive();
+}
+
+void CCapturePage::ShowFileNaming() {
+    // Copy... of a card folder sets the naming up too: what the page shows is what names the
+    // next picture, the engine's included.
+    const ProfileFileNaming naming = ProfileFileNaming::Read();
+    nameTemplateText_ = naming.baseName;
+    digitsText_ = std::to_string(naming.digits);
+    if (HasWindow()) {
+        SetDlgItemText(kNameTemplate, nameTemplateText_);
+        SetDlgItemText(kDigitsText, digitsText_);
+    }
+    if (renameWhileCapturing_ != 0 && HasEngineForThisCamera() && copyEngine_->IsRunning()) {
+        copyEngine_->SetBaseName(nameTemplateText_);
+        copyEngine_->SetDigits(naming.digits);
+    }
 }
 
 void CCapturePage::ShowRunningNumber() {
