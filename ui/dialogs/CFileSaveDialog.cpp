@@ -216,11 +216,15 @@ void CFileSaveDialog::BuildControls() {
         followShownFolder_ = false;
         Guarded("OnFolderNotify", [&] { OnFolderNotify(model_->filePath(current).toStdString()); });
     });
-    // The folders load in the background: the shown folder comes into view as its parents
-    // arrive, until the user chooses another.
-    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+    // The folders load in the background, and are sorted after they arrived: the shown folder
+    // comes into view as its parents arrive and each time their rows move, until the user
+    // chooses another.
+    const auto follow = [this] {
         if (followShownFolder_) tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
-    });
+    };
+    connect(model_, &QFileSystemModel::directoryLoaded, this, follow);
+    connect(model_, &QFileSystemModel::layoutChanged, this, follow);
+    connect(model_, &QFileSystemModel::rowsInserted, this, follow);
     RegisterItem(kFolderTree, tree_);
 
     auto* formatLabel = new QLabel(this);

@@ -153,6 +153,41 @@ TEST_F(InterfaceRoad, TheCaptureSessionPageShowsTheNamingSetUpOffersAndTheNextPi
     });
 }
 
+// The Properties page shows where the camera saves its pictures as soon as it is shown again,
+// after Save Images changed it.
+TEST_F(InterfaceRoad, ThePropertiesPageShowsWhereTheCameraSavesAsSoonAsItIsShown) {
+    ASSERT_TRUE(gen4.Loaded());
+    SeedSaving("Shot_*", 3, 1, 0);
+    RunProgram([&](CTethrixDlg& dialog) {
+        ASSERT_EQ(dialog.CurrentCameraName(), kPlugInCamera);
+        CPropertiesPage* properties = nullptr;
+        const auto showSaveToCard = [&] {
+            Activate(dialog, 3);
+            properties = dialog.PropertiesPage();
+            const auto found = properties->Tree()->findItems("Save to card", Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1);
+            properties->Tree()->setCurrentItem(found.front());
+        };
+        const auto chooseSaveImages = [&](int mode) {
+            Activate(dialog, 1);
+            auto* combo = dialog.CapturePage()->Item<QComboBox>(CCapturePage::kSaveImagesCombo);
+            combo->setCurrentIndex(mode);
+            emit combo->activated(mode);
+        };
+        ASSERT_NO_FATAL_FAILURE(showSaveToCard());
+        EXPECT_EQ(properties->IsDlgButtonChecked(CPropertiesPage::kYes), 1) << "to the card";
+        for (const int mode : {1, 0}) {
+            SCOPED_TRACE(mode);
+            chooseSaveImages(mode);
+            Activate(dialog, 3);
+            // No tick of the page's own refresh comes between.
+            EXPECT_EQ(properties->IsDlgButtonChecked(CPropertiesPage::kYes), mode == 0 ? 1 : 0);
+            EXPECT_EQ(properties->IsDlgButtonChecked(CPropertiesPage::kNo), mode == 0 ? 0 : 1);
+        }
+        dialog.PreviewPage()->FinishCaptureSession();
+    });
+}
+
 TEST_F(InterfaceRoad, AfterACameraSwitchShootToNamesTheFolderOfTheCameraChosen) {
     ASSERT_TRUE(gen4.Loaded());
     // Saving to the computer, and then to the card, where Shoot To names the folder chosen.
