@@ -206,6 +206,8 @@ void CCapturePreviewPage::OnPreviewReady(OrxRef<TethrixCore::Capture> capture, P
 
 void CCapturePreviewPage::OnCaptureError(OrxRef<TethrixCore::Capture> capture, OrxErrp& error) {
     if (!capture || capture->GetImageFileState() == TethrixCore::kFileCopyEnded) dialog_.OnCaptureEnded();
+    // A copy that ended no longer shows its progress.
+    if (initialised_) SetStatusForSaveMode();
     ShowCaptureError(error ? error->GetCode() : 0, capture ? capture->GetFileName() : std::string());
     // A save that failed leaves the picture on the camera: it can be saved again once the
     // cause is mended, instead of waiting for the next picture.

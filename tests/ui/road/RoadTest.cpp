@@ -916,6 +916,10 @@ TEST_F(DefaultStudioRoad, AnUnplugOrAFailedReadDuringAutomaticSaveIsToldOnceInIt
             const std::string told = FormatText(LoadUIString(row.told).c_str(), next.c_str());
             EXPECT_EQ(sandbox.boxes.Texts(), Names{told}) << "once, in its own words";
             EXPECT_TRUE(GrabMessage(told, row.picture));
+            if (!row.unplug) {
+                EXPECT_EQ(dialog.PreviewPage()->GetDlgItemText(CCapturePreviewPage::kStatusText), "")
+                    << "no copy is said to go on";
+            }
             ExpectOnly(before);
             sandbox.boxes.shown.clear();
             Tick();
