@@ -267,6 +267,11 @@ PTRect LumoCapture::OutputRect() const {
     return output;
 }
 
+void LumoCapture::ReportCause(const OrxErrp& error) {
+    OrxErrp cause = plugin_ ? TheCauseOf(error, *plugin_, cameraRef_) : error;
+    ReportQuietly(cause);
+}
+
 void LumoCapture::ReportQuietly(OrxErrp& error) {
     try {
         NotifyCaptureError(error);
@@ -300,6 +305,26 @@ void LumoCapture::OnNewImage(const std::string&, const std::string& path) {
 
 bool LumoCapture::OfOnePicture(const std::string& path, const std::string& other) {
     return BeforeLastDot(path) == BeforeLastDot(other);
+}
+
+OrxErrp LumoCapture::TheCauseOf(const OrxErrp& error, PictavelCore::BBPlugIn& plugin, QLNXRef camera) {
+    if (!error) return error;
+    switch (error->GetCode()) {
+        case kErrReadFailed:
+        case kErrPlugInCallFailed:
+        case kErrNoImage:
+        case kErrNoProperty:
+        case kErrNoCardList:
+            break;
+        default:
+            return error;
+    }
+    int32_t type = 0;
+    int32_t count = 0;
+    if (plugin.QLNXGetAttributeInfo(camera, QLNX_ATTR_CAMERA_MODEL, &type, &count) != QLNX_CAMERA_GONE) return error;
+    OrxErrp gone(new OrxError(error->GetOrigin().c_str(), kErrCameraGone, error->GetFile().c_str(), error->GetLine()));
+    gone->SetSubject(error->GetSubject());
+    return gone;
 }
 
 // ---- letting go of the camera files ----------------------------------------------------

@@ -72,6 +72,10 @@ public:
 
     // Whether two camera files are the files of one picture: the same path but for the extension.
     static bool OfOnePicture(const std::string& path, const std::string& other);
+    // `error` as its cause is told: a failure to read the camera's picture (10801, 10302, 1701,
+    // 10008, 10009) is 10202 when the camera no longer answers, since it left; any other error,
+    // and any error of a camera still there, stays as it is.
+    static OrxErrp TheCauseOf(const OrxErrp& error, PictavelCore::BBPlugIn& plugin, QLNXRef camera);
 
     bool IsPrefilled() const { return prefilled_; }
     bool IsTwoFileMode() const { return twoFileMode_; }
@@ -102,6 +106,8 @@ private:
     // The camera file kept after a failed save goes once a later save succeeded.
     void DeleteKeptCameraFile();
     void ReportQuietly(OrxErrp& error);
+    // Reports `error` as TheCauseOf tells it.
+    void ReportCause(const OrxErrp& error);
 
     // The steps of a copy.
     void ReadFileNameFromCamera();

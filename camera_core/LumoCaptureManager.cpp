@@ -1,6 +1,7 @@
 #include "camera_core/LumoCaptureManager.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "camera_core/CoreError.h"
 #include "camera_core/CoreErrorCodes.h"
@@ -57,23 +58,62 @@ void LumoCaptureManager::StartSession() {
     // mode can be set again.
     camera_->AddCameraEventCB(this);
     listeningToCamera_ = true;
-    camera_->EnableSaveToCard(saveMode_ == kSaveToCard);
+    SetCameraFor(saveMode_);
 }
 
 void LumoCaptureManager::SetSaveMode(SaveMode mode) {
     if (mode == saveMode_) return;
-    // The session's mode changes once the camera took the setting: a camera that refuses it
-    // keeps the mode it has, which is then what the session does, and a later call tries again.
+    // The session's mode changes once the camera does what the mode needs: a camera that
+    // refuses goes on as it does, the session with it, and a later call tries again.
+    SetCameraFor(mode);
+    CaptureManager::SetSaveMode(mode);
     if (mode == kSaveToCard) {
-        camera_->EnableSaveToCard(true);
-        CaptureManager::SetSaveMode(mode);
         GiveUpCurrentCapture();
         camera_->EnableFastPreview(false);
     } else {
-        camera_->EnableSaveToCard(false);
-        CaptureManager::SetSaveMode(mode);
         camera_->EnableFastPreview(true);
     }
+}
+
+void LumoCaptureManager::SetCameraFor(SaveMode mode) {
+    const bool toCard = mode == kSaveToCard;
+    try {
+        camera_->EnableSaveToCard(toCard);
+    } catch (const OrxErrp&) {
+        // What the camera does is read back: one that does what the mode needs already (a
+        // refused memory size of a camera that keeps its pictures in memory) serves it all
+        // the same; otherwise the session takes up what the camera does, and the refusal goes
+        // to the caller.
+        const std::optional<bool> savesToCard = ReadSavesToCard();
+        if (savesToCard == toCard) return;
+        if (savesToCard.has_value()) TakeUpWhatTheCameraDoes(*savesToCard);
+        throw;
+    }
+}
+
+std::optional<bool> LumoCaptureManager::ReadSavesToCard() {
+    try {
+        const OrxRef<Property> save = camera_->GetProperty(kSaveEnable);
+        bool saving = false;
+        // Read from the camera: a value it refused is no longer what the property holds.
+        if (save && save->Refresh(1) && save->GetBoolValue(saving)) return saving;
+    } catch (const OrxErrp&) {
+        // A camera that cannot tell leaves the session's mode as it is.
+    }
+    return std::nullopt;
+}
+
+void LumoCaptureManager::TakeUpWhatTheCameraDoes(bool savesToCard) {
+    if (savesToCard) {
+        if (saveMode_ == kSaveToCard) return;
+        CaptureManager::SetSaveMode(kSaveToCard);
+        GiveUpCurrentCapture();
+        return;
+    }
+    // The pictures stay in the camera's memory, where nothing but this session would take
+    // them: they are saved as they come. A session that saves to the computer already goes on
+    // as it does.
+    if (saveMode_ == kSaveToCard) CaptureManager::SetSaveMode(kSaveAutomatic);
 }
 
 bool LumoCaptureManager::EndSession() { return CaptureManager::EndSession(); }
@@ -181,7 +221,7 @@ void LumoCaptureManager::SetUpFailed(const std::string& path, const OrxErrp& err
     // A waiting picture was told of when it first failed.
     if (IsWaiting(path)) return;
     if (saveMode_ == kSaveAutomatic) waiting_.push_back({path, std::string()});
-    NotifyCaptureFailed(path, error);
+    NotifyCaptureFailed(path, plugin_ ? LumoCapture::TheCauseOf(error, *plugin_, cameraRef_) : error);
 }
 
 void LumoCaptureManager::TakeUpWaitingPictures() {

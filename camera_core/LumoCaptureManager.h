@@ -5,6 +5,7 @@
 // and to the computer, and takes pictures (on the digital back a long exposure first gives up
 // the picture shown).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,12 +40,17 @@ public:
     // The camera's errors go to the caller.
     void TakePicture() override;
     // The manager listens to the camera from now on, then sets it to save to the card only in
-    // save mode 1; the camera's refusal goes to the caller with the session listening.
+    // save mode 1. A camera that refuses and does not do what the mode needs: the session
+    // takes up what the camera does (below), and the refusal goes to the caller with the
+    // session listening.
     void StartSession() override;
     // Nothing for the current mode. Mode 1 gives up the current capture, saves to the card and
     // turns the fast preview off; modes 2 and 3 save to the computer with the fast preview on.
-    // When the camera refuses the switch, the error goes to the caller and the session keeps
-    // its mode.
+    // When the camera refuses the switch, what it does is read back: a camera that saves to
+    // its card makes the session's mode 1; one that keeps its pictures in its memory leaves a
+    // session that saves to the computer in its mode and makes one in mode 1 save
+    // automatically, since nothing else would take those pictures. Unless the camera does
+    // what `mode` needs all the same, the refusal then goes to the caller.
     void SetSaveMode(SaveMode mode) override;
     bool EndSession() override;
 
@@ -87,6 +93,13 @@ private:
     // those whose save failed stay.
     void PruneForJpeg(const std::string& path);
     void GiveUpCurrentCapture();
+    // Sets the camera to save to its card for mode 1, else to keep its pictures in its memory;
+    // a refusal is handled as SetSaveMode says.
+    void SetCameraFor(SaveMode mode);
+    // Whether the camera saves its pictures to its card ("saveEnable" read from it); nothing
+    // when it cannot tell.
+    std::optional<bool> ReadSavesToCard();
+    void TakeUpWhatTheCameraDoes(bool savesToCard);
 
     OrxRef<PictavelCore::BBPlugIn> plugin_;
     QLNXRef cameraRef_ = 0;

@@ -75,7 +75,8 @@ void LumoCapture::CopyToDestination() {
     } catch (OrxErrp& error) {
         imageFileState_ = kFileCopyEnded;
         lastCopyFailed_ = true;
-        NotifyCaptureError(error);
+        OrxErrp cause = plugin_ ? TheCauseOf(error, *plugin_, cameraRef_) : error;
+        NotifyCaptureError(cause);
         throw;
     }
 }
@@ -163,7 +164,7 @@ void LumoCapture::DoCopyImageFile() {
     } catch (OrxErrp& error) {
         imageFileState_ = kFileCopyEnded;
         if (!saved) lastCopyFailed_ = true;
-        ReportQuietly(error);
+        ReportCause(error);
     } catch (...) {
         imageFileState_ = kFileCopyEnded;
         if (!saved) lastCopyFailed_ = true;

@@ -10,6 +10,7 @@
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/profile/ProfileItemManager.h"
+#include "ui/resources/QtTranslations.h"
 #include "ui/resources/StringTable.h"
 #include "ui/resources/UiArt.h"
 
@@ -107,6 +108,8 @@ bool CSplashScreenDlg::LoadUILanguage() {
         ProfileItemManager().GetString(kLanguage, language);
         PictavelCore::LoadStringTable(PictavelCore::FilePathSpec(TranslationFile()), ColumnForLanguage(language));
         loaded_ = true;
+        // Qt's own dialogs speak the language too, where the system has Qt's translation of it.
+        QtTranslations::LoadForUILanguage();
     } catch (...) {
         loaded_ = false;
         AfxMessageBox(LoadEnglishString(kTethrixNotInstalled), MessageIcon::kStop);

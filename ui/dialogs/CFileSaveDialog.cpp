@@ -20,6 +20,7 @@
 
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
+#include "ui/profile/ProfileFileNaming.h"
 #include "ui/profile/ProfileItemManager.h"
 #include "ui/resources/StringTable.h"
 
@@ -185,12 +186,10 @@ CFileSaveDialog::CFileSaveDialog(QWidget* parent, const std::string& filter, con
     shared.chosenFolder.clear();
     shared.chosen = false;
     shared.rename = false;
-    ProfileItemManager items;
-    items.GetString(kCopyToBasename, shared.baseName);
-    items.GetInt(kCopyToNumDigits, shared.digits);
-    items.GetInt(kCopyToStartFrom, shared.start);
-    if (shared.digits == 0) shared.digits = 1;
-    if (shared.start == 0) shared.start = 1;
+    const ProfileFileNaming naming = ProfileFileNaming::Read();
+    shared.baseName = naming.baseName;
+    shared.digits = naming.digits;
+    shared.start = naming.start;
 }
 
 CFileSaveDialog::~CFileSaveDialog() = default;
@@ -217,11 +216,15 @@ void CFileSaveDialog::BuildControls() {
         followShownFolder_ = false;
         Guarded("OnFolderNotify", [&] { OnFolderNotify(model_->filePath(current).toStdString()); });
     });
-    // The folders load in the background: the shown folder comes into view as its parents
-    // arrive, until the user chooses another.
-    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+    // The folders load in the background, and are sorted after they arrived: the shown folder
+    // comes into view as its parents arrive and each time their rows move, until the user
+    // chooses another.
+    const auto follow = [this] {
         if (followShownFolder_) tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
-    });
+    };
+    connect(model_, &QFileSystemModel::directoryLoaded, this, follow);
+    connect(model_, &QFileSystemModel::layoutChanged, this, follow);
+    connect(model_, &QFileSystemModel::rowsInserted, this, follow);
     RegisterItem(kFolderTree, tree_);
 
     auto* formatLabel = new QLabel(this);

@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextFrameFormat>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -27,7 +29,24 @@ HelpViewerWindow::HelpViewerWindow() : QWidget(nullptr, Qt::Window), browser_(ne
     auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     close->setContext(Qt::WindowShortcut);
     connect(close, &QShortcut::activated, this, &QWidget::close);
-    connect(browser_, &QTextBrowser::sourceChanged, this, [this] { setWindowTitle(browser_->documentTitle()); });
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
+        setWindowTitle(browser_->documentTitle());
+        PadPageEnd();
+    });
+}
+
+void HelpViewerWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PadPageEnd();
+}
+
+void HelpViewerWindow::PadPageEnd() {
+    QTextFrame* page = browser_->document()->rootFrame();
+    QTextFrameFormat format = page->frameFormat();
+    const qreal pad = browser_->viewport()->height();
+    if (format.bottomMargin() == pad) return;
+    format.setBottomMargin(pad);
+    page->setFrameFormat(format);
 }
 
 bool HelpViewerWindow::HasAnchor(const QString& anchor) const {
@@ -47,6 +66,7 @@ void HelpViewerWindow::Open(const QString& file, const QString& anchor) {
     show();
     raise();
     activateWindow();
+    PadPageEnd();
     // The section goes to the top once the page is laid out at the window's size.
     if (HasAnchor(anchor)) {
         browser_->scrollToAnchor(anchor);

@@ -2,7 +2,8 @@
 // The help's own window: a browser on the help page that scrolls, follows the page's links,
 // and closes with Escape or its close box. It belongs to no dialog, so it stays usable while
 // the program's dialogs run (they block only their own windows), and closing it only hides it:
-// the next request shows it again where it was asked to go.
+// the next request shows it again where it was asked to go. A section it is opened at stands at
+// the top of the window, the last ones of the page too.
 #include <QString>
 #include <QWidget>
 
@@ -21,7 +22,14 @@ public:
     // True when the page shown has a section named `anchor`.
     bool HasAnchor(const QString& anchor) const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The page ends a window's height below its last line, so that its last sections too can
+    // stand at the top of the window.
+    void PadPageEnd();
+
     QTextBrowser* browser_;
 };
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ui/mfc/InstalledService.h"
+#include "ui/mfc/WidgetMessageBoxes.h"
 #include "ui/resources/StringTable.h"
 
 namespace TethrixUi {
@@ -27,18 +28,6 @@ QMessageBox::Icon ToQt(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-class QtMessageBoxes final : public MessageBoxes {
-public:
-    int Show(const std::string& caption, const std::string& text, MessageIcon icon) override {
-        // Over the dialog that runs, not over the help window when that one has the focus.
-        QWidget* over = QApplication::activeModalWidget();
-        const std::unique_ptr<QMessageBox> box =
-            MakeMessageBox(caption, text, icon, over != nullptr ? over : QApplication::activeWindow());
-        box->exec();
-        return 1;
-    }
-};
-
 std::string& Title() {
     static std::string title = "TLX Tethrix";
     return title;
@@ -56,8 +45,8 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& caption, const st
 
 MessageBoxes& MessageBoxes::Current() {
     if (MessageBoxes* installed = InstalledService<MessageBoxes>()) return *installed;
-    static QtMessageBoxes qtBoxes;
-    return qtBoxes;
+    static WidgetMessageBoxes widgetBoxes;
+    return widgetBoxes;
 }
 
 MessageBoxes* MessageBoxes::Install(MessageBoxes* boxes) { return InstallService(boxes); }

@@ -23,7 +23,9 @@
 #include "ui/pages/CCapturePreviewPage.h"
 #include "ui/pages/CameraSetting.h"
 #include "ui/pages/PageSession.h"
+#include "ui/pages/PictureErrors.h"
 #include "ui/pages/SaveImagesMode.h"
+#include "ui/profile/ProfileFileNaming.h"
 #include "ui/profile/ProfileItemManager.h"
 #include "ui/profile/RunningNumber.h"
 #include "ui/resources/SharedStringIds.h"
@@ -44,16 +46,6 @@ constexpr int kManualSave = 50010;
 constexpr int kPreviewEnabled = 59915;
 constexpr int kPreviewDisabled = 59916;
 constexpr int kNoCommunication = 60021;
-constexpr int kCannotCapture = 59509;
-constexpr int kCardMissing = 60036;
-constexpr int kCopyInterrupted = 60124;
-constexpr int kPictureCopyInterrupted = 60120;
-constexpr int kCopyReadRefused = 60125;
-// The SDK's statuses of a copy: the camera refused the command; the camera left the bus during
-// the transfer; the camera was gone already.
-constexpr int32_t kCameraRefused = 0x220000;
-constexpr int32_t kDeviceNotConnected = 1167;
-constexpr int32_t kCameraGone = 0x5E0F;
 
 void ShowMessage(int id) { AfxMessageBox(LoadUIString(id)); }
 
@@ -63,39 +55,6 @@ bool FolderExists(const std::string& path) {
 }
 
 }  // namespace
-
-int CopyErrorMessage(int32_t code) {
-    switch (code) {
-        case 1000:
-            return 60034;
-        case 1804:
-            return 60035;
-        case TethrixCore::kErrPlugInCallFailed:
-            return 60033;
-        case TethrixCore::kErrMemoryFull:
-            return 60040;
-        case TethrixCore::kErrNoCard:
-            return kCardMissing;
-        // The camera refused a read of the picture.
-        case kCameraRefused:
-            return kCopyReadRefused;
-        // The camera went in the middle of the transfer, or before it.
-        case kDeviceNotConnected:
-        case kCameraGone:
-            return kCopyInterrupted;
-        default:
-            return kCannotCapture;
-    }
-}
-
-std::string CopyErrorText(const OrxErrp& error) {
-    const int message = CopyErrorMessage(error ? error->GetCode() : 0);
-    const std::string picture = error ? error->GetSubject() : std::string();
-    if (message == kCopyInterrupted && !picture.empty()) {
-        return FormatText(LoadUIString(kPictureCopyInterrupted).c_str(), picture.c_str());
-    }
-    return LoadUIString(message);
-}
 
 bool CCopyEngineProgress::Progress(int percent) {
     (void)percent;
@@ -192,12 +151,10 @@ void CCapturePage::DoDataExchange(CDataExchange& dx) {
 
 void CCapturePage::LoadSettings() {
     ProfileItemManager items;
-    items.GetString(kCopyToBasename, nameTemplateText_);
-    int32_t number = 0;
-    items.GetInt(kCopyToNumDigits, number);
-    digitsText_ = std::to_string(number);
-    items.GetInt(kCopyToStartFrom, number);
-    startText_ = std::to_string(number);
+    const ProfileFileNaming naming = ProfileFileNaming::Read();
+    nameTemplateText_ = naming.baseName;
+    digitsText_ = std::to_string(naming.digits);
+    startText_ = std::to_string(naming.start);
     items.GetString(kCaptureCopyToPath, destinationText_);
     items.GetInt(kOpenImagesAfterCopying, openAfterSave_);
     items.GetInt(kRenameEnabled, renameWhileCapturing_);
@@ -233,6 +190,7 @@ bool CCapturePage::OnInitDialog() {
 }
 
 bool CCapturePage::OnSetActive() {
+    ShowFileNaming();
     // A copy elsewhere may have moved the number on; the engine takes that up, never a number
     // behind its own.
     int32_t number = ProfileRunningNumber();
@@ -242,6 +200,22 @@ bool CCapturePage::OnSetActive() {
     }
     KeepRunningNumber(number);
     return CPropertyPage::OnSetActive();
+}
+
+void CCapturePage::ShowFileNaming() {
+    // Copy... of a card folder sets the naming up too: what the page shows is what names the
+    // next picture, the engine's included.
+    const ProfileFileNaming naming = ProfileFileNaming::Read();
+    nameTemplateText_ = naming.baseName;
+    digitsText_ = std::to_string(naming.digits);
+    if (HasWindow()) {
+        SetDlgItemText(kNameTemplate, nameTemplateText_);
+        SetDlgItemText(kDigitsText, digitsText_);
+    }
+    if (renameWhileCapturing_ != 0 && HasEngineForThisCamera() && copyEngine_->IsRunning()) {
+        copyEngine_->SetBaseName(nameTemplateText_);
+        copyEngine_->SetDigits(naming.digits);
+    }
 }
 
 void CCapturePage::ShowRunningNumber() {
@@ -511,14 +485,14 @@ LRESULT CCapturePage::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) 
 LRESULT CCapturePage::OnFileExistsQuery(const std::string& fileName) { return fileExists_.Answer(this, fileName); }
 
 // A copy that fails gives up its pass: what it did not copy waits on the camera for the next.
-void CCapturePage::OnDriveFull(const std::string&) {
+void CCapturePage::OnDriveFull(const std::string& picture) {
     dialog_.OnCaptureEnded(true);
-    ShowMessage(kDriveFullText);
+    AfxMessageBox(PictureErrors::Text(TethrixCore::kErrDriveFull, picture));
 }
 
-void CCapturePage::OnDeleteFailed(const std::string&) {
+void CCapturePage::OnDeleteFailed(const std::string& picture) {
     dialog_.OnCaptureEnded(true);
-    ShowMessage(kCannotDeleteImage);
+    AfxMessageBox(PictureErrors::Text(TethrixCore::kErrDeleteFailed, picture));
 }
 
 void CCapturePage::PlayErrorSound() {
@@ -529,7 +503,7 @@ void CCapturePage::PlayErrorSound() {
 void CCapturePage::OnCopyError(OrxErrp& error) {
     dialog_.OnCaptureEnded(true);
     PlayErrorSound();
-    AfxMessageBox(CopyErrorText(error));
+    AfxMessageBox(PictureErrors::Text(error ? error->GetCode() : 0, error ? error->GetSubject() : std::string()));
 }
 
 void CCapturePage::OnNumberChanged(int32_t& startNumber) {

@@ -72,6 +72,9 @@ public:
     void SetRenameWhileCapturing(bool rename) { renameWhileCapturing_ = rename ? 1 : 0; }
     // Start From shows the number the profile keeps now (a capture session moved it on).
     void ShowRunningNumber();
+    // Base Name and Number of Digits show the profile's naming now (Copy... may have set it up),
+    // and a running copy engine names its next picture by it.
+    void ShowFileNaming();
     bool RenameWhileCapturing() const { return renameWhileCapturing_ != 0; }
     void EnableSaveImagesCombo(bool enable) { EnableDlgItem(kSaveImagesCombo, enable); }
 
@@ -156,10 +159,5 @@ private:
     bool cameraHasCaptureManager_ = false;
     std::string previewText_;
 };
-
-// The message of a copy error the engine reports.
-int CopyErrorMessage(int32_t code);
-// Its text: a transfer the camera broke off names the picture the error befell, when it names one.
-std::string CopyErrorText(const OrxErrp& error);
 
 }  // namespace TethrixUi

@@ -10,6 +10,7 @@
 // CCapturePreviewPageSaving.cpp, CCapturePreviewPageProcessing.cpp (the processing controls) and
 // CCapturePreviewPagePreview.cpp (the preview and its tools).
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "camera_core/Capture.h"
@@ -202,6 +203,8 @@ private:
     // Runs a colour control's change; a failure keeps the parameters as they were.
     template <class Change>
     void ChangeParameters(const char* where, Change&& change);
+    // The camera could not be set back to its card: told once for each camera.
+    void TellNotBackToCardOnce(const std::string& camera);
 
     int32_t useCameraSettings_ = 0;
     int32_t whitePointPosition_ = 0;
@@ -217,6 +220,8 @@ private:
     bool initialised_ = false;
     FileExistsQuery fileExists_{FileExistsDialog::kCapture};
     bool clickBalanceCursor_ = false;
+    // The cameras the photographer was told could not be set back to their cards.
+    std::set<std::string> toldNotBackToCard_;
     // Destroyed first of the members: the manager and the captures let go of the page before
     // anything else of it goes.
     CapturePreviewSession session_{*this, *this};

@@ -14,6 +14,7 @@
 #include "ui/pages/CameraSetting.h"
 #include "ui/pages/CapturePreviewRules.h"
 #include "ui/pages/PageSession.h"
+#include "ui/pages/PictureErrors.h"
 #include "ui/pages/SaveImagesMode.h"
 #include "ui/profile/ProfileItemManager.h"
 #include "ui/resources/SharedStringIds.h"
@@ -54,7 +55,7 @@ void CCapturePreviewPage::AttachCaptureManager() {
     // set below, and a camera that cannot go back to its card is told of.
     if (ApplyCameraSetting("CaptureManager::StartSession", [&] { manager->StartSession(); }) != 0 &&
         dialog_.SaveImagesMode() == kSaveModeCard) {
-        TellNotBackToCard(camera->GetName());
+        TellNotBackToCardOnce(camera->GetName());
     }
     if (dialog_.SaveImagesMode() != kSaveModeCard) {
         std::string folder;
@@ -115,13 +116,17 @@ void CCapturePreviewPage::FinishCaptureSession() {
     const OrxRef<TethrixCore::Camera> camera = dialog_.CurrentCamera();
     if (!ended && camera && dialog_.IsListed(camera) &&
         ApplyCameraSetting("Camera::EnableSaveToCard", [&] { camera->EnableSaveToCard(true); }) != 0) {
-        TellNotBackToCard(camera->GetName());
+        TellNotBackToCardOnce(camera->GetName());
     }
     if (wasInitialised) UpdateData(true);
     KeepRunningNumber();
     ProfileItemManager().WriteInt(kUseOriginalCameraSettings, useCameraSettings_);
     session_.ReleaseManager();
     initialised_ = wasInitialised;
+}
+
+void CCapturePreviewPage::TellNotBackToCardOnce(const std::string& camera) {
+    if (toldNotBackToCard_.insert(camera).second) TellNotBackToCard(camera);
 }
 
 void CCapturePreviewPage::SyncSaveMode() {
@@ -170,7 +175,7 @@ void CCapturePreviewPage::OnNewCapture(const OrxRef<TethrixCore::Capture>& captu
 void CCapturePreviewPage::OnCaptureError(const std::string& cameraPath, OrxErrp error) {
     // The shutter started a capture that has ended here.
     dialog_.OnCaptureEnded();
-    AfxMessageBox(PictureNotTakenText(error ? error->GetCode() : 0, cameraPath));
+    AfxMessageBox(PictureErrors::Text(error ? error->GetCode() : 0, cameraPath.substr(cameraPath.rfind('/') + 1)));
 }
 
 void CCapturePreviewPage::OnNewFileCapture(const OrxRef<TethrixCore::Capture>& capture) {
@@ -201,6 +206,8 @@ void CCapturePreviewPage::OnPreviewReady(OrxRef<TethrixCore::Capture> capture, P
 
 void CCapturePreviewPage::OnCaptureError(OrxRef<TethrixCore::Capture> capture, OrxErrp& error) {
     if (!capture || capture->GetImageFileState() == TethrixCore::kFileCopyEnded) dialog_.OnCaptureEnded();
+    // A copy that ended no longer shows its progress.
+    if (initialised_) SetStatusForSaveMode();
     ShowCaptureError(error ? error->GetCode() : 0, capture ? capture->GetFileName() : std::string());
     // A save that failed leaves the picture on the camera: it can be saved again once the
     // cause is mended, instead of waiting for the next picture.
@@ -237,7 +244,7 @@ bool CCapturePreviewPage::OnProgress(OrxRef<TethrixCore::Capture> capture, int32
 }
 
 void CCapturePreviewPage::ShowCaptureError(int32_t code, const std::string& fileName) {
-    AfxMessageBox(CaptureErrorText(code, fileName));
+    AfxMessageBox(PictureErrors::Text(code, fileName));
 }
 
 }  // namespace TethrixUi

@@ -404,6 +404,7 @@ void CFoldersPage::OnCopy() {
     items.GetString(kFoldersCopyToPath, initialFolder);
     std::unique_ptr<CProgressDlg> progress;
     const auto restartTimer = [this] { dialog_.StartPolling(); };
+    bool namingSetUp = false;
     try {
         FileSaveSettings& settings = CFileSaveDialog::Shared();
         std::string filter = LoadUIString(kCopyFilter);
@@ -415,8 +416,14 @@ void CFoldersPage::OnCopy() {
         }
         if (!settings.chosen) return;
         items.WriteString(kFoldersCopyToPath, settings.chosenFolder);
+        // The naming set up here names the capture session's next picture too, whatever
+        // becomes of the copy.
+        namingSetUp = true;
         FolderTreeItem* item = SelectedItem();
-        if (item == nullptr || !item->Folder()) return;
+        if (item == nullptr || !item->Folder()) {
+            dialog_.OnSetUpDestination();
+            return;
+        }
         const OrxRef<AbstractFolder> folder = item->Folder();
 
         progress = std::make_unique<CProgressDlg>();
@@ -457,6 +464,7 @@ void CFoldersPage::OnCopy() {
         PictavelCore::LogEndedError("CFoldersPage::OnCopy", "the copy failed; told as a copy whose reason is unknown");
         AfxMessageBox(LoadUIString(FolderCopyErrorMessage(0)));
     }
+    if (namingSetUp) dialog_.OnSetUpDestination();
     restartTimer();
 }
 

@@ -238,6 +238,17 @@ bool CPropertiesPage::OnInitDialog() {
     return true;
 }
 
+bool CPropertiesPage::OnSetActive() {
+    if (tree_ != nullptr && dialog_.GetCameraCount() > 0) {
+        try {
+            ShowPropertyEditor();
+        } catch (...) {
+            PictavelCore::LogEndedError("CPropertiesPage::OnSetActive", "the next refresh reads the camera again");
+        }
+    }
+    return CPropertyPage::OnSetActive();
+}
+
 void CPropertiesPage::OnCameraChanged() {
     if (!HasWindow()) return;
     KillTimer(kRefreshTimer);

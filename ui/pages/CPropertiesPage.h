@@ -24,6 +24,10 @@ public:
     ~CPropertiesPage() override;
 
     bool OnInitDialog() override;
+    // The property shown reads the camera at once: what the program set on the camera while
+    // another page was in front (where it saves its pictures) shows without waiting for the
+    // refresh.
+    bool OnSetActive() override;
     void DoDataExchange(CDataExchange& dx) override;
     void OnTimer(uint32_t id) override;
     virtual void OnCameraChanged();

@@ -2,11 +2,8 @@
 
 #include <sstream>
 
-#include "camera_core/CoreErrorCodes.h"
 #include "foundation/EndedError.h"
-#include "foundation/OrxErrp.h"
 #include "imaging/Image.h"
-#include "ui/resources/SharedStringIds.h"
 #include "ui/resources/StringTable.h"
 #include "ui/resources/TextFormat.h"
 
@@ -14,10 +11,6 @@ namespace TethrixUi {
 
 namespace {
 
-constexpr int kCaptureErrorText = 60080;
-constexpr int kNumbersUsedUpText = 60118;
-constexpr int kPictureNotRead = 60119;
-constexpr int kTransferInterrupted = 60120;
 constexpr int kKelvin = 60076;
 constexpr int kCopying = 59911;
 constexpr int kColon = 59912;
@@ -86,29 +79,6 @@ std::string CaptureProgressText(const std::string& captureName, const std::strin
     std::string text = LoadUIString(kCopying) + captureName;
     if (!renamedTo.empty()) text += LoadUIString(kTo) + renamedTo;
     return text + LoadUIString(kColon) + FormatText("%i", percent) + LoadUIString(kDone);
-}
-
-std::string CaptureErrorText(int32_t code, const std::string& fileName) {
-    switch (code) {
-        case TethrixCore::kErrDriveFull:
-            return LoadUIString(kDriveFullText);
-        case TethrixCore::kErrNumbersUsedUp:
-            return LoadUIString(kNumbersUsedUpText);
-        case TethrixCore::kErrReadFailed:
-        case TethrixCore::kErrPlugInCallFailed:
-        case TethrixCore::kErrCameraGone:
-            return FormatText(LoadUIString(kTransferInterrupted).c_str(), fileName.c_str());
-        case TethrixCore::kErrDeleteFailed:
-            return LoadUIString(kCannotDeleteImage);
-        default:
-            return LoadUIString(kCaptureErrorText) + FormatText("%d\n", code);
-    }
-}
-
-std::string PictureNotTakenText(int32_t code, const std::string& path) {
-    const std::string name = path.substr(path.rfind('/') + 1);
-    const int text = code == TethrixCore::kErrCameraGone ? kTransferInterrupted : kPictureNotRead;
-    return FormatText(LoadUIString(text).c_str(), name.c_str());
 }
 
 int ClickBalanceErrorMessage(int32_t code) {

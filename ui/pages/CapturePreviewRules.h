@@ -1,7 +1,7 @@
 #pragma once
 // The Capture Preview page's decisions that need no window: the saved processing parameters
-// (profile item 14), the save mode handed to the capture manager, the texts of progress,
-// errors and the white point, the tool rotation, and what the Balance combo offers.
+// (profile item 14), the save mode handed to the capture manager, the texts of progress and
+// the white point, the tool rotation, and what the Balance combo offers.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -32,14 +32,6 @@ int32_t SaveImagesModeFor(int32_t captureSaveMode);
 
 // "Copying <name>[ to <new name>]: <percent>% done..."
 std::string CaptureProgressText(const std::string& captureName, const std::string& renamedTo, int32_t percent);
-// The message of a capture's failed save of `fileName`: 60022 for a full destination drive,
-// 60120 for a transfer the camera broke off (a failed read or plug-in call, the camera gone),
-// 60023 for a camera file that could not be deleted, else 60080 followed by the code and a
-// line end.
-std::string CaptureErrorText(int32_t code, const std::string& fileName);
-// The message of a new picture at the camera path `path` that no capture took: 60120 when the
-// camera went before it was saved, else 60119. Both tell that it is still on the camera.
-std::string PictureNotTakenText(int32_t code, const std::string& path);
 // The message of a failed click balance: 60077 saturated, 60079 too dark, else 60078.
 int ClickBalanceErrorMessage(int32_t code);
 // The kelvin read-out: "%4d" followed by 60076 "° K".

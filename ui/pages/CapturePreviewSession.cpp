@@ -5,6 +5,7 @@
 
 #include "imaging/Image.h"
 #include "ui/pages/CapturePreviewRules.h"
+#include "ui/profile/ProfileFileNaming.h"
 #include "ui/profile/ProfileItemManager.h"
 #include "ui/profile/RunningNumber.h"
 
@@ -33,18 +34,10 @@ void CapturePreviewSession::AttachManager(const OrxRef<TethrixCore::CaptureManag
 }
 
 void CapturePreviewSession::ConfigureNaming() {
-    ProfileItemManager items;
-    std::string baseName;
-    int32_t digits = 0;
-    int32_t start = 0;
-    items.GetString(kCopyToBasename, baseName);
-    items.GetInt(kCopyToNumDigits, digits);
-    items.GetInt(kCopyToStartFrom, start);
-    // A profile that never saw the destination set-up holds 0 for both: the set-up's own
-    // first values, so that no name is a bare extension.
-    if (digits <= 0) digits = 1;
-    if (start <= 0) start = 1;
-    captureManager_->SetFileNaming(baseName, start, digits, kNamingExtra);
+    // A profile that never saw the destination set-up has the set-up's own first values, so
+    // that no name is a bare extension.
+    const ProfileFileNaming naming = ProfileFileNaming::Read();
+    captureManager_->SetFileNaming(naming.baseName, naming.start, naming.digits, kNamingExtra);
 }
 
 bool CapturePreviewSession::KeepRunningNumber() {

@@ -1,5 +1,6 @@
 #include "ui/profile/RunningNumber.h"
 
+#include "ui/profile/ProfileFileNaming.h"
 #include "ui/profile/ProfileItemManager.h"
 
 namespace TethrixUi {
@@ -7,7 +8,7 @@ namespace TethrixUi {
 int32_t ProfileRunningNumber() {
     int32_t number = 0;
     ProfileItemManager().GetInt(kCopyToStartFrom, number);
-    return number;
+    return ProfileFileNaming::StartOrFirst(number);
 }
 
 int32_t RaiseProfileRunningNumber(int32_t number) {

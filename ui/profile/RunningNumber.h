@@ -7,7 +7,7 @@
 
 namespace TethrixUi {
 
-// The number the profile keeps.
+// The number the profile keeps; 1, the set-up's first, when it keeps none.
 int32_t ProfileRunningNumber();
 // Keeps `number` unless the profile is further on already; the larger of the two.
 int32_t RaiseProfileRunningNumber(int32_t number);

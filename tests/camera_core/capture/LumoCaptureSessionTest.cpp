@@ -224,6 +224,64 @@ TEST_F(CaptureSession, ASessionWhoseStartIsRefusedListensAllTheSame) {
     EXPECT_TRUE(Saved("SIM00001.DCR")) << "the session heard the new picture";
 }
 
+// A camera that refuses every setting for good, whichever way it saves when it is refused: the
+// session reads back what the camera does and does that, and the picture goes where the
+// session's mode says. A camera that keeps its pictures in its memory is what saving to the
+// computer needs, so a session that was to save to the card saves them automatically.
+TEST_F(CaptureSession, ARefusedSettingLeavesTheSessionDoingWhatTheCameraDoes) {
+    enum Goes { kToCard, kSaved, kWaits };
+    struct Case {
+        const char* what;
+        const char* save;  // how the camera saves when the session starts
+        SaveMode before;   // the session's mode, taken before the camera refuses ("start": none)
+        SaveMode wanted;
+        int32_t thrown;  // what the switch to `wanted` throws
+        SaveMode after;
+        Goes picture;
+    };
+    const Case cases[] = {
+        {"the start, a camera keeping its pictures", "save=0", kSaveToCard, kSaveToCard, 10013, kSaveAutomatic, kSaved},
+        {"the start, then automatic", "save=0", kSaveToCard, kSaveAutomatic, 0, kSaveAutomatic, kSaved},
+        {"the start, a camera saving to its card", "save=1", kSaveToCard, kSaveAutomatic, 10013, kSaveToCard, kToCard},
+        {"automatic to the card", "save=1", kSaveAutomatic, kSaveToCard, 10013, kSaveAutomatic, kSaved},
+        {"manual to the card", "save=1", kSaveManual, kSaveToCard, 10013, kSaveManual, kWaits},
+        // The camera keeps its pictures in its memory already: the memory size it refuses is no
+        // refusal of the mode.
+        {"automatic to manual", "save=1", kSaveAutomatic, kSaveManual, 0, kSaveManual, kWaits},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.Reset();
+        CloseAll();
+        std::filesystem::remove_all(destination.Path());
+        std::filesystem::create_directories(destination.Path());
+        camera = Open(std::string("name=Cam memory=DCR ") + c.save);
+        manager = camera->CreateCaptureManager();
+        ASSERT_TRUE(manager);
+        manager->AddCaptureMgrEventCB(&session);
+        const bool atTheStart = c.before == kSaveToCard;
+        if (!atTheStart) {
+            manager->StartSession();
+            manager->SetSaveMode(c.before);
+        }
+        ASSERT_EQ(sim.Fault("QLNXSetAttributeValue:1004=113"), 0);
+        if (atTheStart) {
+            EXPECT_EQ(coretest::ErrorCode([&] { manager->StartSession(); }),
+                      std::string(c.save) == "save=0" ? 10013 : 0)
+                << "only a camera that has to switch to its card refuses the start";
+        }
+        EXPECT_EQ(coretest::ErrorCode([&] { manager->SetSaveMode(c.wanted); }), c.thrown);
+        EXPECT_EQ(manager->GetSaveMode(), c.after);
+        const Lines inMemory = Shoot();
+        Tick();
+        EXPECT_EQ(inMemory.empty(), c.picture == kToCard) << "where the camera put the picture";
+        EXPECT_EQ(Saved("SIM00001.DCR"), c.picture == kSaved);
+        EXPECT_EQ(static_cast<bool>(Current()), c.picture != kToCard) << "a picture in memory is taken up";
+        sim.ClearFaults();
+        Drop();
+    }
+}
+
 TEST_F(CaptureSession, ACameraGoneDuringASessionEndsItQuietly) {
     StartSession("memory=JPG preview=1", kSaveManual);
     Shoot();

@@ -336,7 +336,7 @@ TEST_F(ChunkedTransfer, ACameraUnpluggedMidCopyLeavesNothingAtTheDestination) {
     sim.OnCall("QLNXRead", 2, &Hook::Call, &unplug);
     Shoot("kind=DCR size=3145728");
     Tick();
-    EXPECT_EQ(page.errors, std::vector<int32_t>{10801});
+    EXPECT_EQ(page.errors, std::vector<int32_t>{10202}) << "the failed read's cause: the camera left";
     EXPECT_FALSE(Saved("SIM00001.DCR"));
     EXPECT_EQ(TempFolders(), Lines{});
     OrxRef<LumoCapture> capture = Current();
@@ -345,12 +345,28 @@ TEST_F(ChunkedTransfer, ACameraUnpluggedMidCopyLeavesNothingAtTheDestination) {
     EXPECT_EQ(capture->GetState(), kCaptureFinished);
     EXPECT_EQ(capture->GetImageFileState(), kFileGone);
     capture->CopyToDestination();
-    EXPECT_EQ(page.errors, std::vector<int32_t>{10801}) << "a capture of a gone camera copies nothing";
+    EXPECT_EQ(page.errors, std::vector<int32_t>{10202}) << "a capture of a gone camera copies nothing";
     capture.Release();
     Drop();
     CloseAll();
     EXPECT_EQ(sim.LiveRefs(), 0);
     EXPECT_EQ(sim.Misuse(), 0);
+}
+
+// A read of the save that fails while the camera stays is told as such, not as a camera that
+// left; the picture stays on the camera for a later save.
+TEST_F(ChunkedTransfer, AReadThatFailsWhileTheCameraStaysIsToldAsAFailedRead) {
+    StartSession("memory=DCR", kSaveAutomatic);
+    Shoot("kind=DCR size=3145728");
+    // The read on the picture's arrival fails, and so does the save's.
+    for (int read = 0; read < 2; ++read) {
+        ASSERT_EQ(sim.FailReadAt("Cam", "/MEMORY/SIM00001.DCR", 600 * 1024, QLNX_TRANSFER_ERROR), 0);
+    }
+    Tick();
+    EXPECT_EQ(page.errors, std::vector<int32_t>{10801});
+    EXPECT_FALSE(Saved("SIM00001.DCR"));
+    EXPECT_EQ(TempFolders(), Lines{});
+    EXPECT_EQ(MemoryFiles(), Lines{"SIM00001.DCR"}) << "the picture stays on the camera";
 }
 
 TEST_F(CaptureTransfer, APictureInMemoryIsSavedWhenItsCameraWasUnpluggedMeanwhile) {

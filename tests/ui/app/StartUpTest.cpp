@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "foundation/TranslationTable.h"
+#include "platform/SystemFolders.h"
 #include "tests/ui/support/FakeCamera.h"
 #include "tests/ui/support/FakeCoreRoot.h"
 #include "tests/ui/support/ScriptedModal.h"
@@ -136,6 +137,27 @@ TEST_F(StartUp, TheChosenLanguagesColumnIsLoaded) {
     CSplashScreenDlg splash;
     ASSERT_TRUE(splash.LoadUILanguage());
     EXPECT_EQ(LoadUIString(60020), "[de] Unable to take a picture.");
+}
+
+// Qt's own dialogs (the file dialogs' labels and buttons) speak the language chosen, from the
+// translations of Qt the system ships, and English again when English is chosen.
+TEST_F(StartUp, QtsOwnDialogsSpeakTheChosenLanguage) {
+    CSplashScreenDlg::SetTranslationFolderForTesting(Platform::ProgramFolder());
+    const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:").toStdString(); };
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(); };
+    for (const char* language : {"Chinese", "French", "German", "Italian", "Japanese", "Korean", "Portuguese",
+                                 "Spanish", "TraditionalChinese", "English"}) {
+        SCOPED_TRACE(language);
+        AppProfile::WriteProfileString("Last Used", "Language", language);
+        CSplashScreenDlg splash;
+        ASSERT_TRUE(splash.LoadUILanguage());
+        const bool english = std::string(language) == "English";
+        EXPECT_EQ(lookIn() == "Look in:", english);
+        EXPECT_EQ(cancel() == "Cancel", english);
+        if (std::string(language) == "German") {
+            EXPECT_EQ(lookIn(), "Suchen in:");
+        }
+    }
 }
 
 TEST_F(StartUp, AMissingTranslationFileShowsTheEnglishMessageAndWritesNoPath) {

@@ -253,4 +253,20 @@ TEST_F(FileSaveDialogTest, ATypedFolderIsNamedOnTheButtonAsItIsTypedAndShownInTh
     EXPECT_EQ(settings.chosenFolder, day);
 }
 
+// Each opening shows its folder in the tree as in the field, the second as the first: a folder
+// whose row moves when the folders beside it arrive and are sorted stays in view (a folder at
+// the top of the file system, as the home folder of root is).
+TEST_F(FileSaveDialogTest, EveryOpeningShowsItsFolderInTheTreeAsInTheField) {
+    const std::string deep = folder;
+    for (const std::string& initial : {std::string("/var"), std::string("/var"), std::string("/usr"), deep}) {
+        SCOPED_TRACE(initial);
+        folder = initial;
+        RunDialog([&](CFileSaveDialog& dialog) {
+            EXPECT_EQ(dialog.ShownFolder(), initial);
+            EXPECT_TRUE(testsupport::Eventually([&] { return TreeShows(dialog, initial); })) << "the tree shows it too";
+            dialog.reject();
+        });
+    }
+}
+
 }  // namespace

@@ -4,7 +4,8 @@
 // own margins; a push button keeps the style's margin free on both sides of its text, and a
 // wrapped label keeps each of its own lines on one line. The pages are seen with what they
 // show at work: the preview's lists filled for a capture, each editor of the Properties page,
-// and the message boxes of the longest texts. The German and Japanese windows are grabbed into
+// the message boxes of the longest texts, and those of a picture and of a camera's setting,
+// whose lines break between words only. The German and Japanese windows are grabbed into
 // <build>/artifacts/.
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +27,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera_core/CaptureManager.h"
@@ -36,6 +39,7 @@
 #include "tests/ui/support/FakeProperty.h"
 #include "tests/ui/support/ImageCapture.h"
 #include "tests/ui/support/LookImage.h"
+#include "tests/ui/support/WrappedLines.h"
 #include "ui/dialogs/CAbout.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CModelessMsgBox.h"
@@ -82,6 +86,26 @@ constexpr int kPreviewPage = 2;
 constexpr int kPropertiesPage = 3;
 // The message boxes of the longest texts and of those of several lines.
 constexpr int kBoxTexts[] = {60006, 60010, 60023, 60025, 60030, 60042, 60047, 60055, 60056, 60077, 60089, 60091};
+// The locale the language writes its dates in (the camera clock) and loads Qt's texts for.
+constexpr int kLocaleName = 60126;
+
+// The messages of a picture and of a camera's setting (60119 to 60125) as the program words
+// them, with a picture's, a camera's and the Save Images modes' names.
+std::vector<std::pair<int, std::string>> PictureAndSettingMessages() {
+    const std::string picture = "TLX_0001.DCR";
+    const std::string camera = "TLX Zeta";
+    const auto with = [](int id, const std::string& name) {
+        return FormatText(LoadUIString(id).c_str(), name.c_str());
+    };
+    return {{60119, with(60119, picture)},
+            {60120, with(60120, picture)},
+            {60121, FormatText(LoadUIString(60121).c_str(), camera.c_str(), LoadUIString(50009).c_str(),
+                               LoadUIString(50008).c_str())},
+            {60122, with(60122, camera)},
+            {60123, with(60123, camera)},
+            {60124, LoadUIString(60124)},
+            {60125, LoadUIString(60125)}};
+}
 
 std::string Describe(const QWidget& control, const QString& text) {
     return control.metaObject()->className() + std::string(" ") + control.objectName().toStdString() + " \"" +
@@ -342,6 +366,27 @@ TEST_P(TextFit, EveryPageAndDialogShowsEveryTextWhole) {
             MakeMessageBox(AppTitle(), LoadUIString(id), MessageIcon::kNone, nullptr);
         Inspect(*box, "message-" + std::to_string(id), id == 60089, false);
     }
+    // A message wraps its lines between words only, in every language; Chinese and Japanese
+    // write their own quotes and commas.
+    const int32_t column = GetParam().column;
+    const bool fullWidth = column == 4 || column == 8 || column == 12;
+    for (const auto& [id, text] : PictureAndSettingMessages()) {
+        if (fullWidth) {
+            EXPECT_EQ(LoadUIString(id).find_first_of("\"'"), std::string::npos) << id << " has an ASCII quote";
+            EXPECT_EQ(LoadUIString(id).find(", "), std::string::npos) << id << " has an ASCII comma";
+        }
+        const std::unique_ptr<QMessageBox> box = MakeMessageBox(AppTitle(), text, MessageIcon::kNone, nullptr);
+        Inspect(*box, "message-" + std::to_string(id), id == 60121, false);
+        const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        for (const std::string& line : uitest::WrappedLines(*label)) {
+            EXPECT_TRUE(uitest::EndsBetweenWords(line)) << id << " breaks a word at the end of \"" << line << "\"";
+        }
+    }
+    const QLocale locale(QString::fromStdString(LoadUIString(kLocaleName)));
+    EXPECT_EQ(locale.name().toStdString(), LoadUIString(kLocaleName)) << "a locale Qt knows";
+    EXPECT_EQ(locale.language() == QLocale::English, column == 3) << "the language's own";
+
     const std::string path = "/home/studio/" + std::string(120, 'p') + "/shots";
     const std::unique_ptr<QMessageBox> pathBox = MakeMessageBox(
         AppTitle(), FormatText(LoadUIString(kPathNotValid).c_str(), path.c_str()), MessageIcon::kNone, nullptr);

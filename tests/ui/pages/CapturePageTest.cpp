@@ -228,10 +228,12 @@ TEST_F(CapturePage, EachEngineErrorHasItsMessageAndTheErrorSoundComesFirst) {
     ProfileItemManager().WriteInt(kSaveImagesMode, 1);
     ProfileItemManager().WriteInt(kAudioNotificationEnabled, 1);
     // A card the camera misses, a read the camera refuses, a camera that left during the
-    // transfer or was gone before it.
-    const std::pair<int32_t, int> cases[] = {{10308, 60022}, {10301, 60023},  {1000, 60034},  {1804, 60035},
-                                             {10302, 60033}, {10016, 60040},  {10017, 60036}, {0x220000, 60125},
-                                             {1167, 60124},  {0x5E0F, 60124}, {777, 59509}};
+    // transfer or was gone before it: the words of the one rule for every picture's error.
+    const std::pair<int32_t, std::string> cases[] = {
+        {10308, LoadUIString(60022)},  {10301, LoadUIString(60023)},        {1000, LoadUIString(60034)},
+        {1804, LoadUIString(60035)},   {10302, LoadUIString(60125)},        {10016, LoadUIString(60040)},
+        {10017, LoadUIString(60036)},  {0x220000, LoadUIString(60125)},     {1167, LoadUIString(60124)},
+        {0x5E0F, LoadUIString(60124)}, {777, LoadUIString(60080) + "777\n"}};
     Run([&](CTethrixDlg& dialog) {
         for (const auto& [code, message] : cases) {
             sandbox.boxes.shown.clear();
@@ -239,18 +241,19 @@ TEST_F(CapturePage, EachEngineErrorHasItsMessageAndTheErrorSoundComesFirst) {
             memory->copyError = code;
             NewPictures({});
             Tick();
-            EXPECT_EQ(Messages(), Texts{LoadUIString(message)}) << code;
+            EXPECT_EQ(Messages(), Texts{message}) << code;
             const bool errorSound = code != 10308 && code != 10301;
             const Texts sounds = errorSound ? Texts{"stop", "play ./sounds/bad.wav"} : Texts{};
             EXPECT_EQ(sandbox.sound.calls, sounds) << code;
             EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
         }
-        // An error that names the picture it befell: an interrupted transfer names it, a
-        // refused read keeps its own text.
+        // An error that names the picture it befell: an interrupted transfer and a refused read
+        // name it.
         const auto interrupted = [](const char* picture) { return FormatText(LoadUIString(60120).c_str(), picture); };
+        const auto notRead = [](const char* picture) { return FormatText(LoadUIString(60119).c_str(), picture); };
         const std::pair<int32_t, std::string> named[] = {{1167, interrupted("IMG_0003.TIF")},
                                                          {0x5E0F, interrupted("IMG_0003.TIF")},
-                                                         {0x220000, LoadUIString(60125)}};
+                                                         {0x220000, notRead("IMG_0003.TIF")}};
         memory->copyErrorPicture = "IMG_0003.TIF";
         for (const auto& [code, text] : named) {
             sandbox.boxes.shown.clear();

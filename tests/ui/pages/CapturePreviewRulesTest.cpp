@@ -1,5 +1,5 @@
 // The Capture Preview page's rules without a window: item 14, the save mode, the texts of
-// progress, errors and the white point, rotation and the Balance combo.
+// progress and the white point, rotation and the Balance combo.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,28 +99,11 @@ TEST(CapturePreviewRules, TheSaveModeFollowsTheSaveImagesMode) {
     for (const auto& [mode, saveMode] : cases) EXPECT_EQ(CaptureSaveModeFor(mode), saveMode) << mode;
 }
 
-TEST(CapturePreviewRules, TextsOfProgressErrorsAndTheWhitePoint) {
+TEST(CapturePreviewRules, TextsOfProgressAndTheWhitePoint) {
     uitest::UiSandbox sandbox;
     EXPECT_EQ(CaptureProgressText("IMG_0001.DCR", "", 57), "Copying IMG_0001.DCR: 57% done...");
     EXPECT_EQ(CaptureProgressText("IMG_0001.DCR", "Shoot_007.DCR", 100),
               "Copying IMG_0001.DCR to Shoot_007.DCR: 100% done...");
-    const std::string interrupted =
-        "The transfer of IMG.DCR from the camera was interrupted. The picture is still on the camera.";
-    const std::pair<int32_t, std::string> errors[] = {
-        {10308, "The destination drive is full."},
-        {10801, interrupted},
-        {10302, interrupted},
-        {10202, interrupted},
-        {10301, "Unable to delete image.\nIt may be open by another application."},
-        {10313, "No running number is left for the file name. Choose a lower Start From number."},
-        {1711, "A capture error occurred - #1711\n"},
-        {-3, "A capture error occurred - #-3\n"},
-    };
-    for (const auto& [code, text] : errors) EXPECT_EQ(CaptureErrorText(code, "IMG.DCR"), text) << code;
-    EXPECT_EQ(PictureNotTakenText(10008, "/MEMORY/SIM00001.DCR"),
-              "The picture SIM00001.DCR could not be read from the camera. It is still on the camera.");
-    EXPECT_EQ(PictureNotTakenText(10202, "/MEMORY/SIM00002.DCR"),
-              "The transfer of SIM00002.DCR from the camera was interrupted. The picture is still on the camera.");
     EXPECT_EQ(ClickBalanceErrorMessage(1719), 60077);
     EXPECT_EQ(ClickBalanceErrorMessage(1732), 60079);
     EXPECT_EQ(ClickBalanceErrorMessage(1502), 60078);
@@ -128,7 +111,6 @@ TEST(CapturePreviewRules, TextsOfProgressErrorsAndTheWhitePoint) {
     EXPECT_EQ(WhitePointText(800), " 800 K");
     sandbox.LoadMarkerTranslation();
     EXPECT_EQ(WhitePointText(5200), "5200" + LoadUIString(60076));
-    EXPECT_EQ(CaptureErrorText(10308, "IMG.DCR"), uitest::Marked("The destination drive is full."));
 }
 
 TEST(CapturePreviewRules, RotationWrapsAtWholeTurns) {

@@ -85,6 +85,109 @@ TEST_F(InterfaceRoad, CopyAndTheFirstSetUpStartAtTheUsersPicturesFolderElseAtHom
         << "never the program's own folder " << fs::current_path().string();
 }
 
+// From a fresh profile on, the Capture Session page shows the naming Set Up offers and the next
+// picture gets: the set-up's first values, and after Copy... of a card folder with its own
+// naming, that naming and the number after the pictures it copied.
+TEST_F(InterfaceRoad, TheCaptureSessionPageShowsTheNamingSetUpOffersAndTheNextPictureGets) {
+    ASSERT_TRUE(gen4.Loaded());
+    ProfileItemManager().WriteString(kCaptureCopyToPath, destination);
+    ProfileItemManager().WriteInt(kRenameEnabled, 1);
+    const std::string copies = sandbox.Folder() + "/copies";
+    fs::create_directories(copies);
+    struct Naming {
+        std::string base, digits, start;
+        bool operator==(const Naming&) const = default;
+    };
+    const auto shown = [](CCapturePage& page) {
+        return Naming{page.GetDlgItemText(CCapturePage::kNameTemplate), page.GetDlgItemText(CCapturePage::kDigitsText),
+                      page.GetDlgItemText(CCapturePage::kStartText)};
+    };
+    Naming offered;
+    RunProgram([&](CTethrixDlg& dialog) {
+        CCapturePage& session = *dialog.CapturePage();
+        const auto setUpOffers = [&] {
+            modal.On<CFileSaveDialog>([&](CFileSaveDialog& setUp) {
+                offered = {setUp.GetDlgItemText(CFileSaveDialog::kBaseName),
+                           setUp.GetDlgItemText(CFileSaveDialog::kDigits),
+                           setUp.GetDlgItemText(CFileSaveDialog::kStart)};
+                return 2;
+            });
+            Click(session, CCapturePage::kSetUp);
+            return offered;
+        };
+        Activate(dialog, 1);
+        EXPECT_TRUE(shown(session) == (Naming{"", "1", "1"})) << shown(session).digits << " digits";
+        EXPECT_TRUE(shown(session) == setUpOffers());
+
+        // Copy... of the SDK camera's three pictures as Card001 to Card003.
+        Select(dialog, IndexOf(dialog, kSdkModel));
+        Activate(dialog, 0);
+        CFoldersPage& folders = *dialog.FoldersPage();
+        const auto found = folders.Tree()->findItems("100TLX  (3)", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty());
+        folders.Tree()->setCurrentItem(found.front());
+        modal.On<CFileSaveDialog>([&](CFileSaveDialog& copyTo) {
+            copyTo.ShowFolder(copies);
+            if (copyTo.IsDlgButtonChecked(CFileSaveDialog::kRename) == 0) Click(copyTo, CFileSaveDialog::kRename);
+            copyTo.SetDlgItemText(CFileSaveDialog::kBaseName, "Card");
+            copyTo.SetDlgItemText(CFileSaveDialog::kDigits, "3");
+            Click(copyTo, CFileSaveDialog::kAccept);
+            return -1;
+        });
+        Click(folders, CFoldersPage::kCopyButton);
+        ASSERT_TRUE(fs::exists(copies + "/Card003.TIF"));
+
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        Activate(dialog, 1);
+        EXPECT_TRUE(shown(session) == (Naming{"Card", "3", "4"}))
+            << shown(session).base << " " << shown(session).digits << " " << shown(session).start;
+        EXPECT_TRUE(shown(session) == setUpOffers());
+        // The next picture of the plug-in camera's session gets that name.
+        auto* mode = session.Item<QComboBox>(CCapturePage::kSaveImagesCombo);
+        mode->setCurrentIndex(1);
+        emit mode->activated(1);
+        Activate(dialog, 2);
+        ShootWith(dialog, gen4, [&] { return fs::exists(destination + "/Card004.DCR"); });
+        EXPECT_TRUE(fs::exists(destination + "/Card004.DCR")) << ::testing::PrintToString(FilesBelow(destination));
+        dialog.PreviewPage()->FinishCaptureSession();
+    });
+}
+
+// The Properties page shows where the camera saves its pictures as soon as it is shown again,
+// after Save Images changed it.
+TEST_F(InterfaceRoad, ThePropertiesPageShowsWhereTheCameraSavesAsSoonAsItIsShown) {
+    ASSERT_TRUE(gen4.Loaded());
+    SeedSaving("Shot_*", 3, 1, 0);
+    RunProgram([&](CTethrixDlg& dialog) {
+        ASSERT_EQ(dialog.CurrentCameraName(), kPlugInCamera);
+        CPropertiesPage* properties = nullptr;
+        const auto showSaveToCard = [&] {
+            Activate(dialog, 3);
+            properties = dialog.PropertiesPage();
+            const auto found = properties->Tree()->findItems("Save to card", Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1);
+            properties->Tree()->setCurrentItem(found.front());
+        };
+        const auto chooseSaveImages = [&](int mode) {
+            Activate(dialog, 1);
+            auto* combo = dialog.CapturePage()->Item<QComboBox>(CCapturePage::kSaveImagesCombo);
+            combo->setCurrentIndex(mode);
+            emit combo->activated(mode);
+        };
+        ASSERT_NO_FATAL_FAILURE(showSaveToCard());
+        EXPECT_EQ(properties->IsDlgButtonChecked(CPropertiesPage::kYes), 1) << "to the card";
+        for (const int mode : {1, 0}) {
+            SCOPED_TRACE(mode);
+            chooseSaveImages(mode);
+            Activate(dialog, 3);
+            // No tick of the page's own refresh comes between.
+            EXPECT_EQ(properties->IsDlgButtonChecked(CPropertiesPage::kYes), mode == 0 ? 1 : 0);
+            EXPECT_EQ(properties->IsDlgButtonChecked(CPropertiesPage::kNo), mode == 0 ? 0 : 1);
+        }
+        dialog.PreviewPage()->FinishCaptureSession();
+    });
+}
+
 TEST_F(InterfaceRoad, AfterACameraSwitchShootToNamesTheFolderOfTheCameraChosen) {
     ASSERT_TRUE(gen4.Loaded());
     // Saving to the computer, and then to the card, where Shoot To names the folder chosen.

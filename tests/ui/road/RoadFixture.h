@@ -47,6 +47,7 @@
 #include "tests/support/common/CommandOutput.h"
 #include "tests/ui/support/FakeFileDialogs.h"
 #include "tests/ui/support/ScriptedModal.h"
+#include "tests/ui/support/ShownMessageBoxes.h"
 #include "tests/ui/support/TzScope.h"
 #include "tests/ui/support/UiSandbox.h"
 #include "ui/app/CSplashScreenDlg.h"
@@ -120,12 +121,10 @@ inline std::string Utf16Hex(const std::string& text) {
     return hex;
 }
 
-// Saves the window's picture as <build>/artifacts/<name>.png; false when it could not be saved
-// or shows one colour only.
-inline bool Grab(QWidget& window, const std::string& name) {
+// Saves `image` as <build>/artifacts/<name>.png; false when it could not be saved or shows one
+// colour only.
+inline bool SavePicture(const QImage& image, const std::string& name) {
     fs::create_directories(ArtifactsFolder());
-    QCoreApplication::processEvents();
-    const QImage image = window.grab().toImage();
     if (image.isNull()) return false;
     std::set<QRgb> colours;
     for (int y = 0; y < image.height() && colours.size() < 3; ++y) {
@@ -134,22 +133,21 @@ inline bool Grab(QWidget& window, const std::string& name) {
     return colours.size() > 2 && image.save(QString::fromStdString(ArtifactsFolder() + "/" + name + ".png"), "PNG");
 }
 
-// The message box the program shows for `text`, laid out as it would be shown, grabbed as
-// <build>/artifacts/<name>.png.
-inline bool GrabMessage(const std::string& text, const std::string& name) {
-    const std::unique_ptr<QMessageBox> box = MakeMessageBox(AppTitle(), text, MessageIcon::kNone, nullptr);
-    box->show();
-    box->adjustSize();
-    const bool grabbed = Grab(*box, name);
-    box->hide();
-    return grabbed;
+// Saves the window's picture as <build>/artifacts/<name>.png.
+inline bool Grab(QWidget& window, const std::string& name) {
+    QCoreApplication::processEvents();
+    return SavePicture(window.grab().toImage(), name);
 }
 
 class Road : public ::testing::Test {
 protected:
-    Road() {
+    Road() : Road(1) {}
+    // The plug-in camera starts saving its pictures to its card (`plugInSave` 1) or keeping them
+    // in its memory (0).
+    explicit Road(int plugInSave) {
         const std::string scene = sandbox.Folder() + "/three-kinds.scene";
-        std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 save=1 size=240x160 clock=stop\n"
+        std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 save=" << plugInSave
+                             << " size=240x160 clock=stop\n"
                                 "fire model=TLXB2C root=TLX00042 charts=3 sounds=1 folder=100TLX size=192x128\n"
                                 "scsi model=TLXE3 id=SN0042 adapter=0 target=2 charts=3 sounds=1\n";
         setenv("TETHRIX_SIMULATE", scene.c_str(), 1);
@@ -365,7 +363,15 @@ protected:
         ASSERT_FALSE(page.PictureView().GetBitmapSize().isEmpty()) << "the chart is previewed";
     }
 
+    // The message box the program showed for `text`, as it showed it, saved as
+    // <build>/artifacts/<name>.png.
+    bool GrabMessage(const std::string& text, const std::string& name) const {
+        return SavePicture(shownBoxes.PictureOf(text), name);
+    }
+
     uitest::UiSandbox sandbox;
+    // The program's own boxes, recorded in the sandbox's recorder as they are shown.
+    uitest::ShownMessageBoxes shownBoxes{sandbox.boxes};
     uitest::ScriptedModal modal;
     std::string destination;
     Names browser;

@@ -343,7 +343,8 @@ TEST_F(Road, AReadTheSdkCameraRefusesDuringAutomaticSaveIsToldAsSuchAndThePictur
         // In the middle of the transfer the camera refuses the next read of the picture.
         FaultAtTheCopysFirstProgress(dialog, simfire::CameraErrorOn(0xE2, 0x220000));
         Tick();
-        EXPECT_EQ(sandbox.boxes.Texts(), Names{LoadUIString(60125)}) << "a read failure, not a missing card";
+        EXPECT_EQ(sandbox.boxes.Texts(), Names{FormatText(LoadUIString(60119).c_str(), "IMG_0001.TIF")})
+            << "a read failure of the picture named, not a missing card";
         sandbox.boxes.shown.clear();
         EXPECT_TRUE(FilesBelow(destination).empty()) << "nothing partial";
         EXPECT_EQ(CameraFiles(kMemory), 1u) << "the picture is still on the camera";
@@ -798,12 +799,13 @@ TEST_F(DefaultStudioRoad, APictureTheProgramCouldNotTakeUpIsNamedSaidToBeStillOn
         const char* what;
         std::function<void(ReadHook&)> fault;
         bool cameraStays;
+        int told;  // "could not be read", or "interrupted" for a camera that left
     };
     const Row rows[] = {
         {"the camera never tells its memory type",
-         [&](ReadHook&) { ASSERT_EQ(gen4.Fault("QLNXGetAttributeValue:1004=113x6"), QLNX_OK); }, true},
+         [&](ReadHook&) { ASSERT_EQ(gen4.Fault("QLNXGetAttributeValue:1004=113x6"), QLNX_OK); }, true, 60119},
         {"the camera is unplugged while the picture is read on its arrival",
-         [&](ReadHook& unplug) { gen4.OnCall("QLNXRead", 1, &ReadHook::Call, &unplug); }, false},
+         [&](ReadHook& unplug) { gen4.OnCall("QLNXRead", 1, &ReadHook::Call, &unplug); }, false, 60120},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -817,9 +819,13 @@ TEST_F(DefaultStudioRoad, APictureTheProgramCouldNotTakeUpIsNamedSaidToBeStillOn
             row.fault(unplug);
             Shoot(dialog, [&] { return !sandbox.boxes.shown.empty(); });
             gen4.ClearFaults();
-            const std::string told = FormatText(LoadUIString(60119).c_str(), next.c_str());
+            const std::string told = FormatText(LoadUIString(row.told).c_str(), next.c_str());
             EXPECT_EQ(sandbox.boxes.Texts(), Names{told});
-            EXPECT_EQ(told, "The picture " + next + " could not be read from the camera. It is still on the camera.");
+            EXPECT_EQ(told,
+                      row.cameraStays
+                          ? "The picture " + next + " could not be read from the camera. It is still on the camera."
+                          : "The transfer of " + next +
+                                " from the camera was interrupted. The picture is still on the camera.");
             ExpectOnly(before);
             if (row.cameraStays) {
                 EXPECT_TRUE(gen4.FileExists(kPlugInCamera, "/MEMORY/" + next)) << "still on the camera";
@@ -873,28 +879,61 @@ TEST_F(DefaultStudioRoad, APictureWhoseAutomaticSaveFailedCanBeSavedOnRequestInM
     });
 }
 
-TEST_F(DefaultStudioRoad, AnUnplugDuringAutomaticSaveSaysSoOnceKeepsEveryFileAndTheOtherCameraStaysUsable) {
+// The transfer of a picture fails in the middle: the camera left the bus, or a read failed while
+// it stayed. Each is told once in its own words, every file kept, and the program goes on.
+TEST_F(DefaultStudioRoad, AnUnplugOrAFailedReadDuringAutomaticSaveIsToldOnceInItsOwnWordsAndKeepsEveryFile) {
     ASSERT_TRUE(gen4.Loaded());
-    RunProgram([&](CTethrixDlg& dialog) {
-        ASSERT_NO_FATAL_FAILURE(SaveAFirstPictureAutomatically(dialog));
-        const Hashes before = DestinationHashes();
-        // The picture is not read on its arrival, so the save reads the camera, which leaves
-        // the bus at that read.
-        ASSERT_EQ(gen4.Fault("QLNXRead=113x1"), QLNX_OK);
-        ReadHook unplug{[&] { gen4.RemoveCamera(kPlugInCamera); }};
-        gen4.OnCall("QLNXRead", 2, &ReadHook::Call, &unplug);
-        const std::string next = NextCameraName(Pictures().front());
-        Shoot(dialog, [&] { return !sandbox.boxes.shown.empty(); });
-        EXPECT_EQ(sandbox.boxes.Texts(), Names{InterruptedText(next)}) << "the broken-off transfer, once";
-        ExpectOnly(before);
-        sandbox.boxes.shown.clear();
-        Tick();
-        Tick();
-        EXPECT_EQ(dialog.CameraCombo()->count(), 1) << "the camera's removal reached the list";
-        EXPECT_TRUE(CombosEnabled(dialog));
-        EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
-        EXPECT_TRUE(sandbox.boxes.shown.empty());
-    });
+    struct Row {
+        const char* what;
+        bool unplug;
+        int told;
+        const char* picture;
+    };
+    // The camera that left stays gone in this process: it comes last.
+    const Row rows[] = {
+        {"a read fails while the camera stays", false, 60119, "plug-in-read-failure-message"},
+        {"the camera leaves the bus", true, 60120, "plug-in-unplug-message"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(destination);
+        fs::create_directories(destination);
+        RunProgram([&](CTethrixDlg& dialog) {
+            ASSERT_NO_FATAL_FAILURE(SaveAFirstPictureAutomatically(dialog));
+            const Hashes before = DestinationHashes();
+            // The picture is not read on its arrival, so the save reads the camera: it leaves the
+            // bus at that read, or that read fails.
+            ASSERT_EQ(gen4.Fault("QLNXRead=113x1"), QLNX_OK);
+            ReadHook unplug{[&] { gen4.RemoveCamera(kPlugInCamera); }};
+            if (row.unplug) {
+                gen4.OnCall("QLNXRead", 2, &ReadHook::Call, &unplug);
+            } else {
+                ASSERT_EQ(gen4.Fault("QLNXRead=113@1x1"), QLNX_OK);
+            }
+            const std::string next = NextCameraName(Pictures().front());
+            Shoot(dialog, [&] { return !sandbox.boxes.shown.empty(); });
+            gen4.ClearFaults();
+            const std::string told = FormatText(LoadUIString(row.told).c_str(), next.c_str());
+            EXPECT_EQ(sandbox.boxes.Texts(), Names{told}) << "once, in its own words";
+            EXPECT_TRUE(GrabMessage(told, row.picture));
+            if (!row.unplug) {
+                EXPECT_EQ(dialog.PreviewPage()->GetDlgItemText(CCapturePreviewPage::kStatusText), "")
+                    << "no copy is said to go on";
+            }
+            ExpectOnly(before);
+            sandbox.boxes.shown.clear();
+            Tick();
+            Tick();
+            EXPECT_EQ(dialog.CameraCombo()->count(), row.unplug ? 1 : 2) << "the camera's removal reached the list";
+            EXPECT_TRUE(CombosEnabled(dialog));
+            EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer));
+            EXPECT_TRUE(sandbox.boxes.shown.empty());
+            if (!row.unplug) {
+                EXPECT_TRUE(gen4.FileExists(kPlugInCamera, "/MEMORY/" + next)) << "the picture is still on the camera";
+                dialog.PreviewPage()->FinishCaptureSession();
+            }
+        });
+    }
 }
 
 // The running number of automatic save on the Capture Preview page is in the profile as soon as

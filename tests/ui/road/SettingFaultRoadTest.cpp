@@ -23,6 +23,10 @@ constexpr int kManual = 2;
 
 class SettingFaultRoad : public Road {
 protected:
+    // The plug-in camera starts saving to its card (`plugInSave` 1) or keeping its pictures in
+    // its memory (0).
+    explicit SettingFaultRoad(int plugInSave = 1) : Road(plugInSave) {}
+
     // The pictures saved in the destination (its files, not its folders).
     Names Saved() const {
         Names files;
@@ -80,25 +84,70 @@ TEST_F(SettingFaultRoad, ARefusalAtThePagesStartIsAskedAgainAndEveryPictureIsSav
     });
 }
 
-TEST_F(SettingFaultRoad, ACameraThatRefusesForGoodAtThePagesStartIsToldAndShownToSaveToItsCard) {
+// The camera refuses every setting for good, starting with its pictures going to its card or
+// staying in its memory; Automatic Save To Computer is the mode at the start.
+class RefusingCameraRoad : public SettingFaultRoad, public ::testing::WithParamInterface<int> {
+protected:
+    RefusingCameraRoad() : SettingFaultRoad(GetParam()) {}
+    static bool KeepsItsPictures() { return GetParam() == 0; }
+    // The pictures on the plug-in camera's card, as its folder shows them.
+    static std::string CardFolderWith(int count) { return "100TLX  (" + std::to_string(count) + ")"; }
+};
+
+TEST_P(RefusingCameraRoad, AtThePagesStartSaveImagesShowsWhatTheCameraDoesAndEveryPictureGoesThere) {
     ASSERT_TRUE(gen4.Loaded());
     SeedSaving("Zeta_*", 3, 1, kAutomatic);
     ASSERT_EQ(gen4.Fault(kRefuseEveryWrite), QLNX_OK);
+    const std::string name = KeepsItsPictures() ? "memory" : "card";
     RunProgram([&](CTethrixDlg& dialog) {
         ASSERT_EQ(dialog.CurrentCameraName(), kPlugInCamera);
-        EXPECT_EQ(sandbox.boxes.Texts(), Names{Refused(kPlugInCamera, kAutomatic, kToCameraCard)});
-        EXPECT_TRUE(GrabMessage(Refused(kPlugInCamera, kAutomatic, kToCameraCard), "refused-setting-message"));
-        sandbox.boxes.shown.clear();
+        if (KeepsItsPictures()) {
+            // The camera keeps its pictures in its memory, which is what Automatic needs.
+            ExpectNoMessage();
+        } else {
+            const std::string told = Refused(kPlugInCamera, kAutomatic, kToCameraCard);
+            EXPECT_EQ(sandbox.boxes.Texts(), Names{told});
+            EXPECT_TRUE(GrabMessage(told, "refused-setting-message-" + name));
+            sandbox.boxes.shown.clear();
+        }
+        const int shown = KeepsItsPictures() ? kAutomatic : kToCameraCard;
         Activate(dialog, 1);
-        EXPECT_EQ(dialog.SaveImagesMode(), kToCameraCard);
-        EXPECT_EQ(SaveImagesCombo(dialog)->currentIndex(), kToCameraCard) << "Save Images shows what the camera does";
-        EXPECT_TRUE(Grab(dialog, "refused-setting-shown"));
-        // As told, the picture goes to the camera's card.
-        Shoot(dialog, [] { return false; });
-        EXPECT_TRUE(Saved().empty());
-        EXPECT_EQ(ShootingFolderItem(dialog), "100TLX  (1)");
+        EXPECT_EQ(dialog.SaveImagesMode(), shown);
+        EXPECT_EQ(SaveImagesCombo(dialog)->currentIndex(), shown) << "Save Images shows what the camera does";
+        EXPECT_TRUE(Grab(dialog, "refused-setting-shown-" + name));
+        // Two pictures go where the page shows: the destination, or the camera's card.
+        const std::string cardBefore = ShootingFolderItem(dialog);
+        Activate(dialog, 2);
+        Shoot(dialog, [&] { return Saved().size() == 1; });
+        Shoot(dialog, [&] { return Saved().size() == 2; });
+        EXPECT_EQ(Saved(), (KeepsItsPictures() ? Names{"Zeta_001.DCR", "Zeta_002.DCR"} : Names{}));
+        EXPECT_EQ(ShootingFolderItem(dialog), KeepsItsPictures() ? cardBefore : CardFolderWith(2));
         EXPECT_TRUE(CombosEnabled(dialog));
         ExpectNoMessage();
+
+        // Camera switches: a camera left keeping its pictures in its memory is told of once, and
+        // coming back it goes on as before without a word.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            Select(dialog, IndexOf(dialog, kSdkModel));
+            if (KeepsItsPictures() && round == 0) {
+                EXPECT_EQ(sandbox.boxes.Texts(), Names{FormatText(LoadUIString(60122).c_str(), kPlugInCamera)});
+                sandbox.boxes.shown.clear();
+            }
+            ExpectNoMessage();
+            Select(dialog, IndexOf(dialog, kPlugInCamera));
+            ExpectNoMessage();
+            EXPECT_EQ(SaveImagesCombo(dialog)->currentIndex(), shown);
+        }
+        Activate(dialog, 2);
+        Shoot(dialog, [&] { return Saved().size() == 3; });
+        EXPECT_EQ(Saved().size(), KeepsItsPictures() ? 3u : 0u);
+        ExpectNoMessage();
+        if (KeepsItsPictures()) {
+            dialog.PreviewPage()->FinishCaptureSession();
+            ExpectNoMessage();
+            return;
+        }
         // Once the camera takes the setting again, Automatic saves the next picture.
         gen4.ClearFaults();
         ChooseSaveImages(dialog, kAutomatic);
@@ -111,6 +160,12 @@ TEST_F(SettingFaultRoad, ACameraThatRefusesForGoodAtThePagesStartIsToldAndShownT
         dialog.PreviewPage()->FinishCaptureSession();
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(EachStart, RefusingCameraRoad, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("KeepingPicturesInMemory")
+                                                    : std::string("SavingToItsCard");
+                         });
 
 // The user's camera switch: the SDK's camera, chosen in Automatic Save To Computer, refuses to
 // keep its pictures for the computer.

@@ -1,7 +1,8 @@
 // The help beside the program, in each language it is written in, has a section for every
 // context the program opens it at (F1 or Help on each page, F1 in each dialog), read as the
 // help's own viewer reads it: the viewer's document keeps the context's anchor, the viewer opens
-// at it, and text follows the heading; and every link inside it leads to a section.
+// with it at the top of the window, and text follows the heading; and every link inside it
+// leads to a section.
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QRegularExpression>
@@ -84,16 +85,11 @@ TEST_P(HelpFile, TheViewerOpensEveryContextTheProgramAsksForAtItsOwnSection) {
         const std::optional<QTextBlock> heading = AnchoredBlock(*browser.document(), anchor);
         ASSERT_TRUE(heading.has_value());
         EXPECT_GE(heading->text().trimmed().size(), 4) << "the anchor lies on the heading's words";
-        // The heading stands at the top of the view, or as far up as the end of the page lets it.
+        // The heading stands at the top of the view, the last sections of the page too.
         QTextCursor cursor(*heading);
         const int top = browser.cursorRect(cursor).top();
-        const QScrollBar& bar = *browser.verticalScrollBar();
         EXPECT_GE(top, -2);
-        if (bar.value() < bar.maximum()) {
-            EXPECT_LE(top, browser.fontMetrics().height()) << "the section opens at the top of the view";
-        } else {
-            EXPECT_LT(top, browser.viewport()->height()) << "the section is in view";
-        }
+        EXPECT_LE(top, browser.fontMetrics().height()) << "the section opens at the top of the view";
         // Some text of the section follows its heading.
         const QTextBlock text = heading->next();
         ASSERT_TRUE(text.isValid());

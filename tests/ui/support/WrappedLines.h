@@ -30,12 +30,15 @@ inline std::vector<std::string> WrappedLines(const QLabel& label) {
 }
 
 // True when the line ends where a line may end: after a sentence (". " or the ideographic full
-// stop), a space, a quote or a colon; false for a line that cuts a word.
+// stop), a space, a quote or a colon, or the ideographic comma, full-width comma or closing
+// quote; false for a line that cuts a word.
 inline bool EndsBetweenWords(const std::string& line) {
     const QString text = QString::fromStdString(line);
     if (text.isEmpty()) return true;
     const QChar last = text.back();
-    return last.isSpace() || last == QChar(0x3002) || last == '.' || last == '\'' || last == ':' || last == '"';
+    const bool ideographic = last == QChar(0x3002) || last == QChar(0x3001) || last == QChar(0xFF0C) ||
+                             last == QChar(0x300D) || last == QChar(0x201D);
+    return ideographic || last.isSpace() || last == '.' || last == '\'' || last == ':' || last == '"';
 }
 
 }  // namespace uitest

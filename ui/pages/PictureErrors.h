@@ -1,0 +1,35 @@
+#pragma once
+// The words of an error that befell a picture on its way from the camera, one rule for both
+// kinds of camera: the code of the error (the core's, or the SDK's for a copy) gives its
+// cause, and the cause gives the text, which names the picture when it is known.
+#include <cstdint>
+#include <string>
+
+namespace TethrixUi {
+
+namespace PictureErrors {
+
+enum class Cause {
+    kCameraGone,     // the camera left before or while the picture was read from it
+    kReadFailed,     // the camera is there, and the picture could not be read from it
+    kDriveFull,      // the destination has no room
+    kNumbersUsedUp,  // no running number is left for the name
+    kDeleteFailed,   // the camera file could not be deleted
+    kMemoryFull,     // the camera's memory is full
+    kNoCard,         // the camera has no card
+    kFileNotFound,   // a file or folder of the computer is missing
+    kFileInUse,      // a file of the computer is held by another program
+    kOther,          // any other code, told with the code
+};
+
+Cause CauseOf(int32_t code);
+
+// The message for an error of code `code` that befell `picture` (a file name; empty when none
+// is known): "interrupted … still on the camera" for a camera that left, "could not be read
+// … still on the camera" for a read that failed while the camera stayed, the text of each
+// other cause, and 60080 with the code for any other.
+std::string Text(int32_t code, const std::string& picture);
+
+}  // namespace PictureErrors
+
+}  // namespace TethrixUi
