@@ -5,6 +5,7 @@
 // Exif source from exif-source-gen with or without GPS. Also a profile of an exact size.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,6 +38,31 @@ public:
                            int32_t& quality) override {
         return PictavelCore::JPEGQuantTables::Choose(chrominance, selector, kind, table, quality);
     }
+    // Noise in place of the formula: what compresses worst (a preview too long for its segment).
+    void SetNoise(bool noise) { noise_ = noise; }
+    void GetImageRectangleFromCameraSDK(int32_t level, const PictavelCore::ImageProcessParam& param,
+                                        const QLNXRect* rect, int32_t rotation, PictavelCore::PlaneLayout& layout,
+                                        int32_t pixelType, int32_t subsample,
+                                        PictavelCore::ProgressAccumulator* accumulator) override {
+        SyntheticImage::GetImageRectangleFromCameraSDK(level, param, rect, rotation, layout, pixelType, subsample,
+                                                       accumulator);
+        if (!noise_) return;
+        const QLNXRect asked = Requests().back().rect;
+        uint32_t state = 2463534242u ^ uint32_t(asked.top * 7919 + asked.left);
+        for (int32_t y = 0; y < asked.bottom - asked.top; ++y) {
+            for (int32_t x = 0; x < asked.right - asked.left; ++x) {
+                for (int k = 0; k < layout.Channels() && k < 3; ++k) {
+                    if (!layout.plane[k]) continue;
+                    state ^= state << 13;
+                    state ^= state >> 17;
+                    state ^= state << 5;
+                    const auto value = uint16_t(state);
+                    std::memcpy(layout.plane[k] + ptrdiff_t(y) * layout.rowStep + ptrdiff_t(x) * layout.columnStep,
+                                &value, sizeof value);
+                }
+            }
+        }
+    }
     std::string GetComment() override { return comment_; }
     std::string GetCameraText() override { return make_; }
     void SetComment(const std::string& text) override { comment_ = text; }
@@ -68,6 +94,7 @@ public:
 
 private:
     std::string comment_;
+    bool noise_ = false;
 };
 
 // An Exif source written to `path`: the generator's TIFF, with or without GPS, with its
