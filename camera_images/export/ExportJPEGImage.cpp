@@ -142,7 +142,7 @@ void ExportJPEGImage::CompressStrips(File& scratch) {
         RenderCropStrips(rowsPerStrip, accumulator, [this](int32_t rows, bool first) {
             StampImprintOnce(first);
             for (int32_t y = 0; y < rows; ++y) {
-                const uint8_t* row = array_->PixelAddress(0, y);
+                const uint8_t* row = StripRow(y);
                 if (!row) throw kPTShortTransfer;
                 WriteRowToCompressor(row);
             }

@@ -2,7 +2,8 @@
 // The picture the writer tests export: the synthetic formula image with what a camera raw
 // image carries besides pixels (colour modes, the quantisation tables of the camera raw
 // images, camera texts, the settings text, an imprint, an IPTC record) and, as its file, an
-// Exif source from exif-source-gen with or without GPS. Also a profile of an exact size.
+// Exif source from exif-source-gen with or without GPS. It refuses crops and rectangles as a
+// camera raw image does, and may deliver noise. Also a profile of an exact size.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "camera_images/export/JPEGQuantTables.h"
+#include "foundation/OrxErrp.h"
 #include "imaging/ColorEngine.h"
 #include "imaging/ColorProfile.h"
 #include "imaging/testing/SyntheticImage.h"
@@ -40,10 +42,23 @@ public:
     }
     // Noise in place of the formula: what compresses worst (a preview too long for its segment).
     void SetNoise(bool noise) { noise_ = noise; }
+    // As a camera raw image (on unless turned off): a crop that begins within 8 pixels of the
+    // right or bottom edge is refused, and pixels outside the image cannot be delivered (1707).
+    void SetCameraRules(bool on) { cameraRules_ = on; }
+    int32_t ValidateProcessParam(const PictavelCore::ImageProcessParam& param) override {
+        PictavelCore::PTRect mapped;
+        if (cameraRules_)
+            if (const int32_t refused = MapRectForRotation(param.crop, param.rotation, mapped, 0.0f)) return refused;
+        return SyntheticImage::ValidateProcessParam(param);
+    }
     void GetImageRectangleFromCameraSDK(int32_t level, const PictavelCore::ImageProcessParam& param,
                                         const QLNXRect* rect, int32_t rotation, PictavelCore::PlaneLayout& layout,
                                         int32_t pixelType, int32_t subsample,
                                         PictavelCore::ProgressAccumulator* accumulator) override {
+        const PictavelCore::PTRect image = GetImageRect();
+        if (cameraRules_ && level == 0 && rect &&
+            (rect->left < 0 || rect->top < 0 || rect->right > image.right + 1 || rect->bottom > image.bottom + 1))
+            ThrowOrxError("ProImage::GetImageRectangleFromCameraSDK", 1707, "ProImage");
         SyntheticImage::GetImageRectangleFromCameraSDK(level, param, rect, rotation, layout, pixelType, subsample,
                                                        accumulator);
         if (!noise_) return;
@@ -95,6 +110,7 @@ public:
 private:
     std::string comment_;
     bool noise_ = false;
+    bool cameraRules_ = true;
 };
 
 // An Exif source written to `path`: the generator's TIFF, with or without GPS, with its

@@ -52,7 +52,9 @@ struct ExportCase {
     int32_t resolutionUnit = 0;
     std::string settingsText;  // empty: the image's own
     std::string comment = "A still life";
-    bool noise = false;  // noise in place of the formula
+    bool noise = false;           // noise in place of the formula
+    PTRect crop;                  // the rendering's crop; empty: the whole picture
+    bool cameraCropRules = true;  // the picture refuses crops as a camera raw image does
 };
 
 // In one read: files of several megabytes are read in a blink, also under the sanitizers.
@@ -245,6 +247,7 @@ protected:
         if (!c.settingsText.empty()) image->SetSettingsText(c.settingsText);
         image->SetComment(c.comment);
         image->SetNoise(c.noise);
+        image->SetCameraRules(c.cameraCropRules);
         return image;
     }
 
@@ -252,6 +255,7 @@ protected:
         ImageProcessParam param;
         param.colorMode = c.colorMode;
         param.outputProfileName = c.profileName;
+        param.crop = c.crop;
         return param;
     }
 

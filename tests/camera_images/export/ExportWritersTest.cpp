@@ -287,6 +287,48 @@ TEST_F(ExportWritersTest, EveryPartTooLongForItsJpegSegmentIsRefusedWithWords) {
     }
 }
 
+// A camera raw image takes no crop that begins within 8 pixels of its right or bottom edge,
+// and renders one it refuses at even coordinates. Strips near those edges, crops smaller than
+// 8 x 8 at odd coordinates and pictures smaller than 8 x 8 are exported all the same, in both
+// formats, unscaled and scaled, byte for byte as from a picture that takes every crop.
+TEST_F(ExportWritersTest, CropsAtTheRightAndBottomEdgesAndTinyPicturesExportTheirOwnPixels) {
+    struct Case {
+        const char* label;
+        int32_t width, height;
+        PTRect crop;  // empty: the whole picture
+        int32_t percent;
+    };
+    const Case cases[] = {
+        {"the bottom rows from an odd row", 17, 13, PTRect(0, 7, 16, 12), 100},
+        {"the right columns from an odd column", 17, 13, PTRect(11, 0, 16, 12), 100},
+        {"a corner of 3 x 3", 17, 13, PTRect(13, 9, 15, 11), 100},
+        {"the bottom rows scaled up", 17, 13, PTRect(0, 7, 16, 12), 300},
+        {"a corner of 4 x 4 scaled up", 17, 13, PTRect(13, 9, 16, 12), 700},
+        {"a picture of 7 x 7", 7, 7, PTRect(), 100},
+        {"a picture of 7 x 5 scaled up", 7, 5, PTRect(), 300},
+    };
+    for (const Case& k : cases) {
+        for (int32_t format : {0, 1}) {
+            SCOPED_TRACE(std::string(k.label) + (format == 0 ? ", TIFF" : ", JPEG"));
+            ExportCase c;
+            c.format = format;
+            c.width = k.width;
+            c.height = k.height;
+            c.crop = k.crop;
+            c.scaling = k.percent != 100;
+            c.percent = k.percent;
+            const std::string extension = format == 0 ? ".tif" : ".jpg";
+            c.cameraCropRules = false;
+            ASSERT_EQ(Export(c, folder_ / ("any" + extension)), 0);
+            c.cameraCropRules = true;
+            ASSERT_EQ(Export(c, folder_ / ("camera" + extension)), 0) << (lastError_ ? lastError_->GetText() : "");
+            const auto any = ReadFile(folder_ / ("any" + extension));
+            EXPECT_FALSE(any.empty());
+            EXPECT_TRUE(ReadFile(folder_ / ("camera" + extension)) == any) << "the same pixels";
+        }
+    }
+}
+
 // Pictures of odd sizes padded into boxes: every written line is the box wide and there are
 // the box's lines, margins white, in both formats.
 TEST_F(ExportWritersTest, OddPicturesPaddedIntoABoxFillItExactly) {
