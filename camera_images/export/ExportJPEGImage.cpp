@@ -335,8 +335,8 @@ std::vector<uint8_t> ExportJPEGImage::PreviewSegment() {
     const uint64_t bytes = uint64_t(previewJPEG_->GetSize());
     RefuseWhatCannotFit(kPreviewWords, bytes, JPEGSegments::kMostPreviewBytes);
     const PTRect preview = thumbnail_ ? thumbnail_->GetRect() : PTRect();
-    std::vector<uint8_t> segment = JPEGSegments::Preview(previewJPEG_->GetData(), bytes, int32_t(preview.Width()),
-                                                         int32_t(preview.Height()));
+    std::vector<uint8_t> segment =
+        JPEGSegments::Preview(previewJPEG_->GetData(), bytes, int32_t(preview.Width()), int32_t(preview.Height()));
     previewJPEG_.reset();
     return segment;
 }

@@ -200,14 +200,14 @@ TEST_F(ExportWritersTest, EveryPartTooLongForItsJpegSegmentIsRefusedWithWords) {
     struct Case {
         const char* label;
         std::function<void(ExportCase&)> set;
-        std::string said;      // the refusal, %N for the measured length; empty: written
-        bool ahead;            // refused before anything is rendered
-        uint8_t marker;        // the segment that carries the part
-        uint64_t carried;      // the part's bytes in the file, when written
+        std::string said;  // the refusal, %N for the measured length; empty: written
+        bool ahead;        // refused before anything is rendered
+        uint8_t marker;    // the segment that carries the part
+        uint64_t carried;  // the part's bytes in the file, when written
     };
     const Case cases[] = {
-        {"a settings text that fits once the sizes are in it",
-         [&](ExportCase& c) { c.settingsText = settings(65495); }, "", false, 0xE5, 65498},
+        {"a settings text that fits once the sizes are in it", [&](ExportCase& c) { c.settingsText = settings(65495); },
+         "", false, 0xE5, 65498},
         {"a settings text that the sizes make too long", [&](ExportCase& c) { c.settingsText = settings(65496); },
          "the camera settings text of %N" + doesNotFit + "65498" + tail, true, 0xE5, 0},
         {"a profile of 255 chunks",
