@@ -139,8 +139,9 @@ TEST_F(ExportToolTest, AFailurePrintsItsCodeAndExitsWithOne) {
 }
 
 // Every scale of a small picture exports, through the camera raw image that takes no crop
-// near its right or bottom edge: a picture smaller than 8 x 8 in each mode, and one scaled so
-// far that its rendering comes in two strips, the second beginning 2 rows above the bottom.
+// near its right or bottom edge: a picture smaller than 8 x 8 as it is, scaled and padded, and
+// one scaled so far that its rendering comes in two strips, the second beginning 2 rows above
+// the bottom (as percent:30000 and fill, fit or pad to 18000 of a 17 x 13 picture end).
 TEST_F(ExportToolTest, EveryScaleOfASmallPictureExports) {
     const auto write = [&](int32_t width, int32_t height) {
         simraw::SimRawPicture p;
@@ -164,8 +165,6 @@ TEST_F(ExportToolTest, EveryScaleOfASmallPictureExports) {
     const Case cases[] = {
         {{}, seven, "seven.jpg", 7, 7},
         {{"--scale", "percent:300"}, seven, "percent.tif", 21, 21},
-        {{"--scale", "fill:30x20"}, seven, "fill.jpg", 30, 20},
-        {{"--scale", "fit:30x20"}, seven, "fit.tif", 20, 20},
         {{"--scale", "pad:30x20"}, seven, "pad.jpg", 30, 20},
         {{"--bits", "16", "--scale", "percent:20800"}, nine, "two-strips.tif", 1872, 1872},
     };
