@@ -29,9 +29,10 @@ constexpr const char* kJpegSaveFile = "ExportJPEGImage::SaveFile";
 constexpr const char* kJpegWhiteLines = "ExportJPEGImage::WriteWhiteLinesOnTopOrBottom";
 constexpr int32_t kRowRefused = 2820;
 constexpr int32_t kCannotCarry = 1303;
-// The Photoshop segment's room for the IPTC resource: 0xFFFD bytes less its own 66 and the
-// resource's 12 bytes and pad byte.
-constexpr uint64_t kMostIptcBytes = 0xFFFD - 66 - 12 - 1;
+constexpr const char* kExifWords = "the Exif block with its thumbnail";
+constexpr const char* kIptcWords = "the IPTC record";
+constexpr const char* kSettingsWords = "the camera settings text";
+constexpr const char* kPreviewWords = "the large preview";
 
 // Segment bytes into the target; a short write is a short transfer.
 void WriteAll(File& file, const std::vector<uint8_t>& bytes) {
@@ -141,7 +142,7 @@ void ExportJPEGImage::CompressStrips(File& scratch) {
         RenderCropStrips(rowsPerStrip, accumulator, [this](int32_t rows, bool first) {
             StampImprintOnce(first);
             for (int32_t y = 0; y < rows; ++y) {
-                const uint8_t* row = array_->PixelAddress(0, y);
+                const uint8_t* row = StripRow(y);
                 if (!row) throw kPTShortTransfer;
                 WriteRowToCompressor(row);
             }
@@ -225,7 +226,9 @@ void ExportJPEGImage::BuildExifBlock() {
     b.AddShort(296, GetTiffResolutionUnit());
     b.AddASCII(305, GetSoftwareName());
     if (image) b.AddASCII(306, image->GetDateText());
-    if (components_ == 3 || grayscaleLook_) b.AddShort(531, 2);
+    // Every JPEG file's IFD 0 has it. One component has no colour samples to site: it gets
+    // the value readers assume without the tag (centred).
+    b.AddShort(531, components_ == 3 || grayscaleLook_ ? 2 : 1);
     if (image) b.AddASCII(33405, image->GetSerialNumber());
     b.AddASCII(33432, GetCopyright());
     b.AddLong(34665, 2);
@@ -262,62 +265,92 @@ const uint8_t* ExportJPEGImage::IptcDatasets(uint32_t& length) {
     return length != 0 ? block : nullptr;
 }
 
-void ExportJPEGImage::RefuseIptcThatCannotFit(uint32_t length) {
-    if (length <= kMostIptcBytes) return;
+void ExportJPEGImage::RefuseWhatCannotFit(const std::string& what, uint64_t bytes, uint64_t most) {
+    if (bytes <= most) return;
     ThrowOrxErrorWithText(kJpegSaveFile, kCannotCarry,
-                          "the IPTC record of " + std::to_string(length) +
-                              " bytes does not fit in a JPEG file, which holds at most " +
-                              std::to_string(kMostIptcBytes) + " (export it as TIFF); nothing was written");
-}
-
-void ExportJPEGImage::RefuseSegmentThatCannotFit(const std::vector<uint8_t>& segment, const char* what, uint64_t bytes,
-                                                 uint64_t most) {
-    if (!segment.empty()) return;
-    ThrowOrxErrorWithText(kJpegSaveFile, kCannotCarry,
-                          std::string("the ") + what + " of " + std::to_string(bytes) +
+                          what + " of " + std::to_string(bytes) +
                               " bytes does not fit in a JPEG file, which holds at most " + std::to_string(most) +
                               " (export it as TIFF); nothing was written");
 }
 
-void ExportJPEGImage::WriteHeaderSegments(File& target) {
+std::string ExportJPEGImage::SettingsTextToWrite() {
+    const std::string settings = GetCameraSettingsText();
+    if (settings.empty()) return settings;
+    return JPEGSegments::ReplaceImageSizeInText(settings, int32_t(output_.Width()), int32_t(output_.Height()));
+}
+
+std::vector<uint8_t> ExportJPEGImage::ProfileToEmbed(std::string& what) {
+    what = "the output profile \"" + rendering_->GetProcessParamRef().outputProfileName + "\"";
+    return ExportWriting::ProfileDescribingPixels(*rendering_, embedProfile_);
+}
+
+void ExportJPEGImage::RefusePartsKnownAhead() {
+    uint32_t iptcLength = 0;
+    IptcDatasets(iptcLength);
+    RefuseWhatCannotFit(kIptcWords, iptcLength, JPEGSegments::kMostIptcBytes);
+    RefuseWhatCannotFit(kSettingsWords, SettingsTextToWrite().size(), JPEGSegments::kMostSettingsBytes);
+    std::string profileWords;
+    RefuseWhatCannotFit(profileWords, ProfileToEmbed(profileWords).size(), JPEGSegments::kMostProfileBytes);
+}
+
+std::vector<uint8_t> ExportJPEGImage::ExifSegment() {
     BuildExifBlock();
-    WriteAll(target, {0xFF, 0xD8});
+    std::vector<uint8_t> segment;
     {
         BlockOMemoryLock pinned(tiffBuilder_.get());
+        const uint64_t tiffBytes = tiffBuilder_->GetSize();
         const uint64_t thumbnailBytes = exifThumbnailJPEG_ ? uint64_t(exifThumbnailJPEG_->GetSize()) : 0;
-        const std::vector<uint8_t> exif =
-            JPEGSegments::Exif(static_cast<const uint8_t*>(tiffBuilder_->GetData()), tiffBuilder_->GetSize(),
-                               exifThumbnailJPEG_ ? exifThumbnailJPEG_->GetData() : nullptr, thumbnailBytes);
-        if (tiffBuilder_->GetSize() != 0)
-            RefuseSegmentThatCannotFit(exif, "Exif block with its thumbnail", tiffBuilder_->GetSize() + thumbnailBytes,
-                                       JPEGSegments::kMaxAppLength - 8);
-        WriteAll(target, exif);
+        RefuseWhatCannotFit(kExifWords, tiffBytes + thumbnailBytes, JPEGSegments::kMostExifBytes);
+        segment = JPEGSegments::Exif(static_cast<const uint8_t*>(tiffBuilder_->GetData()), tiffBytes,
+                                     exifThumbnailJPEG_ ? exifThumbnailJPEG_->GetData() : nullptr, thumbnailBytes);
     }
     tiffBuilder_.reset();
     exifThumbnailJPEG_.reset();
+    return segment;
+}
 
+std::vector<uint8_t> ExportJPEGImage::PhotoshopSegment() {
+    // The record holds the copyright notice the Exif block added to it by now.
     uint32_t length = 0;
     const uint8_t* datasets = IptcDatasets(length);
-    RefuseIptcThatCannotFit(length);
-    WriteAll(target, JPEGSegments::Photoshop(datasets, length, resolution_, resolutionUnit_, qualityKind_));
+    RefuseWhatCannotFit(kIptcWords, length, JPEGSegments::kMostIptcBytes);
+    return JPEGSegments::Photoshop(datasets, length, resolution_, resolutionUnit_, qualityKind_);
+}
 
-    const std::string settings = GetCameraSettingsText();
-    if (!settings.empty()) {
-        const std::vector<uint8_t> segment = JPEGSegments::CameraSettings(
-            JPEGSegments::ReplaceImageSizeInText(settings, int32_t(output_.Width()), int32_t(output_.Height())));
-        RefuseSegmentThatCannotFit(segment, "camera settings text", settings.size(), 0xFFFF - 36 - 1);
-        WriteAll(target, segment);
-    }
+std::vector<uint8_t> ExportJPEGImage::SettingsSegment() {
+    const std::string settings = SettingsTextToWrite();
+    RefuseWhatCannotFit(kSettingsWords, settings.size(), JPEGSegments::kMostSettingsBytes);
+    return JPEGSegments::CameraSettings(settings);
+}
 
-    const std::vector<uint8_t> profile = ExportWriting::ProfileDescribingPixels(*rendering_, embedProfile_);
-    if (!profile.empty()) WriteAll(target, JPEGSegments::IccProfile(profile.data(), profile.size()));
+std::vector<uint8_t> ExportJPEGImage::ProfileSegments() {
+    std::string what;
+    const std::vector<uint8_t> profile = ProfileToEmbed(what);
+    RefuseWhatCannotFit(what, profile.size(), JPEGSegments::kMostProfileBytes);
+    return JPEGSegments::IccProfile(profile.data(), profile.size());
+}
 
-    if (previewJPEG_ && previewJPEG_->GetData()) {
-        const PTRect preview = thumbnail_ ? thumbnail_->GetRect() : PTRect();
-        WriteAll(target, JPEGSegments::Preview(previewJPEG_->GetData(), uint64_t(previewJPEG_->GetSize()),
-                                               int32_t(preview.Width()), int32_t(preview.Height())));
-    }
+std::vector<uint8_t> ExportJPEGImage::PreviewSegment() {
+    if (!previewJPEG_ || !previewJPEG_->GetData()) return {};
+    const uint64_t bytes = uint64_t(previewJPEG_->GetSize());
+    RefuseWhatCannotFit(kPreviewWords, bytes, JPEGSegments::kMostPreviewBytes);
+    const PTRect preview = thumbnail_ ? thumbnail_->GetRect() : PTRect();
+    std::vector<uint8_t> segment =
+        JPEGSegments::Preview(previewJPEG_->GetData(), bytes, int32_t(preview.Width()), int32_t(preview.Height()));
     previewJPEG_.reset();
+    return segment;
+}
+
+void ExportJPEGImage::WriteHeaderSegments(File& target) {
+    // Every segment is built (and every part checked) before the first byte is written.
+    std::vector<std::vector<uint8_t>> segments;
+    segments.push_back(ExifSegment());
+    segments.push_back(PhotoshopSegment());
+    segments.push_back(SettingsSegment());
+    segments.push_back(ProfileSegments());
+    segments.push_back(PreviewSegment());
+    WriteAll(target, {0xFF, 0xD8});
+    for (const std::vector<uint8_t>& segment : segments) WriteAll(target, segment);
 }
 
 void ExportJPEGImage::AppendCompressedData(File& target, ExportTargetFile& scratch) {
@@ -352,11 +385,10 @@ void ExportJPEGImage::SaveFile() {
     SetJPEGPixelFormat();
     if (const int32_t status = SetUpScaling(components_))
         ThrowOrxErrorWithText(kJpegSaveFile, 2804, ScalingRefusal(status));
-    // Refused before anything is rendered where the record is too long already; the copyright
-    // the header adds to it is checked again when the segment is written.
-    uint32_t iptcLength = 0;
-    IptcDatasets(iptcLength);
-    RefuseIptcThatCannotFit(iptcLength);
+    // Refused before anything is rendered where a part is too long already; the copyright the
+    // Exif block adds to the IPTC record, and the thumbnails, are checked when the segments are
+    // built.
+    RefusePartsKnownAhead();
 
     auto target = ExportTargetFile::CreateBeside(target_, kJpegSaveFile);
     auto scratch = ExportTargetFile::CreateWorkFile(target_, kJpegSaveFile);
