@@ -34,6 +34,20 @@ constexpr const char* kIptcWords = "the IPTC record";
 constexpr const char* kSettingsWords = "the camera settings text";
 constexpr const char* kPreviewWords = "the large preview";
 
+// The example tables of the JPEG standard (its tables K.1 and K.2), in natural order.
+// clang-format off
+constexpr std::array<int32_t, 64> kExampleLuminanceTable{
+    16, 11, 10, 16, 24, 40, 51, 61,     12, 12, 14, 19, 26, 58, 60, 55,
+    14, 13, 16, 24, 40, 57, 69, 56,     14, 17, 22, 29, 51, 87, 80, 62,
+    18, 22, 37, 56, 68, 109, 103, 77,   24, 35, 55, 64, 81, 104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr std::array<int32_t, 64> kExampleChrominanceTable{
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+    24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+// clang-format on
+
 // Segment bytes into the target; a short write is a short transfer.
 void WriteAll(File& file, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return;
@@ -176,12 +190,15 @@ void ExportJPEGImage::FinishCompression() {
     MakeThumbnailJPEGs();
 }
 
-std::unique_ptr<JPEGCompressor> ExportJPEGImage::CompressThumbnail(Thumbnail& thumbnail) {
+std::unique_ptr<JPEGCompressor> ExportJPEGImage::CompressThumbnail(Thumbnail& thumbnail, int32_t quality) {
     const auto width = int32_t(thumbnail.Width());
     const auto height = int32_t(thumbnail.Height());
-    auto jpeg = std::make_unique<JPEGCompressor>(width, height, thumbnail.GetSamplesPerPixel(), nullptr, nullptr, 50,
-                                                 kThumbnailDensity, 1, kThumbnailChunk, nullptr, nullptr, false, false,
-                                                 nullptr);
+    // Without a quality of its own a thumbnail takes the library's default tables.
+    const bool scaled = quality != kLibraryQuality;
+    auto jpeg = std::make_unique<JPEGCompressor>(
+        width, height, thumbnail.GetSamplesPerPixel(), scaled ? kExampleLuminanceTable.data() : nullptr,
+        scaled ? kExampleChrominanceTable.data() : nullptr, quality, kThumbnailDensity, 1, kThumbnailChunk, nullptr,
+        nullptr, false, false, nullptr);
     int32_t status = jpeg->Start();
     const auto* pixels = static_cast<const uint8_t*>(thumbnail.GetData());
     for (int32_t y = 0; status == 0 && y < height; ++y)
@@ -192,15 +209,26 @@ std::unique_ptr<JPEGCompressor> ExportJPEGImage::CompressThumbnail(Thumbnail& th
     return jpeg;
 }
 
+std::unique_ptr<JPEGCompressor> ExportJPEGImage::CompressPreviewToFit(Thumbnail& preview) {
+    // A busy picture (fine detail, noise) may make a preview too long for its segment at the
+    // usual quality: it is made again at lower ones, so the file still carries it whole.
+    std::unique_ptr<JPEGCompressor> jpeg;
+    for (const int32_t quality : kPreviewQualities) {
+        jpeg = CompressThumbnail(preview, quality);
+        if (uint64_t(jpeg->GetSize()) <= JPEGSegments::kMostPreviewBytes) break;
+    }
+    return jpeg;
+}
+
 void ExportJPEGImage::MakeThumbnailJPEGs() {
     if (!compressed_ || !exifThumbnail_ || !thumbnail_ || !exifThumbnail_->IsFinished() || !thumbnail_->IsFinished() ||
         exifThumbnailJPEG_ || previewJPEG_)
         throw kPTThumbnailsNotReady;
     BlockOMemoryLock pinnedExif(exifThumbnail_.get()), pinnedPreview(thumbnail_.get());
     if (exifThumbnail_->GetSamplesPerPixel() == 1) exifThumbnail_->ExpandGrayToRGB();
-    exifThumbnailJPEG_ = CompressThumbnail(*exifThumbnail_);
+    exifThumbnailJPEG_ = CompressThumbnail(*exifThumbnail_, kLibraryQuality);
     exifThumbnail_->Free();
-    previewJPEG_ = CompressThumbnail(*thumbnail_);
+    previewJPEG_ = CompressPreviewToFit(*thumbnail_);
     thumbnail_->Free();
 }
 

@@ -25,6 +25,11 @@ public:
     static constexpr int32_t kBufferChunk = 1048576;
     static constexpr int32_t kThumbnailChunk = 4096;
     static constexpr int32_t kThumbnailDensity = 200;
+    // A thumbnail is compressed with the library's default tables; a busy picture's preview that
+    // does not fit its segment so is made again with the JPEG standard's example tables at the
+    // lower qualities that follow.
+    static constexpr int32_t kLibraryQuality = 0;
+    static constexpr std::array<int32_t, 4> kPreviewQualities{kLibraryQuality, 50, 30, 15};
 
     ExportJPEGImage(ImageRendering* rendering, const FilePathSpec& target, PixelArray* output);
     ~ExportJPEGImage() override;
@@ -75,7 +80,8 @@ private:
     std::vector<uint8_t> SettingsSegment();
     std::vector<uint8_t> ProfileSegments();
     std::vector<uint8_t> PreviewSegment();
-    std::unique_ptr<JPEGCompressor> CompressThumbnail(Thumbnail& thumbnail);
+    std::unique_ptr<JPEGCompressor> CompressThumbnail(Thumbnail& thumbnail, int32_t quality);
+    std::unique_ptr<JPEGCompressor> CompressPreviewToFit(Thumbnail& preview);
     void BuildExifBlock();
     void AppendCompressedData(File& target, ExportTargetFile& scratch);
 

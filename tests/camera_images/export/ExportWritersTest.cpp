@@ -224,12 +224,13 @@ TEST_F(ExportWritersTest, EveryPartTooLongForItsJpegSegmentIsRefusedWithWords) {
          "the output profile \"" + tooLong + "\" of %N" + doesNotFit + "8160000" + tail, true, 0xE2, 0},
         {"a comment that makes the Exif block too long", [](ExportCase& c) { c.comment = std::string(70000, 'c'); },
          "the Exif block with its thumbnail of %N" + doesNotFit + "65524" + tail, false, 0xE1, 0},
-        {"a preview of noise too long for its segment",
+        // Too long for its segment at the usual quality, the preview is made at a lower one.
+        {"a preview of noise",
          [](ExportCase& c) {
              c.width = c.height = 375;
              c.noise = true;
          },
-         "the large preview of %N" + doesNotFit + "65512" + tail, false, 0xE4, 0},
+         "", false, 0xE4, 1},
     };
     for (const Case& k : cases) {
         for (int32_t format : {1, 0}) {
@@ -241,7 +242,7 @@ TEST_F(ExportWritersTest, EveryPartTooLongForItsJpegSegmentIsRefusedWithWords) {
             c.format = format;
             k.set(c);
             const bool refused = format == 1 && !k.said.empty();
-            ASSERT_EQ(Export(c, target), refused ? 1303 : 0);
+            ASSERT_EQ(Export(c, target), refused ? 1303 : 0) << (lastError_ ? lastError_->GetText() : "");
             const auto file = ReadFile(target);
             const auto names = FolderNames(folder.Path());
             EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0);
@@ -275,6 +276,14 @@ TEST_F(ExportWritersTest, EveryPartTooLongForItsJpegSegmentIsRefusedWithWords) {
             for (const Segment& s : JpegSegments(file)) {
                 if (s.marker != k.marker) continue;
                 if (k.marker == 0xE5) carried = Be32(file, s.offset + 4 + 6 + 14);  // the count of tag 1009
+                if (k.marker == 0xE4) {
+                    // The preview JPEG follows the segment's 18-byte header, whole.
+                    const uint64_t preview = s.offset + 4 + 18;
+                    EXPECT_LE(s.length - 20, JPEGSegments::kMostPreviewBytes);
+                    EXPECT_EQ(Be16(file, preview), 0xFFD8);
+                    EXPECT_EQ(Be16(file, s.offset + 2 + s.length - 2), 0xFFD9);
+                    carried = 1;
+                }
                 if (k.marker == 0xE2) {
                     carried += s.length - 16;
                     ++chunks;
