@@ -201,11 +201,15 @@ int OpenNonBlocking(const std::string& path, int flags, mode_t createMode) {
     }
 }
 
-// What an open may keep: a regular file; for writing only, also a device, which a caller may
-// name on purpose (/dev/null). Never a named pipe, a socket or a folder.
+// An open that only writes, or that makes or empties its file: it writes what it has, and may
+// name a device on purpose (/dev/null). Any other open reads what the file holds.
+bool Writes(int flags) { return (flags & O_ACCMODE) == O_WRONLY || (flags & (O_CREAT | O_TRUNC)) != 0; }
+
+// What an open may keep: a regular file; for a write, also a device. Never a named pipe, a
+// socket or a folder.
 bool MayBeOpened(mode_t mode, int flags) {
     if (S_ISREG(mode)) return true;
-    return (flags & O_ACCMODE) == O_WRONLY && (S_ISCHR(mode) || S_ISBLK(mode));
+    return Writes(flags) && (S_ISCHR(mode) || S_ISBLK(mode));
 }
 
 // The errno for something an open may not keep: EISDIR for a folder, else EACCES, which the

@@ -102,10 +102,11 @@ std::optional<std::vector<std::string>> ListFolder(const std::string& path, cons
 std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& name);
 
 // Opens `path` with the open(2) `flags` (close-on-exec added) without ever waiting on what stands
-// there. An open that reads keeps a regular file (or a link to one) only; one that only writes
-// also keeps a device (/dev/null). A named pipe (which would wait for a writer or a reader), a
-// socket, a folder, and a device opened for reading are refused at once, with errno EISDIR for a
-// folder and EACCES for the others. A regular file on which another process holds a lease is
+// there. An open that reads an existing file keeps a regular file (or a link to one) only; one
+// that only writes, or that makes or empties its file (O_CREAT, O_TRUNC), also keeps a device
+// (/dev/null). A named pipe (which would wait for a writer or a reader), a socket, a folder, and
+// a device opened to be read are refused at once, with errno EISDIR for a folder and EACCES for
+// the others. A regular file on which another process holds a lease is
 // tried again for a moment, then refused with EWOULDBLOCK. The descriptor, without O_NONBLOCK,
 // or -1 with errno set.
 int OpenWithoutWaiting(const std::string& path, int flags, mode_t createMode = 0);

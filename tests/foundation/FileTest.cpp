@@ -545,8 +545,8 @@ TEST_F(FileTest, FreeSpaceIsAskedOfTheFilesFolder) {
 }
 
 // A file opened to be read is a regular file: whatever else stands there (a named pipe without a
-// writer, a socket, a folder, a device, a link to one) is refused with 1802 at once. An open to
-// write only keeps a device (/dev/null), and refuses the rest as fast.
+// writer, a socket, a folder, a device, a link to one) is refused with 1802 at once. An open that
+// writes ("w+b", "ab") keeps a device (/dev/null), and refuses the rest as fast.
 TEST_F(FileTest, OpenRefusesWhatIsNoRegularFileWithoutWaiting) {
     for (const testsupport::NonRegularEntry& entry : testsupport::NonRegularEntries()) {
         for (const int32_t mode :
@@ -558,7 +558,8 @@ TEST_F(FileTest, OpenRefusesWhatIsNoRegularFileWithoutWaiting) {
             Thrown thrown;
             testsupport::FinishesWithin(what,
                                         [&] { thrown = ThrownBy([&] { File(PathOf(folder / "entry")).Open(mode); }); });
-            const bool kept = mode == File::kAppendBinary && entry.device;
+            const bool writes = mode == File::kWriteUpdateBinary || mode == File::kAppendBinary;
+            const bool kept = writes && entry.device;
             EXPECT_EQ(thrown.code, kept ? 0 : 1802);
             EXPECT_EQ(thrown.origin, kept ? "" : "File::Open");
         }
