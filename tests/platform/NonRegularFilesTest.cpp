@@ -51,7 +51,9 @@ std::vector<Road> Roads() {
             FILE* opened = OpenStream(path, mode);
             *error = GetLastError();
             const bool blocking = opened != nullptr && Blocking(fileno(opened));
-            if (opened != nullptr) EXPECT_EQ(CloseStream(opened, path), 0);
+            if (opened != nullptr) {
+                EXPECT_EQ(CloseStream(opened, path), 0);
+            }
             return blocking;
         };
     };

@@ -288,11 +288,15 @@ TEST_F(NamedMutexTest, AnObjectDestroyedByItsHolderReleasesIt) {
                 NamedMutex mutex("CindraMutex");
                 EXPECT_EQ(mutex.Lock(5000), 0u);
                 EXPECT_EQ(mutex.Lock(5000), 0u);
-                if (alsoThroughKept) EXPECT_EQ(kept.Lock(5000), 0u);
+                if (alsoThroughKept) {
+                    EXPECT_EQ(kept.Lock(5000), 0u);
+                }
             }
             destroyed.Set();
             finish.Wait();
-            if (alsoThroughKept) EXPECT_TRUE(kept.Unlock());
+            if (alsoThroughKept) {
+                EXPECT_TRUE(kept.Unlock());
+            }
         });
         destroyed.Wait();
         const uint32_t whileHolderLives = kept.Lock(0);
