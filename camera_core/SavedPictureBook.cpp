@@ -1,7 +1,8 @@
 #include "camera_core/SavedPictureBook.h"
 
 #include <algorithm>
-#include <fstream>
+
+#include "platform/FileHandle.h"
 
 namespace TethrixCore {
 
@@ -14,20 +15,19 @@ constexpr size_t kReadBlock = 1 << 16;
 }  // namespace
 
 std::optional<SavedPictureBook::Fingerprint> SavedPictureBook::Of(const PictavelCore::FilePathSpec& file) {
-    std::ifstream in(file.GetPath(), std::ios::binary);
-    if (!in) return std::nullopt;
+    // Only a regular file is opened, and the open never waits (a named pipe, say).
+    Platform::FileHandle in =
+        Platform::CreateFile(file.GetPath(), Platform::FileAccess::kRead, Platform::FileDisposition::kOpenExisting);
+    if (!in.IsValid()) return std::nullopt;
     Fingerprint fingerprint{0, kFnvOffset};
-    std::vector<char> block(kReadBlock);
-    while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const auto got = static_cast<size_t>(in.gcount());
-        for (size_t at = 0; at < got; ++at) {
-            fingerprint.hash = (fingerprint.hash ^ static_cast<uint8_t>(block[at])) * kFnvPrime;
-        }
+    std::vector<uint8_t> block(kReadBlock);
+    for (;;) {
+        uint32_t got = 0;
+        if (!Platform::ReadFile(in, block.data(), static_cast<uint32_t>(block.size()), &got)) return std::nullopt;
+        for (size_t at = 0; at < got; ++at) fingerprint.hash = (fingerprint.hash ^ block[at]) * kFnvPrime;
         fingerprint.size += got;
+        if (got < block.size()) return fingerprint;
     }
-    if (!in.eof()) return std::nullopt;
-    return fingerprint;
 }
 
 void SavedPictureBook::Note(const std::string& camera, const std::string& folder, const std::string& name,

@@ -130,7 +130,7 @@ FileHandle CreateFile(const std::string& path, FileAccess access, FileDispositio
         return FileHandle();
     }
     const int injected = TakeFsFault(FsOp::kOpen, path);
-    const int fd = injected ? (errno = injected, -1) : ::open(path.c_str(), OpenFlags(access, disposition), 0666);
+    const int fd = injected ? (errno = injected, -1) : OpenWithoutWaiting(path, OpenFlags(access, disposition), 0666);
     if (fd < 0) {
         const ErrnoContext context =
             disposition == FileDisposition::kCreateNew ? ErrnoContext::kExclusiveCreate : ErrnoContext::kGeneral;

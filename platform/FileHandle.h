@@ -36,6 +36,9 @@ private:
 };
 
 // Opens or creates `path`. New files get mode 0666 less the umask; share modes do not exist here.
+// The open never waits: a named pipe, a socket or a folder fails with 5 at once, and so does a
+// device unless the open writes (kWrite, or a disposition that may create the file; see
+// OpenWithoutWaiting).
 // Every write open holds a whole-file open-file-description write lock while the handle lives,
 // so a second writer (in any process) fails with 32. A read-write open first asks
 // IsOpenForWriting: a file that another writer holds fails with 32 and nothing is opened.

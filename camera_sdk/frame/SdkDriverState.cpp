@@ -1,7 +1,5 @@
 #include "camera_sdk/frame/SdkDriverState.h"
 
-#include <sys/stat.h>
-
 #include <locale.h>
 #include <algorithm>
 #include <climits>
@@ -12,7 +10,6 @@
 #include <initializer_list>
 #include <new>
 
-#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/SystemFolders.h"
 #include "sdk_base/io/SdkFile.h"
@@ -226,10 +223,6 @@ SdkStatus SdkDriverState::ReadProfileFile(std::string* text) const {
     SdkFile file;
     if (const SdkStatus status = file.InitWithFolder(path); status != 0) return status;
     if (const SdkStatus status = file.MakePath(&path, kProfileName); status != 0) return status;
-    const auto found = Platform::StatPath(path);
-    if (!found) return SdkStatus{Platform::kErrorFileNotFound};
-    if (!S_ISREG(found->mode))
-        return SdkStatus{Platform::kErrorAccessDenied};  // opening a FIFO would wait for a writer
     if (const SdkStatus status = file.Open(path, SdkFile::kModeRead); status != 0) return status;
     uint32_t size = 0;
     if (file.GetSize(&size) != 0 || size == 0) return sdk_status::kProfileEmpty;

@@ -30,4 +30,6 @@ void ReplacementFile::SetStepObserverForTesting(StepObserver observer) { stand_i
 
 void NamedMutex::RemoveForTesting(const std::string& name) { shm_unlink(ObjectName(name).c_str()); }
 
+void NamedMutex::SetSetUpObserverForTesting(SetUpObserver observer) { stand_ins::namedMutexSetUp.store(observer); }
+
 }  // namespace Platform
