@@ -637,6 +637,39 @@ TEST_F(AutomaticSaveFireFaultRoad, EveryPictureAndNoteIsSavedOnceOrStaysOnTheCam
     RunEveryFault();
 }
 
+// The camera deletes the saved picture but its answer is lost, and meanwhile it takes a new
+// picture, which gets the freed name. The delete is not asked again for the new picture: it stays
+// on the camera, nothing is told, and the next copy saves it under the next number.
+TEST_F(AutomaticSaveFireFaultRoad, ADeleteAskedAgainNeverTakesTheNewPictureThatGotTheFreedName) {
+    OpenStudio();
+    Begin();
+    simfire::FaultRule lost;
+    lost.opcode = simfire::kOpExecute;
+    lost.subCommand = 5;  // the delete of a file
+    lost.occurrence = 3;  // the note and its companion go first, then the picture
+    lost.action = simfire::FaultAction::kDropStatus;
+    lost.pictureAfter = true;
+    ASSERT_TRUE(world_->fire.Bus().AddFault(cameraId_, lost));
+    Step();
+    EXPECT_FALSE(told_) << "the saved picture left the camera";
+    const Files camera = CameraFiles();
+    ASSERT_EQ(camera.size(), 1u) << ::testing::PrintToString(camera);
+    ASSERT_EQ(camera.count("IMG_0001.TIF"), 1u) << "the new picture is on the camera";
+    const std::string newPicture = camera.at("IMG_0001.TIF");
+    EXPECT_NE(newPicture, onCamera_.at("IMG_0001.TIF"));
+    const FolderSnapshot saved = testsupport::TreeSnapshotOf(destination_);
+    EXPECT_EQ(saved.at("IMG_0007.TIF"), onCamera_.at("IMG_0001.TIF"));
+    EXPECT_EQ(saved.at("IMG_0007.WAV"), onCamera_.at("IMG_0001.WAV"));
+
+    for (int tick = 0; tick < 3 && !CameraFiles().empty(); ++tick) {
+        ReportChange();
+        Tick();
+    }
+    EXPECT_TRUE(CameraFiles().empty());
+    EXPECT_EQ(testsupport::TreeSnapshotOf(destination_).at("IMG_0008.TIF"), newPicture);
+    EXPECT_FALSE(told_);
+}
+
 // ---- the card copy -----------------------------------------------------------------------
 
 // The Camera Folders page's copy of the card folder, three pictures and the first one's note,
