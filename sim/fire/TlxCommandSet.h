@@ -58,6 +58,8 @@ public:
     void RemoveCard(uint32_t card);
     std::string Revision();
     uint32_t CaptureCount() const { return captures_; }
+    // The shutter released on the camera itself, as sub-command 8 releases it.
+    TlxAnswer TakePicture() { return Capture(); }
     // The folder a capture goes to now.
     std::string CaptureFolder() const;
 
