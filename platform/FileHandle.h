@@ -51,6 +51,9 @@ enum class SeekOrigin { kBegin, kCurrent, kEnd };
 bool SeekFile(FileHandle& file, int64_t distance, SeekOrigin origin, uint64_t* newPosition);
 bool FileSize(FileHandle& file, uint64_t* size);
 bool FlushFile(FileHandle& file);
+// Starts writing what the file holds so far out to its disk, without waiting for it, so that a
+// FlushFile later has little left to wait for. A hint: nothing fails.
+void StartWriteBack(FileHandle& file);
 // Closes the descriptor; it is gone afterwards whatever the answer. An invalid handle gives 6.
 bool CloseHandle(FileHandle& file);
 

@@ -161,6 +161,10 @@ SdkStatus SdkFile::Flush() {
     return sdk_status::kOk;
 }
 
+void SdkFile::StartWriteBack() {
+    if (IsOpen()) Platform::StartWriteBack(Handle());
+}
+
 SdkStatus SdkFile::Close() {
     if (IsOpen()) Platform::CloseHandle(*handle_);  // closed for every object that shares it
     LetGo();

@@ -59,6 +59,9 @@ public:
     // The whole size of the open file, for copies that must not stop at 4 GiB.
     SdkStatus GetFullSize(uint64_t* size);
     SdkStatus Flush();
+    // Starts writing what was written so far out to the disk without waiting for it, so that a
+    // flush later (SetDosTime's) waits for little. A hint: nothing fails.
+    void StartWriteBack();
     // Always 0; closing a closed file does nothing.
     SdkStatus Close();
     // Gives the open file the local DOS date and time as creation, access and write time.
