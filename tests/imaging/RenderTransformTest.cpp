@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/OrxErrp.h"
@@ -116,11 +114,10 @@ TEST_F(RenderTransformTest, ATurnedRenderEqualsLcmsTurned) {
     }
 }
 
-// The ranges the worker pools ran, as the pool's observer saw them.
+// The ranges the worker pools ran, as the pools' observer saw them.
 struct BandLog {
     std::mutex mutex;
     size_t bands = 0;
-    std::set<std::thread::id> threads;
 
     static BandLog& Instance() {
         static BandLog log;
@@ -130,7 +127,6 @@ struct BandLog {
         BandLog& log = Instance();
         std::lock_guard<std::mutex> lock(log.mutex);
         ++log.bands;
-        log.threads.insert(std::this_thread::get_id());
     }
 };
 
@@ -143,7 +139,9 @@ TEST_F(RenderTransformTest, ALargeStripInBandsEqualsOnePass) {
                    {{FixedProfileNames::Name(FixedProfile::kSrgb), 2, {}}});
     // The render pool is made at first use for the processors there are then: three or more.
     Platform::SetProcessorCountForTesting(std::max<uint32_t>(Platform::ProcessorCount(), 3));
-    ASSERT_GT(Platform::WorkerPool::Shared().Size(), 1u) << "a pool with workers";
+    const uint32_t poolSize = Platform::WorkerPool::Shared().Size();
+    Platform::SetProcessorCountForTesting(0);
+    ASSERT_GT(poolSize, 1u) << "a pool with workers";
     Platform::WorkerPool::SetRangeObserverForTesting(&BandLog::Observe);
     // The bands the render ran in.
     auto render = [&](uint32_t processors, std::vector<uint8_t>& pixels) {
