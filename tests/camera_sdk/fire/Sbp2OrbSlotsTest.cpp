@@ -104,7 +104,9 @@ TEST_F(Sbp2OrbSlotsTest, ALateLoginOrLogoutStatusDoesNotAnswerTheNextManagementO
         const uint32_t handle = OpenDevice(plugged);
         Sbp2Initiator initiator;
         ASSERT_EQ(initiator.Initialize(handle), 0u);
-        if (row.late == kLogout) ASSERT_EQ(initiator.Login(), 0u);
+        if (row.late == kLogout) {
+            ASSERT_EQ(initiator.Login(), 0u);
+        }
         // The late status comes 3 s after its ORB (the time-out is 2 s), the next ORB's 1.5 s
         // after that ORB went, at the first one's time-out.
         for (const auto& [function, delayMs] : {std::pair{row.late, 3000u}, std::pair{row.next, 1500u}}) {
