@@ -10,8 +10,8 @@ TSAN_BUILD ?= build-tsan
 # of processor time).
 STANDALONE_BUILD ?= build-standalone
 # Labels of the tests that `make test-tsan` runs: every label whose tests start threads (those of
-# the helpers and of the imaging layer start none, and the interface is not in that tree).
-TSAN_LABELS ?= foundation|plugins|colour|export|camimg|rawio|core|sdk|fire|scsi|pipeline
+# the helpers start none, and the interface is not in that tree).
+TSAN_LABELS ?= foundation|plugins|colour|export|camimg|rawio|core|sdk|fire|scsi|pipeline|imaging
 # Thread counts bench_develop runs at, each with LibRaw on as many OpenMP threads; ours and
 # LibRaw's runs interleave, three repetitions each, and the table gives their medians.
 DEVELOP_THREADS ?= 1 8

@@ -221,6 +221,11 @@ bool FlushFile(FileHandle& file) {
     return true;
 }
 
+void StartWriteBack(FileHandle& file) {
+    // Only a hint: a file system that cannot start it early writes the data out at the flush.
+    if (file.IsValid()) (void)::sync_file_range(int(file.NativeFd()), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool CloseHandle(FileHandle& file) {
     if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
     const int injected = TakeFsFaultOnFd(FsOp::kClose, int(file.NativeFd()));

@@ -55,6 +55,9 @@ bool SeekFile(FileHandle& file, int64_t distance, SeekOrigin origin, uint64_t* n
 bool FileSize(FileHandle& file, uint64_t* size);
 // Flushes the file's bytes to the disk (fsync).
 bool FlushFile(FileHandle& file);
+// Starts writing what the file holds so far out to its disk, without waiting for it, so that a
+// FlushFile later has little left to wait for. A hint: nothing fails.
+void StartWriteBack(FileHandle& file);
 // Closes the descriptor; it is gone afterwards whatever the answer. An invalid handle gives 6.
 bool CloseHandle(FileHandle& file);
 // The end of every write that must outlast a crash: flushes the file written at `path`, closes

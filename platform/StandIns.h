@@ -2,8 +2,8 @@
 // The answers of the system that the platform layer takes from a stand-in while one is set: the
 // free space of a folder, whether a file is open for writing, the mount table, the processor
 // count, the operating-system version, an observer of each step of a replacement file and one of
-// each step of a named mutex's set-up. Unset (as in the program), the platform asks the system.
-// The seams of platform/testing set them; nothing else does.
+// each step of a named mutex's set-up and one of each range a worker pool runs. Unset (as in the
+// program), the platform asks the system. The seams of platform/testing set them; nothing else does.
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -14,6 +14,7 @@
 #include "platform/OsVersion.h"
 #include "platform/Replaceable.h"
 #include "platform/ReplacementFile.h"
+#include "platform/WorkerPool.h"
 
 namespace Platform::stand_ins {
 
@@ -25,5 +26,6 @@ extern std::atomic<uint32_t> processorCount;
 extern Replaceable<OsVersion> osVersion;
 extern std::atomic<ReplacementFile::StepObserver> replacementSteps;
 extern std::atomic<NamedMutex::SetUpObserver> namedMutexSetUp;
+extern std::atomic<WorkerPool::RangeObserver> parallelRanges;
 
 }  // namespace Platform::stand_ins

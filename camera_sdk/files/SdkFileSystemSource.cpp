@@ -743,8 +743,10 @@ SdkStatus SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destina
 }
 
 SdkStatus SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress) {
+    // In chunks, with or without progress: each is on its way to the disk while the next crosses
+    // the camera's bus, so the flush at the end waits for little more than the last.
     const uint32_t chunkLimit = Descriptor()->kind == DC_CAMERA_KIND_SCSI ? kScsiChunkBytes : kCopyChunkBytes;
-    const uint32_t chunk = progress != nullptr ? std::min(chunkLimit, copy.size) : copy.size;
+    const uint32_t chunk = std::min(chunkLimit, copy.size);
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
     if (!buffer) return sdk_status::kNoImageList;
     if (progress != nullptr) {
@@ -758,6 +760,7 @@ SdkStatus SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecor
         SdkStatus status = ReadImageData(copy.index, count, buffer.get(), 0, uint32_t(done), SdkFile::kFromStart);
         if (status == 0 && !copy.toNull) status = copy.file.Write(buffer.get(), count);
         if (status != 0) return status;
+        if (!copy.toNull) copy.file.StartWriteBack();
         done += count;
         const int32_t percent = int32_t(done * 100 / (total == 0 ? 1 : total));
         if (progress != nullptr && percent < 100 &&

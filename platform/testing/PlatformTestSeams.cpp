@@ -9,6 +9,7 @@
 #include "platform/ReplacementFile.h"
 #include "platform/StandIns.h"
 #include "platform/Threads.h"
+#include "platform/WorkerPool.h"
 
 namespace Platform {
 
@@ -27,6 +28,8 @@ void SetProcessorCountForTesting(uint32_t count) { stand_ins::processorCount.sto
 OsVersion SetOsVersionForTesting(OsVersion version) { return stand_ins::osVersion.Exchange(version); }
 
 void ReplacementFile::SetStepObserverForTesting(StepObserver observer) { stand_ins::replacementSteps.store(observer); }
+
+void WorkerPool::SetRangeObserverForTesting(RangeObserver observer) { stand_ins::parallelRanges.store(observer); }
 
 void NamedMutex::RemoveForTesting(const std::string& name) { shm_unlink(ObjectName(name).c_str()); }
 
