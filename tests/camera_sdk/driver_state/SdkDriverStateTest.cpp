@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "ProfileWriter.h"
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "camera_sdk/frame/SdkFrame.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/support/common/ScratchFolder.h"
-#include "tethrix_sdk.h"
 
 using namespace TethrixSdk;
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <future>
 
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "sim/plugins/core/SimScene.h"
 #include "tests/sim/plugins/SimTestSession.h"
 #include "tools/simraw/SimCompanions.h"

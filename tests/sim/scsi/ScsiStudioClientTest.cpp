@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 #include "platform/Clock.h"
 #include "platform/WaitDrivenClock.h"
 #include "sim/rawgen/CalFileBuilder.h"

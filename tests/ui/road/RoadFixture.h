@@ -39,7 +39,7 @@
 #include "platform/Registry.h"
 #include "platform/ScopedFreeSpaceProbe.h"
 #include "platform/ScopedFsFault.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "sim/fire/SimFireBus.h"
 #include "sim/plugins/client/SimPlugin.h"
 #include "sim/scsi/SimScsiBus.h"

@@ -20,7 +20,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/camera_images/export/ExportWriterFixture.h"
 #include "tests/support/common/FolderSnapshot.h"
 #include "tests/support/validators/ValidatorRunner.h"

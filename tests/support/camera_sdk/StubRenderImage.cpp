@@ -1,4 +1,4 @@
-#include "tests/support/raw_image/StubRenderImage.h"
+#include "tests/support/camera_sdk/StubRenderImage.h"
 
 #include <algorithm>
 #include <cstring>
