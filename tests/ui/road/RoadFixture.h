@@ -76,7 +76,29 @@
 namespace roadtest {
 
 namespace fs = std::filesystem;
-using namespace TethrixUi;
+using TethrixUi::AppTitle;
+using TethrixUi::CCapturePage;
+using TethrixUi::CCapturePreviewPage;
+using TethrixUi::CFileSaveDialog;
+using TethrixUi::CFoldersPage;
+using TethrixUi::CoreRoot;
+using TethrixUi::CSplashScreenDlg;
+using TethrixUi::CTethrixApp;
+using TethrixUi::CTethrixDlg;
+using TethrixUi::CWndBase;
+using TethrixUi::FormatText;
+using TethrixUi::ImagoraOpener;
+using TethrixUi::kAudioNotificationEnabled;
+using TethrixUi::kCaptureCopyToPath;
+using TethrixUi::kCopyToBasename;
+using TethrixUi::kCopyToNumDigits;
+using TethrixUi::kCopyToStartFrom;
+using TethrixUi::kOpenImagesAfterCopying;
+using TethrixUi::kRenameEnabled;
+using TethrixUi::kSaveImagesMode;
+using TethrixUi::LoadUIString;
+using TethrixUi::MessageIcon;
+using TethrixUi::ProfileItemManager;
 using Bytes = std::vector<uint8_t>;
 using Names = std::vector<std::string>;
 
