@@ -326,7 +326,7 @@ SdkStatus SdkFileSystemSource::PollImages(SdkPollRecord* record) {
         ReindexOrphanImages();
         return listed;
     }
-    sdk_status::Ignore(SortImageList(fresh.get()), "sorting a list that exists cannot fail");
+    sdk_status::CantFail(SortImageList(fresh.get()), "a list that exists is sorted");
     const SdkStatus carried = CarryOverOpenImages(fresh.get());
     if (carried != 0) return carried;
     poll_.words[6] = ListsDiffer(*list_, *fresh) ? 1 : 0;
