@@ -11,7 +11,8 @@ using namespace TethrixSdk;
 
 namespace {
 
-TEST(SdkJpegErrorManager, CountsWarningsAndResets) {
+TEST(SdkJpegErrorManager, CountsWarningsAndResets)
+{
     SdkJpegErrorManager manager;
     jpeg_decompress_struct info{};
     info.err = SdkJpegInstallErrorManager(&manager);
@@ -31,7 +32,8 @@ TEST(SdkJpegErrorManager, CountsWarningsAndResets) {
 }
 
 // The library's own error path jumps back to the caller instead of ending the process.
-int DecodeHeader(const std::vector<uint8_t>& bytes, int* jumped) {
+int DecodeHeader(const std::vector<uint8_t>& bytes, int* jumped)
+{
     SdkJpegErrorManager manager;
     jpeg_decompress_struct info{};
     info.err = SdkJpegInstallErrorManager(&manager);
@@ -47,7 +49,8 @@ int DecodeHeader(const std::vector<uint8_t>& bytes, int* jumped) {
     return status;
 }
 
-TEST(SdkJpegErrorManager, ErrorExitReturnsToTheCaller) {
+TEST(SdkJpegErrorManager, ErrorExitReturnsToTheCaller)
+{
     int jumped = 0;
     const std::vector<uint8_t> notJpeg = {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'};
     EXPECT_EQ(DecodeHeader(notJpeg, &jumped), -1);
