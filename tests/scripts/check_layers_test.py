@@ -181,12 +181,12 @@ class LibrarySymbolsTest(unittest.TestCase):
         if shutil.which("cc") is None or shutil.which("nm") is None:
             return
         for name, source in cls.SOURCES.items():
-            path = os.path.join(cls.root, name)
-            with open(path + ".c", "w") as out:
+            with open(os.path.join(cls.root, name + ".c"), "w") as out:
                 out.write(source)
-            subprocess.run(["cc", "-c", "-o", path + ".o", path + ".c"], check=True)
-            subprocess.run(["ar", "rcs", os.path.join(cls.root, f"lib{name}.a"), path + ".o"], check=True)
+        subprocess.run(["cc", "-c"] + [name + ".c" for name in cls.SOURCES], cwd=cls.root, check=True)
+        for name in cls.SOURCES:
             cls.archives[name] = os.path.join(cls.root, f"lib{name}.a")
+            subprocess.run(["ar", "rcs", cls.archives[name], os.path.join(cls.root, name + ".o")], check=True)
 
     @classmethod
     def tearDownClass(cls):
