@@ -56,6 +56,7 @@ BAD = {
     "platform/Uses.cpp": '#include "newlayer/Thing.h"\n#include "tests/Helper.h"\n',
     "tests/Helper.h": "#pragma once\n",
     "camera_sdk/newsub/Thing.cpp": "\n",
+    "Loose.cpp": '#include "platform/Clock.h"\n',
 }
 EXTENSIONS = ("cc", "cxx", "c++", "ipp", "tpp", "inl", "hh", "hpp", "hxx", "c", "inc", "def")
 BAD.update({f"sdk_base/Up2.{extension}": '#include "camera_sdk/frame/SdkFrame.h"\n' for extension in EXTENSIONS})
@@ -143,6 +144,9 @@ class CheckLayersTest(unittest.TestCase):
     def test_a_top_level_folder_outside_the_order_fails_either_way(self):
         self.assert_reported("newlayer: a folder with no place in the layer order")
         self.assert_reported("platform/Uses.cpp:1: includes newlayer/Thing.h: newlayer has no place in the layer order")
+
+    def test_a_source_at_the_top_of_the_tree_fails(self):
+        self.assert_reported("Loose.cpp: a source outside every folder of the layer order")
 
     def test_a_sub_folder_outside_its_folders_order_fails(self):
         self.assert_reported("camera_sdk/newsub: a folder with no place in the layer order")
