@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "camera_core/AbstractFolder.h"
 #include "camera_core/SavedPictureBook.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 
 namespace TethrixCore {
 

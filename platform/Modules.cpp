@@ -10,8 +10,8 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/LastError.h"
-#include "platform/SystemFolders.h"
 #include "platform/Text.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace Platform {
 namespace {

@@ -17,7 +17,7 @@
 #include "foundation/OrxErrp.h"
 #include "platform/DebugOutput.h"
 #include "platform/ScopedFsFault.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/support/common/FinishesWithin.h"
 #include "tests/support/common/NonRegularEntries.h"
 #include "tests/support/common/ScratchFolder.h"

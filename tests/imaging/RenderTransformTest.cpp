@@ -18,10 +18,10 @@
 #include "imaging/RenderBuffer.h"
 #include "imaging/testing/ScriptedSharpenModule.h"
 #include "imaging/testing/SyntheticImage.h"
-#include "platform/SystemFolders.h"
 #include "platform/Threads.h"
 #include "platform/WorkerPool.h"
 #include "platform/colour/TcmsFlags.h"
+#include "platform/folders/SystemFolders.h"
 
 using namespace PictavelCore;
 using PictavelCore::testing::ScriptedSharpenModule;

@@ -28,7 +28,19 @@
 
 namespace exporttest {
 
-using namespace PictavelCore;
+using PictavelCore::BlockOMemoryBase;
+using PictavelCore::ColorEngine;
+using PictavelCore::ExportImage;
+using PictavelCore::ExportImageArray;
+using PictavelCore::ExportJPEGImage;
+using PictavelCore::ExportSettings;
+using PictavelCore::ExportTIFFImage;
+using PictavelCore::FilePathSpec;
+using PictavelCore::Image;
+using PictavelCore::ImagePool;
+using PictavelCore::ImageProcessParam;
+using PictavelCore::ImageRendering;
+using PictavelCore::PTErrorCodes;
 
 struct ExportCase {
     std::string label;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "ProfileWriter.h"
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "camera_sdk/frame/SdkFrame.h"
@@ -19,7 +20,6 @@
 #include "tests/support/common/FinishesWithin.h"
 #include "tests/support/common/NonRegularEntries.h"
 #include "tests/support/common/ScratchFolder.h"
-#include "tethrix_sdk.h"
 
 using namespace TethrixSdk;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 #include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/camera_sdk/SdkDriverFixture.h"

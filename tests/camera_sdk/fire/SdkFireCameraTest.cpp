@@ -12,12 +12,12 @@
 #include <fstream>
 #include <iterator>
 
+#include <tethrix_fire.h>
 #include "FireSourceFixture.h"
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
 #include "platform/Devices.h"
 #include "sim/firegen/CameraPropertyFileWriter.h"
-#include "tethrix_fire.h"
 
 using namespace TethrixSdk;
 

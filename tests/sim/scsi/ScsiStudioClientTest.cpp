@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/WaitDrivenClock.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 #include "platform/Aspi.h"
 #include "platform/Fw1394.h"
 #include "sim/fire/SimFireBus.h"

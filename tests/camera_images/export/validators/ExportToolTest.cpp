@@ -20,12 +20,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
+#include "sim/simraw/SimRawPresets.h"
+#include "sim/simraw/SimRawWriter.h"
 #include "tests/camera_images/export/ExportWriterFixture.h"
 #include "tests/support/common/FolderSnapshot.h"
 #include "tests/support/validators/ValidatorRunner.h"
-#include "tools/simraw/SimRawPresets.h"
-#include "tools/simraw/SimRawWriter.h"
 
 extern char** environ;
 

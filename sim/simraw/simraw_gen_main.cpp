@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/simraw/SimCompanions.h"
-#include "tools/simraw/SimRawPresets.h"
-#include "tools/simraw/SimRawWriter.h"
+#include "sim/simraw/SimCompanions.h"
+#include "sim/simraw/SimRawPresets.h"
+#include "sim/simraw/SimRawWriter.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <vector>
 
-#include "tools/simraw/SimRawParser.h"
+#include "sim/simraw/SimRawParser.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

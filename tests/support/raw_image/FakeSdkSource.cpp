@@ -1,14 +1,14 @@
-#include "tests/support/camera_sdk/FakeSdkSource.h"
+#include "tests/support/raw_image/FakeSdkSource.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "camera_sdk/testing/SdkFrameTesting.h"
 #include "raw_image/image/SdkImageFactory.h"
 #include "sdk_base/source/SdkCompanionList.h"
 #include "sdk_base/source/SdkImageEntry.h"
-#include "tests/support/camera_sdk/FakeSdkImage.h"
+#include "tests/support/raw_image/FakeSdkImage.h"
+#include "tests/support/raw_image/TestHandleLookup.h"
 
 using namespace TethrixSdk;
 
@@ -52,13 +52,13 @@ FakeSdkSource::FakeSdkSource(Role role, const std::string& folder) {
     if (role != Role::ScsiCamera) {
         std::strncpy(d->location.path, folder.c_str(), sizeof d->location.path - 1);
     }
-    registeredHandle_ = SdkFrameTesting::RegisterSource(this);
+    registeredHandle_ = TestHandleLookup::AddSource(this);
     d->handle = static_cast<uint32_t>(registeredHandle_);
 }
 
 FakeSdkSource::~FakeSdkSource() {
     if (registeredHandle_ != 0) {
-        SdkFrameTesting::UnregisterSource(registeredHandle_);
+        TestHandleLookup::Remove(registeredHandle_);
     }
     ++Destroyed();
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/simraw/SimChart.h"
-#include "tools/simraw/SimRawAttributes.h"
+#include "sim/simraw/SimChart.h"
+#include "sim/simraw/SimRawAttributes.h"
 
 namespace simraw {
 

@@ -1,4 +1,4 @@
-// The JPEG conversion inside the SDK core: its quantisation tables, the downsizing, the file it
+// The JPEG conversion of the C interface: its quantisation tables, the downsizing, the file it
 // writes against the JPEG library compressing the same pixels with the same tables, the options,
 // the settings it puts back, and what happens to the file when a conversion fails.
 #include <gtest/gtest.h>
@@ -22,18 +22,19 @@
 
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkImageTable.h"
+#include "camera_sdk/frame/SdkJpegConverter.h"
+#include "camera_sdk/testing/SdkFrameTesting.h"
 #include "platform/DebugOutput.h"
 #include "platform/ReplacementFile.h"
 #include "raw_image/formats/JpegQuantTables.h"
 #include "raw_image/formats/PhotoshopBlock.h"
-#include "raw_image/image/SdkJpegConverter.h"
 #include "sim/rawgen/CameraJpegBuilder.h"
 #include "sim/rawgen/Irb8bimBuilder.h"
 #include "tests/raw_image/image/ImageFixture.h"
+#include "tests/support/camera_sdk/StubRenderImage.h"
 #include "tests/support/common/CommandOutput.h"
 #include "tests/support/common/EntriesAsTheyAre.h"
 #include "tests/support/common/ScratchFolder.h"
-#include "tests/support/raw_image/StubRenderImage.h"
 
 using namespace TethrixSdk;
 
@@ -49,15 +50,13 @@ constexpr std::array<int, 64> kZigZag = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24,
 // Output of a command, or nothing when the tool is missing.
 std::string RunTool(const std::string& command) { return testsupport::CommandOutput(command + " 2>&1"); }
 
-Bytes ReadFile(const std::string& path)
-{
+Bytes ReadFile(const std::string& path) {
     const std::string text = ScratchFolder::Read(path);
     return Bytes(text.begin(), text.end());
 }
 
 // The tables of the file's DQT segments, in natural order, by table id.
-std::array<std::array<int, 64>, 2> FileTables(const Bytes& file)
-{
+std::array<std::array<int, 64>, 2> FileTables(const Bytes& file) {
     std::array<std::array<int, 64>, 2> tables{};
     size_t p = 2;
     while (p + 4 <= file.size() && file[p] == 0xFF && file[p + 1] != 0xDA) {
@@ -75,8 +74,7 @@ std::array<std::array<int, 64>, 2> FileTables(const Bytes& file)
     return tables;
 }
 
-std::array<int, 64> Scaled(const QuantTable& table, int quality)
-{
+std::array<int, 64> Scaled(const QuantTable& table, int quality) {
     const int scale = jpeg_quality_scaling(quality);
     std::array<int, 64> out{};
     for (size_t i = 0; i < 64; ++i) out[i] = std::clamp((table[i] * scale + 50) / 100, 1, 255);
@@ -85,8 +83,7 @@ std::array<int, 64> Scaled(const QuantTable& table, int quality)
 
 // What the library writes for the same pixels and tables on its own.
 Bytes BareJpeg(const Bytes& pixels, uint32_t width, uint32_t height, int components, const QuantTable& luminance,
-               const QuantTable& chrominance, int quality, uint32_t density)
-{
+               const QuantTable& chrominance, int quality, uint32_t density) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -121,8 +118,7 @@ Bytes BareJpeg(const Bytes& pixels, uint32_t width, uint32_t height, int compone
 }
 
 // The reference downsizing, written straight from the groups of pixels.
-Bytes Downsized(const Bytes& pixels, uint32_t width, uint32_t height, uint32_t c, uint32_t sizeOption)
-{
+Bytes Downsized(const Bytes& pixels, uint32_t width, uint32_t height, uint32_t c, uint32_t sizeOption) {
     Bytes out;
     const auto at = [&](uint32_t x, uint32_t y, uint32_t k) {
         return pixels[(static_cast<size_t>(y) * width + x) * c + k];
@@ -153,8 +149,7 @@ Bytes Downsized(const Bytes& pixels, uint32_t width, uint32_t height, uint32_t c
     return out;
 }
 
-TEST(JpegQuantTables, StoredTablesDerivedEndsAndRows)
-{
+TEST(JpegQuantTables, StoredTablesDerivedEndsAndRows) {
     // Set B rows by quality; the derived tables keep their set's shape between their own ends.
     struct Ends {
         QuantSet set;
@@ -203,8 +198,7 @@ TEST(JpegQuantTables, StoredTablesDerivedEndsAndRows)
     EXPECT_EQ(CameraQuantTag(8), 3139);
 }
 
-TEST(JpegDownsizing, GroupsOfRowsAndPixels)
-{
+TEST(JpegDownsizing, GroupsOfRowsAndPixels) {
     // Three rows of three RGB pixels become two rows of two; seven rows make two groups. Rows of
     // several groups of pixels, in place, of grey and colour, with a pixel left over at the end.
     for (const auto& [width, c] : {std::pair{3u, 3u}, std::pair{16u, 3u}, std::pair{16u, 1u}}) {
@@ -229,16 +223,35 @@ TEST(JpegDownsizing, GroupsOfRowsAndPixels)
     EXPECT_EQ(grey[0], (10 + 20 + 40 + 50) >> 2);
 }
 
+// Images of the raw image layer's fixture, converted through the open SDK.
 class JpegConverter : public rawiotest::ImageTest {
 protected:
+    void SetUp() override {
+        rawiotest::ImageTest::SetUp();
+        const SdkVersionRecord version{2, 1, 2, 0, 28};
+        while (DCCloseDriver() == 0) {
+        }
+        ASSERT_EQ(DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
+    }
+    void TearDown() override {
+        while (DCCloseDriver() == 0) {
+        }
+    }
+
+    // A source of the fixture that the open SDK's images find: registered in its table.
+    FakeSdkSource& RegisteredSource() {
+        FakeSdkSource& source = Source();
+        source.Descriptor()->handle = static_cast<uint32_t>(SdkFrameTesting::RegisterSource(&source));
+        return source;
+    }
+
     struct Result {
         SdkStatus status = sdk_status::kOk;
         Bytes file;
     };
 
     Result Convert(StubRenderImage& stub, const std::string& name, std::array<uint32_t, 5> options,
-                   uint32_t bufferBytes, SdkImageDescriptor* descriptor = nullptr)
-    {
+                   uint32_t bufferBytes, SdkImageDescriptor* descriptor = nullptr) {
         SdkImageDescriptor own = stub.Descriptor();
         SdkImageDescriptor& d = descriptor != nullptr ? *descriptor : own;
         Bytes memory(bufferBytes);
@@ -253,8 +266,7 @@ protected:
 
     // A full-size conversion to any path, with or without overwrite; only its status (the
     // target may be a pipe, which a read would wait on).
-    static int32_t ConvertTo(StubRenderImage& stub, const std::string& path, uint32_t overwrite)
-    {
+    static int32_t ConvertTo(StubRenderImage& stub, const std::string& path, uint32_t overwrite) {
         SdkImageDescriptor d = stub.Descriptor();
         Bytes memory(static_cast<size_t>(d.geometry.outputWidth) * 3 * 8);  // strips of eight rows
         SdkImageBuffer buffer{memory.data(), static_cast<uint32_t>(memory.size()), 0, nullptr, nullptr};
@@ -262,8 +274,7 @@ protected:
         return DCConvertToJPEG(&d, path.c_str(), &buffer, nullptr, options);
     }
 
-    size_t FilesInFolder() const
-    {
+    size_t FilesInFolder() const {
         size_t count = 0;
         for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.Path())) ++count;
         return count;
@@ -272,8 +283,7 @@ protected:
     ScratchFolder folder_;
 };
 
-TEST_F(JpegConverter, FilesAreTheLibrarysStreamWithThePhotoshopSegmentBehindTheJfifHeader)
-{
+TEST_F(JpegConverter, FilesAreTheLibrarysStreamWithThePhotoshopSegmentBehindTheJfifHeader) {
     const uint32_t width = 61, height = 47;
     struct Case {
         int32_t model;
@@ -322,8 +332,7 @@ TEST_F(JpegConverter, FilesAreTheLibrarysStreamWithThePhotoshopSegmentBehindTheJ
     }
 }
 
-TEST_F(JpegConverter, SettingsArePutBackAndAnImageWithoutIptcGetsNoSegment)
-{
+TEST_F(JpegConverter, SettingsArePutBackAndAnImageWithoutIptcGetsNoSegment) {
     StubRenderImage stub(40, 30);
     stub.WithoutIptcExtension();
     SdkImageDescriptor d = stub.Descriptor();
@@ -346,8 +355,7 @@ TEST_F(JpegConverter, SettingsArePutBackAndAnImageWithoutIptcGetsNoSegment)
 }
 
 // A colour image of output type 3 converts as grey, one of type 5 as RGB; either keeps its type.
-TEST_F(JpegConverter, OtherTypesConvertAsGreyOrRgbAndAreGivenBack)
-{
+TEST_F(JpegConverter, OtherTypesConvertAsGreyOrRgbAndAreGivenBack) {
     for (const auto& [stored, working] : {std::pair{3, 2}, std::pair{5, 4}}) {
         SCOPED_TRACE(stored);
         StubRenderImage stub(40, 30);
@@ -367,8 +375,7 @@ TEST_F(JpegConverter, OtherTypesConvertAsGreyOrRgbAndAreGivenBack)
     }
 }
 
-TEST_F(JpegConverter, RefusalsTouchNothing)
-{
+TEST_F(JpegConverter, RefusalsTouchNothing) {
     StubRenderImage stub(40, 30);
     SdkImageDescriptor d = stub.Descriptor();
     struct Case {
@@ -408,8 +415,7 @@ TEST_F(JpegConverter, RefusalsTouchNothing)
     }
 }
 
-TEST_F(JpegConverter, FailuresLeaveNoFileAndAReplacedFileStays)
-{
+TEST_F(JpegConverter, FailuresLeaveNoFileAndAReplacedFileStays) {
     StubRenderImage stub(40, 30);
     const std::string path = folder_.Write("kept.jpg", "the earlier picture");
     // Without overwrite an existing file is the system's file-exists, and stays.
@@ -453,8 +459,7 @@ TEST_F(JpegConverter, FailuresLeaveNoFileAndAReplacedFileStays)
 // replace or that would swallow the picture, is refused with access denied and words that say
 // what stands there, every name in the folder left as it was. Without overwrite anything that
 // stands there is the system's file-exists.
-TEST_F(JpegConverter, OnlyARegularFileOrNothingAtTheTargetTakesThePicture)
-{
+TEST_F(JpegConverter, OnlyARegularFileOrNothingAtTheTargetTakesThePicture) {
     struct Case {
         const char* label;
         std::function<void(const std::string& folder, const std::string& target)> make;
@@ -551,11 +556,8 @@ TEST_F(JpegConverter, OnlyARegularFileOrNothingAtTheTargetTakesThePicture)
 class StubRenderingAfter : public StubRenderImage {
 public:
     StubRenderingAfter(uint32_t width, uint32_t height, std::function<void()> step)
-        : StubRenderImage(width, height), step_(std::move(step))
-    {
-    }
-    SdkStatus GetImage(SdkImageBuffer* buffer, void* progress) override
-    {
+        : StubRenderImage(width, height), step_(std::move(step)) {}
+    SdkStatus GetImage(SdkImageBuffer* buffer, void* progress) override {
         step_();
         return StubRenderImage::GetImage(buffer, progress);
     }
@@ -566,8 +568,7 @@ private:
 
 // A pipe put at the target while the picture is written is not replaced at the end either: the
 // conversion is refused and its file removed.
-TEST_F(JpegConverter, ATargetThatBecomesAPipeMeanwhileIsLeftAlone)
-{
+TEST_F(JpegConverter, ATargetThatBecomesAPipeMeanwhileIsLeftAlone) {
     const std::string target = folder_.Write("out.jpg", "an older picture");
     StubRenderingAfter stub(40, 30, [&] {
         ASSERT_EQ(::unlink(target.c_str()), 0);
@@ -582,8 +583,7 @@ TEST_F(JpegConverter, ATargetThatBecomesAPipeMeanwhileIsLeftAlone)
 
 // An overwritten file keeps its mode, and its owner and group where the process may give them
 // (run privileged, another user's file stays theirs), also behind a link.
-TEST_F(JpegConverter, AnOverwrittenFileKeepsItsModeAndOwner)
-{
+TEST_F(JpegConverter, AnOverwrittenFileKeepsItsModeAndOwner) {
     const bool privileged = ::geteuid() == 0;
     const uid_t otherUser = privileged ? 65534 : ::geteuid();
     const gid_t otherGroup = privileged ? 65534 : ::getegid();
@@ -618,8 +618,7 @@ TEST_F(JpegConverter, AnOverwrittenFileKeepsItsModeAndOwner)
 // onto a plain, a hard-linked and a symbolically linked target: the target's name shows the
 // old file or the complete new one, a hard link's other name the old one, and the next
 // conversion into the folder leaves no file of a killed one behind.
-TEST_F(JpegConverter, AKilledConversionLeavesTheOldOrTheWholeNewFileAndNoScratchAfterTheNext)
-{
+TEST_F(JpegConverter, AKilledConversionLeavesTheOldOrTheWholeNewFileAndNoScratchAfterTheNext) {
     using Step = Platform::ReplacementFile::Step;
     static Step killAt;
     struct Target {
@@ -688,8 +687,7 @@ TEST_F(JpegConverter, AKilledConversionLeavesTheOldOrTheWholeNewFileAndNoScratch
     }
 }
 
-TEST_F(JpegConverter, CameraTablesAndTheSourceEntrysDate)
-{
+TEST_F(JpegConverter, CameraTablesAndTheSourceEntrysDate) {
     const uint32_t width = 48, height = 32;
     Bytes one(66), two(130), tooLong(131);
     for (size_t i = 0; i < two.size(); ++i) two[i] = static_cast<uint8_t>(2 + i % 40);
@@ -708,7 +706,7 @@ TEST_F(JpegConverter, CameraTablesAndTheSourceEntrysDate)
         o.width = width;
         o.height = height;
         o.quantTables = {{3135, c.table}};
-        FakeSdkSource& source = Source();
+        FakeSdkSource& source = RegisteredSource();
         // 1 March 2021 12:00: after 1990, so the file takes it.
         const int32_t entry = source.AddEntry("CAM.JPG", rawgen::CameraJpegBuilder(o).Build(), 1, 0,
                                               static_cast<uint16_t>((41 << 9) | (3 << 5) | 1), 12 << 11);
@@ -747,12 +745,12 @@ TEST_F(JpegConverter, CameraTablesAndTheSourceEntrysDate)
         EXPECT_EQ(when.tm_mon, 2);
         EXPECT_EQ(when.tm_mday, 1);
         SdkFrame::Images()->Remove(handle);
+        SdkFrameTesting::UnregisterSource(static_cast<int32_t>(source.Descriptor()->handle));
         std::filesystem::remove(path);
     }
 }
 
-TEST_F(JpegConverter, AFullFrameAtTwoThirdsAndHalf)
-{
+TEST_F(JpegConverter, AFullFrameAtTwoThirdsAndHalf) {
     if (RunTool("command -v identify").find("identify") == std::string::npos)
         GTEST_SKIP() << "identify (imagemagick) is missing";
     StubRenderImage stub(3000, 2000);

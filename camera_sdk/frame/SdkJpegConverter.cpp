@@ -1,4 +1,4 @@
-#include "raw_image/image/SdkJpegConverter.h"
+#include "camera_sdk/frame/SdkJpegConverter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,16 +41,14 @@ constexpr uint16_t kAfter1990 = 0x1421;
 
 }  // namespace
 
-SdkJpegConverter::SdkJpegConverter()
-{
+SdkJpegConverter::SdkJpegConverter() {
     std::memset(&compress_, 0, sizeof compress_);
     std::memset(&errors_, 0, sizeof errors_);
     std::memset(&destination_, 0, sizeof destination_);
     destination_.owner = this;
 }
 
-SdkJpegConverter::~SdkJpegConverter()
-{
+SdkJpegConverter::~SdkJpegConverter() {
     if (compressorExists_) jpeg_destroy_compress(&compress_);
     sdk_status::Ignore(file_.Close(), "the conversion has ended and its result is returned");
     // An unfinished file goes with its ReplacementFile.
@@ -59,8 +57,7 @@ SdkJpegConverter::~SdkJpegConverter()
 // ---- the conversion ----------------------------------------------------------------------------------
 
 SdkStatus SdkJpegConverter::Convert(SdkImageDescriptor* descriptor, const char* path, SdkImageBuffer* buffer,
-                                    void* userData, const uint32_t* options)
-{
+                                    void* userData, const uint32_t* options) {
     if (descriptor == nullptr || path == nullptr || buffer == nullptr || options == nullptr)
         return sdk_status::kInvalid;
     descriptor_ = descriptor;
@@ -107,8 +104,7 @@ SdkStatus SdkJpegConverter::Convert(SdkImageDescriptor* descriptor, const char* 
     return Result();
 }
 
-SdkStatus SdkJpegConverter::SaveImageSettings()
-{
+SdkStatus SdkJpegConverter::SaveImageSettings() {
     if (const SdkStatus status = FromCode(DCGetSubSample(descriptor_, &savedSubSample_))) return status;
     if (const SdkStatus status = FromCode(DCGetImageType(descriptor_, &savedType_))) return status;
     if (const SdkStatus status = FromCode(DCGetImagePadBytes(descriptor_, &savedPad_))) return status;
@@ -116,8 +112,7 @@ SdkStatus SdkJpegConverter::SaveImageSettings()
     return sdk_status::kOk;
 }
 
-SdkStatus SdkJpegConverter::PrepareImage()
-{
+SdkStatus SdkJpegConverter::PrepareImage() {
     if (workingType_ != savedType_) {
         if (const SdkStatus status = FromCode(DCSetImageType(descriptor_, workingType_))) return status;
     }
@@ -129,8 +124,7 @@ SdkStatus SdkJpegConverter::PrepareImage()
 }
 
 // An image without an IPTC record gives a file without the Photoshop segment.
-SdkStatus SdkJpegConverter::PreparePhotoshopBlock()
-{
+SdkStatus SdkJpegConverter::PreparePhotoshopBlock() {
     photoshopBlock_.clear();
     SdkIptcExtension iptc{};
     if (DCGetExtension(descriptor_, kIptcExtension, &iptc) != 0) return sdk_status::kOk;
@@ -138,8 +132,7 @@ SdkStatus SdkJpegConverter::PreparePhotoshopBlock()
 }
 
 // A buffer must hold a strip and the two rows kept between strips.
-SdkStatus SdkJpegConverter::ComputeGeometry()
-{
+SdkStatus SdkJpegConverter::ComputeGeometry() {
     sourceWidth_ = static_cast<int32_t>(std::min<uint32_t>(descriptor_->geometry.outputWidth, INT32_MAX / 4));
     sourceHeight_ = static_cast<int32_t>(std::min<uint32_t>(descriptor_->geometry.outputHeight, INT32_MAX));
     rowBytes_ = static_cast<uint32_t>(components_ * sourceWidth_);
@@ -147,29 +140,28 @@ SdkStatus SdkJpegConverter::ComputeGeometry()
     int32_t n = static_cast<int32_t>(bufferSize_ / rowBytes_);
     if (n % 2 != 0) --n;
     switch (options_.sizeOption) {
-    case 1:
-        n -= n % 3;
-        outputWidth_ = sourceWidth_ / 3 * 2;
-        outputRowsPerBuffer_ = n / 3 * 2;
-        outputHeight_ = sourceHeight_ / 3 * 2;
-        break;
-    case 2:
-        outputWidth_ = sourceWidth_ / 2;
-        outputRowsPerBuffer_ = n / 2;
-        outputHeight_ = sourceHeight_ / 2;
-        break;
-    default:
-        outputWidth_ = sourceWidth_;
-        outputRowsPerBuffer_ = n;
-        outputHeight_ = sourceHeight_;
-        break;
+        case 1:
+            n -= n % 3;
+            outputWidth_ = sourceWidth_ / 3 * 2;
+            outputRowsPerBuffer_ = n / 3 * 2;
+            outputHeight_ = sourceHeight_ / 3 * 2;
+            break;
+        case 2:
+            outputWidth_ = sourceWidth_ / 2;
+            outputRowsPerBuffer_ = n / 2;
+            outputHeight_ = sourceHeight_ / 2;
+            break;
+        default:
+            outputWidth_ = sourceWidth_;
+            outputRowsPerBuffer_ = n;
+            outputHeight_ = sourceHeight_;
+            break;
     }
     sourceRowsPerBuffer_ = n;
     return sdk_status::kOk;
 }
 
-SdkStatus SdkJpegConverter::AllocateBuffers()
-{
+SdkStatus SdkJpegConverter::AllocateBuffers() {
     rows_ = static_cast<uint8_t*>(imageBuffer_->buffer);
     if (rows_ == nullptr) return sdk_status::kInvalid;
     try {
@@ -190,8 +182,7 @@ SdkStatus SdkJpegConverter::AllocateBuffers()
 // there; with it a regular file there is replaced, a link is written through, and a read-only
 // file, a named pipe, a device, a folder, a link to one of them or a loop of links is refused
 // (5) before anything is written.
-SdkStatus SdkJpegConverter::OpenOutput()
-{
+SdkStatus SdkJpegConverter::OpenOutput() {
     const auto placement = options_.overwrite != 0 ? Platform::ReplacementFile::Placement::kReplace
                                                    : Platform::ReplacementFile::Placement::kNeverReplace;
     Platform::ReplacementFile::Failure failure;
@@ -205,15 +196,13 @@ SdkStatus SdkJpegConverter::OpenOutput()
     return file_.IsOpen() ? sdk_status::kOk : FromWin32(Platform::Win32FromErrno(errno));
 }
 
-SdkStatus SdkJpegConverter::Refuse(const Platform::ReplacementFile::Failure& failure)
-{
+SdkStatus SdkJpegConverter::Refuse(const Platform::ReplacementFile::Failure& failure) {
     Platform::OutputDebugString("DCConvertToJPEG: " + failure.words);
     return FromWin32(failure.win32Error != 0 ? failure.win32Error : Platform::kErrorGenFailure);
 }
 
 // Nothing with a destructor lives in this frame: a library failure jumps back into it.
-SdkStatus SdkJpegConverter::RunCompressor()
-{
+SdkStatus SdkJpegConverter::RunCompressor() {
     EnterStage(sdk_status::kJpegErrorManagerStage);
     compress_.err = InitJpegErrorManager(errors_);
     if (setjmp(errors_.jump) != 0) {
@@ -241,8 +230,7 @@ SdkStatus SdkJpegConverter::RunCompressor()
     return Result();
 }
 
-void SdkJpegConverter::StartCompressor()
-{
+void SdkJpegConverter::StartCompressor() {
     destination_.pub.init_destination = InitDestination;
     destination_.pub.empty_output_buffer = EmptyOutputBuffer;
     destination_.pub.term_destination = TermDestination;
@@ -269,8 +257,7 @@ void SdkJpegConverter::StartCompressor()
 
 // ---- quantisation tables -------------------------------------------------------------------------------
 
-SdkStatus SdkJpegConverter::SetQuantTables()
-{
+SdkStatus SdkJpegConverter::SetQuantTables() {
     SdkImage* const found = SdkHandleLookup::Image(descriptor_->handle);
     if (found == nullptr) return sdk_status::kInvalid;
     const int32_t row = static_cast<int32_t>(3 * options_.sizeOption + options_.qualityOption);
@@ -299,8 +286,7 @@ SdkStatus SdkJpegConverter::SetQuantTables()
 }
 
 // The camera's table tag of the chosen row, when it holds one table (66 bytes) or two (130).
-bool SdkJpegConverter::ReadCameraQuantTables(std::vector<uint8_t>& data)
-{
+bool SdkJpegConverter::ReadCameraQuantTables(std::vector<uint8_t>& data) {
     data.clear();
     SdkImage* const found = SdkHandleLookup::Image(descriptor_->handle);
     if (found == nullptr) return false;
@@ -327,8 +313,7 @@ bool SdkJpegConverter::ReadCameraQuantTables(std::vector<uint8_t>& data)
 
 // ---- the rows ----------------------------------------------------------------------------------------
 
-SdkStatus SdkJpegConverter::WriteImage()
-{
+SdkStatus SdkJpegConverter::WriteImage() {
     EnterStage(sdk_status::kJpegWriteScanlinesStage);
     // A copy of the caller's record carries the strip callback, so the caller's stays as it was.
     SdkImageBuffer record = *imageBuffer_;
@@ -342,16 +327,14 @@ SdkStatus SdkJpegConverter::WriteImage()
     return sdk_status::kOk;
 }
 
-void* SdkJpegConverter::OnStrip(void* buffer, uint32_t bytes, void* user)
-{
+void* SdkJpegConverter::OnStrip(void* buffer, uint32_t bytes, void* user) {
     auto* converter = static_cast<SdkJpegConverter*>(user);
     return buffer != nullptr && converter != nullptr ? converter->TakeStrip(bytes) : nullptr;
 }
 
 // Runs inside the render: a library failure returns here, not across the render's frames, and
 // stops the render by giving it no buffer.
-void* SdkJpegConverter::TakeStrip(uint32_t bytes)
-{
+void* SdkJpegConverter::TakeStrip(uint32_t bytes) {
     std::jmp_buf outer;
     std::memcpy(outer, errors_.jump, sizeof outer);
     if (setjmp(errors_.jump) != 0) {
@@ -379,8 +362,7 @@ void* SdkJpegConverter::TakeStrip(uint32_t bytes)
     return rows_ + static_cast<size_t>(kept) * rowBytes_;
 }
 
-void SdkJpegConverter::WriteRows(int32_t count)
-{
+void SdkJpegConverter::WriteRows(int32_t count) {
     if (count <= 0) return;
     const int32_t rows = std::min(count, static_cast<int32_t>(rowPointers_.size()));
     const JDIMENSION written = jpeg_write_scanlines(&compress_, rowPointers_.data(), static_cast<JDIMENSION>(rows));
@@ -388,8 +370,7 @@ void SdkJpegConverter::WriteRows(int32_t count)
 }
 
 // The rows of a group the image ended in: the last real row repeats until the group is whole.
-void SdkJpegConverter::CompleteLastRows()
-{
+void SdkJpegConverter::CompleteLastRows() {
     const int32_t group = options_.sizeOption == 1 ? 3 : 2;
     if (rowsKept_ == 0 || rowsKept_ >= group) return;
     for (int32_t r = rowsKept_; r < group; ++r)
@@ -407,8 +388,7 @@ namespace {
 // made of, so each group is read before anything is written over it. The component count is a
 // template parameter, so the pixel loops have a fixed stride.
 template <size_t C>
-void TwoThirdsOfGroups(uint8_t* rows, int32_t groups, size_t row, int32_t triples)
-{
+void TwoThirdsOfGroups(uint8_t* rows, int32_t groups, size_t row, int32_t triples) {
     const size_t outputRow = static_cast<size_t>(triples) * 2 * C;
     for (int32_t g = 0; g < groups; ++g) {
         const uint8_t* a = rows + static_cast<size_t>(3 * g) * row;
@@ -440,8 +420,7 @@ void TwoThirdsOfGroups(uint8_t* rows, int32_t groups, size_t row, int32_t triple
 }
 
 template <size_t C>
-void HalfOfPairs(uint8_t* rows, int32_t pairs, size_t row, int32_t columns)
-{
+void HalfOfPairs(uint8_t* rows, int32_t pairs, size_t row, int32_t columns) {
     const size_t outputRow = static_cast<size_t>(columns) * C;
     for (int32_t j = 0; j < pairs; ++j) {
         const uint8_t* top = rows + static_cast<size_t>(2 * j) * row;
@@ -459,8 +438,7 @@ void HalfOfPairs(uint8_t* rows, int32_t pairs, size_t row, int32_t columns)
 
 }  // namespace
 
-int32_t SdkJpegConverter::DownsizeTwoThirds(uint8_t* rows, int32_t sourceRows, int32_t width, int32_t components)
-{
+int32_t SdkJpegConverter::DownsizeTwoThirds(uint8_t* rows, int32_t sourceRows, int32_t width, int32_t components) {
     const int32_t groups = sourceRows / 3;
     const size_t row = static_cast<size_t>(width) * static_cast<size_t>(components);
     if (components == 1)
@@ -470,8 +448,7 @@ int32_t SdkJpegConverter::DownsizeTwoThirds(uint8_t* rows, int32_t sourceRows, i
     return 2 * groups;
 }
 
-int32_t SdkJpegConverter::DownsizeHalf(uint8_t* rows, int32_t sourceRows, int32_t width, int32_t components)
-{
+int32_t SdkJpegConverter::DownsizeHalf(uint8_t* rows, int32_t sourceRows, int32_t width, int32_t components) {
     const int32_t pairs = sourceRows / 2;
     const size_t row = static_cast<size_t>(width) * static_cast<size_t>(components);
     if (components == 1)
@@ -483,8 +460,7 @@ int32_t SdkJpegConverter::DownsizeHalf(uint8_t* rows, int32_t sourceRows, int32_
 
 // ---- destination --------------------------------------------------------------------------------------
 
-void SdkJpegConverter::InitDestination(j_compress_ptr info)
-{
+void SdkJpegConverter::InitDestination(j_compress_ptr info) {
     auto* destination = reinterpret_cast<Destination*>(info->dest);
     SdkJpegConverter& self = *destination->owner;
     destination->pub.next_output_byte = self.block_.data();
@@ -492,8 +468,7 @@ void SdkJpegConverter::InitDestination(j_compress_ptr info)
     self.blocksWritten_ = 0;
 }
 
-boolean SdkJpegConverter::EmptyOutputBuffer(j_compress_ptr info)
-{
+boolean SdkJpegConverter::EmptyOutputBuffer(j_compress_ptr info) {
     auto* destination = reinterpret_cast<Destination*>(info->dest);
     SdkJpegConverter& self = *destination->owner;
     self.WriteBlock(kBlockBytes);
@@ -502,8 +477,7 @@ boolean SdkJpegConverter::EmptyOutputBuffer(j_compress_ptr info)
     return TRUE;
 }
 
-void SdkJpegConverter::TermDestination(j_compress_ptr info)
-{
+void SdkJpegConverter::TermDestination(j_compress_ptr info) {
     auto* destination = reinterpret_cast<Destination*>(info->dest);
     SdkJpegConverter& self = *destination->owner;
     self.WriteBlock(kBlockBytes - destination->pub.free_in_buffer);
@@ -511,16 +485,14 @@ void SdkJpegConverter::TermDestination(j_compress_ptr info)
 }
 
 // Never fails towards the library: the first write error is kept and ends the conversion.
-void SdkJpegConverter::WriteBlock(size_t length)
-{
+void SdkJpegConverter::WriteBlock(size_t length) {
     if (!writeError_)
         writeError_ =
             blocksWritten_ == 0 ? WriteFirstBlock(length) : file_.Write(block_.data(), static_cast<uint32_t>(length));
     ++blocksWritten_;
 }
 
-SdkStatus SdkJpegConverter::WriteFirstBlock(size_t length)
-{
+SdkStatus SdkJpegConverter::WriteFirstBlock(size_t length) {
     const size_t head = std::min<size_t>(length, kJfifHeadBytes);
     SdkStatus status = file_.Write(block_.data(), static_cast<uint32_t>(head));
     if (!status && !photoshopBlock_.empty())
@@ -533,8 +505,7 @@ SdkStatus SdkJpegConverter::WriteFirstBlock(size_t length)
 // ---- the end of a conversion ------------------------------------------------------------------------
 
 // A successful conversion takes the capture date of its source entry, when it has one after 1990.
-void SdkJpegConverter::GiveFileTime()
-{
+void SdkJpegConverter::GiveFileTime() {
     if (options_.keepFileTime != 0 || result_ != 0 || !file_.IsOpen()) return;
     SdkImage* const found = SdkHandleLookup::Image(descriptor_->handle);
     if (found == nullptr || found->GetSource() == nullptr) return;
@@ -548,8 +519,7 @@ void SdkJpegConverter::GiveFileTime()
                            "the picture is complete; only its date stays the time of writing");
 }
 
-void SdkJpegConverter::CloseOutput()
-{
+void SdkJpegConverter::CloseOutput() {
     if (!output_) return;
     sdk_status::Ignore(file_.Close(), "the compressor flushed every byte; the commit below reports what fails");
     Platform::ReplacementFile::Failure failure;
@@ -558,8 +528,7 @@ void SdkJpegConverter::CloseOutput()
 }
 
 // The results of the restore are not reported: the conversion's own result stands.
-void SdkJpegConverter::RestoreImageSettings()
-{
+void SdkJpegConverter::RestoreImageSettings() {
     if (!settingsSaved_) return;
     if (DCSetImagePadBytes(descriptor_, savedPad_) != 0) return;
     if (savedType_ != workingType_ && DCSetImageType(descriptor_, savedType_) != 0) return;
@@ -567,8 +536,7 @@ void SdkJpegConverter::RestoreImageSettings()
 }
 
 SdkStatus ConvertImageToJpeg(SdkImageDescriptor* image, const char* outputPath, SdkImageBuffer* buffer, void* userData,
-                             const uint32_t* options)
-{
+                             const uint32_t* options) {
     std::unique_ptr<SdkJpegConverter> converter(new (std::nothrow) SdkJpegConverter);
     if (!converter) return sdk_status::kInvalid;
     return converter->Convert(image, outputPath, buffer, userData, options);

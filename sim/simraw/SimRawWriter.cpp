@@ -1,4 +1,4 @@
-#include "tools/simraw/SimRawWriter.h"
+#include "sim/simraw/SimRawWriter.h"
 
 #include <algorithm>
 

@@ -16,12 +16,12 @@
 
 #include <jpeglib.h>
 
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
+#include "camera_sdk/frame/SdkJpegConverter.h"
 #include "raw_image/formats/JpegQuantTables.h"
-#include "raw_image/image/SdkJpegConverter.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/Irb8bimBuilder.h"
-#include "tests/support/raw_image/StubRenderImage.h"
+#include "tests/support/camera_sdk/StubRenderImage.h"
 
 using namespace TethrixSdk;
 
@@ -33,24 +33,21 @@ constexpr uint32_t kBufferRows = 64;
 constexpr int32_t kModelId = 11;  // quantisation set C
 constexpr uint32_t kQualityOption = 1;
 
-std::string OutputPath(const char* name)
-{
+std::string OutputPath(const char* name) {
     const char* base = std::getenv("TMPDIR");
     return std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/tethrix-bench-" + std::to_string(::getpid()) +
            "-" + name + ".jpg";
 }
 
 struct Session {
-    Session()
-    {
+    Session() {
         const SdkVersionRecord version{2, 1, 2, 0, 28};
         opened = DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER) == DC_STATUS_OPENED_WITH_DEFAULTS;
         stub = std::make_unique<StubRenderImage>(kWidth, kHeight, kModelId);
         gaveIptc =
             stub->GiveIptc(rawgen::IptcRecords({{5, "Bench"}, {120, "A frame of the render stub"}})) == sdk_status::kOk;
     }
-    ~Session()
-    {
+    ~Session() {
         stub.reset();
         while (DCCloseDriver() == 0) {
         }
@@ -60,14 +57,12 @@ struct Session {
     std::unique_ptr<StubRenderImage> stub;
 };
 
-Session& TheSession()
-{
+Session& TheSession() {
     static Session session;
     return session;
 }
 
-void Converter(benchmark::State& state)
-{
+void Converter(benchmark::State& state) {
     Session& session = TheSession();
     if (!session.opened) {
         state.SkipWithError("the SDK did not open");
@@ -98,8 +93,7 @@ BENCHMARK(Converter)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTi
 // that hands the buffer back: what a conversion spends outside the converter and the library.
 void* SameBuffer(void* buffer, uint32_t, void*) { return buffer; }
 
-void StubRender(benchmark::State& state)
-{
+void StubRender(benchmark::State& state) {
     Session& session = TheSession();
     std::vector<uint8_t> memory(size_t{kWidth} * 3 * kBufferRows);
     for (auto _ : state) {
@@ -117,8 +111,7 @@ void StubRender(benchmark::State& state)
 BENCHMARK(StubRender)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The downsizing alone, in place over the whole image as the converter does it strip by strip.
-void Downsize(benchmark::State& state)
-{
+void Downsize(benchmark::State& state) {
     Session& session = TheSession();
     const auto size = static_cast<uint32_t>(state.range(0));
     const std::vector<uint8_t>& rgb = session.stub->Pixels(4);
@@ -138,8 +131,7 @@ void Downsize(benchmark::State& state)
 BENCHMARK(Downsize)->DenseRange(1, 2)->Unit(benchmark::kMillisecond);
 
 // The pixels of one size, reduced as the converter reduces them.
-std::vector<uint8_t> Reduced(const std::vector<uint8_t>& rgb, uint32_t size, uint32_t& width, uint32_t& height)
-{
+std::vector<uint8_t> Reduced(const std::vector<uint8_t>& rgb, uint32_t size, uint32_t& width, uint32_t& height) {
     std::vector<uint8_t> rows = rgb;
     width = kWidth;
     height = kHeight;
@@ -154,8 +146,7 @@ std::vector<uint8_t> Reduced(const std::vector<uint8_t>& rgb, uint32_t size, uin
     return rows;
 }
 
-void BareLibjpeg(benchmark::State& state)
-{
+void BareLibjpeg(benchmark::State& state) {
     Session& session = TheSession();
     const auto size = static_cast<uint32_t>(state.range(0));
     uint32_t width = 0, height = 0;
@@ -202,8 +193,7 @@ BENCHMARK(BareLibjpeg)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseReal
 // Prints the converter's time over bare libjpeg's for each size after the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
                 times_[run.benchmark_name()] = run.GetAdjustedRealTime();
@@ -211,8 +201,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void Finalize() override
-    {
+    void Finalize() override {
         static const char* const kSizes[] = {"full size", "two thirds", "half"};
         const auto render = times_.find("StubRender/real_time");
         const double renderTime = render != times_.end() ? render->second : 0.0;
@@ -237,8 +226,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;

@@ -1,4 +1,4 @@
-#include "tools/simraw/SimRawPresets.h"
+#include "sim/simraw/SimRawPresets.h"
 
 #include <algorithm>
 

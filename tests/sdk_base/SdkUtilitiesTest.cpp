@@ -1,16 +1,14 @@
 // The SDK's stateless helpers: model table, byte order, case-blind texts, DOS time
-// reconciliation, the busy wait and the JPEG error manager.
+// reconciliation and the busy wait.
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <csetjmp>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/Clock.h"
 #include "platform/FakeClock.h"
-#include "raw_image/formats/SdkJpegErrorManager.h"
 #include "sdk_base/io/SdkUtilities.h"
 
 using namespace TethrixSdk;
@@ -187,49 +185,6 @@ TEST(BusyWaitMs, RunsOnThePlatformClock) {
     EXPECT_EQ(clock.NowMs(), 5500u);
     BusyWaitMs(0);
     EXPECT_EQ(clock.NowMs(), 5500u);
-}
-
-TEST(JpegErrorManager, CountsWarningsAndResets) {
-    SdkJpegErrorManager manager;
-    jpeg_decompress_struct info{};
-    info.err = SdkJpegInstallErrorManager(&manager);
-    auto* common = reinterpret_cast<j_common_ptr>(&info);
-
-    JpegEmitMessage(common, 0);
-    JpegEmitMessage(common, 3);
-    EXPECT_EQ(manager.pub.num_warnings, 0) << "informational messages change nothing";
-    JpegEmitMessage(common, -1);
-    JpegEmitMessage(common, -1);
-    EXPECT_EQ(manager.pub.num_warnings, 2);
-
-    manager.pub.msg_code = 42;
-    JpegResetErrorManager(common);
-    EXPECT_EQ(manager.pub.msg_code, 0);
-    EXPECT_EQ(manager.pub.num_warnings, 0);
-}
-
-// The library's own error path jumps back to the caller instead of ending the process.
-int DecodeHeader(const std::vector<uint8_t>& bytes, int* jumped) {
-    SdkJpegErrorManager manager;
-    jpeg_decompress_struct info{};
-    info.err = SdkJpegInstallErrorManager(&manager);
-    if (setjmp(manager.jump) != 0) {
-        *jumped = 1;
-        jpeg_destroy_decompress(&info);
-        return -1;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    const int status = jpeg_read_header(&info, TRUE);
-    jpeg_destroy_decompress(&info);
-    return status;
-}
-
-TEST(JpegErrorManager, ErrorExitReturnsToTheCaller) {
-    int jumped = 0;
-    const std::vector<uint8_t> notJpeg = {'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'};
-    EXPECT_EQ(DecodeHeader(notJpeg, &jumped), -1);
-    EXPECT_EQ(jumped, 1);
 }
 
 }  // namespace

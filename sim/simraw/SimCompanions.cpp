@@ -1,4 +1,4 @@
-#include "tools/simraw/SimCompanions.h"
+#include "sim/simraw/SimCompanions.h"
 
 #include <jpeglib.h>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/ByteOrder.h"
-#include "tools/simraw/SimChart.h"
+#include "sim/simraw/SimChart.h"
 
 namespace simraw {
 namespace {

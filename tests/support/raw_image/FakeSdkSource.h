@@ -40,7 +40,7 @@ public:
 
     // A source of the given descriptor type and camera kind.
     explicit FakeSdkSource(int32_t type = DC_DESCRIPTOR_FOLDER, uint32_t kind = 0);
-    // A source of the role, registered in the open SDK's source table for its lifetime.
+    // A source of the role, found through TestHandleLookup for its lifetime.
     explicit FakeSdkSource(Role role, const std::string& folder = "/fake/folder");
     ~FakeSdkSource() override;
 

@@ -1,4 +1,4 @@
-#include "tests/support/camera_sdk/FakeSdkImage.h"
+#include "tests/support/raw_image/FakeSdkImage.h"
 
 #include <algorithm>
 #include <cstring>

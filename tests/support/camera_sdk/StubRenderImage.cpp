@@ -1,4 +1,4 @@
-#include "tests/support/raw_image/StubRenderImage.h"
+#include "tests/support/camera_sdk/StubRenderImage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,8 +43,8 @@ StubRenderImage::~StubRenderImage() {
 SdkImageDescriptor StubRenderImage::Descriptor() {
     SdkImageDescriptor descriptor{};
     GetImageInfo(&descriptor);
-    sdk_status::Ignore(UpdateDescriptorGeometry(&descriptor.geometry),
-                       "the stub fails only for a missing geometry record, and one is given");
+    sdk_status::CantFail(UpdateDescriptorGeometry(&descriptor.geometry),
+                         "the stub fails only for a missing geometry record, and one is given");
     return descriptor;
 }
 

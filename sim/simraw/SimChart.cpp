@@ -1,4 +1,4 @@
-#include "tools/simraw/SimChart.h"
+#include "sim/simraw/SimChart.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tools/simraw/SimRawAttributes.h"
+#include "sim/simraw/SimRawAttributes.h"
 
 #include <algorithm>
 #include <cstring>

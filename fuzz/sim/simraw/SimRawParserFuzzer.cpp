@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/simraw/SimRawParser.h"
+#include "sim/simraw/SimRawParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     simraw::SimRawInfo info;

@@ -1,4 +1,4 @@
-#include "tools/simraw/SimRawParser.h"
+#include "sim/simraw/SimRawParser.h"
 
 #include <algorithm>
 #include <cstdio>

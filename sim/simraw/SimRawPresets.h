@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/simraw/SimRawAttributes.h"
-#include "tools/simraw/SimRawWriter.h"
+#include "sim/simraw/SimRawAttributes.h"
+#include "sim/simraw/SimRawWriter.h"
 
 namespace simraw {
 
