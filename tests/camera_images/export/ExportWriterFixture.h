@@ -41,6 +41,7 @@ using PictavelCore::ImagePool;
 using PictavelCore::ImageProcessParam;
 using PictavelCore::ImageRendering;
 using PictavelCore::PTErrorCodes;
+using PictavelCore::PTRect;
 
 struct ExportCase {
     std::string label;

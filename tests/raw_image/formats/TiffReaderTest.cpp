@@ -405,7 +405,7 @@ TEST(TiffReader, RationalBlocksAreReadOnlyFromEntriesThatHoldThem)
         const RationalMatrix* transform = nullptr;
         const int32_t denominator = c.tag == 2020                               ? parsed.header.Matrix2020[0][1]
                                     : c.tag == 2300                             ? parsed.header.Matrix2300[1]
-                                    : c.tag == 2120                             ? parsed.header.Triple2120[0][1]
+                                    : c.tag == 2120                             ? parsed.header.PresetTriples[0][1]
                                     : looks.GetLookTransform(0, transform) == 0 ? (*transform)[1]
                                                                                 : 0;
         EXPECT_EQ(denominator == 4, c.read) << denominator;
