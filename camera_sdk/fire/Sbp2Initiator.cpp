@@ -239,7 +239,25 @@ uint32_t Sbp2Initiator::StoreOrbInSlot(const std::array<uint32_t, 8>& orb) {
 
 uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
     const uint32_t zero = 0;
-    return WriteQuadlets(commandAgentHigh_, commandAgentLow_ + kUnsolicitedStatusEnable, &zero, 1);
+    return WriteAgentRegister(kUnsolicitedStatusEnable, &zero, 1);
+}
+
+uint32_t Sbp2Initiator::WriteAgentRegister(uint32_t offset, const uint32_t* quadlets, uint32_t count) {
+    CommandAgent agent;
+    {
+        Platform::ScopedLock hold(statusLock_);
+        agent = commandAgent_;
+    }
+    return WriteQuadlets(agent.high, agent.low + offset, quadlets, count);
+}
+
+uint32_t Sbp2Initiator::WriteOrbToAgent(uint32_t orbLow) {
+    CommandAgent agent;
+    {
+        Platform::ScopedLock hold(statusLock_);
+        agent = commandAgent_;
+    }
+    return WriteOrbTo(agent.high, agent.low + kOrbPointer, orbLow);
 }
 
 // --- turns -----------------------------------------------------------------------------
@@ -344,11 +362,13 @@ uint32_t Sbp2Initiator::Login() {
     uint32_t response[3];
     fire::QuadletsFromWire(loginResponse_.data(), 3, response);
     loginId_ = uint16_t(response[0] & 0xFFFFu);
-    commandAgentHigh_ = uint16_t(response[1] & 0xFFFFu);
-    commandAgentLow_ = response[2];
+    {
+        Platform::ScopedLock hold(statusLock_);
+        commandAgent_ = {uint16_t(response[1] & 0xFFFFu), response[2]};
+    }
     if (EnableUnsolicitedStatus() != 0) return fire_status::kEnableUnsolicitedFailed;
     const uint32_t timeout = kAgentTimeoutValue;
-    if (WriteQuadlets(commandAgentHigh_, commandAgentLow_ + kAgentTimeoutRegister, &timeout, 1) != 0) {
+    if (WriteAgentRegister(kAgentTimeoutRegister, &timeout, 1) != 0) {
         return fire_status::kAgentTimeoutWriteFailed;
     }
     if (!managementRead_.request.IsPending()) {
@@ -447,7 +467,7 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
     outstandingOrbLow_ = orbLow;
     orbOutstanding_ = true;
     const uint64_t deadline = Platform::DeadlineAfter(block.timeoutMs);
-    uint32_t rc = WriteOrbTo(commandAgentHigh_, commandAgentLow_ + kOrbPointer, orbLow);
+    uint32_t rc = WriteOrbToAgent(orbLow);
     if (rc != 0) {
         orbOutstanding_ = false;
         return rc;
@@ -464,7 +484,7 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
     if (rc == Platform::kWaitTimeout) {
         // The agent drops the ORB, so a late status cannot answer a later command.
         const uint32_t one = 1;
-        WriteQuadlets(commandAgentHigh_, commandAgentLow_ + kAgentReset, &one, 1);
+        WriteAgentRegister(kAgentReset, &one, 1);
     }
     return rc;
 }

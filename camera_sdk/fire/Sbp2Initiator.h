@@ -120,6 +120,9 @@ private:
     void WithdrawAddressRanges();
     uint32_t StartStatusThread();
     uint32_t WriteQuadlets(uint16_t high, uint32_t low, const uint32_t* quadlets, uint32_t count);
+    // Writes `quadlets` to the register at `offset` of the command agent.
+    uint32_t WriteAgentRegister(uint32_t offset, const uint32_t* quadlets, uint32_t count);
+    uint32_t WriteOrbToAgent(uint32_t orbLow);
     uint32_t WriteOrbTo(uint16_t high, uint32_t low, uint32_t orbLow);
     // Stores the RECONNECT in the ORB buffer.
     void StoreOrb(const std::array<uint32_t, 8>& orb);
@@ -164,8 +167,13 @@ private:
     Platform::fw1394::Handle device_ = 0;
     uint16_t rangeId_ = 0;
     uint32_t managementAgentLow_ = 0;
-    uint16_t commandAgentHigh_ = 0;
-    uint32_t commandAgentLow_ = 0;
+    // The command agent the last login answered with. A login sets it while the status thread
+    // may re-enable unsolicited status at the agent of the login before: both under statusLock_.
+    struct CommandAgent {
+        uint16_t high = 0;
+        uint32_t low = 0;
+    };
+    CommandAgent commandAgent_;
     uint16_t loginId_ = 0;
 
     // Host buffers exposed to the camera (wire order).
