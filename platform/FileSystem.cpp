@@ -14,11 +14,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
 
+#include "platform/DebugOutput.h"
 #include "platform/LastError.h"
 #include "platform/ScopedFsFault.h"
 #include "platform/StandIns.h"
@@ -201,6 +203,13 @@ int RenameOnce(const std::string& from, const std::string& to) {
     return errno;
 }
 
+// One renameat2 that exchanges the two names; the errno on failure (0 on success).
+int ExchangeOnce(const std::string& from, const std::string& to) {
+    if (const int err = TakeFsFault(FsOp::kRename, from, to)) return err;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return 0;
+    return errno;
+}
+
 bool FinishRename(int err, const std::string& from, const std::string& to) {
     if (err == 0) return true;
     if (err == EINVAL) return LinkInsteadOfRename(from, to, err);
@@ -315,11 +324,36 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
-    if (const int err = TakeFsFault(FsOp::kRename, from, to))
-        return FailFromErrno(err, to, ErrnoContext::kRenameOrMove);
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
-    const int err = errno;
-    return FailFromErrno(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
+    struct stat standing {};
+    if (::lstat(to.c_str(), &standing) != 0) {
+        if (errno == ENOENT) return MoveNoReplace(from, to);
+        return FailFromErrno(errno, to, ErrnoContext::kRenameOrMove);
+    }
+    if (S_ISDIR(standing.st_mode)) return FailFromErrno(EISDIR, to, ErrnoContext::kRenameOrMove);
+    if (const int flushErr = FlushWrittenFile(from)) return FailFromErrno(flushErr, from, ErrnoContext::kRenameOrMove);
+    bool exchanged = true;
+    int err = ExchangeOnce(from, to);
+    if (err == ENOENT && !Exists(to) && Exists(from)) return MoveNoReplace(from, to);
+    if (err == EINVAL) {
+        // A file system that cannot exchange names: one rename, which cannot be undone.
+        exchanged = false;
+        err = ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
+    if (err != 0) return FailFromErrno(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
+    if (!FlushFolderOf(to)) {
+        const int flushErr = errno;
+        const uint32_t code = GetLastError();
+        // Not on the disk: the old file goes back, so that no caller takes the new one for placed.
+        if (exchanged) ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+        SetLastError(code);
+        errno = flushErr;
+        return false;
+    }
+    // The replaced file now has the name the new one had; a file left there keeps its folder.
+    if (exchanged && ::unlink(from.c_str()) != 0) {
+        OutputDebugString("ReplaceFile: the replaced file stays at \"" + from + "\" (" + std::strerror(errno) + ")");
+    }
+    return true;
 }
 
 bool MoveNoReplace(const std::string& from, const std::string& to) {
