@@ -10,25 +10,32 @@ TSAN_BUILD ?= build-tsan
 # of processor time).
 STANDALONE_BUILD ?= build-standalone
 # Labels of the tests that `make test-tsan` runs: every label whose tests start threads (those of
-# the helpers and of the imaging layer start none, and the interface is not in that tree).
-TSAN_LABELS ?= foundation|plugins|colour|export|camimg|rawio|core|sdk|fire|scsi|pipeline
+# the helpers start none, and the interface is not in that tree).
+TSAN_LABELS ?= foundation|plugins|colour|export|camimg|rawio|core|sdk|fire|scsi|pipeline|imaging
 # Thread counts bench_develop runs at, each with LibRaw on as many OpenMP threads; ours and
 # LibRaw's runs interleave, three repetitions each, and the table gives their medians.
 DEVELOP_THREADS ?= 1 8
 
-.PHONY: deps test format format-check layers check fuzz test-only warnings test-tsan check-standalone release run bench clean
+.PHONY: deps test format format-check layers layer-includes layer-symbols check fuzz test-only warnings test-tsan check-standalone release run bench clean
 
 deps:
 	@scripts/install-deps
 
-# Everything CI checks: the layout of the sources, the layer order of the includes, the fuzz
-# smoke, the optimised build without warnings, then every test under the sanitizers, whose
-# summary is the last thing printed.
+# Everything CI checks: the layout of the sources, the layer order of the includes, the checking
+# build and the layer order of its libraries, the fuzz smoke, the optimised build without
+# warnings, then every test under the sanitizers, whose summary is the last thing printed.
 test: deps format-check layers fuzz warnings test-only
 
-# Every include of the product runs down the layer order written in docs/ARCHITECTURE.md.
-layers:
+# The layer order written in docs/ARCHITECTURE.md: every include of the product runs down it (at
+# once, before anything is built), then every library of the checking build needs only symbols of
+# the libraries below it.
+layers: layer-includes layer-symbols
+
+layer-includes:
 	python3 scripts/check-layers
+
+layer-symbols: layer-includes check
+	python3 scripts/check-layers --symbols $(BUILD)
 
 # The C and C++ sources in the house layout (.clang-format). The raw image layer and the folders
 # that belong to it keep their own-line function braces and flush case labels: that style is

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
+#include <tethrix_sdk.h>
 #include "camera_core/Camera.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "foundation/BBPlugIn.h"
 #include "foundation/OrxRef.h"
 

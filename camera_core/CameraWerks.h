@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
+#include <tethrix_sdk.h>
 #include "camera_core/CameraList.h"
 #include "camera_core/SavedPictureBook.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "foundation/BBPlugIn.h"
 #include "foundation/OrxRef.h"
 #include "platform/CriticalSection.h"

@@ -1,11 +1,14 @@
 #pragma once
 // The pictures this computer saved from a camera that stayed on the camera, because it refused
 // to delete them or its answer to the delete was lost: by camera, folder and camera file name,
-// each with the fingerprint of the bytes saved. A copy that deletes what it saves never saves
-// one of them again while the camera holds those same bytes under that name; it tries to
-// delete it once more instead. The root keeps one book for the life of the program, so it
-// outlives the copy engine, the folder and the camera object that met the picture: a new
-// automatic save, and a camera that was unplugged and comes back, find their pictures in it.
+// each with the fingerprint of the bytes saved and, once a read showed the camera's picture to
+// be those bytes, how the camera lists it (size and time). A copy that deletes what it saves
+// never saves one of them again while the camera holds those same bytes, under that name or
+// another it gave the picture; it asks the camera to delete it once more instead, but only
+// while the saved file still holds those bytes (otherwise the picture is saved again). The root
+// keeps one book for the life of the program, so it outlives the copy engine, the folder and
+// the camera object that met the picture: a new automatic save, and a camera that was unplugged
+// and comes back, find their pictures in it.
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -13,6 +16,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "foundation/FilePathSpec.h"
@@ -30,15 +34,39 @@ public:
     // The fingerprint of a file of this computer; none when it cannot be read whole.
     static std::optional<Fingerprint> Of(const PictavelCore::FilePathSpec& file);
 
-    // A picture as it was saved: its bytes and where they went.
+    // A picture as the camera lists it: its size and its time (seconds since 1970).
+    struct Listed {
+        uint64_t size = 0;
+        uint32_t time = 0;
+        bool operator==(const Listed&) const = default;
+    };
+
+    using Fingerprints = std::vector<Fingerprint>;
+
+    // A picture as it was saved: its bytes and where they went, the notes saved beside it, and
+    // how the camera lists it once a read of its bytes showed it to be this picture (a later
+    // copy then knows it by the listing alone, without reading it again).
     struct Saved {
         Fingerprint fingerprint;
         std::string path;
+        Fingerprints sounds{};
+        std::optional<Listed> listed{};
+        // When the camera last refused to delete it, in the book's count of refusals.
+        uint64_t refused = 0;
     };
 
-    void Note(const std::string& camera, const std::string& folder, const std::string& name, const Saved& saved);
+    // Notes a picture the camera just refused to delete.
+    void Note(const std::string& camera, const std::string& folder, const std::string& name, Saved saved);
     std::optional<Saved> Find(const std::string& camera, const std::string& folder, const std::string& name) const;
+    // Every picture of the camera's folder, by name.
+    std::vector<std::pair<std::string, Saved>> PicturesIn(const std::string& camera, const std::string& folder) const;
     void Forget(const std::string& camera, const std::string& folder, const std::string& name);
+    // The camera refused once more to delete the picture.
+    void NoteRefused(const std::string& camera, const std::string& folder, const std::string& name);
+    // A read showed the picture that the camera lists as `listed` under `name` to be the one
+    // saved under `savedAs` (its own name, or the one it had before the camera renamed it).
+    void NoteListed(const std::string& camera, const std::string& folder, const std::string& savedAs,
+                    const std::string& name, const Listed& listed);
     // Forgets the pictures of the camera's folder that are not among the names it reports.
     void KeepReported(const std::string& camera, const std::string& folder, const std::vector<std::string>& reported);
 
@@ -46,7 +74,6 @@ public:
     // camera may delete the picture without them, and then gives them with another picture, or
     // keep the picture, whose next read gives them again. They are forgotten once they left the
     // camera.
-    using Fingerprints = std::vector<Fingerprint>;
     void NoteSounds(const std::string& camera, const std::string& folder, const Fingerprints& saved);
     bool HasSound(const std::string& camera, const std::string& folder, const Fingerprint& sound) const;
     void ForgetSounds(const std::string& camera, const std::string& folder, const Fingerprints& sounds);
@@ -58,6 +85,7 @@ private:
     mutable std::mutex lock_;
     std::map<Key, Saved> pictures_;
     std::set<SoundKey> sounds_;
+    uint64_t refusals_ = 0;
 };
 
 }  // namespace TethrixCore

@@ -1,7 +1,7 @@
 #pragma once
 // The SDK functions the core calls, as a table of pointers. It starts with the SDK's own
 // exports; tests install a table of their own.
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 
 namespace TethrixCore {
 

@@ -12,6 +12,7 @@
 #include "camera_core/TLXFolder.h"
 #include "camera_core/TLXProperty.h"
 #include "foundation/EndedError.h"
+#include "platform/CameraPath.h"
 
 namespace TethrixCore {
 
@@ -41,12 +42,6 @@ constexpr PictureStatus kPictureStatuses[] = {
     {0x5E03, kErrRefused5E03}, {0x5E04, kErrCardFull},   {0x5E05, kErrRefused5E05}, {0x5E06, kErrRefused5E06},
     {0xD0000, kErrMemoryFull}, {0x120000, kErrCardFull}, {0x220000, kErrNoCard},
 };
-
-// The path up to, not including, its second backslash; a path without one stays whole.
-std::string UpToSecondBackslash(const std::string& path) {
-    const size_t second = path.find('\\', 1);
-    return second == std::string::npos ? path : path.substr(0, second);
-}
 
 }  // namespace
 
@@ -137,7 +132,7 @@ void TLXCamera::NotifyNewImages() {
             if (count != lastImageCount_) {
                 lastImageCount_ = count;
             } else {
-                reported = UpToSecondBackslash(reported);
+                reported = Platform::CameraPathTop(reported);
             }
         }
     } catch (const OrxErrp&) {
@@ -284,14 +279,15 @@ std::string TLXCamera::GetCurrentFolder() {
         if (index < 0 || static_cast<size_t>(index) >= names.size()) ThrowCoreError(origin, kErrNoProperty);
         card = names[static_cast<size_t>(index)];
     }
-    return "\\" + card + "\\" + folder;
+    return Platform::CameraPathOf({card, folder});
 }
 
 void TLXCamera::SetCurrentFolder(const std::string& path) {
     const char* origin = "TLXCamera::SetCurrentFolder";
     const OrxRef<Property> cards = GetProperty(kStorageCard);
     if (!cards) ThrowCoreError(origin, kErrNoProperty);
-    const bool shaped = path.size() > kFolderNameAt && path[0] == '\\' && path[kFolderNameAt - 1] == '\\';
+    const bool shaped = path.size() > kFolderNameAt && path[0] == Platform::kCameraPathSeparator &&
+                        path[kFolderNameAt - 1] == Platform::kCameraPathSeparator;
     if (!shaped) ThrowCoreError(origin, kErrCardNotOffered);
     const std::string cardName = path.substr(kCardNameAt, kCardNameLength);
     std::vector<std::string> names;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "camera_core/Camera.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 
 namespace TethrixCore {
 

@@ -11,6 +11,7 @@
 #include "camera_core/SdkStatuses.h"
 #include "camera_core/TLXCamera.h"
 #include "foundation/EndedError.h"
+#include "platform/CameraPath.h"
 
 namespace TethrixCore {
 
@@ -24,11 +25,6 @@ constexpr int32_t kRenameMode = 1;
 
 std::string PathText(const SdkSourceDescriptor& descriptor) {
     return std::string(descriptor.location.path, strnlen(descriptor.location.path, sizeof descriptor.location.path));
-}
-
-std::string NameOfPath(const std::string& path) {
-    const size_t last = path.rfind('\\');
-    return last == std::string::npos ? path : path.substr(last + 1);
 }
 
 std::string FolderName(const SdkFolderRecord& record) {
@@ -47,7 +43,7 @@ TLXFolder::TLXFolder(OrxRef<Camera> camera, std::string path) : AbstractFolder(s
     descriptor_ = OpenFolder(cameraRecord_, path);
     if (!descriptor_) ThrowCoreError("TLXCamera::TLXFolder", kErrFolderOpenFailed);
     path_ = PathText(*descriptor_);
-    name_ = NameOfPath(path_);
+    name_ = Platform::CameraPathLastName(path_);
     owner->FolderOpened(this);
 }
 
@@ -159,7 +155,7 @@ void TLXFolder::GetFirstFolder(OrxRef<AbstractFolder>& folder) {
     if (status == DC_STATUS_END_OF_LIST) return;
     if (status != 0) ThrowCoreError("TLXFolder::GetFirstFolder", kErrWalkFailed);
     const std::string name = FolderName(record);
-    MakeChild(camera, path_ == "\\" ? "\\" + name : path_ + "\\" + name, folder);
+    MakeChild(camera, Platform::CameraPathJoin(path_, name), folder);
 }
 
 void TLXFolder::GetNextFolder(OrxRef<AbstractFolder>& folder) {
@@ -174,12 +170,12 @@ void TLXFolder::GetNextFolder(OrxRef<AbstractFolder>& folder) {
     // The walk over "\" or a card goes on over the parent; over a deeper folder it goes on
     // over its previous sub-folder, whose last component the next name replaces.
     const std::string name = FolderName(record);
-    const size_t last = path_.rfind('\\');
+    const size_t last = path_.rfind(Platform::kCameraPathSeparator);
     std::string child;
     if (last == std::string::npos) {
         child = name;
     } else if (last == 0) {
-        child = path_ == "\\" ? "\\" + name : path_ + "\\" + name;
+        child = Platform::CameraPathJoin(path_, name);
     } else {
         child = path_.substr(0, last + 1) + name;
     }

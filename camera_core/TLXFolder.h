@@ -9,13 +9,17 @@
 // holds no reference to it, so a camera and its root folder never keep each other alive.
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "camera_core/AbstractFolder.h"
 #include "camera_core/SavedPictureBook.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 
 namespace TethrixCore {
 
@@ -39,8 +43,11 @@ public:
     // at, skipped ones included. `keepOnCamera` 0 deletes each image, with its sounds, from
     // the camera once both are in place; 1 keeps them, and DeleteCopiedContents deletes
     // afterwards exactly the pictures saved. A picture saved before that the camera kept is
-    // neither saved again nor given a number (SavedPictureBook.h); every picture saved takes
-    // the caller's number as it stands when the picture is named. 0, or 10803 when `progress`
+    // neither saved again nor given a number while its saved file holds its bytes, and is known
+    // by the camera's listing; after the other pictures, the camera is asked to delete such
+    // pictures when it deleted one this copy saved, or when there was none to delete, until it
+    // refuses one (SavedPictureBook.h). Every picture saved takes the caller's number as it
+    // stands when the picture is named. 0, or 10803 when `progress`
     // stopped the copy; 10306 when a sound could not be placed (its picture stays on the camera).
     int32_t CopyContents(const PictavelCore::FilePathSpec& destination, PictavelCore::ProgressCB* progress,
                          int32_t* standingAnswer, int32_t* examinedCount, int32_t keepOnCamera, std::string baseName,
@@ -95,6 +102,17 @@ private:
     // was deleted or saved before, else copied and delivered; kCopied, kSkipped, or how the copy
     // was stopped.
     ImageStep CopyPicture(CopyRun& run, SavedPictureBook& book, int32_t index, const std::string& cameraName);
+    // The copy's second round: the pictures saved before that the camera kept and that the first
+    // round passed over are asked for (PassSavedImage), when the camera deleted a picture this
+    // copy saved or when the copy had none to delete. The copy's answer when it was stopped.
+    std::optional<int32_t> AskForKeptPictures(CopyRun& run, SavedPictureBook& book,
+                                              const std::vector<std::string>& names);
+    // The same after a failure that ended the first round; what fails now is only logged.
+    void AskForKeptPictures(CopyRun& run, SavedPictureBook& book, const std::vector<std::string>& names,
+                            std::nothrow_t) noexcept;
+    // The pictures numbered `order` one by one (CopyPicture); the copy's answer when one ended it.
+    std::optional<int32_t> CopyInOrder(CopyRun& run, SavedPictureBook& book, const std::vector<std::string>& names,
+                                       const std::vector<int32_t>& order);
     // A picture copied whole to `finalPath`: its sounds beside it, then, when the copy deletes,
     // the picture off the camera. 10306 when a sound could not be placed.
     void DeliverPicture(CopyRun& run, SavedPictureBook& book, int32_t index, const std::string& cameraName,
@@ -117,18 +135,43 @@ private:
     void KeepDeletedNamesStillReported(SavedPictureBook& book, const std::vector<std::string>& names);
     // The root's book, or the folder's own without a root.
     SavedPictureBook& SavedPictures();
-    // Reads a picture the book holds again into the temporary folder (nothing of the read
-    // stays) and compares it with the one saved; a picture that is another one leaves the book.
-    // The sounds that came with the read go into `delivered`; one that did not reach the saved
-    // picture before is placed beside it now, and a picture with a sound left out is unknown.
-    SavedCheck CheckSavedBefore(const TemporaryFolder& temporaryFolder, SavedPictureBook& book,
-                                const std::string& cameraName, SavedPictureBook::Fingerprints& delivered);
-    // A picture saved to `saved` whose deletion from the camera failed goes into the book.
+    // Whether the camera's picture `cameraName` is one the book holds as saved: by the camera's
+    // listing when a read confirmed it before, otherwise by its bytes (ReadAndCompare), also
+    // when it is a remembered picture the camera renamed. A picture that is another one leaves
+    // the book.
+    SavedCheck CheckSavedBefore(CopyRun& run, SavedPictureBook& book, const std::string& cameraName,
+                                SavedPictureBook::Fingerprints& delivered);
+    // The name of a remembered picture that the camera no longer lists under it and that a
+    // picture listed as `listed` may be; empty when none.
+    std::string RenamedFrom(const CopyRun& run, const SavedPictureBook& book,
+                            const SavedPictureBook::Listed& listed) const;
+    // The pictures `kept` (numbers into `names`) in the order the camera last refused to delete
+    // them, the earliest first.
+    std::vector<int32_t> InRefusalOrder(const SavedPictureBook& book, const std::vector<std::string>& names,
+                                        std::vector<int32_t> kept) const;
+    // Reads the camera's picture `cameraName` again into the temporary folder (nothing of the
+    // read stays) and compares it with `saved`. The sounds that came with the read go into
+    // `delivered`; one that did not reach the saved picture before is placed beside it now, and
+    // a picture with a sound left out is unknown.
+    SavedCheck ReadAndCompare(const TemporaryFolder& temporaryFolder, SavedPictureBook& book,
+                              const std::string& cameraName, const SavedPictureBook::Saved& saved,
+                              SavedPictureBook::Fingerprints& delivered);
+    // A picture saved to `saved` whose deletion from the camera failed goes into the book, with
+    // the sounds delivered with it and the camera's listing of it when the copy knows it.
     void NoteSavedButKept(SavedPictureBook& book, const std::string& cameraName,
-                          const PictavelCore::FilePathSpec& saved);
-    // A picture saved before that the camera kept: deleted now if the camera lets it.
-    void DeleteSavedImageAgain(SavedPictureBook& book, const std::string& cameraFileName,
-                               const SavedPictureBook::Fingerprints& sounds);
+                          const PictavelCore::FilePathSpec& saved, const SavedPictureBook::Fingerprints& sounds,
+                          const std::optional<SavedPictureBook::Listed>& listed);
+    // A picture saved before that the camera kept: passed over in the copy's first round; in its
+    // second, deleted if the camera lets it, but only while its saved copy still holds its bytes.
+    // False when the saved copy is gone or changed: the picture leaves the book, to be saved
+    // again.
+    bool PassSavedImage(CopyRun& run, SavedPictureBook& book, int32_t index, const std::string& cameraFileName,
+                        const SavedPictureBook::Fingerprints& delivered);
+    // The camera's listing of this folder by name; none when it cannot be read.
+    std::optional<std::map<std::string, SavedPictureBook::Listed>> ReadListing() const;
+    // How the camera lists the picture, from the copy's listing of the folder (read at the first
+    // need); none when the listing could not be read or does not hold the picture.
+    std::optional<SavedPictureBook::Listed> ListingOf(CopyRun& run, const std::string& cameraName) const;
 
     std::string cameraName_;
     // The camera this folder may listen to, without holding it.

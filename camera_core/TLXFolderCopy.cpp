@@ -17,6 +17,7 @@
 #include "camera_core/PictureSounds.h"
 #include "camera_core/SdkApi.h"
 #include "camera_core/SdkStatuses.h"
+#include "camera_core/TLXCamera.h"
 #include "camera_core/TLXFolder.h"
 #include "camera_core/TemporaryFiles.h"
 #include "camera_core/TemporaryFolder.h"
@@ -135,6 +136,10 @@ public:
         return *folders_.back();
     }
 
+    // Whether the camera is asked now to delete a picture saved before that it kept: only in the
+    // copy's second round, and only until it refuses one again.
+    bool MayAskToDelete() const { return askingKept && !refusedAgain; }
+
     const FilePathSpec destination;
     int32_t* const standingAnswer;
     int32_t* const examinedCount;
@@ -145,6 +150,23 @@ public:
     // A saved picture the camera would not delete is told once, at the end: the pictures after it
     // are saved all the same.
     std::optional<OrxErrp> deleteFailure;
+    // The pictures of the folder the book held when the copy began, and the camera's listing of
+    // the folder, read once the copy needs it (none when it could not be read): a picture the
+    // book knows by its listing is not read again.
+    std::vector<std::pair<std::string, SavedPictureBook::Saved>> remembered;
+    bool listingRead = false;
+    std::optional<std::map<std::string, SavedPictureBook::Listed>> listing;
+    // The pictures saved before that the camera kept are asked for after the others, in a second
+    // round, when the camera deleted a picture this copy saved or when the copy had none to
+    // delete: in the order the camera refused them, until it refuses one again. A camera that
+    // refuses every delete (a write-protected card) is not asked for them at every picture.
+    bool deleteTried = false;
+    bool cameraDeleted = false;
+    bool askingKept = false;
+    bool refusedAgain = false;
+    std::vector<int32_t> notAsked;
+    // The pictures a read in this copy showed to be saved ones: the second round reads none again.
+    std::set<std::string> readAsSaved;
 
 private:
     std::vector<std::unique_ptr<TemporaryFolder>> folders_;
@@ -174,7 +196,31 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
     std::vector<std::string> names;
     ReadImageNames(count, names);
     SavedPictureBook& book = SavedPictures();
-    for (int32_t index = 0; index < count; ++index) {
+    if (run.deleteAfterCopy) run.remembered = book.PicturesIn(cameraName_, path_);
+    std::vector<int32_t> order(static_cast<size_t>(count));
+    for (int32_t index = 0; index < count; ++index) order[static_cast<size_t>(index)] = index;
+    std::optional<int32_t> ended;
+    try {
+        ended = CopyInOrder(run, book, names, order);
+    } catch (const OrxErrp&) {
+        // A failure ends the copy of the pictures, but the ones saved before may still go; the
+        // failure is what the photographer is told.
+        AskForKeptPictures(run, book, names, std::nothrow);
+        throw;
+    }
+    if (ended) return *ended;
+    if (const std::optional<int32_t> stopped = AskForKeptPictures(run, book, names)) return *stopped;
+
+    KeepDeletedNamesStillReported(book, names);
+    *examinedCount = count;
+    if (run.deleteFailure) throw *run.deleteFailure;
+    return 0;
+}
+
+std::optional<int32_t> TLXFolder::CopyInOrder(CopyRun& run, SavedPictureBook& book,
+                                              const std::vector<std::string>& names,
+                                              const std::vector<int32_t>& order) {
+    for (const int32_t index : order) {
         const std::string& cameraName = names[static_cast<size_t>(index)];
         ImageStep step = ImageStep::kCopied;
         try {
@@ -188,28 +234,54 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
         if (step == ImageStep::kStoppedByAnswer) return 0;
         if (step == ImageStep::kStoppedByProgress) return kErrStopped;
     }
+    return std::nullopt;
+}
 
-    KeepDeletedNamesStillReported(book, names);
-    *examinedCount = count;
-    if (run.deleteFailure) throw *run.deleteFailure;
-    return 0;
+std::optional<int32_t> TLXFolder::AskForKeptPictures(CopyRun& run, SavedPictureBook& book,
+                                                     const std::vector<std::string>& names) {
+    if (run.notAsked.empty() || (run.deleteTried && !run.cameraDeleted)) return std::nullopt;
+    run.askingKept = true;
+    return CopyInOrder(run, book, names, InRefusalOrder(book, names, std::exchange(run.notAsked, {})));
+}
+
+void TLXFolder::AskForKeptPictures(CopyRun& run, SavedPictureBook& book, const std::vector<std::string>& names,
+                                   std::nothrow_t) noexcept {
+    try {
+        // A stop there ends only this round: the failure is told all the same.
+        static_cast<void>(AskForKeptPictures(run, book, names));
+    } catch (...) {
+        PictavelCore::LogEndedError("TLXFolder::CopyContents",
+                                    "the pictures saved before stay on the camera; the copy's own failure is told");
+    }
+}
+
+std::vector<int32_t> TLXFolder::InRefusalOrder(const SavedPictureBook& book, const std::vector<std::string>& names,
+                                               std::vector<int32_t> kept) const {
+    const auto refused = [&](int32_t index) {
+        const std::optional<SavedPictureBook::Saved> saved =
+            book.Find(cameraName_, path_, names[static_cast<size_t>(index)]);
+        return saved ? saved->refused : 0;
+    };
+    std::stable_sort(kept.begin(), kept.end(), [&](int32_t a, int32_t b) { return refused(a) < refused(b); });
+    return kept;
 }
 
 TLXFolder::ImageStep TLXFolder::CopyPicture(CopyRun& run, SavedPictureBook& book, int32_t index,
                                             const std::string& cameraName) {
     // The count is up to date after every picture: whatever ends the copy later, no later copy
     // takes a picture passed now for one not looked at yet.
-    const auto pass = [&] { *run.examinedCount = index + 1; };
+    const auto pass = [&] { *run.examinedCount = std::max(*run.examinedCount, index + 1); };
     if (Lists(deletedNames_, cameraName)) {
         pass();
         return ImageStep::kSkipped;
     }
     if (run.deleteAfterCopy) {
         SavedPictureBook::Fingerprints delivered;
-        const SavedCheck saved = CheckSavedBefore(run.In(run.destination), book, cameraName, delivered);
+        const SavedCheck saved = CheckSavedBefore(run, book, cameraName, delivered);
         if (saved == SavedCheck::kStoppedByProgress) return ImageStep::kStoppedByProgress;
-        if (saved != SavedCheck::kNotSaved) {
-            if (saved == SavedCheck::kSame) DeleteSavedImageAgain(book, cameraName, delivered);
+        // A picture whose saved copy is no longer whole is saved again, as a new one.
+        if (saved == SavedCheck::kUnknown ||
+            (saved == SavedCheck::kSame && PassSavedImage(run, book, index, cameraName, delivered))) {
             pass();
             return ImageStep::kSkipped;
         }
@@ -253,21 +325,23 @@ void TLXFolder::DeliverPicture(CopyRun& run, SavedPictureBook& book, int32_t ind
     if (run.deleteAfterCopy) {
         book.NoteSounds(cameraName_, path_, placed);
         // A picture whose sound could not be placed stays on the camera, saved: the next copy
-        // places the sound and deletes it.
-        if (!soundsPlaced) NoteSavedButKept(book, cameraName, finalPath);
+        // reads it again, places the sound and deletes it.
+        if (!soundsPlaced) NoteSavedButKept(book, cameraName, finalPath, delivered, std::nullopt);
     }
     if (run.deleteAfterCopy && soundsPlaced) {
+        run.deleteTried = true;
         try {
             GetImageCount();
             DeleteImage(cameraName);
             book.ForgetSounds(cameraName_, path_, delivered);
+            run.cameraDeleted = true;
         } catch (const OrxErrp& error) {
-            NoteSavedButKept(book, cameraName, finalPath);
+            NoteSavedButKept(book, cameraName, finalPath, delivered, ListingOf(run, cameraName));
             NamePicture(error, cameraName);
             if (!run.deleteFailure) run.deleteFailure = error;
         }
     }
-    progressBase_ = (index + 1) * progressRange_;
+    progressBase_ = std::max(progressBase_, (index + 1) * progressRange_);
     NotifyCopyDone(finalPath);
     if (!soundsPlaced) ThrowCoreError("TLXFolder::CopyContents", kErrTemporaryFolder);
 }
@@ -277,14 +351,52 @@ SavedPictureBook& TLXFolder::SavedPictures() {
     return book != nullptr ? *book : ownBook_;
 }
 
-TLXFolder::SavedCheck TLXFolder::CheckSavedBefore(const TemporaryFolder& temporaryFolder, SavedPictureBook& book,
-                                                  const std::string& cameraName,
+TLXFolder::SavedCheck TLXFolder::CheckSavedBefore(CopyRun& run, SavedPictureBook& book, const std::string& cameraName,
                                                   SavedPictureBook::Fingerprints& delivered) {
+    if (run.remembered.empty()) return SavedCheck::kNotSaved;
+    if (run.readAsSaved.count(cameraName) != 0) return SavedCheck::kSame;
     const std::optional<SavedPictureBook::Saved> saved = book.Find(cameraName_, path_, cameraName);
-    if (!saved) return SavedCheck::kNotSaved;
+    const std::optional<SavedPictureBook::Listed> listed = ListingOf(run, cameraName);
+    // A picture known by its listing is that picture while the camera lists it so; another
+    // listing under its name is another picture.
+    if (saved && saved->listed && listed) {
+        if (*listed == *saved->listed) return SavedCheck::kSame;
+        book.Forget(cameraName_, path_, cameraName);
+        return SavedCheck::kNotSaved;
+    }
+    std::string savedAs = cameraName;
+    std::optional<SavedPictureBook::Saved> candidate = saved;
+    if (!candidate && listed) {
+        savedAs = RenamedFrom(run, book, *listed);
+        if (!savedAs.empty()) candidate = book.Find(cameraName_, path_, savedAs);
+    }
+    if (!candidate) return SavedCheck::kNotSaved;
+    const SavedCheck check = ReadAndCompare(run.In(run.destination), book, cameraName, *candidate, delivered);
+    if (check == SavedCheck::kSame) run.readAsSaved.insert(cameraName);
+    if (check == SavedCheck::kSame && listed) book.NoteListed(cameraName_, path_, savedAs, cameraName, *listed);
+    if (check == SavedCheck::kNotSaved && saved) book.Forget(cameraName_, path_, cameraName);
+    return check;
+}
+
+std::string TLXFolder::RenamedFrom(const CopyRun& run, const SavedPictureBook& book,
+                                   const SavedPictureBook::Listed& listed) const {
+    // A remembered picture whose name the camera no longer lists, which the camera listed as this
+    // one is (or, not listed yet, of as many bytes).
+    for (const auto& [name, remembered] : run.remembered) {
+        if (run.listing->count(name) != 0) continue;
+        const std::optional<SavedPictureBook::Saved> saved = book.Find(cameraName_, path_, name);
+        if (!saved) continue;
+        if (saved->listed ? *saved->listed == listed : saved->fingerprint.size == listed.size) return name;
+    }
+    return std::string();
+}
+
+TLXFolder::SavedCheck TLXFolder::ReadAndCompare(const TemporaryFolder& temporaryFolder, SavedPictureBook& book,
+                                                const std::string& cameraName, const SavedPictureBook::Saved& saved,
+                                                SavedPictureBook::Fingerprints& delivered) {
     // The camera may hold another picture under the name by now: its bytes tell. The read takes
     // the saved picture's name, so that its sounds come named after it.
-    const FilePathSpec again = temporaryFolder.PathOf(FilePathSpec(saved->path).GetName());
+    const FilePathSpec again = temporaryFolder.PathOf(FilePathSpec(saved.path).GetName());
     int32_t status = 0;
     try {
         status = CopyImage(again, cameraName);
@@ -295,10 +407,10 @@ TLXFolder::SavedCheck TLXFolder::CheckSavedBefore(const TemporaryFolder& tempora
     const std::optional<SavedPictureBook::Fingerprint> read = status == 0 ? SavedPictureBook::Of(again) : std::nullopt;
     // A sound that did not reach the saved picture before joins it now.
     bool soundsPlaced = false;
-    if (read && *read == saved->fingerprint) {
+    if (read && *read == saved.fingerprint) {
         SavedPictureBook::Fingerprints placed;
         soundsPlaced = PlaceSoundsOf(
-            again, FilePathSpec(saved->path),
+            again, FilePathSpec(saved.path),
             [&](const SavedPictureBook::Fingerprint& sound) { return book.HasSound(cameraName_, path_, sound); },
             delivered, placed);
         book.NoteSounds(cameraName_, path_, placed);
@@ -308,27 +420,69 @@ TLXFolder::SavedCheck TLXFolder::CheckSavedBefore(const TemporaryFolder& tempora
     // Unread, or with a sound left out, it is neither saved again nor deleted: the next copy
     // looks once more.
     if (!read) return SavedCheck::kUnknown;
-    if (*read == saved->fingerprint) return soundsPlaced ? SavedCheck::kSame : SavedCheck::kUnknown;
-    book.Forget(cameraName_, path_, cameraName);
+    if (*read == saved.fingerprint) return soundsPlaced ? SavedCheck::kSame : SavedCheck::kUnknown;
     return SavedCheck::kNotSaved;
 }
 
-void TLXFolder::NoteSavedButKept(SavedPictureBook& book, const std::string& cameraName, const FilePathSpec& saved) {
+void TLXFolder::NoteSavedButKept(SavedPictureBook& book, const std::string& cameraName, const FilePathSpec& saved,
+                                 const SavedPictureBook::Fingerprints& sounds,
+                                 const std::optional<SavedPictureBook::Listed>& listed) {
     if (const std::optional<SavedPictureBook::Fingerprint> fingerprint = SavedPictureBook::Of(saved)) {
-        book.Note(cameraName_, path_, cameraName, {*fingerprint, saved.GetPath()});
+        book.Note(cameraName_, path_, cameraName, {*fingerprint, saved.GetPath(), sounds, listed});
     }
 }
 
-void TLXFolder::DeleteSavedImageAgain(SavedPictureBook& book, const std::string& cameraFileName,
-                                      const SavedPictureBook::Fingerprints& sounds) {
+bool TLXFolder::PassSavedImage(CopyRun& run, SavedPictureBook& book, int32_t index, const std::string& cameraFileName,
+                               const SavedPictureBook::Fingerprints& delivered) {
+    if (!run.MayAskToDelete()) {
+        run.notAsked.push_back(index);
+        return true;
+    }
+    const std::optional<SavedPictureBook::Saved> saved = book.Find(cameraName_, path_, cameraFileName);
+    if (!saved) return true;
+    // The saved copy may have gone (an import program moved it away) or changed: then the
+    // picture is saved again before it may leave the camera.
+    if (SavedPictureBook::Of(FilePathSpec(saved->path)) != saved->fingerprint) {
+        book.Forget(cameraName_, path_, cameraFileName);
+        return false;
+    }
     try {
         DeleteImage(cameraFileName);
         book.Forget(cameraName_, path_, cameraFileName);
-        book.ForgetSounds(cameraName_, path_, sounds);
+        book.ForgetSounds(cameraName_, path_, saved->sounds);
+        book.ForgetSounds(cameraName_, path_, delivered);
     } catch (const OrxErrp&) {
+        run.refusedAgain = true;
+        book.NoteRefused(cameraName_, path_, cameraFileName);
         PictavelCore::LogEndedError("TLXFolder::CopyContents",
                                     "a saved picture the camera would not delete stays there; it is not saved again");
     }
+    return true;
+}
+
+std::optional<SavedPictureBook::Listed> TLXFolder::ListingOf(CopyRun& run, const std::string& cameraName) const {
+    if (!run.listingRead) run.listing = ReadListing();
+    run.listingRead = true;
+    if (!run.listing) return std::nullopt;
+    const auto found = run.listing->find(cameraName);
+    if (found == run.listing->end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::map<std::string, SavedPictureBook::Listed>> TLXFolder::ReadListing() const {
+    const OrxRef<TLXCamera> camera = WalkingCamera();
+    if (!camera) return std::nullopt;
+    std::map<std::string, SavedPictureBook::Listed> listing;
+    SdkFolderRecord record;
+    std::memset(&record, 0, sizeof record);
+    int32_t status = Sdk().DCFindFirstFolder(camera->GetCameraRecord(), path_.c_str(), &record);
+    while (status == 0) {
+        listing[std::string(record.name, strnlen(record.name, sizeof record.name))] = {record.size, record.time};
+        std::memset(&record, 0, sizeof record);
+        status = Sdk().DCFindNextFolder(camera->GetCameraRecord(), &record);
+    }
+    if (status != DC_STATUS_END_OF_LIST) return std::nullopt;
+    return listing;
 }
 
 TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string& cameraName, FilePathSpec& finalPath,

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include <tethrix_sdk.h>
 #include "camera_core/Property.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 
 namespace TethrixCore {
 

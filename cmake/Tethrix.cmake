@@ -313,3 +313,30 @@ function(tethrix_fuzzer)
     COMMAND ${A_NAME} -max_total_time=${A_SECONDS} -timeout=10 ${limits} -print_final_stats=1 ${dirs})
   set_tests_properties(fuzz.${A_NAME} PROPERTIES LABELS fuzz ENVIRONMENT "${TETHRIX_TEST_ENV}" TIMEOUT 120)
 endfunction()
+
+# --- layers -------------------------------------------------------------------
+
+# Writes OUT: one line per library of the build, the folder of its sources (from the project's
+# root) and its file, for `make layers` (scripts/check-layers --symbols), which checks that each
+# library needs only symbols of the libraries below its folder.
+function(tethrix_write_library_folders out)
+  set(lines "")
+  set(dirs "${PROJECT_SOURCE_DIR}")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${dir}")
+    if(folder STREQUAL "")
+      set(folder ".")
+    endif()
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(STATIC|SHARED|MODULE)_LIBRARY$")
+        string(APPEND lines "${folder}\t$<TARGET_FILE:${target}>\n")
+      endif()
+    endforeach()
+  endwhile()
+  file(GENERATE OUTPUT "${out}" CONTENT "${lines}")
+endfunction()

@@ -5,8 +5,8 @@
 #include "foundation/OrxErrp.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
-#include "platform/SystemFolders.h"
 #include "platform/Text.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace PictavelCore {
 namespace {

@@ -1,7 +1,5 @@
 #include "imaging/ImageRendering.h"
 
-#include <limits>
-
 #include "foundation/OrxErrp.h"
 #include "imaging/GrayscaleLooks.h"
 #include "imaging/PTErrorCodes.h"
@@ -66,7 +64,7 @@ void ImageRendering::SetCrop(const PTRect& rect) {
         return;
     }
     if (TrySetCrop(rect)) return;
-    const PTRect even = EvenAligned(rect);
+    const PTRect even = EvenAligned(rect, GetImageRect());
     PTRect unrotated = even;
     const float angle = param_.rotation;
     if (angle != 0.0f && image_->MapRectForRotation(even, 360.0f - angle, unrotated, angle) != 0) {
@@ -90,12 +88,14 @@ bool ImageRendering::TrySetCrop(const PTRect& rect) {
     }
 }
 
-// Left and top move down to even coordinates, then right and bottom grow to even sizes.
-PTRect ImageRendering::EvenAligned(PTRect rect) {
+// Left and top move down to even coordinates, then right and bottom grow to even sizes; a
+// side at the image's edge does not grow past it (the image has no pixels there to render),
+// and the size stays odd.
+PTRect ImageRendering::EvenAligned(PTRect rect, const PTRect& image) {
     if (rect.left % 2 != 0) rect.left -= 1;
     if (rect.top % 2 != 0) rect.top -= 1;
-    if (rect.Width() % 2 != 0 && rect.right < std::numeric_limits<int32_t>::max()) rect.right += 1;
-    if (rect.Height() % 2 != 0 && rect.bottom < std::numeric_limits<int32_t>::max()) rect.bottom += 1;
+    if (rect.Width() % 2 != 0 && rect.right < image.right) rect.right += 1;
+    if (rect.Height() % 2 != 0 && rect.bottom < image.bottom) rect.bottom += 1;
     return rect;
 }
 

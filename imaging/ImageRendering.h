@@ -42,8 +42,9 @@ public:
     virtual void RenderLevel2(PixelArray* pixels);
 
     // Stores a crop given in the rotated view as a crop of the unrotated image. When the image
-    // cannot map or refuses it, the crop is widened to even coordinates and sizes and mapped
-    // again without another check; 1401 when even that mapping fails.
+    // cannot map or refuses it, the crop is widened to even coordinates and sizes (never past
+    // the image's right or bottom edge) and mapped again without another check; 1401 when
+    // even that mapping fails.
     void SetCrop(const PTRect& rect);
     // 1 for a grayscale colour mode or one of the colour engine's grayscale looks, else 3.
     int32_t GetOutputChannels() const;
@@ -51,7 +52,7 @@ public:
 private:
     PTRect RotatedSize(const PTRect& rect) const;
     bool TrySetCrop(const PTRect& rect);
-    static PTRect EvenAligned(PTRect rect);
+    static PTRect EvenAligned(PTRect rect, const PTRect& image);
 
     OrxRef<Image> image_;
     ImageProcessParam param_;

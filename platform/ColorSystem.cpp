@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace Platform {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/FileBytes.h"
 #include "platform/LastError.h"
 #include "platform/ScopedSetupFault.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace Platform::devices {
 namespace {

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/FileSystem.h"
+
 namespace Platform {
 namespace {
 
@@ -27,7 +29,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 bool ReadFileBytes(const std::string& path, uint64_t maxBytes, std::string* out, int* err) {
     out->clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenWithoutWaiting(path, O_RDONLY);
     if (fd < 0) {
         *err = errno;
         return false;
@@ -36,10 +38,6 @@ bool ReadFileBytes(const std::string& path, uint64_t maxBytes, std::string* out,
     *err = 0;
     if (::fstat(fd, &st) != 0)
         *err = errno;
-    else if (S_ISDIR(st.st_mode))
-        *err = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        *err = EINVAL;
     else if (uint64_t(st.st_size) > maxBytes)
         *err = EFBIG;
     if (*err == 0) {

@@ -5,8 +5,9 @@
 
 namespace Platform {
 
-// Reads a regular file of at most `maxBytes` into `out`. False with `*err` set to the errno
-// (EFBIG for a larger file, EISDIR or EINVAL for something that is not a regular file).
+// Reads a regular file of at most `maxBytes` into `out`, never waiting in the open. False with
+// `*err` set to the errno (EFBIG for a larger file; EISDIR for a folder and EACCES for anything
+// else that is not a regular file, as OpenWithoutWaiting refuses them).
 bool ReadFileBytes(const std::string& path, uint64_t maxBytes, std::string* out, int* err);
 
 // Writes `bytes` to "<path>.new", syncs it and renames it over `path`, so that a reader sees

@@ -130,7 +130,7 @@ FileHandle CreateFile(const std::string& path, FileAccess access, FileDispositio
         return FileHandle();
     }
     const int injected = TakeFsFault(FsOp::kOpen, path);
-    const int fd = injected ? (errno = injected, -1) : ::open(path.c_str(), OpenFlags(access, disposition), 0666);
+    const int fd = injected ? (errno = injected, -1) : OpenWithoutWaiting(path, OpenFlags(access, disposition), 0666);
     if (fd < 0) {
         const ErrnoContext context =
             disposition == FileDisposition::kCreateNew ? ErrnoContext::kExclusiveCreate : ErrnoContext::kGeneral;
@@ -219,6 +219,11 @@ bool FlushFile(FileHandle& file) {
     if (const int injected = TakeFsFaultOnFd(FsOp::kSync, int(file.NativeFd()))) return FailErrno(injected);
     if (::fsync(int(file.NativeFd())) != 0) return FailErrno(errno);
     return true;
+}
+
+void StartWriteBack(FileHandle& file) {
+    // Only a hint: a file system that cannot start it early writes the data out at the flush.
+    if (file.IsValid()) (void)::sync_file_range(int(file.NativeFd()), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 bool CloseHandle(FileHandle& file) {

@@ -36,6 +36,9 @@ private:
 };
 
 // Opens or creates `path`. New files get mode 0666 less the umask; share modes do not exist here.
+// The open never waits: a named pipe, a socket or a folder fails with 5 at once, and so does a
+// device unless the open writes (kWrite, or a disposition that may create the file; see
+// OpenWithoutWaiting).
 // Every write open holds a whole-file open-file-description write lock while the handle lives,
 // so a second writer (in any process) fails with 32. A read-write open first asks
 // IsOpenForWriting: a file that another writer holds fails with 32 and nothing is opened.
@@ -52,6 +55,9 @@ bool SeekFile(FileHandle& file, int64_t distance, SeekOrigin origin, uint64_t* n
 bool FileSize(FileHandle& file, uint64_t* size);
 // Flushes the file's bytes to the disk (fsync).
 bool FlushFile(FileHandle& file);
+// Starts writing what the file holds so far out to its disk, without waiting for it, so that a
+// FlushFile later has little left to wait for. A hint: nothing fails.
+void StartWriteBack(FileHandle& file);
 // Closes the descriptor; it is gone afterwards whatever the answer. An invalid handle gives 6.
 bool CloseHandle(FileHandle& file);
 // The end of every write that must outlast a crash: flushes the file written at `path`, closes

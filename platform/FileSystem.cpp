@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/DebugOutput.h"
 #include "platform/LastError.h"
@@ -43,6 +45,12 @@ public:
     Fd& operator=(const Fd&) = delete;
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
+    // Gives the descriptor up without closing it.
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes now; returns close's errno, or 0.
     int Close() {
         if (fd_ < 0) return 0;
@@ -73,7 +81,7 @@ int OpenWithFault(const std::string& path, int flags, mode_t mode = 0) {
         errno = err;
         return -1;
     }
-    return ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    return OpenWithoutWaiting(path, flags, mode);
 }
 
 bool RangeCopyRefused(int err) {
@@ -160,7 +168,6 @@ int CopyExclusive(const std::string& from, const std::string& to) {
     if (!in.Valid()) return errno;
     struct stat source {};
     if (::fstat(in.Get(), &source) != 0) return errno;
-    if (S_ISDIR(source.st_mode)) return EISDIR;
     Fd out(OpenWithFault(to, O_WRONLY | O_CREAT | O_EXCL, 0600));
     if (!out.Valid()) return errno;
     int err = CopyData(in.Get(), out.Get(), from, to);
@@ -214,6 +221,62 @@ bool FinishRename(int err, const std::string& from, const std::string& to) {
     if (err == 0) return true;
     if (err == EINVAL) return LinkInsteadOfRename(from, to, err);
     return FailFromErrno(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
+}
+
+// --- opens that never wait -------------------------------------------------------------
+
+// A lease that another process holds on a regular file refuses an open that does not wait while
+// the lease is broken; its holder gives it up within moments (the in-use probe does at once).
+constexpr int kLeaseAttempts = 100;
+constexpr auto kLeasePause = std::chrono::milliseconds(1);
+
+int OpenNonBlocking(const std::string& path, int flags, mode_t createMode) {
+    for (int attempt = 1;; ++attempt) {
+        const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, createMode);
+        if (fd >= 0) return fd;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || attempt == kLeaseAttempts) return -1;
+        std::this_thread::sleep_for(kLeasePause);
+    }
+}
+
+// An open that only writes, or that makes or empties its file: it writes what it has, and may
+// name a device on purpose (/dev/null). Any other open reads what the file holds.
+bool Writes(int flags) { return (flags & O_ACCMODE) == O_WRONLY || (flags & (O_CREAT | O_TRUNC)) != 0; }
+
+// What an open may keep: a regular file; for a write, also a device. Never a named pipe, a
+// socket or a folder.
+bool MayBeOpened(mode_t mode, int flags) {
+    if (S_ISREG(mode)) return true;
+    return Writes(flags) && (S_ISCHR(mode) || S_ISBLK(mode));
+}
+
+// The errno for something an open may not keep: EISDIR for a folder, else EACCES, which the
+// system itself answers for an exec or a map of such a file.
+int RefusedError(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EACCES; }
+
+// The open flags of an fopen mode ("r", "w+", "ab", ...), or -1 for a mode fopen refuses.
+int FlagsOfStreamMode(const char* mode) {
+    if (mode == nullptr) return -1;
+    int flags = 0;
+    switch (mode[0]) {
+        case 'r':
+            flags = O_RDONLY;
+            break;
+        case 'w':
+            flags = O_WRONLY | O_CREAT | O_TRUNC;
+            break;
+        case 'a':
+            flags = O_WRONLY | O_CREAT | O_APPEND;
+            break;
+        default:
+            return -1;
+    }
+    for (const char* c = mode + 1; *c != '\0' && *c != ','; ++c) {
+        if (*c == '+') flags = (flags & ~O_ACCMODE) | O_RDWR;
+        if (*c == 'x') flags |= O_EXCL;
+    }
+    return flags;
 }
 
 // --- in-use probe ---------------------------------------------------------------------
@@ -427,6 +490,27 @@ std::optional<uint64_t> FreeBytesAvailable(const std::string& path) {
     return bytes;
 }
 
+int OpenWithoutWaiting(const std::string& path, int flags, mode_t createMode) {
+    Fd fd(OpenNonBlocking(path, flags, createMode));
+    if (!fd.Valid()) {
+        // A named pipe opened for writing with no reader, a socket, a device without a driver.
+        const int err = errno;
+        struct stat st {};
+        const bool refused = err == ENXIO && ::stat(path.c_str(), &st) == 0 && !MayBeOpened(st.st_mode, flags);
+        errno = refused ? RefusedError(st.st_mode) : err;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) return -1;
+    if (!MayBeOpened(st.st_mode, flags)) {
+        errno = RefusedError(st.st_mode);
+        return -1;
+    }
+    const int status = ::fcntl(fd.Get(), F_GETFL);
+    if (status == -1 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) return -1;
+    return fd.Release();
+}
+
 bool IsOpenForWriting(const std::string& path) {
     if (const InUseProbe probe = stand_ins::inUse.Current()) return probe(path);
     static std::once_flag sigioOnce;
@@ -555,9 +639,18 @@ FILE* OpenStream(const std::string& path, const char* mode) {
         FailFromErrno(err, path);
         return nullptr;
     }
-    const std::string withCloseOnExec = std::string(mode ? mode : "") + "e";
-    FILE* stream = std::fopen(path.c_str(), withCloseOnExec.c_str());
-    if (!stream) FailFromErrno(errno, path);
+    const int flags = FlagsOfStreamMode(mode);
+    if (flags == -1) {
+        FailFromErrno(EINVAL, path);
+        return nullptr;
+    }
+    Fd fd(OpenWithoutWaiting(path, flags, 0666));
+    FILE* stream = fd.Valid() ? ::fdopen(fd.Get(), mode) : nullptr;
+    if (!stream) {
+        FailFromErrno(errno, path);
+        return nullptr;
+    }
+    fd.Release();
     return stream;
 }
 

@@ -2,6 +2,8 @@
 // Path-level file-system calls in the shape the program's callers expect. Each call that
 // fails sets the thread's last error (Win32 numbering, LastError.h) and leaves errno as
 // the failing system call set it.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -116,7 +118,18 @@ std::optional<std::vector<std::string>> ListFolder(const std::string& path, cons
 // folder cannot be read.
 std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& name);
 
-// C streams with close-on-exec, open and close through the test fault injector.
+// Opens `path` with the open(2) `flags` (close-on-exec added) without ever waiting on what stands
+// there. An open that reads an existing file keeps a regular file (or a link to one) only; one
+// that only writes, or that makes or empties its file (O_CREAT, O_TRUNC), also keeps a device
+// (/dev/null). A named pipe (which would wait for a writer or a reader), a socket, a folder, and
+// a device opened to be read are refused at once, with errno EISDIR for a folder and EACCES for
+// the others. A regular file on which another process holds a lease is
+// tried again for a moment, then refused with EWOULDBLOCK. The descriptor, without O_NONBLOCK,
+// or -1 with errno set.
+int OpenWithoutWaiting(const std::string& path, int flags, mode_t createMode = 0);
+
+// C streams with close-on-exec, open and close through the test fault injector. The open never
+// waits and keeps what OpenWithoutWaiting keeps.
 FILE* OpenStream(const std::string& path, const char* mode);
 // fclose's result; the stream is gone either way. Throws only before it closes.
 int CloseStream(FILE* stream, const std::string& path);

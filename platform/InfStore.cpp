@@ -13,8 +13,8 @@
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/ScopedSetupFault.h"
-#include "platform/SystemFolders.h"
 #include "platform/Text.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace Platform::devices {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/LastError.h"
-#include "platform/SystemFolders.h"
 #include "platform/Text.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace Platform {
 namespace {
@@ -113,6 +113,9 @@ ModuleHandle LoadLibrary(const std::string& name) {
     if (name.find('/') == std::string::npos) {
         path = FindModuleFile(name);
         if (path.empty()) return Fail(name + ": not found on the module path");
+    } else if (struct stat st{}; stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        // The loader's open would wait for ever on a named pipe without a writer.
+        return Fail(path + ": not a regular file");
     }
     dlerror();
     void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

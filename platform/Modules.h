@@ -11,7 +11,8 @@ namespace Platform {
 using ModuleHandle = uint32_t;
 
 // A bare "X.dll" is looked up as libX.so, then X.so, in the program folder, its PlugIns
-// folder, then the folders of TETHRIX_MODULE_PATH. A name with a '/' is opened as given.
+// folder, then the folders of TETHRIX_MODULE_PATH. A name with a '/' is opened as given, when
+// it is a regular file (or a link to one).
 // Modules registered as built-in are served from memory before any file search.
 // Failure: 0 with last error 126 (and the loader's text through OutputDebugString).
 ModuleHandle LoadLibrary(const std::string& name);

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -17,12 +19,26 @@
 #include <thread>
 
 #include "platform/LastError.h"
+#include "platform/StandIns.h"
+
+#if defined(__SANITIZE_THREAD__)
+#define TETHRIX_THREAD_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TETHRIX_THREAD_CHECKER 1
+#endif
+#endif
+#ifdef TETHRIX_THREAD_CHECKER
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace Platform {
 
 constexpr uint32_t kNamedMutexMagic = 0x544D5458;  // "TMTX"
-// A fresh page is zero-filled, which reads as "not initialised".
+// A fresh page is zero-filled, which reads as "not set up".
 constexpr uint32_t kInitRunning = 1, kInitReady = 2;
+
+std::atomic<NamedMutex::SetUpObserver> stand_ins::namedMutexSetUp{nullptr};
 
 // The page shared by every process that opens the mutex.
 struct NamedMutexShared {
@@ -37,13 +53,21 @@ namespace {
 constexpr size_t kPageSize = 4096;
 static_assert(sizeof(NamedMutexShared) <= kPageSize);
 constexpr uint32_t kErrorNotOwner = 288;
+// A set-up takes microseconds, and the lock of a process killed in it goes with the process:
+// only a set-up that is stopped (not ended) makes an opener wait this long, and fail.
+constexpr auto kSetUpLockWait = std::chrono::seconds(5);
+constexpr auto kSetUpLockPoll = std::chrono::microseconds(200);
 
 std::atomic<uint64_t> g_abandoned{0};
+std::atomic<uint64_t> g_nextId{1};
 
 // How often the calling thread holds each named mutex, by object name (one object may be opened
 // several times): an unlock by a thread that does not hold it is refused before it reaches the
 // mutex, which a process-shared mutex cannot always tell, and which no thread checker allows.
 thread_local std::map<std::string, uint32_t> t_held;
+// The same holds by the NamedMutex they were taken through, so that an object destroyed by a
+// thread that holds it gives up its own holds and no others.
+thread_local std::map<uint64_t, uint32_t> t_heldThrough;
 
 // Unlocks in this process wake contended waits under a virtual clock.
 std::mutex g_localMutex;
@@ -80,50 +104,92 @@ NamedMutexShared* MapShared(int fd) {
     return p == MAP_FAILED ? nullptr : static_cast<NamedMutexShared*>(p);
 }
 
-// A timed lock that sleeps in the kernel until the mutex is free or the time is up, as thread
-// checkers model it. The timed lock measures its deadline on the wall clock; the wait's own
-// deadline is kept on the monotonic clock, so a wall clock set forward meanwhile only makes it
-// wait again for what remains.
+// A lock that sleeps in the kernel until the mutex is free or the deadline on the monotonic
+// clock has passed, so that a wall clock set back meanwhile does not lengthen the wait. Thread
+// checkers know the timed lock on the wall clock only: they are told of this one by hand.
+int ClockLock(pthread_mutex_t* mutex, const timespec& deadline) {
+#ifdef TETHRIX_THREAD_CHECKER
+    __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
+    const int rc = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
+    const bool locked = rc == 0 || rc == EOWNERDEAD;
+    __tsan_mutex_post_lock(mutex, locked ? __tsan_mutex_try_lock : __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed,
+                           0);
+    return rc;
+#else
+    return pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
+#endif
+}
+
+// A timed lock that sleeps until the holder lets go or the time is up, as thread checkers see it.
 int LockWithin(pthread_mutex_t* mutex, uint32_t ms) {
     // A free or abandoned mutex is taken at once; thread checkers model an abandoned one taken
     // this way, not by the timed lock.
     const int first = pthread_mutex_trylock(mutex);
     if (first != EBUSY) return first;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += time_t(ms / 1000);
+    deadline.tv_nsec += long(ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    return ClockLock(mutex, deadline);
+}
+
+void Tell(NamedMutex::SetUpStep step) {
+    if (const NamedMutex::SetUpObserver observer = stand_ins::namedMutexSetUp.load()) observer(step);
+}
+
+// Takes the object's set-up lock: a whole-file lock on the object, which goes with the process
+// that holds it. 0, or the errno (EWOULDBLOCK when it is not had within kSetUpLockWait).
+int LockForSetUp(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + kSetUpLockWait;
     for (;;) {
-        const auto remaining = deadline - std::chrono::steady_clock::now();
-        if (remaining <= std::chrono::steady_clock::duration::zero()) {
-            const int rc = pthread_mutex_trylock(mutex);
-            return rc == EBUSY ? ETIMEDOUT : rc;
-        }
-        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(remaining).count();
-        timespec until{};
-        clock_gettime(CLOCK_REALTIME, &until);
-        until.tv_sec += time_t(nanoseconds / 1000000000);
-        until.tv_nsec += long(nanoseconds % 1000000000);
-        if (until.tv_nsec >= 1000000000L) {
-            until.tv_sec += 1;
-            until.tv_nsec -= 1000000000L;
-        }
-        const int rc = pthread_mutex_timedlock(mutex, &until);
-        if (rc != ETIMEDOUT) return rc;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        const int err = errno;
+        if (err == EINTR) continue;
+        if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return err;
+        std::this_thread::sleep_for(kSetUpLockPoll);
     }
 }
 
-// Waits (briefly, in real time) until the creator has initialised the object.
-bool AwaitReady(int fd, NamedMutexShared** shared) {
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        struct stat st {};
-        if (fstat(fd, &st) == 0 && st.st_size >= off_t(kPageSize)) {
-            if (!*shared) *shared = MapShared(fd);
-            if (!*shared) return false;
-            if ((*shared)->initState.load(std::memory_order_acquire) == kInitReady &&
-                (*shared)->magic.load(std::memory_order_acquire) == kNamedMutexMagic)
-                return true;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+bool IsSetUp(const NamedMutexShared& shared) {
+    return shared.initState.load(std::memory_order_acquire) == kInitReady &&
+           shared.magic.load(std::memory_order_acquire) == kNamedMutexMagic;
+}
+
+// Under the set-up lock: gives the object its size and its mutex unless it has them, whatever
+// step a process killed in an earlier set-up reached. The mapped page, or null with *error set.
+NamedMutexShared* SetUpLocked(int fd, uint32_t* error) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        *error = ErrnoToWin32(errno);
+        return nullptr;
     }
-    return false;
+    if (st.st_size < off_t(kPageSize) && ftruncate(fd, off_t(kPageSize)) != 0) {
+        *error = ErrnoToWin32(errno);
+        return nullptr;
+    }
+    Tell(NamedMutex::SetUpStep::kSized);
+    NamedMutexShared* shared = MapShared(fd);
+    if (!shared) {
+        *error = ErrnoToWin32(errno);
+        return nullptr;
+    }
+    if (IsSetUp(*shared)) return shared;
+    // Nobody uses a mutex that was never marked set up: it is made again from scratch.
+    shared->magic.store(0, std::memory_order_relaxed);
+    shared->initState.store(kInitRunning, std::memory_order_relaxed);
+    if (!InitialiseMutex(&shared->mutex)) {
+        munmap(shared, kPageSize);
+        *error = kErrorGenFailure;
+        return nullptr;
+    }
+    Tell(NamedMutex::SetUpStep::kMutexMade);
+    shared->magic.store(kNamedMutexMagic, std::memory_order_release);
+    shared->initState.store(kInitReady, std::memory_order_release);
+    return shared;
 }
 
 }  // namespace
@@ -136,46 +202,42 @@ std::string NamedMutex::ObjectName(const std::string& name) {
 
 uint64_t NamedMutex::AbandonedCount() { return g_abandoned.load(); }
 
-NamedMutex::NamedMutex(const std::string& name) : object_(ObjectName(name)) {
-    int fd = shm_open(object_.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    if (fd >= 0) {
-        NamedMutexShared* shared = nullptr;
-        if (ftruncate(fd, off_t(kPageSize)) == 0) shared = MapShared(fd);
-        if (shared) {
-            shared->initState.store(kInitRunning, std::memory_order_relaxed);
-            if (InitialiseMutex(&shared->mutex)) {
-                shared->magic.store(kNamedMutexMagic, std::memory_order_release);
-                shared->initState.store(kInitReady, std::memory_order_release);
-                shared_ = shared;
-            } else {
-                munmap(shared, kPageSize);
-            }
-        }
-        if (!shared_) error_ = ErrnoToWin32(errno);
-        close(fd);
-        return;
-    }
-    if (errno != EEXIST) {
-        error_ = ErrnoToWin32(errno);
-        return;
-    }
-    fd = shm_open(object_.c_str(), O_RDWR, 0600);
+NamedMutex::NamedMutex(const std::string& name) : object_(ObjectName(name)), id_(g_nextId.fetch_add(1)) {
+    const int fd = shm_open(object_.c_str(), O_RDWR | O_CREAT, 0600);
     if (fd < 0) {
         error_ = ErrnoToWin32(errno);
         return;
     }
-    NamedMutexShared* shared = nullptr;
-    if (AwaitReady(fd, &shared)) {
-        shared_ = shared;
+    Tell(SetUpStep::kOpened);
+    if (const int err = LockForSetUp(fd)) {
+        error_ = ErrnoToWin32(err);
     } else {
-        if (shared) munmap(shared, kPageSize);
-        error_ = kErrorGenFailure;
+        Tell(SetUpStep::kLocked);
+        shared_ = SetUpLocked(fd, &error_);
+        flock(fd, LOCK_UN);
     }
     close(fd);
 }
 
 NamedMutex::~NamedMutex() {
-    if (shared_) munmap(shared_, kPageSize);
+    if (!shared_) return;
+    ReleaseHoldsOfThisThread();
+    munmap(shared_, kPageSize);
+}
+
+void NamedMutex::ReleaseHoldsOfThisThread() {
+    const auto through = t_heldThrough.find(id_);
+    if (through == t_heldThrough.end()) return;
+    const auto held = t_held.find(object_);
+    // Holds given up through another object of the same name are gone already.
+    const uint32_t count = held == t_held.end() ? 0 : std::min(through->second, held->second);
+    t_heldThrough.erase(through);
+    if (count == 0) return;
+    for (uint32_t i = 0; i < count; ++i) pthread_mutex_unlock(&shared_->mutex);
+    held->second -= count;
+    if (held->second == 0) t_held.erase(held);
+    { std::lock_guard<std::mutex> lock(g_localMutex); }
+    g_localCv.notify_all();
 }
 
 uint32_t NamedMutex::AfterLock(int rc) {
@@ -228,7 +290,10 @@ uint32_t NamedMutex::LockVirtual(uint32_t ms) {
 uint32_t NamedMutex::Lock(uint32_t ms) {
     if (!shared_) return kErrorInvalidHandle;
     const uint32_t result = Clock::Current().IsVirtual() ? LockVirtual(ms) : LockReal(ms);
-    if (result == 0) ++t_held[object_];
+    if (result == 0) {
+        ++t_held[object_];
+        ++t_heldThrough[id_];
+    }
     return result;
 }
 
@@ -243,6 +308,8 @@ bool NamedMutex::Unlock() {
         return false;
     }
     if (--held->second == 0) t_held.erase(held);
+    const auto through = t_heldThrough.find(id_);
+    if (through != t_heldThrough.end() && --through->second == 0) t_heldThrough.erase(through);
     { std::lock_guard<std::mutex> lock(g_localMutex); }
     g_localCv.notify_all();
     return true;

@@ -2,7 +2,10 @@
 // A named mutex shared by every process of the user, like a Win32 named mutex: recursive,
 // and robust (a holder that dies abandons it; the next locker gets it and the event is
 // counted). Storage: the shared-memory object "/<prefix>-<uid>-<name>", where the prefix is
-// "tethrix" or $TETHRIX_IPC_PREFIX. The object is never unlinked in normal runs.
+// "tethrix" or $TETHRIX_IPC_PREFIX. The object is never unlinked in normal runs. Whoever opens
+// the object and finds it not set up (new, or left half set up by a process killed in the
+// middle) sets it up, under a lock on the object that dies with its holder: so no object is
+// ever left that nobody can open.
 #include <cstdint>
 #include <string>
 
@@ -14,8 +17,16 @@ struct NamedMutexShared;
 
 class NamedMutex {
 public:
+    // The steps of the set-up, told to the observer that tests install (to stop a process there):
+    // the object is open (empty when it is new), its set-up lock is held, it has its size, its
+    // mutex is made (the object is marked set up next).
+    enum class SetUpStep { kOpened, kLocked, kSized, kMutexMade };
+    using SetUpObserver = void (*)(SetUpStep);
+    static void SetSetUpObserverForTesting(SetUpObserver observer);
+
     // Creates or opens the mutex, not owned. Check Error().
     explicit NamedMutex(const std::string& name);
+    // Gives up the holds that the destroying thread took through this object.
     ~NamedMutex();
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;
@@ -25,7 +36,8 @@ public:
     bool IsValid() const { return shared_ != nullptr; }
 
     // 0 when acquired (also when a dead holder abandoned it), 258 after `ms` on the
-    // platform clock, or a Win32 code (6 for an invalid mutex).
+    // platform clock (the monotonic clock unless a virtual one is in place: a wall clock set
+    // back does not lengthen a wait), or a Win32 code (6 for an invalid mutex).
     uint32_t Lock(uint32_t ms = kInfinite);
     // False with last error 288 when the calling thread does not hold it.
     bool Unlock();
@@ -41,9 +53,12 @@ private:
     uint32_t LockReal(uint32_t ms);
     uint32_t LockVirtual(uint32_t ms);
     uint32_t AfterLock(int rc);
+    void ReleaseHoldsOfThisThread();
 
     // The shared-memory object's name.
     std::string object_;
+    // Tells this object's holds apart from those taken through another object of the same name.
+    uint64_t id_;
     NamedMutexShared* shared_ = nullptr;
     uint32_t error_ = 0;
 };

@@ -18,7 +18,7 @@
 #include "platform/LastError.h"
 #include "platform/RegistryHive.h"
 #include "platform/ScopedRegistryFault.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace Platform::registry {
 namespace {

@@ -62,15 +62,38 @@ bool Hold(int fd) {
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 || (errno != EAGAIN && errno != EACCES);
 }
 
-// True only when the system says plainly that no process holds the file.
-bool HeldByNoOne(int fd) {
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The file of the pattern at `path`, opened and locked by the sweep, so that no writer can take
+// it while the sweep looks at it and removes it: a writer that made the file a moment ago and
+// has not yet locked it then fails to, and makes another. A read lock where the file may be
+// read; a write lock where it may only be written (the file of a write-only target, mode 0200,
+// made by a user other than root). -1 when it is not the regular file `standing` describes,
+// cannot be opened either way (another user's file: whether it is held cannot be known), or
+// someone holds it (a writer, or a file system without such locks).
+int HoldForSweep(const std::string& path, const struct stat& standing) {
+    struct Way {
+        int access;
+        short lock;
+    };
+    for (const Way way : {Way{O_RDONLY, F_RDLCK}, Way{O_WRONLY, F_WRLCK}}) {
+        int err = TakeFsFault(FsOp::kOpen, path);
+        const int fd = err != 0 ? -1 : ::open(path.c_str(), way.access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && err == 0) err = errno;
+        if (fd < 0 && err == EACCES && way.lock == F_RDLCK) continue;
+        if (fd < 0) return -1;
+        struct stat opened {};
+        struct flock lock {};
+        lock.l_type = way.lock;
+        lock.l_whence = SEEK_SET;
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && SameFile(opened, standing) &&
+            ::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            return fd;
+        ::close(fd);
+        return -1;
+    }
+    return -1;
+}
 
 // Its owner may not write it: someone made it read-only, and a rename must not get round that.
 bool IsReadOnly(const std::string& path, const struct stat& info) {
@@ -130,13 +153,15 @@ int ReplacementFile::SweepStaleFiles(const std::string& folder) {
     int removed = 0;
     for (const std::string& name : candidates) {
         const std::string path = folder + "/" + name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // Only a regular file is opened: nothing else is ever opened for writing here.
+        struct stat listed {};
+        if (::lstat(path.c_str(), &listed) != 0 || !S_ISREG(listed.st_mode)) continue;
+        const int fd = HoldForSweep(path, listed);
         if (fd < 0) continue;
-        struct stat opened {};
+        Tell(Step::kSweepHolds);
+        // Still the file that was locked under that name: nothing else is removed.
         struct stat standing {};
-        // Only the regular file that is still there under that name, and that no one holds.
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && HeldByNoOne(fd) &&
-            ::lstat(path.c_str(), &standing) == 0 && SameFile(opened, standing) && ::unlink(path.c_str()) == 0) {
+        if (::lstat(path.c_str(), &standing) == 0 && SameFile(listed, standing) && ::unlink(path.c_str()) == 0) {
             ++removed;
             OutputDebugString("ReplacementFile: removed \"" + path + "\", left by a writer that ended unfinished");
         }
@@ -166,8 +191,9 @@ std::unique_ptr<ReplacementFile> ReplacementFile::Make(const std::string& folder
         std::unique_ptr<ReplacementFile> file(new ReplacementFile);
         file->fd_ = fd;
         file->path_ = path.data();
-        // A sweep in another process may have taken the file for a stale one between its
-        // making and the lock: then its name is gone, and another is made.
+        // A sweep (of this process or another) that found the file between its making and
+        // the lock holds it and removes it: then the lock fails, or the name is gone, and
+        // another is made.
         struct stat opened {};
         struct stat standing {};
         if (Hold(fd) && ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 &&

@@ -19,7 +19,9 @@
 // it is written its process holds a write lock on it (an open-file-description lock, released
 // by the system when the process dies however it dies). Making one first removes every file of
 // that naming pattern in the folder that no process holds: what a killed writer left behind.
-// Files of any other name are never touched.
+// The sweep takes the file's lock itself before it removes it, so a writer that has just made
+// its file and not yet locked it can never lose it: its lock fails and it makes another. Files
+// of any other name are never touched.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,7 +38,9 @@ public:
     };
 
     // The steps of a write, told to the observer that tests install (to stop a process there).
-    enum class Step { kMade, kCommitting, kSynced, kPlaced, kScratchNameGone };
+    // kSweepHolds: the sweep of Begin holds a file of the pattern that no one held, and is
+    // about to remove it.
+    enum class Step { kMade, kCommitting, kSynced, kPlaced, kScratchNameGone, kSweepHolds };
     using StepObserver = void (*)(Step);
     static void SetStepObserverForTesting(StepObserver observer);
 
@@ -76,8 +80,10 @@ public:
     // it was.
     bool Commit(Failure& failure);
 
-    // Removes the files of the naming pattern in `folder` that no process holds; the number
-    // removed. Begin does this itself.
+    // Removes the files of the naming pattern in `folder` that no process holds, each locked
+    // while it is removed (also one the process may write but not read); the number removed.
+    // A file the process may neither read nor write (another user's) stays. Begin does this
+    // itself.
     static int SweepStaleFiles(const std::string& folder);
     // True for a name of the pattern.
     static bool IsScratchName(const std::string& name);

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace Platform {
 

@@ -1,18 +1,20 @@
 #pragma once
 // The answers of the system that the platform layer takes from a stand-in while one is set: the
 // free space of a folder, whether a file is open for writing, the mount table, the processor
-// count, the operating-system version and an observer of each step of a replacement file. Unset
-// (as in the program), the platform asks the system. The seams of platform/testing set them;
-// nothing else does.
+// count, the operating-system version, an observer of each step of a replacement file and one of
+// each step of a named mutex's set-up and one of each range a worker pool runs. Unset (as in the
+// program), the platform asks the system. The seams of platform/testing set them; nothing else does.
 #include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/NamedMutex.h"
 #include "platform/OsVersion.h"
 #include "platform/Replaceable.h"
 #include "platform/ReplacementFile.h"
+#include "platform/WorkerPool.h"
 
 namespace Platform::stand_ins {
 
@@ -23,5 +25,7 @@ extern Replaceable<std::optional<std::vector<MountEntry>>> mountTable;
 extern std::atomic<uint32_t> processorCount;
 extern Replaceable<OsVersion> osVersion;
 extern std::atomic<ReplacementFile::StepObserver> replacementSteps;
+extern std::atomic<NamedMutex::SetUpObserver> namedMutexSetUp;
+extern std::atomic<WorkerPool::RangeObserver> parallelRanges;
 
 }  // namespace Platform::stand_ins

@@ -7,11 +7,19 @@
 #include <memory>
 #include <string>
 
+#include "platform/StandIns.h"
 #include "platform/Threads.h"
 
 namespace Platform {
 
+std::atomic<WorkerPool::RangeObserver> stand_ins::parallelRanges{nullptr};
+
 namespace {
+
+void RunRange(const std::function<void(size_t, size_t)>& fn, size_t begin, size_t end) {
+    if (const WorkerPool::RangeObserver observer = stand_ins::parallelRanges.load()) observer(begin, end);
+    fn(begin, end);
+}
 
 constexpr uint32_t kDefaultMaximum = 8;
 constexpr uint32_t kLargestSize = 64;
@@ -39,7 +47,7 @@ struct RangeJob {
             const size_t end = std::min(count, begin + grain);
             std::exception_ptr failure;
             try {
-                (*fn)(begin, end);
+                RunRange(*fn, begin, end);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -93,7 +101,7 @@ void WorkerPool::ParallelFor(size_t count, size_t grain, const std::function<voi
     if (grain == 0) grain = 1;
     const size_t ranges = count / grain + (count % grain != 0);
     if (size_ == 1 || ranges == 1) {
-        for (size_t begin = 0; begin < count; begin += grain) fn(begin, std::min(count, begin + grain));
+        for (size_t begin = 0; begin < count; begin += grain) RunRange(fn, begin, std::min(count, begin + grain));
         return;
     }
     auto job = std::make_shared<RangeJob>();

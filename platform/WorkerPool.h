@@ -37,6 +37,11 @@ public:
 
     // The render pool of the process, made at first use with ConfiguredSize().
     static WorkerPool& Shared();
+
+    // Told of each range a ParallelFor runs, on the thread that runs it, before it runs.
+    using RangeObserver = void (*)(size_t begin, size_t end);
+    // Sets the observer of every pool's ranges (null: none); in platform/testing.
+    static void SetRangeObserverForTesting(RangeObserver observer);
     // TETHRIX_RENDER_THREADS when it holds a whole number from 1 to 64, else the smaller of the
     // processor count and 8.
     static uint32_t ConfiguredSize();

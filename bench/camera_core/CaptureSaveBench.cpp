@@ -27,7 +27,7 @@
 #include "camera_core/DirItemRef.h"
 #include "camera_core/LumoCapture.h"
 #include "camera_core/testing/FakeImageFactory.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace {
 

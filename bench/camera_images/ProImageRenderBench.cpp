@@ -31,9 +31,9 @@
 #include "platform/Threads.h"
 #include "platform/WorkerPool.h"
 #include "sim/plugins/client/SimPlugin.h"
-#include "tools/simraw/SimRawParser.h"
-#include "tools/simraw/SimRawPresets.h"
-#include "tools/simraw/SimRawWriter.h"
+#include "sim/simraw/SimRawParser.h"
+#include "sim/simraw/SimRawPresets.h"
+#include "sim/simraw/SimRawWriter.h"
 
 using namespace PictavelCore;
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "camera_sdk/testing/SdkFrameTesting.h"
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"

@@ -16,7 +16,7 @@
 
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace {
 

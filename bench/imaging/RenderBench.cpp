@@ -21,8 +21,8 @@
 #include "imaging/Image.h"
 #include "imaging/RenderBuffer.h"
 #include "imaging/testing/SyntheticImage.h"
-#include "platform/SystemFolders.h"
 #include "platform/colour/TcmsFlags.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "imaging/FixedProfileNames.h"
 #include "imaging/RenderBuffer.h"
 #include "imaging/testing/SyntheticImage.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace {
 

@@ -31,20 +31,20 @@
 #include <omp.h>
 #endif
 
-#include "camera_sdk/frame/SdkDriverState.h"
-#include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 #include "platform/ByteOrder.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/stages/ChromaSettings.h"
+#include "sdk_base/source/SdkDriverSettings.h"
 #include "sdk_base/source/SdkImageEntry.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/RawFileBuilder.h"
 #include "sim/rawgen/SynthMosaic.h"
-#include "tests/support/camera_sdk/FakeSdkSource.h"
+#include "tests/support/raw_image/FakeSdkSource.h"
+#include "tests/support/raw_image/TestHandleLookup.h"
 
 using namespace TethrixSdk;
 
@@ -469,14 +469,9 @@ void BM_File(benchmark::State& state)
 {
     const Size size = kSizes[0];
     const Scene& scene = SceneOf(size);
-    static const bool opened = [] {
-        const SdkVersionRecord version{2, 1, 2, 0, 28};
-        return DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER) == DC_STATUS_OPENED_WITH_DEFAULTS;
-    }();
-    if (!opened) {
-        state.SkipWithError("no SDK");
-        return;
-    }
+    const TestHandleLookup handles;
+    SdkDriverSettings settings{};
+    settings.SetBuiltInConstants();
     rawgen::RawFileBuilder builder = rawgen::RawFileBuilder::RawV21();
     builder.Options().width = size.width;
     builder.Options().height = size.height;
@@ -488,8 +483,8 @@ void BM_File(benchmark::State& state)
     SdkImageEntry record{};
     SdkImageDescriptor descriptor{};
     std::unique_ptr<SdkImageBase> image;
-    if (SdkImageBase::CreateForFile(source, entry, 0, &descriptor, SdkFrame::DriverState()->GetSettings(),
-                                    source.Descriptor(), image, record) != 0) {
+    if (SdkImageBase::CreateForFile(source, entry, 0, &descriptor, &settings, source.Descriptor(), image, record) !=
+        0) {
         state.SkipWithError("the file does not open");
         return;
     }

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "FreshSettings.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "ui/app/CTethrixApp.h"
 #include "ui/app/CoreRoot.h"
 #include "ui/main/CTXPropertySheet.h"

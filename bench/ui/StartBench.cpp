@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "FreshSettings.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 
 extern char** environ;
 

@@ -25,6 +25,8 @@ namespace {
 
 int32_t GoOn(int32_t /*percent*/, void* /*context*/) { return 1; }
 
+constexpr int32_t kRenderedElsewhere = 1401;
+
 PlaneLayout Interleaved(uint8_t* base, int32_t width, int32_t height, int32_t rowStride, int32_t bytes,
                         int32_t samples) {
     PlaneLayout layout;
@@ -234,10 +236,33 @@ void ExportImage::AddModelTag(TiffBuilder& builder) {
 
 void ExportImage::CopyrightToIPTC() { metadata_->CopyrightToIPTC(); }
 
-void ExportImage::RenderStrip(const PTRect& crop, ProgressAccumulator& accumulator) {
-    rendering_->SetCrop(crop);
-    array_->Render(rendering_.get(), &accumulator, 1);
+PTRect ExportImage::RenderedRectFor(const PTRect& wanted, const PTRect& image) {
+    constexpr int64_t kLeast = 8;
+    const auto grow = [&](int32_t& low, int32_t& high, int32_t first, int32_t last) {
+        if (int64_t(high) - low + 1 >= kLeast) return;
+        high = int32_t(std::min<int64_t>(last, int64_t(low) + kLeast - 1));
+        low = int32_t(std::max<int64_t>(first, int64_t(high) - kLeast + 1));
+    };
+    PTRect rect = wanted;
+    grow(rect.left, rect.right, image.left, image.right);
+    grow(rect.top, rect.bottom, image.top, image.bottom);
+    return rect;
 }
+
+void ExportImage::RenderStrip(const PTRect& crop, ProgressAccumulator& accumulator) {
+    rendering_->SetCrop(RenderedRectFor(crop, ImageRect()));
+    array_->Render(rendering_.get(), &accumulator, 1);
+    const PTRect held = array_->GetRect();
+    if (held.left > crop.left || held.top > crop.top || held.right < crop.right || held.bottom < crop.bottom)
+        ThrowOrxErrorWithText("ExportImage::RenderStrip", kRenderedElsewhere,
+                              "the picture's pixels (" + std::to_string(crop.left) + ", " + std::to_string(crop.top) +
+                                  ") to (" + std::to_string(crop.right) + ", " + std::to_string(crop.bottom) +
+                                  ") could not be rendered; nothing was written");
+    stripColumn_ = crop.left - held.left;
+    stripRow_ = crop.top - held.top;
+}
+
+uint8_t* ExportImage::StripRow(int32_t y) { return array_->PixelAddress(stripColumn_, stripRow_ + y); }
 
 void ExportImage::StampImprintOnce(bool first) {
     if (!first || !imprintCaption_) return;
@@ -298,8 +323,10 @@ void ExportImage::ScaleCropStrips(int32_t rowsPerStrip, ProgressAccumulator& acc
         ExportWriting::GrowBlock(destination, destinationSize);
         RenderStrip(area, accumulator);
         StampImprintOnce(i == 0);
-        PlaneLayout in = Interleaved(static_cast<uint8_t*>(array_->GetData()), int32_t(area.Width()),
-                                     int32_t(area.Height()), array_->GetRowStride(), bps, spp);
+        uint8_t* areaStart = StripRow(0);
+        if (!areaStart) throw kPTShortTransfer;
+        PlaneLayout in =
+            Interleaved(areaStart, int32_t(area.Width()), int32_t(area.Height()), array_->GetRowStride(), bps, spp);
         const int32_t rows = target.bottom - target.top + 1;
         PlaneLayout out = Interleaved(static_cast<uint8_t*>(destination.GetData()), int32_t(target.Width()), rows,
                                       int32_t(rowBytes), bps, spp);

@@ -29,9 +29,24 @@ constexpr const char* kJpegSaveFile = "ExportJPEGImage::SaveFile";
 constexpr const char* kJpegWhiteLines = "ExportJPEGImage::WriteWhiteLinesOnTopOrBottom";
 constexpr int32_t kRowRefused = 2820;
 constexpr int32_t kCannotCarry = 1303;
-// The Photoshop segment's room for the IPTC resource: 0xFFFD bytes less its own 66 and the
-// resource's 12 bytes and pad byte.
-constexpr uint64_t kMostIptcBytes = 0xFFFD - 66 - 12 - 1;
+constexpr const char* kExifWords = "the Exif block with its thumbnail";
+constexpr const char* kIptcWords = "the IPTC record";
+constexpr const char* kSettingsWords = "the camera settings text";
+constexpr const char* kPreviewWords = "the large preview";
+
+// The example tables of the JPEG standard (its tables K.1 and K.2), in natural order.
+// clang-format off
+constexpr std::array<int32_t, 64> kExampleLuminanceTable{
+    16, 11, 10, 16, 24, 40, 51, 61,     12, 12, 14, 19, 26, 58, 60, 55,
+    14, 13, 16, 24, 40, 57, 69, 56,     14, 17, 22, 29, 51, 87, 80, 62,
+    18, 22, 37, 56, 68, 109, 103, 77,   24, 35, 55, 64, 81, 104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr std::array<int32_t, 64> kExampleChrominanceTable{
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+    24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+// clang-format on
 
 // Segment bytes into the target; a short write is a short transfer.
 void WriteAll(File& file, const std::vector<uint8_t>& bytes) {
@@ -141,7 +156,7 @@ void ExportJPEGImage::CompressStrips(File& scratch) {
         RenderCropStrips(rowsPerStrip, accumulator, [this](int32_t rows, bool first) {
             StampImprintOnce(first);
             for (int32_t y = 0; y < rows; ++y) {
-                const uint8_t* row = array_->PixelAddress(0, y);
+                const uint8_t* row = StripRow(y);
                 if (!row) throw kPTShortTransfer;
                 WriteRowToCompressor(row);
             }
@@ -175,12 +190,15 @@ void ExportJPEGImage::FinishCompression() {
     MakeThumbnailJPEGs();
 }
 
-std::unique_ptr<JPEGCompressor> ExportJPEGImage::CompressThumbnail(Thumbnail& thumbnail) {
+std::unique_ptr<JPEGCompressor> ExportJPEGImage::CompressThumbnail(Thumbnail& thumbnail, int32_t quality) {
     const auto width = int32_t(thumbnail.Width());
     const auto height = int32_t(thumbnail.Height());
-    auto jpeg = std::make_unique<JPEGCompressor>(width, height, thumbnail.GetSamplesPerPixel(), nullptr, nullptr, 50,
-                                                 kThumbnailDensity, 1, kThumbnailChunk, nullptr, nullptr, false, false,
-                                                 nullptr);
+    // Without a quality of its own a thumbnail takes the library's default tables.
+    const bool scaled = quality != kLibraryQuality;
+    auto jpeg = std::make_unique<JPEGCompressor>(
+        width, height, thumbnail.GetSamplesPerPixel(), scaled ? kExampleLuminanceTable.data() : nullptr,
+        scaled ? kExampleChrominanceTable.data() : nullptr, quality, kThumbnailDensity, 1, kThumbnailChunk, nullptr,
+        nullptr, false, false, nullptr);
     int32_t status = jpeg->Start();
     const auto* pixels = static_cast<const uint8_t*>(thumbnail.GetData());
     for (int32_t y = 0; status == 0 && y < height; ++y)
@@ -191,15 +209,26 @@ std::unique_ptr<JPEGCompressor> ExportJPEGImage::CompressThumbnail(Thumbnail& th
     return jpeg;
 }
 
+std::unique_ptr<JPEGCompressor> ExportJPEGImage::CompressPreviewToFit(Thumbnail& preview) {
+    // A busy picture (fine detail, noise) may make a preview too long for its segment at the
+    // usual quality: it is made again at lower ones, so the file still carries it whole.
+    std::unique_ptr<JPEGCompressor> jpeg;
+    for (const int32_t quality : kPreviewQualities) {
+        jpeg = CompressThumbnail(preview, quality);
+        if (uint64_t(jpeg->GetSize()) <= JPEGSegments::kMostPreviewBytes) break;
+    }
+    return jpeg;
+}
+
 void ExportJPEGImage::MakeThumbnailJPEGs() {
     if (!compressed_ || !exifThumbnail_ || !thumbnail_ || !exifThumbnail_->IsFinished() || !thumbnail_->IsFinished() ||
         exifThumbnailJPEG_ || previewJPEG_)
         throw kPTThumbnailsNotReady;
     BlockOMemoryLock pinnedExif(exifThumbnail_.get()), pinnedPreview(thumbnail_.get());
     if (exifThumbnail_->GetSamplesPerPixel() == 1) exifThumbnail_->ExpandGrayToRGB();
-    exifThumbnailJPEG_ = CompressThumbnail(*exifThumbnail_);
+    exifThumbnailJPEG_ = CompressThumbnail(*exifThumbnail_, kLibraryQuality);
     exifThumbnail_->Free();
-    previewJPEG_ = CompressThumbnail(*thumbnail_);
+    previewJPEG_ = CompressPreviewToFit(*thumbnail_);
     thumbnail_->Free();
 }
 
@@ -225,7 +254,9 @@ void ExportJPEGImage::BuildExifBlock() {
     b.AddShort(296, GetTiffResolutionUnit());
     b.AddASCII(305, GetSoftwareName());
     if (image) b.AddASCII(306, image->GetDateText());
-    if (components_ == 3 || grayscaleLook_) b.AddShort(531, 2);
+    // Every JPEG file's IFD 0 has it. One component has no colour samples to site: it gets
+    // the value readers assume without the tag (centred).
+    b.AddShort(531, components_ == 3 || grayscaleLook_ ? 2 : 1);
     if (image) b.AddASCII(33405, image->GetSerialNumber());
     b.AddASCII(33432, GetCopyright());
     b.AddLong(34665, 2);
@@ -262,62 +293,92 @@ const uint8_t* ExportJPEGImage::IptcDatasets(uint32_t& length) {
     return length != 0 ? block : nullptr;
 }
 
-void ExportJPEGImage::RefuseIptcThatCannotFit(uint32_t length) {
-    if (length <= kMostIptcBytes) return;
+void ExportJPEGImage::RefuseWhatCannotFit(const std::string& what, uint64_t bytes, uint64_t most) {
+    if (bytes <= most) return;
     ThrowOrxErrorWithText(kJpegSaveFile, kCannotCarry,
-                          "the IPTC record of " + std::to_string(length) +
-                              " bytes does not fit in a JPEG file, which holds at most " +
-                              std::to_string(kMostIptcBytes) + " (export it as TIFF); nothing was written");
-}
-
-void ExportJPEGImage::RefuseSegmentThatCannotFit(const std::vector<uint8_t>& segment, const char* what, uint64_t bytes,
-                                                 uint64_t most) {
-    if (!segment.empty()) return;
-    ThrowOrxErrorWithText(kJpegSaveFile, kCannotCarry,
-                          std::string("the ") + what + " of " + std::to_string(bytes) +
+                          what + " of " + std::to_string(bytes) +
                               " bytes does not fit in a JPEG file, which holds at most " + std::to_string(most) +
                               " (export it as TIFF); nothing was written");
 }
 
-void ExportJPEGImage::WriteHeaderSegments(File& target) {
+std::string ExportJPEGImage::SettingsTextToWrite() {
+    const std::string settings = GetCameraSettingsText();
+    if (settings.empty()) return settings;
+    return JPEGSegments::ReplaceImageSizeInText(settings, int32_t(output_.Width()), int32_t(output_.Height()));
+}
+
+std::vector<uint8_t> ExportJPEGImage::ProfileToEmbed(std::string& what) {
+    what = "the output profile \"" + rendering_->GetProcessParamRef().outputProfileName + "\"";
+    return ExportWriting::ProfileDescribingPixels(*rendering_, embedProfile_);
+}
+
+void ExportJPEGImage::RefusePartsKnownAhead() {
+    uint32_t iptcLength = 0;
+    IptcDatasets(iptcLength);
+    RefuseWhatCannotFit(kIptcWords, iptcLength, JPEGSegments::kMostIptcBytes);
+    RefuseWhatCannotFit(kSettingsWords, SettingsTextToWrite().size(), JPEGSegments::kMostSettingsBytes);
+    std::string profileWords;
+    RefuseWhatCannotFit(profileWords, ProfileToEmbed(profileWords).size(), JPEGSegments::kMostProfileBytes);
+}
+
+std::vector<uint8_t> ExportJPEGImage::ExifSegment() {
     BuildExifBlock();
-    WriteAll(target, {0xFF, 0xD8});
+    std::vector<uint8_t> segment;
     {
         BlockOMemoryLock pinned(tiffBuilder_.get());
+        const uint64_t tiffBytes = tiffBuilder_->GetSize();
         const uint64_t thumbnailBytes = exifThumbnailJPEG_ ? uint64_t(exifThumbnailJPEG_->GetSize()) : 0;
-        const std::vector<uint8_t> exif =
-            JPEGSegments::Exif(static_cast<const uint8_t*>(tiffBuilder_->GetData()), tiffBuilder_->GetSize(),
-                               exifThumbnailJPEG_ ? exifThumbnailJPEG_->GetData() : nullptr, thumbnailBytes);
-        if (tiffBuilder_->GetSize() != 0)
-            RefuseSegmentThatCannotFit(exif, "Exif block with its thumbnail", tiffBuilder_->GetSize() + thumbnailBytes,
-                                       JPEGSegments::kMaxAppLength - 8);
-        WriteAll(target, exif);
+        RefuseWhatCannotFit(kExifWords, tiffBytes + thumbnailBytes, JPEGSegments::kMostExifBytes);
+        segment = JPEGSegments::Exif(static_cast<const uint8_t*>(tiffBuilder_->GetData()), tiffBytes,
+                                     exifThumbnailJPEG_ ? exifThumbnailJPEG_->GetData() : nullptr, thumbnailBytes);
     }
     tiffBuilder_.reset();
     exifThumbnailJPEG_.reset();
+    return segment;
+}
 
+std::vector<uint8_t> ExportJPEGImage::PhotoshopSegment() {
+    // The record holds the copyright notice the Exif block added to it by now.
     uint32_t length = 0;
     const uint8_t* datasets = IptcDatasets(length);
-    RefuseIptcThatCannotFit(length);
-    WriteAll(target, JPEGSegments::Photoshop(datasets, length, resolution_, resolutionUnit_, qualityKind_));
+    RefuseWhatCannotFit(kIptcWords, length, JPEGSegments::kMostIptcBytes);
+    return JPEGSegments::Photoshop(datasets, length, resolution_, resolutionUnit_, qualityKind_);
+}
 
-    const std::string settings = GetCameraSettingsText();
-    if (!settings.empty()) {
-        const std::vector<uint8_t> segment = JPEGSegments::CameraSettings(
-            JPEGSegments::ReplaceImageSizeInText(settings, int32_t(output_.Width()), int32_t(output_.Height())));
-        RefuseSegmentThatCannotFit(segment, "camera settings text", settings.size(), 0xFFFF - 36 - 1);
-        WriteAll(target, segment);
-    }
+std::vector<uint8_t> ExportJPEGImage::SettingsSegment() {
+    const std::string settings = SettingsTextToWrite();
+    RefuseWhatCannotFit(kSettingsWords, settings.size(), JPEGSegments::kMostSettingsBytes);
+    return JPEGSegments::CameraSettings(settings);
+}
 
-    const std::vector<uint8_t> profile = ExportWriting::ProfileDescribingPixels(*rendering_, embedProfile_);
-    if (!profile.empty()) WriteAll(target, JPEGSegments::IccProfile(profile.data(), profile.size()));
+std::vector<uint8_t> ExportJPEGImage::ProfileSegments() {
+    std::string what;
+    const std::vector<uint8_t> profile = ProfileToEmbed(what);
+    RefuseWhatCannotFit(what, profile.size(), JPEGSegments::kMostProfileBytes);
+    return JPEGSegments::IccProfile(profile.data(), profile.size());
+}
 
-    if (previewJPEG_ && previewJPEG_->GetData()) {
-        const PTRect preview = thumbnail_ ? thumbnail_->GetRect() : PTRect();
-        WriteAll(target, JPEGSegments::Preview(previewJPEG_->GetData(), uint64_t(previewJPEG_->GetSize()),
-                                               int32_t(preview.Width()), int32_t(preview.Height())));
-    }
+std::vector<uint8_t> ExportJPEGImage::PreviewSegment() {
+    if (!previewJPEG_ || !previewJPEG_->GetData()) return {};
+    const uint64_t bytes = uint64_t(previewJPEG_->GetSize());
+    RefuseWhatCannotFit(kPreviewWords, bytes, JPEGSegments::kMostPreviewBytes);
+    const PTRect preview = thumbnail_ ? thumbnail_->GetRect() : PTRect();
+    std::vector<uint8_t> segment =
+        JPEGSegments::Preview(previewJPEG_->GetData(), bytes, int32_t(preview.Width()), int32_t(preview.Height()));
     previewJPEG_.reset();
+    return segment;
+}
+
+void ExportJPEGImage::WriteHeaderSegments(File& target) {
+    // Every segment is built (and every part checked) before the first byte is written.
+    std::vector<std::vector<uint8_t>> segments;
+    segments.push_back(ExifSegment());
+    segments.push_back(PhotoshopSegment());
+    segments.push_back(SettingsSegment());
+    segments.push_back(ProfileSegments());
+    segments.push_back(PreviewSegment());
+    WriteAll(target, {0xFF, 0xD8});
+    for (const std::vector<uint8_t>& segment : segments) WriteAll(target, segment);
 }
 
 void ExportJPEGImage::AppendCompressedData(File& target, ExportTargetFile& scratch) {
@@ -352,11 +413,10 @@ void ExportJPEGImage::SaveFile() {
     SetJPEGPixelFormat();
     if (const int32_t status = SetUpScaling(components_))
         ThrowOrxErrorWithText(kJpegSaveFile, 2804, ScalingRefusal(status));
-    // Refused before anything is rendered where the record is too long already; the copyright
-    // the header adds to it is checked again when the segment is written.
-    uint32_t iptcLength = 0;
-    IptcDatasets(iptcLength);
-    RefuseIptcThatCannotFit(iptcLength);
+    // Refused before anything is rendered where a part is too long already; the copyright the
+    // Exif block adds to the IPTC record, and the thumbnails, are checked when the segments are
+    // built.
+    RefusePartsKnownAhead();
 
     auto target = ExportTargetFile::CreateBeside(target_, kJpegSaveFile);
     auto scratch = ExportTargetFile::CreateWorkFile(target_, kJpegSaveFile);

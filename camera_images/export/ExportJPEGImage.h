@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "camera_images/export/ExportImage.h"
 #include "foundation/BlockOMemory.h"
@@ -24,14 +25,20 @@ public:
     static constexpr int32_t kBufferChunk = 1048576;
     static constexpr int32_t kThumbnailChunk = 4096;
     static constexpr int32_t kThumbnailDensity = 200;
+    // A thumbnail is compressed with the library's default tables; a busy picture's preview that
+    // does not fit its segment so is made again with the JPEG standard's example tables at the
+    // lower qualities that follow.
+    static constexpr int32_t kLibraryQuality = 0;
+    static constexpr std::array<int32_t, 4> kPreviewQualities{kLibraryQuality, 50, 30, 15};
 
     ExportJPEGImage(ImageRendering* rendering, const FilePathSpec& target, PixelArray* output);
     ~ExportJPEGImage() override;
 
     // Nothing happens without a rendering and an output array. Failures are thrown as
-    // OrxError (2807, 2804, 1802, 1812, the scale filter's code) or PTErrorCodes (the
-    // compressor's status, 2106, 2110); the target is then untouched and no scratch file
-    // stays behind. The output array gets its format back either way.
+    // OrxError (2807, 2804, 1303 a part too long for its segment, 1802, 1812, the scale
+    // filter's code) or PTErrorCodes (the compressor's status, 2106, 2110); the target is then
+    // untouched and no scratch file stays behind. The output array gets its format back either
+    // way.
     void SaveFile() override;
 
     virtual int32_t GetQualityKind() const { return qualityKind_; }
@@ -56,12 +63,25 @@ private:
     void MakeThumbnailJPEGs();
     // The record's datasets (not the zero bytes after them) and their length; null without any.
     const uint8_t* IptcDatasets(uint32_t& length);
-    // What the file would carry only in part is refused with words, before the target is
-    // touched: OrxError 1303 from SaveFile.
-    void RefuseIptcThatCannotFit(uint32_t length);
-    void RefuseSegmentThatCannotFit(const std::vector<uint8_t>& segment, const char* what, uint64_t bytes,
-                                    uint64_t most);
-    std::unique_ptr<JPEGCompressor> CompressThumbnail(Thumbnail& thumbnail);
+    // The one check of every part the file carries in a segment: a part longer than its
+    // segment holds (`most`, of JPEGSegments) refuses the export with words before the target
+    // is touched, OrxError 1303 from SaveFile; no part is left out of a file reported written.
+    static void RefuseWhatCannotFit(const std::string& what, uint64_t bytes, uint64_t most);
+    // The parts known before anything is rendered, checked then: the IPTC record, the settings
+    // text with the exported size in it, and the profile.
+    void RefusePartsKnownAhead();
+    std::string SettingsTextToWrite();
+    // The profile the file carries (empty for none), and in `what` its name for the words.
+    std::vector<uint8_t> ProfileToEmbed(std::string& what);
+    // Each segment checked and built; the Exif block's builder and thumbnail and the preview
+    // are freed once their segment is built.
+    std::vector<uint8_t> ExifSegment();
+    std::vector<uint8_t> PhotoshopSegment();
+    std::vector<uint8_t> SettingsSegment();
+    std::vector<uint8_t> ProfileSegments();
+    std::vector<uint8_t> PreviewSegment();
+    std::unique_ptr<JPEGCompressor> CompressThumbnail(Thumbnail& thumbnail, int32_t quality);
+    std::unique_ptr<JPEGCompressor> CompressPreviewToFit(Thumbnail& preview);
     void BuildExifBlock();
     void AppendCompressedData(File& target, ExportTargetFile& scratch);
 

@@ -239,10 +239,10 @@ void ExportTIFFImage::WriteStrips(File& file) {
     const uint64_t rowBytes =
         uint64_t(outputFormat_->GetBytesPerSample()) * outputFormat_->GetSamplesPerPixel() * uint64_t(crop_.Width());
     RenderCropStrips(rowsPerStrip, accumulator, [&](int32_t rows, bool first) {
-        for (int32_t y = 0; y < rows; ++y) FeedThumbnail(array_->PixelAddress(0, y));
+        for (int32_t y = 0; y < rows; ++y) FeedThumbnail(StripRow(y));
         StampImprintOnce(first);
         for (int32_t y = 0; y < rows; ++y) {
-            uint8_t* row = array_->PixelAddress(0, y);
+            uint8_t* row = StripRow(y);
             if (!row) Fail(kTiffSaveFile, ExportTargetFile::kCannotWrite);
             WriteRow(file, row, rowBytes, false);
         }

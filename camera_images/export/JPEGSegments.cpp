@@ -26,8 +26,8 @@ void AppendResourceHeader(JPEGSegments::Bytes& out, uint16_t id, uint32_t size) 
 JPEGSegments::Bytes JPEGSegments::Exif(const uint8_t* tiff, uint64_t tiffSize, const uint8_t* thumbnail,
                                        uint64_t thumbnailSize) {
     if (!tiff || tiffSize == 0 || (thumbnailSize != 0 && !thumbnail)) return {};
+    if (tiffSize + thumbnailSize > kMostExifBytes) return {};
     const uint64_t length = tiffSize + thumbnailSize + 8;
-    if (length > kMaxAppLength) return {};
     Bytes out{0xFF, 0xE1};
     Platform::AppendBig16(out, uint16_t(length));
     Append(out, "Exif\0\0", 6);
@@ -58,9 +58,9 @@ JPEGSegments::Bytes JPEGSegments::ResolutionInfo(int32_t resolution, int32_t res
 JPEGSegments::Bytes JPEGSegments::Photoshop(const uint8_t* iptc, uint32_t iptcLength, int32_t resolution,
                                             int32_t resolutionUnit, int32_t qualityKind) {
     const bool withIptc = iptc && iptcLength != 0;
+    if (withIptc && iptcLength > kMostIptcBytes) return {};
     const uint64_t iptcBytes = withIptc ? uint64_t(iptcLength) + 12 + (iptcLength & 1) : 0;
     const uint64_t total = 66 + iptcBytes;
-    if (total > 0xFFFD) return {};
     Bytes out{0xFF, 0xED};
     Platform::AppendBig16(out, uint16_t(total - 2));
     Append(out, "Photoshop 3.0", 14);  // with its NUL
@@ -80,10 +80,9 @@ JPEGSegments::Bytes JPEGSegments::Photoshop(const uint8_t* iptc, uint32_t iptcLe
 }
 
 JPEGSegments::Bytes JPEGSegments::CameraSettings(const std::string& text) {
-    if (text.empty()) return {};
+    if (text.empty() || text.size() > kMostSettingsBytes) return {};
     const uint64_t odd = text.size() & 1;
     const uint64_t length = text.size() + 36 + odd;
-    if (length > 0xFFFF) return {};
     Bytes out{0xFF, 0xE5};
     Platform::AppendBig16(out, uint16_t(length));
     Append(out, "LUMO1", 6);
@@ -101,9 +100,8 @@ JPEGSegments::Bytes JPEGSegments::CameraSettings(const std::string& text) {
 }
 
 JPEGSegments::Bytes JPEGSegments::IccProfile(const uint8_t* profile, uint64_t size) {
-    if (!profile || size == 0) return {};
+    if (!profile || size == 0 || size > kMostProfileBytes) return {};
     const uint64_t chunks = (size + kIccChunk - 1) / kIccChunk;
-    if (chunks > 255) return {};
     Bytes out;
     out.reserve(size_t(size + chunks * 18));
     for (uint64_t i = 0; i < chunks; ++i) {
@@ -121,7 +119,7 @@ JPEGSegments::Bytes JPEGSegments::IccProfile(const uint8_t* profile, uint64_t si
 }
 
 JPEGSegments::Bytes JPEGSegments::Preview(const uint8_t* jpeg, uint64_t size, int32_t width, int32_t height) {
-    if (!jpeg || size == 0 || size + 20 > kMaxAppLength) return {};
+    if (!jpeg || size == 0 || size > kMostPreviewBytes) return {};
     Bytes out{0xFF, 0xE4};
     Platform::AppendBig16(out, uint16_t(size + 20));
     Append(out, "ZXBigTN", 7);

@@ -1,8 +1,9 @@
 #pragma once
 // The marker segments the JPEG exporter writes ahead of the compressed image, each built as
 // the bytes that go into the file. Numbers are big-endian; a segment's length counts itself
-// and the payload, not the marker. A segment that cannot fit its 16-bit length comes back
-// empty and is left out, so the file stays valid.
+// and the payload, not the marker. Each segment carries at most its kMost... bytes of its
+// part; a longer part makes its builder answer empty (the exporter refuses such a part before
+// it builds the segment).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,16 @@ public:
 
     static constexpr uint32_t kMaxAppLength = 0xFFFC;  // what APP1 and APP4 may reach
     static constexpr uint32_t kIccChunk = 32000;
+    static constexpr uint32_t kMostIccChunks = 255;
+
+    // The most bytes of its part that each segment carries: the Exif TIFF block with its
+    // thumbnail JPEG (APP1), the IPTC datasets beside the two fixed resources (APP13), the
+    // settings text (APP5), the profile (APP2, in 255 chunks) and the preview JPEG (APP4).
+    static constexpr uint64_t kMostExifBytes = kMaxAppLength - 8;
+    static constexpr uint64_t kMostIptcBytes = 0xFFFD - 66 - 12 - 1;
+    static constexpr uint64_t kMostSettingsBytes = 0xFFFF - 36 - 1;
+    static constexpr uint64_t kMostProfileBytes = uint64_t(kMostIccChunks) * kIccChunk;
+    static constexpr uint64_t kMostPreviewBytes = kMaxAppLength - 20;
 
     // APP1: "Exif" 00 00, the TIFF block, then the thumbnail JPEG that tag 513 points behind it.
     static Bytes Exif(const uint8_t* tiff, uint64_t tiffSize, const uint8_t* thumbnail, uint64_t thumbnailSize);

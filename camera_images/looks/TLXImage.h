@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "camera_images/looks/TLXSDKLookDesc.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "foundation/OrxRef.h"
 
 namespace PictavelCore {

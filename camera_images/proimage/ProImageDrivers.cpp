@@ -5,7 +5,7 @@
 #include "foundation/LoadModule.h"
 #include "foundation/LoadPlugIns.h"
 #include "foundation/OrxErrp.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace PictavelCore {
 namespace {

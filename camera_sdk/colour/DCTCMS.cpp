@@ -1,10 +1,10 @@
 // The exported colour-management functions of the SDK.
 #include <cstring>
 
+#include <tethrix_sdk.h>
 #include "camera_sdk/colour/SdkColorImageAccess.h"
 #include "sdk_base/colour/SdkColorManager.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tethrix_sdk.h"
 
 using namespace TethrixSdk;
 

@@ -3,9 +3,9 @@
 // test installs its own.
 #include <cstdint>
 
+#include <tethrix_sdk.h>
 #include "sdk_base/colour/SdkColorImage.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tethrix_sdk.h"
 
 namespace TethrixSdk {
 

@@ -141,7 +141,7 @@ SdkStatus SdkCameraImageFolder::Build() {
     Keys keys;
     SdkStatus status = ReadKeys(&keys);
     if (status != 0) return status;
-    status = source_->ListImages("WAV", SdkImageEntry::kKindWav, sounds.get());
+    status = source_->ListImages(kListedExtension, SdkImageEntry::kKindWav, sounds.get());
     if (status == Platform::kErrorFileNotFound) return sdk_status::kOk;  // a folder without sound files
     if (status != 0) return status;
     int32_t position = files_->Count() + 1;

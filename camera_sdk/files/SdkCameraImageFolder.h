@@ -19,6 +19,9 @@ struct SdkImageEntry;
 
 class SdkCameraImageFolder : public SdkCompanionList {
 public:
+    // The extension the list reads its source's sound files with.
+    static constexpr const char* kListedExtension = "WAV";
+
     SdkCameraImageFolder(SdkSource* source, int32_t imageIndex, const char* extension);
     ~SdkCameraImageFolder() override;
 

@@ -1,5 +1,7 @@
 #include "camera_sdk/files/SdkFileSource.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -71,6 +73,8 @@ SdkStatus SdkFileSource::FillEntryFromFile(const std::string& folder, const std:
     const std::optional<Platform::PathStat> stat = Platform::StatPath(path);
     if (!stat) return LastWin32ErrorOr(Platform::kErrorFileNotFound);
     if (stat->isFolder) return SdkStatus{Platform::kErrorFileNotFound};  // not an image file
+    // Nor is a named pipe, a socket or a device, which nothing here opens.
+    if (!S_ISREG(stat->mode)) return SdkStatus{Platform::kErrorAccessDenied};
     std::memcpy(entry->name, name.data(), name.size());
     DosTimeOf(Platform::BirthTime(path).value_or(stat->mtimeSeconds), &entry->creationDate, &entry->creationTime);
     DosTimeOf(stat->mtimeSeconds, &entry->modificationDate, &entry->modificationTime);

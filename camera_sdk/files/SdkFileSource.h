@@ -21,7 +21,8 @@ public:
                                 const DCProgressRecord* progress) override;
     SdkStatus CopyImageFile(int32_t number, const char* destinationPath, const char* name, bool withSound) override;
 
-    // Fills `entry` from the file `name` of `folder`: times, size, attributes; 0 or a Win32 error.
+    // Fills `entry` from the file `name` of `folder`: times, size, attributes; 0 or a Win32 error
+    // (2 for a folder, 5 for anything else that is not a regular file: neither is an image).
     static SdkStatus FillEntryFromFile(const std::string& folder, const std::string& name, int32_t kind,
                                        SdkImageEntry* entry);
 

@@ -379,11 +379,62 @@ SdkStatus SdkFileSystemSource::DeleteCompanionFile(const std::string& name) { re
 
 bool SdkFileSystemSource::IsMissingFile(SdkStatus status) const { return status == kFileNotFound; }
 
-SdkStatus SdkFileSystemSource::DeleteAskingTwice(const std::function<SdkStatus()>& remove) const {
+SdkStatus SdkFileSystemSource::MissingFileStatus() const { return kFileNotFound; }
+
+SdkStatus SdkFileSystemSource::ListAfresh(const char* extension, int32_t kind, SdkGlobalArray* list) {
+    const SdkStatus status = ListImages(extension, kind, list);
+    return status == kFileNotFound ? sdk_status::kOk : status;
+}
+
+void SdkFileSystemSource::DeleteLeftovers(const std::string&) {}
+
+SdkFileSystemSource::NameHolds SdkFileSystemSource::WhatNameHolds(const SdkListedFile& file) {
+    std::unique_ptr<SdkGlobalArray> fresh = NewEntryList();
+    if (!fresh || ListAfresh(file.extension, file.kind, fresh.get()) != 0) return NameHolds::kUnknown;
+    for (int32_t position = 1; position <= fresh->Count(); ++position) {
+        const auto* entry = static_cast<const SdkImageEntry*>(fresh->GetItemAddress(position));
+        if (BoundedText(entry->name, sizeof entry->name) != file.name) continue;
+        const bool same =
+            entry->size == file.size && entry->creationDate == file.date && entry->creationTime == file.time;
+        return same ? NameHolds::kSameFile : NameHolds::kOtherFile;
+    }
+    return NameHolds::kNothing;
+}
+
+SdkStatus SdkFileSystemSource::DeleteAskingTwice(const SdkListedFile& file, const std::function<SdkStatus()>& remove) {
     const SdkStatus status = remove();
     if (status == 0 || IsMissingFile(status)) return status;
-    const SdkStatus again = remove();
-    return IsMissingFile(again) ? sdk_status::kOk : again;
+    switch (WhatNameHolds(file)) {
+        case NameHolds::kNothing:
+            // The file went; only the answer was lost.
+            DeleteLeftovers(file.name);
+            return sdk_status::kOk;
+        case NameHolds::kSameFile: {
+            const SdkStatus again = remove();
+            return IsMissingFile(again) ? sdk_status::kOk : again;
+        }
+        case NameHolds::kOtherFile:
+            // The file went, and a new one got its name: that one stays, and the list is read
+            // again at the next poll.
+            InvalidateImageList();
+            return MissingFileStatus();
+        case NameHolds::kUnknown:
+            break;
+    }
+    return status;
+}
+
+SdkListedFile SdkFileSystemSource::ListedImage(int32_t number) const {
+    SdkImageEntry entry{};
+    FetchEntry(number, &entry);
+    SdkListedFile file;
+    file.name = BoundedText(entry.name, sizeof entry.name);
+    file.extension = entry.kind == SdkImageEntry::kKindJpg ? "jpg" : "tif";
+    file.kind = entry.kind;
+    file.size = entry.size;
+    file.date = entry.creationDate;
+    file.time = entry.creationTime;
+    return file;
 }
 
 SdkStatus SdkFileSystemSource::OpenWholeSoundFolder(int32_t number, std::unique_ptr<SdkCameraImageFolder>* sounds) {
@@ -411,7 +462,7 @@ void SdkFileSystemSource::RememberCopiedSounds(const std::string& image, const S
 }
 
 SdkStatus SdkFileSystemSource::SoundsToDelete(int32_t number, const std::string& image,
-                                              std::vector<std::string>* names) {
+                                              std::vector<SdkListedFile>* names) {
     names->clear();
     std::unique_ptr<SdkCameraImageFolder> sounds;
     const SdkStatus status = OpenWholeSoundFolder(number, &sounds);
@@ -426,14 +477,21 @@ SdkStatus SdkFileSystemSource::SoundsToDelete(int32_t number, const std::string&
             std::find(copied->second.begin(), copied->second.end(), name) == copied->second.end()) {
             continue;
         }
-        names->push_back(name);
+        SdkListedFile sound;
+        sound.name = name;
+        sound.extension = SdkCameraImageFolder::kListedExtension;
+        sound.kind = SdkImageEntry::kKindWav;
+        sound.size = record.size;
+        sound.date = record.date;
+        sound.time = record.time;
+        names->push_back(sound);
     }
     return sdk_status::kOk;
 }
 
-SdkStatus SdkFileSystemSource::DeleteCompanionFiles(const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-        const SdkStatus status = DeleteAskingTwice([&] { return DeleteCompanionFile(name); });
+SdkStatus SdkFileSystemSource::DeleteCompanionFiles(const std::vector<SdkListedFile>& sounds) {
+    for (const SdkListedFile& sound : sounds) {
+        const SdkStatus status = DeleteAskingTwice(sound, [&] { return DeleteCompanionFile(sound.name); });
         if (status != 0 && !IsMissingFile(status)) return status;
     }
     return sdk_status::kOk;
@@ -447,11 +505,11 @@ SdkStatus SdkFileSystemSource::DeleteOne(int32_t position) {
     // The sounds are known before anything goes, and go before the image: a sound never stays
     // without its image, to be taken for a note of another image. An image whose sound could
     // not go stays, with that sound.
-    std::vector<std::string> sounds;
+    std::vector<SdkListedFile> sounds;
     SdkStatus status = SoundsToDelete(position - 1, name, &sounds);
     if (status == 0) status = DeleteCompanionFiles(sounds);
     if (status != 0) return status;
-    status = DeleteAskingTwice([&] { return DeleteNamedFile(folder_, name); });
+    status = DeleteAskingTwice(ListedImage(position - 1), [&] { return DeleteNamedFile(folder_, name); });
     if (status == 0 || IsMissingFile(status)) copiedSounds_.erase(name);
     return status;
 }
@@ -685,8 +743,10 @@ SdkStatus SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destina
 }
 
 SdkStatus SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress) {
+    // In chunks, with or without progress: each is on its way to the disk while the next crosses
+    // the camera's bus, so the flush at the end waits for little more than the last.
     const uint32_t chunkLimit = Descriptor()->kind == DC_CAMERA_KIND_SCSI ? kScsiChunkBytes : kCopyChunkBytes;
-    const uint32_t chunk = progress != nullptr ? std::min(chunkLimit, copy.size) : copy.size;
+    const uint32_t chunk = std::min(chunkLimit, copy.size);
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
     if (!buffer) return sdk_status::kNoImageList;
     if (progress != nullptr) {
@@ -700,6 +760,7 @@ SdkStatus SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecor
         SdkStatus status = ReadImageData(copy.index, count, buffer.get(), 0, uint32_t(done), SdkFile::kFromStart);
         if (status == 0 && !copy.toNull) status = copy.file.Write(buffer.get(), count);
         if (status != 0) return status;
+        if (!copy.toNull) copy.file.StartWriteBack();
         done += count;
         const int32_t percent = int32_t(done * 100 / (total == 0 ? 1 : total));
         if (progress != nullptr && percent < 100 &&

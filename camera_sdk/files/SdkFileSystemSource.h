@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_sdk/files/SdkListedFile.h"
 #include "sdk_base/array/SdkGlobalArray.h"
 #include "sdk_base/source/SdkImageEntry.h"
 #include "sdk_base/source/SdkSource.h"
@@ -64,6 +65,14 @@ public:
     virtual SdkStatus DeleteCompanionFile(const std::string& name);
     // Whether a deletion's status says that the file is not there.
     virtual bool IsMissingFile(SdkStatus status) const;
+    // The status a deletion answers for a file that is not there.
+    virtual SdkStatus MissingFileStatus() const;
+    // The files with `extension` (entries of `kind`) as the folder holds them now, read afresh
+    // from the folder or the camera; a folder without such files is an empty list.
+    virtual SdkStatus ListAfresh(const char* extension, int32_t kind, SdkGlobalArray* list);
+    // What stays of a file the camera deleted without telling (its companion): deleted too,
+    // as a deletion that succeeds deletes it.
+    virtual void DeleteLeftovers(const std::string& name);
     virtual void ReleaseEntry(SdkImageEntry* entry);
     virtual SdkStatus CarryOverOpenImages(SdkGlobalArray* newList);
 
@@ -74,10 +83,19 @@ public:
     SdkStatus OpenWholeSoundFolder(int32_t number, std::unique_ptr<SdkCameraImageFolder>* sounds);
     // The sounds that go when image `number` (named `image`) is deleted: all of them, or once
     // the image was copied, only those that the copy delivered.
-    SdkStatus SoundsToDelete(int32_t number, const std::string& image, std::vector<std::string>* names);
+    SdkStatus SoundsToDelete(int32_t number, const std::string& image, std::vector<SdkListedFile>* sounds);
     // Deletes the sounds of an image before the image goes; the first failure stops it (a sound
     // that is not there any more is gone).
-    SdkStatus DeleteCompanionFiles(const std::vector<std::string>& names);
+    SdkStatus DeleteCompanionFiles(const std::vector<SdkListedFile>& sounds);
+    // Image number `number` as the list shows it, for its deletion.
+    SdkListedFile ListedImage(int32_t number) const;
+    // A deletion of `file` by `remove` that failed is asked for once more, but only while the
+    // folder still holds that same file under its name (size and date, as a fresh listing shows
+    // them): a camera may lose its answer after it deleted the file, and may give the name to a
+    // new file meanwhile. A name that holds nothing now counts as deleted; one that holds another
+    // file is left alone, and the deletion answers that the file is not there. Pictures and
+    // sounds go this way on every camera.
+    SdkStatus DeleteAskingTwice(const SdkListedFile& file, const std::function<SdkStatus()>& remove);
     // After a copy of `image`: the sounds it delivered (none without `sounds`).
     void RememberCopiedSounds(const std::string& image, const SdkCameraImageFolder* sounds);
     void ForgetCopiedSounds(const std::string& image) { copiedSounds_.erase(image); }
@@ -113,10 +131,11 @@ private:
 
     SdkStatus PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound, ChunkCopy* copy);
     SdkStatus MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress);
+    // What a fresh listing shows under a name: nothing, the same file, another file, or it
+    // could not be read.
+    enum class NameHolds { kNothing, kSameFile, kOtherFile, kUnknown };
+    NameHolds WhatNameHolds(const SdkListedFile& file);
     SdkStatus DeleteOne(int32_t position);
-    // A deletion that failed is asked for once more: a camera may lose its answer after it
-    // deleted the file, and then says that the file is not there, which counts as deleted.
-    SdkStatus DeleteAskingTwice(const std::function<SdkStatus()>& remove) const;
     SdkStatus DeleteByName(const char* name);
     void OrphanHeldEntries(SdkGlobalArray* list);
     void ReindexOrphanImages();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_fire.h>
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/CindraCameraList.h"
 #include "camera_sdk/fire/CindraEventQueue.h"
@@ -14,7 +15,6 @@
 #include "platform/OsVersion.h"
 #include "platform/Threads.h"
 #include "sdk_base/status/FireStatus.h"
-#include "tethrix_fire.h"
 
 using namespace TethrixSdk;
 

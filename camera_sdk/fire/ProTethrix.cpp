@@ -2,13 +2,13 @@
 #include <memory>
 #include <string>
 
+#include <tethrix_fire.h>
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/CindraCameraList.h"
 #include "platform/Clock.h"
 #include "platform/Devices.h"
 #include "platform/Fw1394.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tethrix_fire.h"
 
 using namespace TethrixSdk;
 

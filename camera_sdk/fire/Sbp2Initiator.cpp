@@ -146,7 +146,7 @@ uint32_t Sbp2Initiator::AllocateAddressRanges() {
         {kLoginRange, kLoginResponseLow, loginResponse_.data(), 12, 3, 0},
         {kOrbRange, kOrbLow, orb_.data(), 32, 3, 0},
         {kDataRange, kDataLow, data_.get(), kDataBufferBytes, 3, 0},
-        {kCommandOrbRange, kCommandOrbLow, commandOrbs_.data(), uint32_t(commandOrbs_.size()), 3, 0},
+        {kOrbSlotRange, kOrbSlotsLow, orbSlots_.data(), uint32_t(orbSlots_.size()), 3, 0},
     };
     for (const Layout& layout : layouts) {
         HostRange& range = ranges_[layout.index];
@@ -230,11 +230,11 @@ void Sbp2Initiator::StoreOrb(const std::array<uint32_t, 8>& orb) {
     fire::QuadletsToWire(orb.data(), orb.size(), orb_.data());
 }
 
-uint32_t Sbp2Initiator::StoreCommandOrb(const std::array<uint32_t, 8>& orb) {
-    const uint32_t slot = nextCommandSlot_;
-    nextCommandSlot_ = (nextCommandSlot_ + 1) % kCommandOrbSlots;
-    fire::QuadletsToWire(orb.data(), orb.size(), commandOrbs_.data() + 32 * slot);
-    return kCommandOrbLow + 32 * slot;
+uint32_t Sbp2Initiator::StoreOrbInSlot(const std::array<uint32_t, 8>& orb) {
+    const uint32_t slot = nextOrbSlot_;
+    nextOrbSlot_ = (nextOrbSlot_ + 1) % kOrbSlots;
+    fire::QuadletsToWire(orb.data(), orb.size(), orbSlots_.data() + 32 * slot);
+    return kOrbSlotsLow + 32 * slot;
 }
 
 uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
@@ -306,12 +306,12 @@ uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uin
 }
 
 uint32_t Sbp2Initiator::SendManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs, uint32_t generation) {
-    StoreOrb(orb);
-    outstandingOrbLow_ = kOrbLow;
+    const uint32_t orbLow = StoreOrbInSlot(orb);
+    outstandingOrbLow_ = orbLow;
     orbOutstanding_ = true;
     Sbp2Status status;
     const uint64_t deadline = Platform::DeadlineAfter(timeoutMs);
-    uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, kOrbLow);
+    uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, orbLow);
     // A bus reset drops the request: waiting out its time-out would gain nothing.
     if (rc == 0) rc = WaitForCompletion(generation, deadline, &status);
     orbOutstanding_ = false;
@@ -442,8 +442,8 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
     const uint8_t* d = block.descriptor.data();
     const uint32_t flags = kOrbNotify | (block.direction == kFromCamera ? kOrbFromCamera : 0u) | kOrbSpeedS400 |
                            kOrbMaxPayload | (wireLength & 0xFFFFu);
-    const uint32_t orbLow = StoreCommandOrb({kOrbNoNext, 0, rangeId_, kDataLow, flags, Platform::LoadBig32(d),
-                                             Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)});
+    const uint32_t orbLow = StoreOrbInSlot({kOrbNoNext, 0, rangeId_, kDataLow, flags, Platform::LoadBig32(d),
+                                            Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)});
     outstandingOrbLow_ = orbLow;
     orbOutstanding_ = true;
     const uint64_t deadline = Platform::DeadlineAfter(block.timeoutMs);

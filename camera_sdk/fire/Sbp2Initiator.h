@@ -36,14 +36,15 @@ public:
     static constexpr uint32_t kStatusFifoLow = 0;
     static constexpr uint32_t kLoginResponseLow = 32;
     static constexpr uint32_t kManagementStatusLow = 64;
+    // The status thread's RECONNECT, whose status comes to the management status buffer.
     static constexpr uint32_t kOrbLow = kSbp2OrbAddressLow;
     static constexpr uint32_t kDataLow = 128;
-    // Command ORBs take turns in slots of their own, after the data buffer: a status names
-    // the address of its ORB, so one that comes late for an ORB that timed out can never
-    // pass for the status of the next command, and the management ORBs (the status
-    // thread's RECONNECT among them) never share a buffer with a command being filled.
-    static constexpr uint32_t kCommandOrbLow = 0x10080;
-    static constexpr uint32_t kCommandOrbSlots = 16;
+    // The callers' ORBs (commands, LOGIN and LOGOUT) take turns in slots of their own, after
+    // the data buffer: a status names the address of its ORB, so one that comes late for an
+    // ORB that timed out can never pass for the status of the next one, and the status
+    // thread's RECONNECT never shares a buffer with an ORB being filled.
+    static constexpr uint32_t kOrbSlotsLow = 0x10080;
+    static constexpr uint32_t kOrbSlots = 16;
 
     Sbp2Initiator();
     ~Sbp2Initiator();
@@ -91,7 +92,7 @@ private:
         Platform::fw1394::RangeRecord record;
         bool exposed = false;
     };
-    enum RangeIndex { kFifoRange, kManagementRange, kLoginRange, kOrbRange, kDataRange, kCommandOrbRange, kRangeCount };
+    enum RangeIndex { kFifoRange, kManagementRange, kLoginRange, kOrbRange, kDataRange, kOrbSlotRange, kRangeCount };
 
     // A caller's turn to run one ORB (a command, LOGIN or LOGOUT): it begins once no reconnect
     // runs, no other caller's ORB is under way and the status thread has handled whatever the
@@ -120,9 +121,10 @@ private:
     uint32_t StartStatusThread();
     uint32_t WriteQuadlets(uint16_t high, uint32_t low, const uint32_t* quadlets, uint32_t count);
     uint32_t WriteOrbTo(uint16_t high, uint32_t low, uint32_t orbLow);
+    // Stores the RECONNECT in the ORB buffer.
     void StoreOrb(const std::array<uint32_t, 8>& orb);
-    // Stores a command ORB in the next slot; the slot's address low.
-    uint32_t StoreCommandOrb(const std::array<uint32_t, 8>& orb);
+    // Stores a caller's ORB in the next slot; the slot's address low.
+    uint32_t StoreOrbInSlot(const std::array<uint32_t, 8>& orb);
     uint32_t RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs);
     // Sends a LOGIN or LOGOUT within the caller's turn.
     uint32_t SendManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs, uint32_t generation);
@@ -174,8 +176,8 @@ private:
     std::array<uint8_t, 12> loginResponse_{};
     std::array<uint8_t, 32> managementStatus_{};
     std::array<uint8_t, 32> orb_{};
-    std::array<uint8_t, 32 * kCommandOrbSlots> commandOrbs_{};
-    uint32_t nextCommandSlot_ = 0;
+    std::array<uint8_t, 32 * kOrbSlots> orbSlots_{};
+    uint32_t nextOrbSlot_ = 0;
     // The address low of the ORB whose status is awaited.
     std::atomic<uint32_t> outstandingOrbLow_{kOrbLow};
     std::unique_ptr<uint8_t[]> data_;

@@ -227,17 +227,25 @@ SdkStatus SdkCameraFolderSource::WriteImageData(int32_t number, uint32_t count, 
 
 SdkStatus SdkCameraFolderSource::DeleteNamedFile(const std::string& folder, const std::string& name) {
     if (camera_ == nullptr) return sdk_status::kInvalid;
-    const std::string base = camera_->StoragePrefix() + folder + "\\";
-    const SdkStatus status = camera_->DeleteCameraFile((base + name).c_str());
-    // The companion in "resource.frk" goes too, also when the file had gone already; an image
-    // without one is fine.
-    if (status == 0 || IsMissingFile(status))
-        sdk_status::Ignore(camera_->DeleteCameraFile((base + "resource.frk\\" + name).c_str()),
-                           "an image without a companion is fine");
+    const SdkStatus status = camera_->DeleteCameraFile((camera_->StoragePrefix() + folder + "\\" + name).c_str());
+    // The companion in "resource.frk" goes too, also when the file had gone already.
+    if (status == 0 || IsMissingFile(status)) DeleteCompanion(folder, name);
     return status;
 }
 
+void SdkCameraFolderSource::DeleteCompanion(const std::string& folder, const std::string& name) {
+    sdk_status::Ignore(
+        camera_->DeleteCameraFile((camera_->StoragePrefix() + folder + "\\resource.frk\\" + name).c_str()),
+        "an image without a companion is fine");
+}
+
+void SdkCameraFolderSource::DeleteLeftovers(const std::string& name) {
+    if (camera_ != nullptr) DeleteCompanion(Folder(), name);
+}
+
 bool SdkCameraFolderSource::IsMissingFile(SdkStatus status) const { return status == fire_status::kObjectNotFound; }
+
+SdkStatus SdkCameraFolderSource::MissingFileStatus() const { return SdkStatus{fire_status::kObjectNotFound}; }
 
 SdkStatus SdkCameraFolderSource::RenameImage(int32_t number, const char* oldName, const char* newName,
                                              const void* reserved) {

@@ -46,6 +46,9 @@ public:
                              int32_t origin) override;
     SdkStatus DeleteNamedFile(const std::string& folder, const std::string& name) override;
     bool IsMissingFile(SdkStatus status) const override;
+    SdkStatus MissingFileStatus() const override;
+    // The companion of the file in "resource.frk".
+    void DeleteLeftovers(const std::string& name) override;
     SdkStatus GetDeviceHandle(uint32_t* device) override;
     void OnStatus(uint32_t) override { refresh_ = true; }
     SdkStatus RenameImage(int32_t number, const char* oldName, const char* newName, const void* reserved) override;
@@ -56,6 +59,7 @@ public:
 
 private:
     std::string CameraPathOf(const std::string& name) const;
+    void DeleteCompanion(const std::string& folder, const std::string& name);
     SdkStatus ReadCameraBytes(const std::string& name, uint32_t count, void* buffer, uint32_t offset, uint32_t size);
     SdkStatus WriteCameraBytes(const std::string& name, uint32_t count, const void* buffer, uint32_t offset);
 

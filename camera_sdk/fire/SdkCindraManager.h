@@ -2,8 +2,8 @@
 // The frame's IEEE-1394 manager: the exported CindraTethrix behind the frame's interface.
 #include <memory>
 
+#include <tethrix_fire.h>
 #include "camera_sdk/fire/SdkFireManager.h"
-#include "tethrix_fire.h"
 
 namespace TethrixSdk {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include <tethrix_fire.h>
 #include "camera_sdk/fire/SdkFireManager.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/LastError.h"
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tethrix_fire.h"
 
 namespace TethrixSdk {
 

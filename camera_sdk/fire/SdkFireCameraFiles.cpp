@@ -3,11 +3,11 @@
 #include <strings.h>
 #include <cstring>
 
+#include <tethrix_fire.h>
 #include "camera_sdk/fire/SdkFireCamera.h"
 #include "platform/CameraPath.h"
 #include "platform/LastError.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tethrix_fire.h"
 
 namespace TethrixSdk {
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include <tethrix_fire.h>
 #include "camera_sdk/files/SdkFileSystemSource.h"
 #include "camera_sdk/fire/SdkFireCamera.h"
 #include "platform/LastError.h"
@@ -13,7 +14,6 @@
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/source/SdkStepProgress.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tethrix_fire.h"
 
 namespace TethrixSdk {
 

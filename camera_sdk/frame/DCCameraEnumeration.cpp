@@ -3,11 +3,11 @@
 
 #include <memory>
 
+#include <tethrix_sdk.h>
 #include "camera_sdk/fire/SdkFireManager.h"
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkSourceFactory.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include <tethrix_sdk.h>
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 

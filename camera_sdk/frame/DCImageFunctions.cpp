@@ -1,10 +1,10 @@
 // The exported image functions that follow the image-call pattern: find the image, check
 // it, run its operation, and on success rewrite the caller's descriptor from the image.
 
+#include <tethrix_sdk.h>
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkPathArgument.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/image/SdkImage.h"
 #include "sdk_base/status/SdkStatus.h"
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include <tethrix_sdk.h>
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/image/SdkImage.h"
 #include "sdk_base/source/SdkImageEntry.h"
 #include "sdk_base/source/SdkSource.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include <tethrix_sdk.h>
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "camera_sdk/frame/SdkExportGuard.h"
@@ -11,7 +12,6 @@
 #include "camera_sdk/frame/SdkPathArgument.h"
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/image/SdkImage.h"
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include <tethrix_sdk.h>
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkJpegConversion.h"
 #include "camera_sdk/frame/SdkPathArgument.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "raw_image/image/SdkImage.h"
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/status/SdkStatus.h"

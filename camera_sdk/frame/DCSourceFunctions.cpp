@@ -1,10 +1,10 @@
 // The exported source functions that call one source operation.
 
+#include <tethrix_sdk.h>
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkExportGuard.h"
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkPathArgument.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "camera_sdk/fire/SdkFireManager.h"
 #include "camera_sdk/frame/SdkCallPatterns.h"
 #include "camera_sdk/frame/SdkExportGuard.h"
@@ -11,7 +12,6 @@
 #include "camera_sdk/frame/SdkPathArgument.h"
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
 

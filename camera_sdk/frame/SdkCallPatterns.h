@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 #include "sdk_base/status/SdkStatus.h"
 
 namespace TethrixSdk {

@@ -1,7 +1,5 @@
 #include "camera_sdk/frame/SdkDriverState.h"
 
-#include <sys/stat.h>
-
 #include <locale.h>
 #include <algorithm>
 #include <climits>
@@ -9,12 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <new>
 
-#include "platform/FileSystem.h"
 #include "platform/LastError.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/status/SdkStatus.h"
 
@@ -136,27 +132,6 @@ bool ReadReals(const std::string& text, int count, double* out) {
     return true;
 }
 
-void SetMatrix(int16_t* target, std::initializer_list<int16_t> values) {
-    std::copy(values.begin(), values.end(), target);
-}
-
-void SetGammas(double (*gammas)[2], double first, double second) {
-    for (int k = 0; k < 4; ++k) {
-        gammas[k][0] = first;
-        gammas[k][1] = second;
-    }
-}
-
-void SetRows(int16_t (*rows)[3], std::initializer_list<std::initializer_list<int16_t>> values) {
-    int r = 0;
-    for (const auto& row : values) std::copy(row.begin(), row.end(), rows[r++]);
-}
-
-void SetPairs(int16_t (*pairs)[2], std::initializer_list<std::initializer_list<int16_t>> values) {
-    int r = 0;
-    for (const auto& pair : values) std::copy(pair.begin(), pair.end(), pairs[r++]);
-}
-
 // Clears the borrowed text pointer however the parse ends.
 class ProfileTextScope {
 public:
@@ -190,29 +165,7 @@ SdkStatus SdkDriverState::Open(uint32_t flags) {
     return sdk_status::kOpenedWithDefaults;
 }
 
-void SdkDriverState::LoadDefaults() {
-    SdkDriverSettings& s = settings_;
-    SetMatrix(s.m3HiSatMatrix, {15, 12, 5, 6, 29, -3, -12, -1, 45});
-    SetMatrix(s.m3LoSatMatrix, {13, 13, 6, 7, 29, -4, -19, 2, 49});
-    SetMatrix(s.m3RgbMatrix, {90, -41, -17, -33, 64, 1, 3, -9, 38});
-    SetGammas(s.m3Gammas, 1.8, 1.35);
-    SetRows(s.m3Illuminants, {{135, 235, 80}, {154, 179, 64}, {134, 229, 63}, {130, 232, 82}, {240, 240, 240}});
-    SetPairs(s.m3Points, {{25, 19}, {1, 1}, {0, 0}, {1995, 2277}, {8700, 4095}});
-
-    SetMatrix(s.m5HiSatMatrix, {16, 12, 4, 5, 36, -9, -29, -7, 68});
-    SetMatrix(s.m5LoSatMatrix, {14, 13, 5, 5, 33, -6, -26, 1, 57});
-    SetMatrix(s.m5RgbMatrix, {90, -41, -17, -33, 64, 1, 3, -9, 38});
-    SetGammas(s.m5Gammas, 1.8, 1.35);
-    SetRows(s.m5Illuminants, {{147, 235, 99}, {183, 199, 88}, {152, 239, 86}, {112, 187, 81}, {240, 240, 240}});
-    SetPairs(s.m5Points, {{25, 19}, {1, 1}, {0, 0}, {1995, 2277}, {8700, 4095}});
-
-    SetMatrix(s.m6HiSatMatrix, {16, 12, 4, 4, 36, -8, -28, -7, 67});
-    SetMatrix(s.m6LoSatMatrix, {15, 12, 5, 6, 33, -7, -27, -6, 65});
-    SetMatrix(s.m6RgbMatrix, {90, -41, -17, -33, 64, 1, 3, -9, 38});
-    SetGammas(s.m6Gammas, 1.8, 1.8);
-    SetRows(s.m6Illuminants, {{145, 233, 97}, {205, 250, 97}, {141, 211, 79}, {155, 250, 105}, {240, 240, 240}});
-    SetPairs(s.m6Points, {{25, 13}, {1, 1}, {0, 0}, {1122, 1768}, {8700, 4095}});
-}
+void SdkDriverState::LoadDefaults() { settings_.SetBuiltInConstants(); }
 
 SdkStatus SdkDriverState::ParseProfile() {
     std::string text;
@@ -226,10 +179,6 @@ SdkStatus SdkDriverState::ReadProfileFile(std::string* text) const {
     SdkFile file;
     if (const SdkStatus status = file.InitWithFolder(path); status != 0) return status;
     if (const SdkStatus status = file.MakePath(&path, kProfileName); status != 0) return status;
-    const auto found = Platform::StatPath(path);
-    if (!found) return SdkStatus{Platform::kErrorFileNotFound};
-    if (!S_ISREG(found->mode))
-        return SdkStatus{Platform::kErrorAccessDenied};  // opening a FIFO would wait for a writer
     if (const SdkStatus status = file.Open(path, SdkFile::kModeRead); status != 0) return status;
     uint32_t size = 0;
     if (file.GetSize(&size) != 0 || size == 0) return sdk_status::kProfileEmpty;

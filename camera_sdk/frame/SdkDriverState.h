@@ -40,7 +40,7 @@ public:
     // Parses profile text of `length` bytes (no terminator needed) over the values in force.
     SdkStatus ParseProfileText(const char* text, size_t length);
     // The whole profile file, or the failure code. Anything but a regular file (a FIFO, a
-    // device, a folder) is refused with 5 before it is opened, so nothing can block the open.
+    // device, a folder) is refused with 5 by the open, which never waits.
     SdkStatus ReadProfileFile(std::string* text) const;
 
 private:

@@ -6,11 +6,11 @@
 #include <new>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "camera_sdk/frame/SdkFireManagerFactory.h"
 #include "camera_sdk/frame/SdkImageTable.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "platform/ByteOrder.h"
 #include "raw_image/image/SdkHandleLookup.h"
 #include "raw_image/image/SdkImage.h"

@@ -1,6 +1,6 @@
 #include "camera_sdk/frame/SdkJpegConversion.h"
 
-#include "raw_image/image/SdkJpegConverter.h"
+#include "camera_sdk/frame/SdkJpegConverter.h"
 
 namespace TethrixSdk {
 

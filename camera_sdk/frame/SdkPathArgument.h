@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 
 namespace TethrixSdk {
 

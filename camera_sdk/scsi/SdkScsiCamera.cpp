@@ -318,7 +318,7 @@ SdkStatus SdkScsiCamera::RefreshStatus() {
         } else if (poll_.words[kMounted] == 1) {
             uint32_t free = 0;
             sdk_status::Ignore(Volume()->GetFreeImageCount(rawFileSize_, &free),
-                               "the card is mounted: counting its free room reads nothing and cannot fail");
+                               "a card that no longer mounts counts no free room");
             poll_.words[kFreeImages] = int32_t(std::min<uint32_t>(free, INT32_MAX));
             poll_.words[kFull] = free == 0 ? 1 : 0;
         } else {

@@ -64,6 +64,8 @@ public:
     SdkStatus LoadFirmware(SdkSourceDescriptor* descriptor, const char* folder,
                            const DCProgressRecord* progress) override;
     SdkStatus DeleteCompanionFile(const std::string& name) override;
+    // The card's files as the card holds them now: its directory read again.
+    SdkStatus ListAfresh(const char* extension, int32_t kind, SdkGlobalArray* list) override;
 
     int32_t Identify(const uint8_t* inquiry) override;
     SdkStatus ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) override;

@@ -136,6 +136,12 @@ SdkStatus SdkScsiCamera::DeleteCompanionFile(const std::string& name) {
     return Volume()->DeleteFile(name.c_str(), &deleted);
 }
 
+SdkStatus SdkScsiCamera::ListAfresh(const char* extension, int32_t kind, SdkGlobalArray* list) {
+    if (Volume() == nullptr) return sdk_status::kNoCard;
+    const SdkStatus reloaded = Volume()->Reload();
+    return reloaded != 0 ? reloaded : ListCardFiles(extension, kind, list);
+}
+
 SdkStatus SdkScsiCamera::EraseMemoryImages() {
     StatusRecord record{};
     const SdkStatus status = Query(1, 4, 0, 0, &record);
@@ -154,10 +160,12 @@ SdkStatus SdkScsiCamera::DeleteEntry(int32_t position, SdkStatus* volumeStatus, 
     }
     // The sounds are known before anything goes, and go before the image: a sound never stays
     // on the card without its image, to be taken for a note of another one.
-    std::vector<std::string> sounds;
+    std::vector<SdkListedFile> sounds;
     *volumeStatus = SoundsToDelete(position - 1, entry.name, &sounds);
     if (*volumeStatus == 0) *volumeStatus = DeleteCompanionFiles(sounds);
-    if (*volumeStatus == 0) *volumeStatus = DeleteCompanionFile(entry.name);
+    if (*volumeStatus == 0) {
+        *volumeStatus = DeleteAskingTwice(ListedImage(position - 1), [&] { return DeleteCompanionFile(entry.name); });
+    }
     if (*volumeStatus == 0) ForgetCopiedSounds(entry.name);
     endAccessWait_ = true;
     return sdk_status::kOk;

@@ -3,7 +3,7 @@
 // those that a volume gets from FindEntry (date and time, name, count of an extension).
 #include <cstdint>
 
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 #include "camera_sdk/scsi/SdkCardGeometry.h"
 #include "sdk_base/status/SdkStatus.h"
 

@@ -11,15 +11,15 @@
 #include <memory>
 #include <vector>
 
-#include "camera_sdk/frame/SdkDriverState.h"
-#include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 #include "platform/WorkerPool.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
+#include "sdk_base/source/SdkDriverSettings.h"
 #include "sdk_base/source/SdkImageEntry.h"
 #include "sdk_base/status/SdkStatus.h"
-#include "tests/support/camera_sdk/FakeSdkSource.h"
+#include "tests/support/raw_image/FakeSdkSource.h"
+#include "tests/support/raw_image/TestHandleLookup.h"
 
 using namespace TethrixSdk;
 
@@ -31,13 +31,17 @@ constexpr const char* kAnyStepFails = "a fuzzed image may be refused at any step
 
 constexpr uint32_t kLargestSide = 64;
 
-bool OpenSdkOnce()
+// The images find their in-memory source through the tests' handle lookup; the driver settings
+// are the built-in ones.
+const SdkDriverSettings* BuiltInSettings()
 {
-    static const bool opened = [] {
-        const SdkVersionRecord version{2, 1, 2, 0, 28};
-        return DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER) == DC_STATUS_OPENED_WITH_DEFAULTS;
+    static const TestHandleLookup handles;
+    static const SdkDriverSettings settings = [] {
+        SdkDriverSettings built{};
+        built.SetBuiltInConstants();
+        return built;
     }();
-    return opened;
+    return &settings;
 }
 
 void* NextStrip(void* buffer, uint32_t, void*) { return buffer; }
@@ -106,8 +110,7 @@ void Exercise(SdkImageBase& image, uint32_t choice)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Platform::WorkerPool pool(3);
-    if (!OpenSdkOnce()) return 0;
-    const SdkDriverSettings* settings = SdkFrame::DriverState()->GetSettings();
+    const SdkDriverSettings* settings = BuiltInSettings();
     FakeSdkSource source(FakeSdkSource::Role::Folder);
     const int32_t entry = source.AddEntry("A.TIF", std::vector<uint8_t>(data, data + size), 0);
     SdkImageEntry record{};

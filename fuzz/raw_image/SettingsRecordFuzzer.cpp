@@ -6,15 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include "camera_sdk/frame/SdkDriverState.h"
-#include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 #include "raw_image/image/SdkImageBase.h"
+#include "sdk_base/source/SdkDriverSettings.h"
 #include "sdk_base/source/SdkImageEntry.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/RawFileBuilder.h"
 #include "sim/rawgen/SavedSettingsBuilder.h"
-#include "tests/support/camera_sdk/FakeSdkSource.h"
+#include "tests/support/raw_image/FakeSdkSource.h"
+#include "tests/support/raw_image/TestHandleLookup.h"
 
 using namespace TethrixSdk;
 
@@ -49,15 +49,24 @@ const Fixture& File()
     return fixture;
 }
 
+// The images find their in-memory source through the tests' handle lookup; the driver settings
+// are the built-in ones.
+const SdkDriverSettings* BuiltInSettings()
+{
+    static const TestHandleLookup handles;
+    static const SdkDriverSettings settings = [] {
+        SdkDriverSettings built{};
+        built.SetBuiltInConstants();
+        return built;
+    }();
+    return &settings;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool opened = [] {
-        const SdkVersionRecord version{2, 1, 2, 0, 28};
-        return DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER) == DC_STATUS_OPENED_WITH_DEFAULTS;
-    }();
-    if (!opened) return 0;
+    const SdkDriverSettings* settings = BuiltInSettings();
     const Fixture& fixture = File();
     std::vector<uint8_t> file = fixture.file;
     std::copy(data, data + std::min<size_t>(size, 58), file.begin() + fixture.recordAt);
@@ -66,7 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SdkImageEntry record{};
     SdkImageDescriptor descriptor{};
     std::unique_ptr<SdkImageBase> image;
-    const SdkDriverSettings* settings = SdkFrame::DriverState()->GetSettings();
     if (SdkImageBase::CreateForFile(source, entry, 0, &descriptor, settings, source.Descriptor(), image, record) != 0 ||
         !image)
         return 0;

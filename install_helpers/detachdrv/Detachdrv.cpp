@@ -15,8 +15,8 @@
 #include "platform/LastError.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/SystemErrorText.h"
-#include "platform/SystemFolders.h"
 #include "platform/Text.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace TethrixInstall::Detachdrv {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace TethrixInstall {
 

@@ -83,7 +83,8 @@ int32_t ReadProfileFile(const char* path, uint64_t limit, std::vector<uint8_t>* 
         SetLastDetail("empty path");
         return kTcmsUnreadableFile;
     }
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // The open does not wait: a named pipe without a writer or a device is refused below.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return StatusFromErrno(errno);
     struct stat st {};
     int32_t status = kTcmsOk;
@@ -93,6 +94,8 @@ int32_t ReadProfileFile(const char* path, uint64_t limit, std::vector<uint8_t>* 
         status = StatusFromErrno(EISDIR);
     } else if (!S_ISREG(st.st_mode)) {
         status = StatusFromErrno(EIO);
+    } else if (const int flags = fcntl(fd, F_GETFL); flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        status = StatusFromErrno(errno);
     } else if (uint64_t(st.st_size) > kMaxProfileFile) {
         SetLastDetail("file larger than 64 MiB");
         status = kTcmsNotAProfile;

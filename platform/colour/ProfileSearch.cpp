@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/ByteOrder.h"
-#include "platform/SystemFolders.h"
 #include "platform/colour/FailureInjector.h"
 #include "platform/colour/ProfileBytes.h"
 #include "platform/colour/Tcms.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace Platform::cms {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 
 #include <unistd.h>
 

@@ -9,6 +9,7 @@
 #include "platform/ReplacementFile.h"
 #include "platform/StandIns.h"
 #include "platform/Threads.h"
+#include "platform/WorkerPool.h"
 
 namespace Platform {
 
@@ -28,6 +29,10 @@ OsVersion SetOsVersionForTesting(OsVersion version) { return stand_ins::osVersio
 
 void ReplacementFile::SetStepObserverForTesting(StepObserver observer) { stand_ins::replacementSteps.store(observer); }
 
+void WorkerPool::SetRangeObserverForTesting(RangeObserver observer) { stand_ins::parallelRanges.store(observer); }
+
 void NamedMutex::RemoveForTesting(const std::string& name) { shm_unlink(ObjectName(name).c_str()); }
+
+void NamedMutex::SetSetUpObserverForTesting(SetUpObserver observer) { stand_ins::namedMutexSetUp.store(observer); }
 
 }  // namespace Platform

@@ -46,17 +46,22 @@ struct SdkTiffHeader {
     char Model2[20];
     uint8_t Block65535[64];
     uint32_t MakerIfdOffset;
-    // Offset of the 1001 text from the start of the TIFF structure (the entry's own value
-    // field when the text fits in it); 0 when absent.
-    uint32_t Text1001;
-    uint32_t Text1001Count;
-    uint32_t Value1003;
-    uint32_t Value1004;
+    // The maker IFD's fields. Those named by their tag hold values that the SDK passes on or checks
+    // without giving them a meaning of its own.
+    // Tag 1001, the descriptor's text A: its offset from the start of the TIFF structure (the
+    // entry's own value field when the text fits in it), 0 when absent, and its count.
+    uint32_t TextAOffset;
+    uint32_t TextACount;
+    uint32_t ActiveLeft;  // 1003 and 1004: the margins of the active area
+    uint32_t ActiveTop;
     uint32_t Value1022;
     uint32_t Value1023;
-    uint32_t Value1005[4];  // tags 1005 to 1008
-    uint32_t Block1021Count;
-    uint32_t Block1021Offset;
+    uint32_t ActiveWidth;  // 1005 and 1006: the size of the active area
+    uint32_t ActiveHeight;
+    uint32_t Value1007;
+    uint32_t Value1008;
+    uint32_t SettingsRecordCount;  // 1021: the saved settings record
+    uint32_t SettingsRecordOffset;
     int32_t Matrix2020[6][18];  // 2020 to 2025
     int32_t Matrix2010[5][18];  // 2010 to 2014
     int32_t Matrix2000[4][18];  // 2000/3620, 2001/3630, 2002/3640, 2003/3650
@@ -64,12 +69,12 @@ struct SdkTiffHeader {
     int32_t Matrix3621[4][18];  // 3621, 3631, 3641, 3651
     int32_t Matrix2300[18];
     int32_t Matrix2340[18];
-    int32_t Triple2120[6][6];  // 2120 to 2125
+    int32_t PresetTriples[6][6];  // 2120 to 2125: the white-balance presets
     float Float2306;
     float Float2318;
     int16_t Short1018;
-    int16_t Short1020;
-    uint32_t Has2350;
+    int16_t CaptureBalanceMode;
+    uint32_t HasSharpenLevel;  // 2350 met, whatever its type
     float ExposureBiasValue;
     int16_t MeteringMode;
     int16_t Flash;
@@ -80,57 +85,60 @@ struct SdkTiffHeader {
     float ExposureIndex;
     float FocalLength;
     float SubjectDistance;
-    int32_t Value1002;
-    uint32_t Value1002Pos;
-    uint32_t Text1009Count;
-    int32_t Text1009Offset;
-    int16_t Short1010;
-    float Float1011;
-    int16_t Short1012;
-    int16_t Short1013;
+    // The capture values the caller reads as extension values 3 (tag 1002, with the position of
+    // its value field for its rewrite) and 10 to 13 (tags 1010 to 1013), and the descriptor's
+    // text B (tag 1009).
+    int32_t Extension3Value;
+    uint32_t Extension3ValuePos;
+    uint32_t TextBCount;
+    int32_t TextBOffset;
+    int16_t Extension10Value;
+    float Extension11Value;
+    int16_t Extension12Value;
+    int16_t Extension13Value;
     uint32_t Data1026Count;
     int32_t Data1026Offset;
     float Floats1033[8];
-    int16_t Shorts1036[3];
+    int16_t BalanceValues[3];  // 1036: the capture's white-balance values
     float Floats2200[6];
     uint32_t GrayResponseCurveOffset;
     uint32_t GrayResponseCurveCount;
     uint32_t Data3100Offset, Data3100Count;
-    uint32_t Data2301Offset, Data2301Count;
-    uint32_t Data2341Offset, Data2341Count;
+    uint32_t CameraToneTableOffset, CameraToneTableCount;
+    uint32_t DefaultToneTableOffset, DefaultToneTableCount;
     uint32_t Data3611Offset, Data3611Count;
-    int16_t Short3144;
+    int16_t ToneChoice;
     uint32_t Data3107Offset, Data3107Count;
     uint32_t Data3108Offset, Data3108Count;
     uint32_t Data3607Offset, Data3607Count;
-    uint32_t Data2305Count, Data2305Offset;
-    uint32_t Data1040Count, Data1040Value;
-    uint32_t Data1039Count, Data1039Value;
-    uint32_t Data2404Count, Data2404Offset;
-    uint32_t Value2402, Value2403, Value2400, Value2401;
+    uint32_t ToneTableCount, ToneTableOffset;
+    uint32_t DarkRowsCount, DarkRowsValue;
+    uint32_t DarkColumnsCount, DarkColumnsValue;
+    uint32_t GainBlocksCount, GainBlocksOffset;
+    uint32_t GainBlockWidth, GainBlockHeight, Value2400, Value2401;
     int16_t Short2330;
     int32_t Rational2331[2];
-    uint32_t Value2313;
-    uint32_t Data2315Count, Data2315Value;
-    uint32_t Data2317Count, Data2317Value;
+    uint32_t ThumbnailTableSelect;
+    uint32_t ResponseTableCount, ResponseTableValue;
+    uint32_t CurveTableCount, CurveTableValue;
     uint32_t NextIfdOffset;
     uint32_t Value3131, Value3132;
-    uint32_t Value3662;
-    uint32_t Value2352, Value2353, Value2354, Value2356, Value2357, Value2350;
+    uint32_t FlatThreshold;
+    uint32_t Value2352, Value2353, Value2354, Value2356, Value2357, SharpenLevel;
     int16_t Shorts2355[3];
     int16_t Shorts2351[25];
     uint32_t BigEndian;
-    uint32_t Data3602Count, Data3602Offset;
-    uint32_t Data3601Count, Data3601Offset;
-    uint32_t Value3604;
+    uint32_t NoiseKnotsCount, NoiseKnotsOffset;
+    uint32_t NoiseProfileCount, NoiseProfileOffset;
+    uint32_t NoiseRevision;
     uint32_t FileVersion;
-    uint32_t Value3200;
+    uint32_t CalibrationRevision;
     uint32_t Data3606Offset, Data3606Count;
     uint32_t Data3605Offset, Data3605Count;
-    uint32_t Value3122, Value3123, Value3124;
-    int16_t Short3109, Short3110, Short3111, Short3142, Short3143, Short3145, Short3146;
-    uint32_t Flag3125;
-    float Floats2320[4][2];  // 2320 to 2323
+    uint32_t ReferenceOverride, ChromaOffset1, ChromaOffset2;
+    int16_t BlackPoint, ReferenceLevel, WhitePoint, Short3142, Short3143, Short3145, Short3146;
+    uint32_t AdjustmentUsable;
+    float SensitivityPairs[4][2];  // 2320 to 2323
     uint32_t IptcOffset;
     // count x field size, saturated at 0xFFFFFFFF; the IPTC loader drops data outside the file.
     uint32_t IptcLength;
@@ -139,14 +147,14 @@ struct SdkTiffHeader {
     uint8_t TagsUnordered;
     uint32_t Value3680, Value3681;
     int32_t CFAPattern;
-    int16_t Short2310;
-    uint32_t Data2311Count, Data2311Offset;
-    uint32_t Data2570Value, Data2570Count;
-    int16_t Short2319;
-    uint32_t Triple2120Offset;
+    int16_t DefectCount;
+    uint32_t DefectEntriesCount, DefectEntriesOffset;
+    uint32_t DefectLimitsValue, DefectLimitsCount;
+    int16_t DefectLevelLimit;
+    uint32_t PresetTriplesOffset;
     uint16_t EntryCount;
-    uint32_t Value3692;
-    int32_t Value3693;
+    uint32_t ChromaWeightScale;
+    int32_t ChromaTransform;
 };
 
 // The resolution entries of a main IFD (tags 282, 283 and 296).

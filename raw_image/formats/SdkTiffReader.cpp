@@ -48,15 +48,15 @@ void SdkTiffReader::ResetHeader(SdkTiffHeader& header)
     header.ExposureIndex = -9999.0f;
     header.FocalLength = -9999.0f;
     header.SubjectDistance = -9999.0f;
-    header.Value1002 = -9999;
-    header.Text1009Offset = -9999;
-    header.Short1010 = -9999;
-    header.Float1011 = -9999.0f;
-    header.Short1012 = -9999;
-    header.Short1013 = -9999;
+    header.Extension3Value = -9999;
+    header.TextBOffset = -9999;
+    header.Extension10Value = -9999;
+    header.Extension11Value = -9999.0f;
+    header.Extension12Value = -9999;
+    header.Extension13Value = -9999;
     header.Data1026Offset = -9999;
     header.CFAPattern = -9999;
-    header.Value3693 = -9999;
+    header.ChromaTransform = -9999;
 }
 
 void SdkTiffReader::SetWindow(const uint8_t* base, size_t length)

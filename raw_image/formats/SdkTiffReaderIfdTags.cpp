@@ -149,8 +149,8 @@ private:
         uint32_t count = at.reader.count_;
         const SdkStatus result = at.reader.ReadAscii(block, count, 64, at.position);
         if (result == 0) std::memcpy(at.header.Block65535, block, sizeof block);
-        at.header.Block1021Offset = at.reader.value_ + 40;
-        at.header.Block1021Count = 0;
+        at.header.SettingsRecordOffset = at.reader.value_ + 40;
+        at.header.SettingsRecordCount = 0;
         return result;
     }
 };

@@ -71,26 +71,26 @@ private:
     }
 
     // A text of up to four bytes stands in the entry itself.
-    static SdkStatus Text1001(const At& at)
+    static SdkStatus TextAOffset(const At& at)
     {
-        at.header.Text1001 = at.reader.count_ <= 4 ? static_cast<uint32_t>(at.position + 8) : at.reader.value_;
-        at.header.Text1001Count = at.reader.count_;
+        at.header.TextAOffset = at.reader.count_ <= 4 ? static_cast<uint32_t>(at.position + 8) : at.reader.value_;
+        at.header.TextACount = at.reader.count_;
         return sdk_status::kOk;
     }
 
     // The place of the value is kept for its rewrite.
-    static SdkStatus Value1002(const At& at)
+    static SdkStatus Extension3Value(const At& at)
     {
-        at.header.Value1002 = static_cast<int32_t>(at.reader.value_);
-        at.header.Value1002Pos = static_cast<uint32_t>(at.position + 8);
+        at.header.Extension3Value = static_cast<int32_t>(at.reader.value_);
+        at.header.Extension3ValuePos = static_cast<uint32_t>(at.position + 8);
         return sdk_status::kOk;
     }
 
     // The offset of the first triple is kept too.
-    static SdkStatus Triple2120(const At& at)
+    static SdkStatus PresetTriples(const At& at)
     {
-        if (at.index == 0) at.header.Triple2120Offset = at.reader.value_;
-        return at.reader.ReadThreeRationals(at.header.Triple2120[at.index]);
+        if (at.index == 0) at.header.PresetTriplesOffset = at.reader.value_;
+        return at.reader.ReadThreeRationals(at.header.PresetTriples[at.index]);
     }
 
     // One rational read as its two longs, without a check of the denominator.
@@ -105,16 +105,16 @@ private:
     }
 
     // The tag counts as present whatever its type; its value only as a SHORT.
-    static SdkStatus Value2350(const At& at)
+    static SdkStatus SharpenLevel(const At& at)
     {
-        at.header.Has2350 = 1;
-        if (at.reader.type_ == kShort) at.header.Value2350 = at.reader.value_;
+        at.header.HasSharpenLevel = 1;
+        if (at.reader.type_ == kShort) at.header.SharpenLevel = at.reader.value_;
         return sdk_status::kOk;
     }
 
-    static SdkStatus Flag3125(const At& at)
+    static SdkStatus AdjustmentUsable(const At& at)
     {
-        at.header.Flag3125 = at.reader.value_ != 0 ? 1 : 0;
+        at.header.AdjustmentUsable = at.reader.value_ != 0 ? 1 : 0;
         return sdk_status::kOk;
     }
 
@@ -125,49 +125,52 @@ private:
 const SdkTiffReader::TagRow* SdkTiffReader::MakerTag::Find(uint32_t tag)
 {
     static constexpr TagRow kRows[] = {
-        {1001, &Text1001, kAscii},
-        {1002, &Value1002},
-        {1003, &Value<&H::Value1003>},
-        {1004, &Value<&H::Value1004>},
-        {1005, &Value<&H::Value1005>, kAnyType, 1008},
-        {1009, &CountAndValue<&H::Text1009Count, &H::Text1009Offset>},
-        {1010, &Value<&H::Short1010>},
-        {1011, &RationalAsFloat<&H::Float1011>},
-        {1012, &Value<&H::Short1012>},
-        {1013, &Value<&H::Short1013>},
+        {1001, &TextAOffset, kAscii},
+        {1002, &Extension3Value},
+        {1003, &Value<&H::ActiveLeft>},
+        {1004, &Value<&H::ActiveTop>},
+        {1005, &Value<&H::ActiveWidth>},
+        {1006, &Value<&H::ActiveHeight>},
+        {1007, &Value<&H::Value1007>},
+        {1008, &Value<&H::Value1008>},
+        {1009, &CountAndValue<&H::TextBCount, &H::TextBOffset>},
+        {1010, &Value<&H::Extension10Value>},
+        {1011, &RationalAsFloat<&H::Extension11Value>},
+        {1012, &Value<&H::Extension12Value>},
+        {1013, &Value<&H::Extension13Value>},
         {1018, &Value<&H::Short1018>},
-        {1020, &Value<&H::Short1020>, kShort},
-        {1021, &CountAndValue<&H::Block1021Count, &H::Block1021Offset>},
+        {1020, &Value<&H::CaptureBalanceMode>, kShort},
+        {1021, &CountAndValue<&H::SettingsRecordCount, &H::SettingsRecordOffset>},
         {1022, &Value<&H::Value1022>},
         {1023, &Value<&H::Value1023>},
         {1026, &CountAndValue<&H::Data1026Count, &H::Data1026Offset>},
         {1033, &RationalFloats<&H::Floats1033, 8>},
-        {1036, &AllSignedShorts<&H::Shorts1036>},
-        {1039, &CountAndValue<&H::Data1039Count, &H::Data1039Value>, kSShort},
-        {1040, &CountAndValue<&H::Data1040Count, &H::Data1040Value>, kSShort},
+        {1036, &AllSignedShorts<&H::BalanceValues>},
+        {1039, &CountAndValue<&H::DarkColumnsCount, &H::DarkColumnsValue>, kSShort},
+        {1040, &CountAndValue<&H::DarkRowsCount, &H::DarkRowsValue>, kSShort},
         {2000, &NineRationals<&H::Matrix2000>, kAnyType, 2003},
         {2004, &NineRationals<&H::Matrix2004>},
         {2010, &NineRationals<&H::Matrix2010>, kAnyType, 2014},
         {2020, &NineRationals<&H::Matrix2020>, kAnyType, 2025},
-        {2120, &Triple2120, kAnyType, 2125},
+        {2120, &PresetTriples, kAnyType, 2125},
         {2200, &RationalAsFloat<&H::Floats2200>, kAnyType, 2204},
         {2300, &NineRationals<&H::Matrix2300>},
-        {2301, &CountAndValue<&H::Data2301Count, &H::Data2301Offset>, kShort},
-        {2305, &CountAndValue<&H::Data2305Count, &H::Data2305Offset>},
+        {2301, &CountAndValue<&H::CameraToneTableCount, &H::CameraToneTableOffset>, kShort},
+        {2305, &CountAndValue<&H::ToneTableCount, &H::ToneTableOffset>},
         {2306, &RationalAsFloat<&H::Float2306>},
-        {2310, &Value<&H::Short2310>, kShort},
-        {2311, &CountAndValue<&H::Data2311Count, &H::Data2311Offset>},
-        {2313, &Value<&H::Value2313>},
-        {2315, &CountAndValue<&H::Data2315Count, &H::Data2315Value>, kShort},
-        {2317, &CountAndValue<&H::Data2317Count, &H::Data2317Value>, kShort},
+        {2310, &Value<&H::DefectCount>, kShort},
+        {2311, &CountAndValue<&H::DefectEntriesCount, &H::DefectEntriesOffset>},
+        {2313, &Value<&H::ThumbnailTableSelect>},
+        {2315, &CountAndValue<&H::ResponseTableCount, &H::ResponseTableValue>, kShort},
+        {2317, &CountAndValue<&H::CurveTableCount, &H::CurveTableValue>, kShort},
         {2318, &RationalAsFloat<&H::Float2318>},
-        {2319, &Value<&H::Short2319>, kShort},
-        {2320, &RationalFloats<&H::Floats2320, 2>, kAnyType, 2323},
+        {2319, &Value<&H::DefectLevelLimit>, kShort},
+        {2320, &RationalFloats<&H::SensitivityPairs, 2>, kAnyType, 2323},
         {2330, &Value<&H::Short2330>, kSShort},
         {2331, &Rational2331, kRational},
         {2340, &NineRationals<&H::Matrix2340>},
-        {2341, &CountAndValue<&H::Data2341Count, &H::Data2341Offset>},
-        {2350, &Value2350},
+        {2341, &CountAndValue<&H::DefaultToneTableCount, &H::DefaultToneTableOffset>},
+        {2350, &SharpenLevel},
         {2351, &SignedShorts<&H::Shorts2351>, kSShort},
         {2352, &Value<&H::Value2352>, kShort},
         {2353, &Value<&H::Value2353>, kShort},
@@ -177,52 +180,52 @@ const SdkTiffReader::TagRow* SdkTiffReader::MakerTag::Find(uint32_t tag)
         {2357, &Value<&H::Value2357>, kShort},
         {2400, &Value<&H::Value2400>},
         {2401, &Value<&H::Value2401>},
-        {2402, &Value<&H::Value2402>},
-        {2403, &Value<&H::Value2403>},
-        {2404, &CountAndValue<&H::Data2404Count, &H::Data2404Offset>},
-        {2408, &CountAndValue<&H::Data2404Count, &H::Data2404Offset>},
-        {2570, &CountAndValue<&H::Data2570Count, &H::Data2570Value>, kShort},
+        {2402, &Value<&H::GainBlockWidth>},
+        {2403, &Value<&H::GainBlockHeight>},
+        {2404, &CountAndValue<&H::GainBlocksCount, &H::GainBlocksOffset>},
+        {2408, &CountAndValue<&H::GainBlocksCount, &H::GainBlocksOffset>},
+        {2570, &CountAndValue<&H::DefectLimitsCount, &H::DefectLimitsValue>, kShort},
         {3100, &CountAndValue<&H::Data3100Count, &H::Data3100Offset>},
         {3107, &CountAndValue<&H::Data3107Count, &H::Data3107Offset>},
         {3108, &CountAndValue<&H::Data3108Count, &H::Data3108Offset>},
-        {3109, &Value<&H::Short3109>},
-        {3110, &Value<&H::Short3110>},
-        {3111, &Value<&H::Short3111>},
-        {3122, &Value<&H::Value3122>},
-        {3123, &Value<&H::Value3123>},
-        {3124, &Value<&H::Value3124>},
-        {3125, &Flag3125},
+        {3109, &Value<&H::BlackPoint>},
+        {3110, &Value<&H::ReferenceLevel>},
+        {3111, &Value<&H::WhitePoint>},
+        {3122, &Value<&H::ReferenceOverride>},
+        {3123, &Value<&H::ChromaOffset1>},
+        {3124, &Value<&H::ChromaOffset2>},
+        {3125, &AdjustmentUsable},
         {3131, &Value<&H::Value3131>, kShort},
         {3132, &Value<&H::Value3132>, kShort},
         {3142, &Value<&H::Short3142>},
         {3143, &Value<&H::Short3143>},
-        {3144, &Value<&H::Short3144>},
+        {3144, &Value<&H::ToneChoice>},
         {3145, &Value<&H::Short3145>},
         {3146, &Value<&H::Short3146>},
-        {3200, &Value<&H::Value3200>},
+        {3200, &Value<&H::CalibrationRevision>},
         {3502, &Value<&H::FileVersion>},
-        {3601, &CountAndValue<&H::Data3601Count, &H::Data3601Offset>, kUndefined},
-        {3602, &CountAndValue<&H::Data3602Count, &H::Data3602Offset>, kUndefined},
-        {3604, &Value<&H::Value3604>, kLong},
+        {3601, &CountAndValue<&H::NoiseProfileCount, &H::NoiseProfileOffset>, kUndefined},
+        {3602, &CountAndValue<&H::NoiseKnotsCount, &H::NoiseKnotsOffset>, kUndefined},
+        {3604, &Value<&H::NoiseRevision>, kLong},
         {3605, &CountAndValue<&H::Data3605Count, &H::Data3605Offset>},
         {3606, &CountAndValue<&H::Data3606Count, &H::Data3606Offset>, kShort},
         {3607, &CountAndValue<&H::Data3607Count, &H::Data3607Offset>},
         {3608, &CountAndValue<&H::Data3107Count, &H::Data3107Offset>},
         {3609, &CountAndValue<&H::Data3108Count, &H::Data3108Offset>},
         // Look curves 0 to 9; the first two keep their data's place in the header too.
-        {3610, &LookWithData<&H::Data2341Count, &H::Data2341Offset>},
+        {3610, &LookWithData<&H::DefaultToneTableCount, &H::DefaultToneTableOffset>},
         {3611, &LookWithData<&H::Data3611Count, &H::Data3611Offset>},
         {3612, &Look, kAnyType, 3619},
         // Matrices 0 to 3 of the colour sets: the first of each pair shares its field with 2000 to 2003.
         {3620, &NineRationals<&H::Matrix2000>, kAnyType, 3650, 10},
         {3621, &NineRationals<&H::Matrix3621>, kAnyType, 3651, 10},
         {3660, &Look},  // the look names
-        {3662, &Value<&H::Value3662>, kShort},
+        {3662, &Value<&H::FlatThreshold>, kShort},
         {3670, &Look, kAnyType, 3679},  // the look transforms
         {3680, &Value<&H::Value3680>},
         {3681, &Value<&H::Value3681>},
-        {3692, &Value<&H::Value3692>, kLong},
-        {3693, &Value<&H::Value3693>, kLong},
+        {3692, &Value<&H::ChromaWeightScale>, kLong},
+        {3693, &Value<&H::ChromaTransform>, kLong},
     };
     static constexpr Index<kFirstTag, kLastTag> kIndex(kRows, Index<kFirstTag, kLastTag>::kEveryRow);
     return kIndex.Find(tag);

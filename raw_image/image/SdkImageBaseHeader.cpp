@@ -235,7 +235,7 @@ SdkStatus SdkImageBase::TakeProcessBlock(const SdkTiffHeader& ifd0, const uint8_
 {
     storedParams_ = {};
     storedParamsPosition_ = 0;
-    const uint64_t position = ifd0.Block1021Offset;
+    const uint64_t position = ifd0.SettingsRecordOffset;
     const uint64_t end = position + storedParams_.size();
     if (position == 0 || end > kHeaderRewriteBytes || end > headerLength) return sdk_status::kOk;
     std::memcpy(storedParams_.data(), header + position, storedParams_.size());

@@ -38,7 +38,7 @@ SdkStatus SdkImageV21::ValidateWhiteBalance(int32_t illuminant, int32_t preset, 
     if ((info_.capabilities & kColourCapability) == 0) return sdk_status::kOk;
     if (illuminant < 0 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return sdk_status::kBadBalanceRequest;
     if (illuminant == 1) {
-        if (preset == 5 && makerIfd_.Flag3125 == 0) return sdk_status::kNoAdjustmentBlock;
+        if (preset == 5 && makerIfd_.AdjustmentUsable == 0) return sdk_status::kNoAdjustmentBlock;
         if (preset < 0 || preset > 5) return sdk_status::kBadBalancePreset;
     }
     if (valuesMode == 1 && !balance_values::NoneOrInRange(values01, value2)) return sdk_status::kBadBalanceValues;
@@ -131,7 +131,7 @@ SdkStatus SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
             if (const SdkStatus status = ClassifyLastClick(set)) return status;
             clickSet_ = set;
         } else if (preset == 5) {
-            const bool usable = makerIfd_.Flag3125 != 0 && makerIfd_.Value3122 > 0;
+            const bool usable = makerIfd_.AdjustmentUsable != 0 && makerIfd_.ReferenceOverride > 0;
             set = 0;
             if (!usable) kept = sdk_status::kNoAdjustmentBlock;
         }

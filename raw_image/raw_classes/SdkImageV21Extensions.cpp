@@ -44,7 +44,7 @@ SdkStatus SdkImageV21::GetExtension(int32_t id, void* record)
     const SdkTiffHeader& maker = makerIfd_;
     switch (id) {
     case 0:
-        return PutInt(record, maker.Short1020);
+        return PutInt(record, maker.CaptureBalanceMode);
     case 1:
         return PutInt(record, 2);
     case 3:
@@ -66,13 +66,13 @@ SdkStatus SdkImageV21::GetExtension(int32_t id, void* record)
     case 9:
         return PutInt(record, exif.Flash);
     case 10:
-        return PutInt(record, maker.Short1010);
+        return PutInt(record, maker.Extension10Value);
     case 11:
-        return PutFloat(record, maker.Float1011);
+        return PutFloat(record, maker.Extension11Value);
     case 12:
-        return PutInt(record, maker.Short1012);
+        return PutInt(record, maker.Extension12Value);
     case 13:
-        return PutInt(record, maker.Short1013);
+        return PutInt(record, maker.Extension13Value);
     case 14:
         return PutFloat(record, exif.SubjectDistance);
     case 15:

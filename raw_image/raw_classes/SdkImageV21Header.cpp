@@ -120,8 +120,8 @@ SdkStatus SdkImageV21::ReadHeader(const uint8_t* header, uint32_t headerLength)
     if (const SdkStatus status = CheckFileVersion(maker.FileVersion)) return status;
     const builtin_tables::ModelValues* model = builtin_tables::FindModel(info_.modelId);
     versionTwo_ = static_cast<int32_t>(maker.FileVersion & 0xFF000000u) >= 0x02000000;
-    calibrationOld_ = model != nullptr && model->calibrationRevision > maker.Value3200;
-    noiseOld_ = GetMinimumNoiseRevision() > maker.Value3604;
+    calibrationOld_ = model != nullptr && model->calibrationRevision > maker.CalibrationRevision;
+    noiseOld_ = GetMinimumNoiseRevision() > maker.NoiseRevision;
     if (const SdkStatus status = ValidateMakerIfd(maker)) return status;
     makerIfd_ = maker;
     if (const SdkStatus status = ReadMakerIfd(maker, header, headerLength)) return status;
@@ -171,27 +171,27 @@ SdkStatus SdkImageV21::ValidateRawFrame(const SdkTiffHeader& ifd)
 
 SdkStatus SdkImageV21::ValidateToneTags(const SdkTiffHeader& ifd)
 {
-    return ifd.Data2301Offset != 0 && ifd.Data2301Count != 0 ? sdk_status::kOk : sdk_status::kFileCorrupt;
+    return ifd.CameraToneTableOffset != 0 && ifd.CameraToneTableCount != 0 ? sdk_status::kOk : sdk_status::kFileCorrupt;
 }
 
 SdkStatus SdkImageV21::ValidateMakerIfd(const SdkTiffHeader& ifd)
 {
     if (const SdkStatus status = ValidateToneTags(ifd)) return status;
-    const uint32_t activeWidth = ifd.Value1005[0], activeHeight = ifd.Value1005[1];
-    const bool ok = ifd.Data2305Count != 0 && ifd.Data2305Offset != 0 && ifd.Short2330 != 0 &&
+    const uint32_t activeWidth = ifd.ActiveWidth, activeHeight = ifd.ActiveHeight;
+    const bool ok = ifd.ToneTableCount != 0 && ifd.ToneTableOffset != 0 && ifd.Short2330 != 0 &&
                     ifd.Rational2331[0] != 0 && ifd.Rational2331[1] != 0 && activeWidth != 0 && activeHeight != 0 &&
-                    ifd.Short1018 < 3 && ifd.Short1020 < 6 && ifd.Value1005[2] < 1000 && ifd.Value1005[3] < 1000 &&
-                    activeWidth <= kLargestSide && activeHeight <= kLargestSide && ifd.Value1003 <= kLargestSide &&
-                    ifd.Value1004 <= kLargestSide;
+                    ifd.Short1018 < 3 && ifd.CaptureBalanceMode < 6 && ifd.Value1007 < 1000 && ifd.Value1008 < 1000 &&
+                    activeWidth <= kLargestSide && activeHeight <= kLargestSide && ifd.ActiveLeft <= kLargestSide &&
+                    ifd.ActiveTop <= kLargestSide;
     if (!ok) return sdk_status::kFileCorrupt;
-    const bool blocks = ifd.Value2402 != 0 && ifd.Value2403 != 0;
-    if (ifd.Data2404Count != 0) {
+    const bool blocks = ifd.GainBlockWidth != 0 && ifd.GainBlockHeight != 0;
+    if (ifd.GainBlocksCount != 0) {
         if (!blocks) return sdk_status::kGainBlocksShort;
-        const uint64_t needed = 3 * uint64_t{activeHeight / ifd.Value2403} * (activeWidth / ifd.Value2402);
-        if (ifd.Data2404Count < needed) return sdk_status::kGainBlocksShort;
+        const uint64_t needed = 3 * uint64_t{activeHeight / ifd.GainBlockHeight} * (activeWidth / ifd.GainBlockWidth);
+        if (ifd.GainBlocksCount < needed) return sdk_status::kGainBlocksShort;
     }
     for (int k = 0; k < 5; ++k) {
-        if (!DenominatorsSet(ifd.Matrix2020[k], 9) || !DenominatorsSet(ifd.Triple2120[k], 3))
+        if (!DenominatorsSet(ifd.Matrix2020[k], 9) || !DenominatorsSet(ifd.PresetTriples[k], 3))
             return sdk_status::kFileCorrupt;
     }
     return DenominatorsSet(ifd.Matrix2300, 9) ? sdk_status::kOk : sdk_status::kFileCorrupt;
@@ -337,16 +337,16 @@ SdkStatus SdkImageV21::ReadRawIfd(const SdkTiffHeader& ifd, const uint8_t* heade
 SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
 {
     SdkImagePipeline& p = *pipeline_;
-    value1002_ = ifd.Value1002;
-    value1002Position_ = ifd.Value1002Pos;
+    value1002_ = ifd.Extension3Value;
+    value1002Position_ = ifd.Extension3ValuePos;
     if (value1002Position_ >= 6 && uint64_t{value1002Position_} + 4 <= headerLength) {
         const uint8_t* type = header + value1002Position_ - 6;
         value1002Type_ = Platform::Load16(type, FileOrder());
     }
-    if (ifd.Text1001Count != 0) {
+    if (ifd.TextACount != 0) {
         std::vector<uint8_t> bytes;
         // The reader keeps the text's position even when it stands in its entry.
-        if (const SdkStatus status = ReadTagBytes(ifd.Text1001, ifd.Text1001Count, bytes, header, headerLength))
+        if (const SdkStatus status = ReadTagBytes(ifd.TextAOffset, ifd.TextACount, bytes, header, headerLength))
             return status;
         try {
             text1001_.assign(bytes.begin(), bytes.end());
@@ -355,24 +355,25 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
             return sdk_status::kFileNoMemory;
         }
     }
-    if (const SdkStatus status = p.Set<PipelineParam::ThumbnailTableSelect>(static_cast<int32_t>(ifd.Value2313)))
+    if (const SdkStatus status =
+            p.Set<PipelineParam::ThumbnailTableSelect>(static_cast<int32_t>(ifd.ThumbnailTableSelect)))
         return status;
     if (const SdkStatus status = LoadCalibrationTables(ifd, header, headerLength)) return status;
     const builtin_tables::ModelValues* model = builtin_tables::FindModel(info_.modelId);
-    const uint16_t threshold = ifd.Value3662 == 0 || calibrationOld_
+    const uint16_t threshold = ifd.FlatThreshold == 0 || calibrationOld_
                                    ? (model != nullptr ? model->flatThreshold : uint16_t{0})
-                                   : static_cast<uint16_t>(ifd.Value3662);
+                                   : static_cast<uint16_t>(ifd.FlatThreshold);
     if (const SdkStatus status = p.Set<PipelineParam::MosaicFlatThreshold>(threshold)) return status;
-    if (ifd.Data2301Count != 0) {
-        if (const SdkStatus status =
-                ReadShortArray(ifd.Data2301Count, ifd.Data2301Offset, cameraToneTable_, header, headerLength))
+    if (ifd.CameraToneTableCount != 0) {
+        if (const SdkStatus status = ReadShortArray(ifd.CameraToneTableCount, ifd.CameraToneTableOffset,
+                                                    cameraToneTable_, header, headerLength))
             return status;
     }
 
-    rawGeometry_.left = static_cast<int32_t>(ifd.Value1003);
-    rawGeometry_.top = static_cast<int32_t>(ifd.Value1004);
-    rawGeometry_.right = static_cast<int32_t>(rawGeometry_.width - ifd.Value1005[0] - ifd.Value1003);
-    rawGeometry_.bottom = static_cast<int32_t>(rawGeometry_.height - ifd.Value1005[1] - ifd.Value1004);
+    rawGeometry_.left = static_cast<int32_t>(ifd.ActiveLeft);
+    rawGeometry_.top = static_cast<int32_t>(ifd.ActiveTop);
+    rawGeometry_.right = static_cast<int32_t>(rawGeometry_.width - ifd.ActiveWidth - ifd.ActiveLeft);
+    rawGeometry_.bottom = static_cast<int32_t>(rawGeometry_.height - ifd.ActiveHeight - ifd.ActiveTop);
     if (const SdkStatus status = ComputeNetWindow(
             static_cast<int32_t>(rawGeometry_.width), static_cast<int32_t>(rawGeometry_.height), rawGeometry_.top,
             rawGeometry_.left, rawGeometry_.bottom, rawGeometry_.right, outputWindow_))
@@ -396,15 +397,15 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
     info_.geometry.channels = static_cast<uint32_t>(channels);
 
     for (size_t k = 0; k < presetTriples_.size(); ++k)
-        for (size_t i = 0; i < 6; ++i) presetTriples_[k][i] = static_cast<uint32_t>(ifd.Triple2120[k][i]);
+        for (size_t i = 0; i < 6; ++i) presetTriples_[k][i] = static_cast<uint32_t>(ifd.PresetTriples[k][i]);
     calibrationModelText_ = {};
     std::memcpy(calibrationModelText_.data(), model2_.data(),
                 std::min(model2_.size(), calibrationModelText_.size() - 1));
 
-    if (ifd.Block1021Offset != 0) {
-        if (uint64_t{ifd.Block1021Offset} + kSavedSettingsBytes > headerLength) return sdk_status::kBeyondHeader;
+    if (ifd.SettingsRecordOffset != 0) {
+        if (uint64_t{ifd.SettingsRecordOffset} + kSavedSettingsBytes > headerLength) return sdk_status::kBeyondHeader;
         hasRecord_ = true;
-        recordOffset_ = ifd.Block1021Offset;
+        recordOffset_ = ifd.SettingsRecordOffset;
         std::memcpy(recordRead_.data(), header + recordOffset_, kSavedSettingsBytes);
         if (const SdkStatus status = ReadSettingsBlock(recordRead_.data())) return status;
     } else {
@@ -427,11 +428,11 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
     for (SdkStatus status : statuses) {
         if (status != 0) return status;
     }
-    captureMode_ = ifd.Short1020;
+    captureMode_ = ifd.CaptureBalanceMode;
     ClampCaptureMode(captureMode_);
     if (const SdkStatus status = p.Set<PipelineParam::CaptureBalanceMode>(captureMode_)) return status;
     RationalMatrix triple2125{};
-    std::copy(std::begin(ifd.Triple2120[5]), std::end(ifd.Triple2120[5]), triple2125.begin());
+    std::copy(std::begin(ifd.PresetTriples[5]), std::end(ifd.PresetTriples[5]), triple2125.begin());
     if (const SdkStatus status = PrepareAdjustmentBlock(ifd, triple2125)) return status;
     if (const SdkStatus status = ReadClassTags(ifd, header, headerLength)) return status;
     if (const SdkStatus status = CheckThumbnailTable()) return status;
@@ -445,10 +446,10 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
                                                    values01, requested_.values[2], false, info_.outputType))
         return status;
 
-    if (ifd.Text1009Offset != kTiffFieldMissing && ifd.Text1009Count != 0) {
+    if (ifd.TextBOffset != kTiffFieldMissing && ifd.TextBCount != 0) {
         std::vector<uint8_t> bytes1009;
-        const uint32_t count = std::min(ifd.Text1009Count, kText1009Limit);
-        if (ReadAnyBytes(bytes1009, static_cast<uint32_t>(ifd.Text1009Offset), count, header, headerLength) == 0)
+        const uint32_t count = std::min(ifd.TextBCount, kText1009Limit);
+        if (ReadAnyBytes(bytes1009, static_cast<uint32_t>(ifd.TextBOffset), count, header, headerLength) == 0)
             text1009_.assign(bytes1009.begin(), bytes1009.end());
     }
     if (ifd.Data1026Offset != kTiffFieldMissing && ifd.Data1026Count != 0) {
@@ -482,35 +483,37 @@ SdkStatus SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
     std::vector<uint16_t> values;
     darkRowValues_.clear();
     darkColumnValues_.clear();
-    if (ifd.Data1040Count != 0) {
-        if (const SdkStatus status = ReadShortArray(ifd.Data1040Count, ifd.Data1040Value, values, header, headerLength))
+    if (ifd.DarkRowsCount != 0) {
+        if (const SdkStatus status = ReadShortArray(ifd.DarkRowsCount, ifd.DarkRowsValue, values, header, headerLength))
             return status;
         darkRowValues_.assign(values.begin(), values.end());
     }
-    if (ifd.Data1039Count != 0) {
-        if (const SdkStatus status = ReadShortArray(ifd.Data1039Count, ifd.Data1039Value, values, header, headerLength))
+    if (ifd.DarkColumnsCount != 0) {
+        if (const SdkStatus status =
+                ReadShortArray(ifd.DarkColumnsCount, ifd.DarkColumnsValue, values, header, headerLength))
             return status;
         darkColumnValues_.assign(values.begin(), values.end());
     }
     responseTable_.clear();
-    if (ifd.Data2315Count != 0) {
+    if (ifd.ResponseTableCount != 0) {
         if (const SdkStatus status =
-                ReadShortArray(ifd.Data2315Count, ifd.Data2315Value, responseTable_, header, headerLength))
+                ReadShortArray(ifd.ResponseTableCount, ifd.ResponseTableValue, responseTable_, header, headerLength))
             return status;
     }
 
     // Block gains: three maps are completed by a copy of the second as the fourth.
     blockGains_.clear();
-    gainBlockWidth_ = static_cast<int32_t>(ifd.Value2402);
-    gainBlockHeight_ = static_cast<int32_t>(ifd.Value2403);
+    gainBlockWidth_ = static_cast<int32_t>(ifd.GainBlockWidth);
+    gainBlockHeight_ = static_cast<int32_t>(ifd.GainBlockHeight);
     gainBlocks_ = 0;
-    if (ifd.Data2404Count != 0 && gainBlockWidth_ > 0 && gainBlockHeight_ > 0) {
+    if (ifd.GainBlocksCount != 0 && gainBlockWidth_ > 0 && gainBlockHeight_ > 0) {
         const uint64_t blocks = ((uint64_t{rawGeometry_.width} + gainBlockWidth_ - 1) / gainBlockWidth_) *
                                 ((uint64_t{rawGeometry_.height} + gainBlockHeight_ - 1) / gainBlockHeight_);
-        const uint64_t count = ifd.Data2404Count;
+        const uint64_t count = ifd.GainBlocksCount;
         if (blocks == 0 || (count != 3 * blocks && count < 4 * blocks)) return sdk_status::kGainBlocksShort;
         std::vector<uint8_t> bytes;
-        if (const SdkStatus status = ReadAnyBytes(bytes, ifd.Data2404Offset, ifd.Data2404Count, header, headerLength))
+        if (const SdkStatus status =
+                ReadAnyBytes(bytes, ifd.GainBlocksOffset, ifd.GainBlocksCount, header, headerLength))
             return status;
         try {
             blockGains_.assign(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(std::min(count, 4 * blocks)));
@@ -523,9 +526,9 @@ SdkStatus SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
         gainBlocks_ = static_cast<int32_t>(blocks);
     }
 
-    if (ifd.Data2305Count != 0 && ifd.Data2305Offset != 0) {
+    if (ifd.ToneTableCount != 0 && ifd.ToneTableOffset != 0) {
         if (const SdkStatus status =
-                ReadShortArray(ifd.Data2305Count, ifd.Data2305Offset, toneTable_, header, headerLength))
+                ReadShortArray(ifd.ToneTableCount, ifd.ToneTableOffset, toneTable_, header, headerLength))
             return status;
     } else {
         try {
@@ -538,9 +541,9 @@ SdkStatus SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
         if (const SdkStatus status = gamma.SetTable(toneTable_.data(), kGammaEntries, 0xFFFF)) return status;
         if (const SdkStatus status = gamma.Build()) return status;
     }
-    if (ifd.Data2341Offset != 0 && ifd.Data2341Count != 0) {
-        if (const SdkStatus status =
-                ReadShortArray(ifd.Data2341Count, ifd.Data2341Offset, defaultToneTable_, header, headerLength))
+    if (ifd.DefaultToneTableOffset != 0 && ifd.DefaultToneTableCount != 0) {
+        if (const SdkStatus status = ReadShortArray(ifd.DefaultToneTableCount, ifd.DefaultToneTableOffset,
+                                                    defaultToneTable_, header, headerLength))
             return status;
     } else if (const SdkStatus status = LoadDefaultToneTable()) {
         return status;
@@ -551,8 +554,8 @@ SdkStatus SdkImageV21::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
     sharpenAvailable_ = true;
     if (const SdkStatus status = ReadSharpenSettings(ifd)) return status;
     for (size_t k = 0; k < 4; ++k) {
-        sensitivityPairs_[2 * k] = ifd.Floats2320[k][0];
-        sensitivityPairs_[2 * k + 1] = ifd.Floats2320[k][1];
+        sensitivityPairs_[2 * k] = ifd.SensitivityPairs[k][0];
+        sensitivityPairs_[2 * k + 1] = ifd.SensitivityPairs[k][1];
     }
     exposureIndex_ = static_cast<int32_t>(ClampDouble(std::trunc(mainIfd_.ExposureIndex), -2147483648.0, 2147483647.0));
 
@@ -603,18 +606,18 @@ SdkStatus SdkImageV21::ReadNoiseTables(const SdkTiffHeader& ifd, const uint8_t* 
     const uint32_t iso = IsoOf(mainIfd_.ExposureIndex);
     NoiseThresholdTables tables;
     SdkStatus status = sdk_status::kOk;
-    if (!noiseOld_ && ifd.Data3601Count != 0) {
+    if (!noiseOld_ && ifd.NoiseProfileCount != 0) {
         std::vector<uint16_t> profile;
-        status = ReadTagValues(2, ifd.Data3601Offset, ifd.Data3601Count / 2, profile, header, headerLength);
+        status = ReadTagValues(2, ifd.NoiseProfileOffset, ifd.NoiseProfileCount / 2, profile, header, headerLength);
         if (status == 0) status = NoiseTablesFromProfile(profile.data(), profile.size(), iso, tables);
-    } else if (noiseOld_ || ifd.Data3602Count == 0) {
+    } else if (noiseOld_ || ifd.NoiseKnotsCount == 0) {
         const std::vector<uint16_t>& profile = GetDefaultNoiseTable();
         // A model without a built-in profile has nothing to fall back on.
         if (profile.empty()) return sdk_status::kFileCorrupt;
         status = NoiseTablesFromProfile(profile.data(), profile.size(), iso, tables);
     } else {
         std::vector<uint8_t> bytes;
-        status = ReadAnyBytes(bytes, ifd.Data3602Offset, ifd.Data3602Count, header, headerLength);
+        status = ReadAnyBytes(bytes, ifd.NoiseKnotsOffset, ifd.NoiseKnotsCount, header, headerLength);
         if (status == 0) status = NoiseTablesFromKnots(bytes.data(), bytes.size(), bigEndian_ != 0, tables);
     }
     if (status != 0) return status;
@@ -633,7 +636,7 @@ SdkStatus SdkImageV21::ReadNoiseTables(const SdkTiffHeader& ifd, const uint8_t* 
 SdkStatus SdkImageV21::ReadSharpenSettings(const SdkTiffHeader& ifd)
 {
     SdkImagePipeline& p = *pipeline_;
-    sharpenLevelOfFile_ = ifd.Value2350;
+    sharpenLevelOfFile_ = ifd.SharpenLevel;
     SharpenPresetRecord preset{};
     int32_t coring[5] = {};
     if (calibrationOld_) {

@@ -93,19 +93,19 @@ SdkStatus SdkImageV23::CheckThumbnailTable() const { return sdk_status::kOk; }
 // entries (their values are checked when it is read).
 SdkStatus SdkImageV23::ValidateMakerIfd(const SdkTiffHeader& ifd)
 {
-    const uint32_t activeWidth = ifd.Value1005[0], activeHeight = ifd.Value1005[1];
+    const uint32_t activeWidth = ifd.ActiveWidth, activeHeight = ifd.ActiveHeight;
     bool ok = activeWidth != 0 && activeHeight != 0 && Present(ifd.Data3107Offset, ifd.Data3107Count) &&
               ifd.Data3107Count >= kEncodeEntries && Present(ifd.Data3108Offset, ifd.Data3108Count);
     if (ok && versionTwo_)
         ok = Present(ifd.Data3606Offset, ifd.Data3606Count) && Present(ifd.Data3605Offset, ifd.Data3605Count) &&
-             Present(ifd.Data2341Offset, ifd.Data2341Count) && Present(ifd.Data3611Offset, ifd.Data3611Count) &&
-             Present(ifd.Data3607Offset, ifd.Data3607Count);
-    ok = ok && ifd.Short1018 < 3 && ifd.Short1020 < 6 && ifd.Value1005[2] < 1000 && ifd.Value1005[3] < 1000 &&
-         activeWidth <= kLargestSide && activeHeight <= kLargestSide && ifd.Value1003 <= kLargestSide &&
-         ifd.Value1004 <= kLargestSide;
+             Present(ifd.DefaultToneTableOffset, ifd.DefaultToneTableCount) &&
+             Present(ifd.Data3611Offset, ifd.Data3611Count) && Present(ifd.Data3607Offset, ifd.Data3607Count);
+    ok = ok && ifd.Short1018 < 3 && ifd.CaptureBalanceMode < 6 && ifd.Value1007 < 1000 && ifd.Value1008 < 1000 &&
+         activeWidth <= kLargestSide && activeHeight <= kLargestSide && ifd.ActiveLeft <= kLargestSide &&
+         ifd.ActiveTop <= kLargestSide;
     if (!ok) return sdk_status::kFileCorrupt;
     for (int k = 0; k < 5; ++k) {
-        if (!DenominatorsSet(ifd.Matrix2020[k], 9) || !DenominatorsSet(ifd.Triple2120[k], 3))
+        if (!DenominatorsSet(ifd.Matrix2020[k], 9) || !DenominatorsSet(ifd.PresetTriples[k], 3))
             return sdk_status::kFileCorrupt;
     }
     return DenominatorsSet(ifd.Matrix2300, 9) ? sdk_status::kOk : sdk_status::kFileCorrupt;
@@ -162,7 +162,7 @@ SdkStatus SdkImageV23::ReadFileTables(const SdkTiffHeader& ifd, const uint8_t* h
         {ifd.Data3108Count, ifd.Data3108Offset, table3609_},
         {ifd.Data3607Count, ifd.Data3607Offset, table3607_},
         {ifd.Data3611Count, ifd.Data3611Offset, cameraToneTable_},
-        {ifd.Data2341Count, ifd.Data2341Offset, defaultToneTable_},
+        {ifd.DefaultToneTableCount, ifd.DefaultToneTableOffset, defaultToneTable_},
     };
     for (const Table& t : tables) {
         if (t.count == 0) return sdk_status::kFileCorrupt;
@@ -181,30 +181,30 @@ SdkStatus SdkImageV23::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
                    ? static_cast<float>(ifd.Rational2331[0]) / static_cast<float>(ifd.Rational2331[1])
                    : 0.0f;
     for (size_t k = 0; k < 4; ++k) {
-        sensitivityPairs_[2 * k] = ifd.Floats2320[k][0];
-        sensitivityPairs_[2 * k + 1] = ifd.Floats2320[k][1];
+        sensitivityPairs_[2 * k] = ifd.SensitivityPairs[k][0];
+        sensitivityPairs_[2 * k + 1] = ifd.SensitivityPairs[k][1];
     }
     exposureIndex_ = static_cast<int32_t>(ClampDouble(std::trunc(mainIfd_.ExposureIndex), -2147483648.0, 2147483647.0));
 
     // The adjustment block as the header holds it; its dirty flags start clear.
     tone_ = ToneSettings{};
-    tone_.referenceOverride = static_cast<int32_t>(ifd.Value3122);
-    tone_.chromaOffset1 = static_cast<int32_t>(ifd.Value3123);
-    tone_.chromaOffset2 = static_cast<int32_t>(ifd.Value3124);
-    tone_.blackPoint = static_cast<uint16_t>(ifd.Short3109);
-    tone_.referenceLevel = static_cast<uint16_t>(ifd.Short3110);
-    tone_.whitePoint = static_cast<uint16_t>(ifd.Short3111);
+    tone_.referenceOverride = static_cast<int32_t>(ifd.ReferenceOverride);
+    tone_.chromaOffset1 = static_cast<int32_t>(ifd.ChromaOffset1);
+    tone_.chromaOffset2 = static_cast<int32_t>(ifd.ChromaOffset2);
+    tone_.blackPoint = static_cast<uint16_t>(ifd.BlackPoint);
+    tone_.referenceLevel = static_cast<uint16_t>(ifd.ReferenceLevel);
+    tone_.whitePoint = static_cast<uint16_t>(ifd.WhitePoint);
     tone_.value3142 = static_cast<uint16_t>(ifd.Short3142);
     tone_.value3143 = static_cast<uint16_t>(ifd.Short3143);
     tone_.value3145 = static_cast<uint16_t>(ifd.Short3145);
     tone_.value3146 = static_cast<uint16_t>(ifd.Short3146);
     tone_.curveDirty = tone_.renderBalanceDirty = tone_.thumbnailBalanceDirty = 0;
-    tone_.adjustmentUsable = ifd.Flag3125 != 0 ? 1 : 0;
+    tone_.adjustmentUsable = ifd.AdjustmentUsable != 0 ? 1 : 0;
     tone_.versionTwo = versionTwo_ ? 1 : 0;
     RationalMatrix triple5{};
-    std::copy(std::begin(ifd.Triple2120[5]), std::end(ifd.Triple2120[5]), triple5.begin());
+    std::copy(std::begin(ifd.PresetTriples[5]), std::end(ifd.PresetTriples[5]), triple5.begin());
     if (const SdkStatus status = PrepareAdjustmentBlock(ifd, triple5)) return status;
-    sharpenAvailable_ = ifd.Has2350 != 0;
+    sharpenAvailable_ = ifd.HasSharpenLevel != 0;
 
     if (versionTwo_) {
         builtinTables_ = false;
@@ -224,7 +224,7 @@ SdkStatus SdkImageV23::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
         }
         if (cameraToneTable_.empty()) cameraToneTable_ = defaultToneTable_;
     }
-    toneChoice_ = ifd.Short3144 == kToneChoiceOfTag ? 1 : 0;
+    toneChoice_ = ifd.ToneChoice == kToneChoiceOfTag ? 1 : 0;
     if (versionTwo_) {
         threshold3131_ =
             ifd.Value3131 != 0 ? static_cast<int32_t>(std::min<uint32_t>(ifd.Value3131, INT32_MAX)) : kThresholdDefault;

@@ -120,36 +120,37 @@ SdkStatus SdkImageV30::LoadDefaultToneTable() { return sdk_status::kOk; }
 // entry for each.
 SdkStatus SdkImageV30::ValidateMakerIfd(const SdkTiffHeader& ifd)
 {
-    const uint32_t activeWidth = ifd.Value1005[0], activeHeight = ifd.Value1005[1];
-    const bool ok = ifd.Data2305Count != 0 && ifd.Data2305Offset != 0 && ifd.Data2317Count >= kSampleCodes &&
-                    activeWidth != 0 && activeHeight != 0 && ifd.Short1018 < 3 && ifd.Short1020 < 6 &&
-                    ifd.Value1005[2] < 1000 && ifd.Value1005[3] < 1000 && activeWidth <= 4096 && activeHeight <= 4096 &&
-                    ifd.Value1003 <= 4096 && ifd.Value1004 <= 4096;
+    const uint32_t activeWidth = ifd.ActiveWidth, activeHeight = ifd.ActiveHeight;
+    const bool ok = ifd.ToneTableCount != 0 && ifd.ToneTableOffset != 0 && ifd.CurveTableCount >= kSampleCodes &&
+                    activeWidth != 0 && activeHeight != 0 && ifd.Short1018 < 3 && ifd.CaptureBalanceMode < 6 &&
+                    ifd.Value1007 < 1000 && ifd.Value1008 < 1000 && activeWidth <= 4096 && activeHeight <= 4096 &&
+                    ifd.ActiveLeft <= 4096 && ifd.ActiveTop <= 4096;
     if (!ok) return sdk_status::kFileCorrupt;
-    if (ifd.Data2404Count != 0) {
-        if (ifd.Value2402 == 0 || ifd.Value2403 == 0) return sdk_status::kGainBlocksShort;
-        const uint64_t needed = 3 * uint64_t{activeHeight / ifd.Value2403} * (activeWidth / ifd.Value2402);
-        if (ifd.Data2404Count < needed) return sdk_status::kGainBlocksShort;
+    if (ifd.GainBlocksCount != 0) {
+        if (ifd.GainBlockWidth == 0 || ifd.GainBlockHeight == 0) return sdk_status::kGainBlocksShort;
+        const uint64_t needed = 3 * uint64_t{activeHeight / ifd.GainBlockHeight} * (activeWidth / ifd.GainBlockWidth);
+        if (ifd.GainBlocksCount < needed) return sdk_status::kGainBlocksShort;
     }
     for (int k = 0; k < 5; ++k) {
         if (HasZeroDenominator(ifd.Matrix2020[k])) return sdk_status::kFileCorrupt;
         for (int i = 0; i < 3; ++i)
-            if (ifd.Triple2120[k][2 * i + 1] == 0) return sdk_status::kFileCorrupt;
+            if (ifd.PresetTriples[k][2 * i + 1] == 0) return sdk_status::kFileCorrupt;
     }
     return HasZeroDenominator(ifd.Matrix2300) ? sdk_status::kFileCorrupt : sdk_status::kOk;
 }
 
 SdkStatus SdkImageV30::PrepareAdjustmentBlock(const SdkTiffHeader& ifd, const RationalMatrix& presetTriple)
 {
-    bool usable = ifd.Flag3125 != 0;
+    bool usable = ifd.AdjustmentUsable != 0;
     if (HasZeroDenominator(ifd.Matrix2020[5])) usable = false;
     uint32_t rationals[6] = {};
     for (int i = 0; i < 6; ++i) rationals[i] = static_cast<uint32_t>(presetTriple[static_cast<size_t>(i)]);
     uint16_t values[3] = {};
     if (DivideRationalTriple(rationals, values) != 0) usable = false;
-    if (static_cast<int32_t>(ifd.Value3122) <= 0 || ifd.Short3110 == 0 || info_.colorFlag == 0) usable = false;
+    if (static_cast<int32_t>(ifd.ReferenceOverride) <= 0 || ifd.ReferenceLevel == 0 || info_.colorFlag == 0)
+        usable = false;
     adjustmentUsable_ = usable;
-    makerIfd_.Flag3125 = usable ? ifd.Flag3125 : 0;
+    makerIfd_.AdjustmentUsable = usable ? ifd.AdjustmentUsable : 0;
     SetCapabilityBits(kAdjustmentCapability, usable);
     return sdk_status::kOk;
 }
@@ -166,15 +167,15 @@ SdkStatus SdkImageV30::ReadClassTags(const SdkTiffHeader& ifd, const uint8_t* he
     curveTable_.clear();
     responseFromFile_ = false;
     bool curveRead = false;
-    if (ifd.Data2317Count != 0) {
+    if (ifd.CurveTableCount != 0) {
         if (const SdkStatus status =
-                ReadShortArray(ifd.Data2317Count, ifd.Data2317Value, curveTable_, header, headerLength))
+                ReadShortArray(ifd.CurveTableCount, ifd.CurveTableValue, curveTable_, header, headerLength))
             return status;
         curveRead = true;
     }
-    if (curveRead && ifd.Data2315Count != 0) {
+    if (curveRead && ifd.ResponseTableCount != 0) {
         if (const SdkStatus status =
-                ReadShortArray(ifd.Data2315Count, ifd.Data2315Value, responseTable_, header, headerLength))
+                ReadShortArray(ifd.ResponseTableCount, ifd.ResponseTableValue, responseTable_, header, headerLength))
             return status;
         responseFromFile_ = true;
     } else {
@@ -202,13 +203,13 @@ SdkStatus SdkImageV30::ReadChromaSettings(const SdkTiffHeader& ifd)
 {
     chroma_ = ChromaSettings{};
     bool filled = false;
-    if (ifd.Value3693 >= 2) {
+    if (ifd.ChromaTransform >= 2) {
         const v30_tables::ModelValues* model = v30_tables::FindModel(info_.modelId);
         filled = model != nullptr && v30_tables::ChromaDefaults(model->chroma, chroma_);
         if (filled) chroma_.SettingsSource = 2;
     } else {
-        chroma_.WeightScale = static_cast<int32_t>(std::min<uint32_t>(ifd.Value3692, INT32_MAX));
-        chroma_.ChromaTransform = ifd.Value3693;
+        chroma_.WeightScale = static_cast<int32_t>(std::min<uint32_t>(ifd.ChromaWeightScale, INT32_MAX));
+        chroma_.ChromaTransform = ifd.ChromaTransform;
         chroma_.SettingsSource = 1;
         filled = true;
     }
@@ -225,8 +226,8 @@ SdkStatus SdkImageV30::ReadDefects(const SdkTiffHeader& ifd, const uint8_t* head
     defectEntries_.clear();
     std::vector<uint16_t> table;
     bool fromFile = false;
-    if (!calibrationOld_ && ifd.Data2570Count != 0)
-        fromFile = ReadTagValues(2, ifd.Data2570Value, ifd.Data2570Count, table, header, headerLength) == 0;
+    if (!calibrationOld_ && ifd.DefectLimitsCount != 0)
+        fromFile = ReadTagValues(2, ifd.DefectLimitsValue, ifd.DefectLimitsCount, table, header, headerLength) == 0;
     if (!fromFile) {
         const v30_tables::ModelValues* model = v30_tables::FindModel(info_.modelId);
         table = v30_tables::DefectLimitTable(model != nullptr ? model->limitTable : 0);
@@ -239,17 +240,17 @@ SdkStatus SdkImageV30::ReadDefects(const SdkTiffHeader& ifd, const uint8_t* head
         for (size_t k = 0; k < 5; ++k) defects_.limits[k] = static_cast<int16_t>(table[first + k]);
     }
 
-    defects_.levelLimit = ifd.Short2319;
-    if (ifd.Data2311Count != 0 && defects_.levelLimit != 0) {
-        const uint32_t held = ifd.Data2311Count / kDefectEntryBytes;
+    defects_.levelLimit = ifd.DefectLevelLimit;
+    if (ifd.DefectEntriesCount != 0 && defects_.levelLimit != 0) {
+        const uint32_t held = ifd.DefectEntriesCount / kDefectEntryBytes;
         defects_.count =
-            static_cast<int16_t>(std::clamp<int64_t>(std::min<int64_t>(ifd.Short2310, held), 0, INT16_MAX));
+            static_cast<int16_t>(std::clamp<int64_t>(std::min<int64_t>(ifd.DefectCount, held), 0, INT16_MAX));
         defects_.enabled = matched ? 1 : 0;
     }
     if (defects_.count > 0) {
         std::vector<uint8_t> bytes;
         const uint32_t count = static_cast<uint32_t>(defects_.count) * kDefectEntryBytes;
-        if (const SdkStatus status = ReadAnyBytes(bytes, ifd.Data2311Offset, count, header, headerLength))
+        if (const SdkStatus status = ReadAnyBytes(bytes, ifd.DefectEntriesOffset, count, header, headerLength))
             return status;
         try {
             defectEntries_.resize(static_cast<size_t>(defects_.count));
@@ -404,7 +405,7 @@ SdkStatus SdkImageV30::ApplyPresetExposure(int32_t preset)
     RationalMatrix matrix{};
     std::copy(std::begin(makerIfd_.Matrix2020[5]), std::end(makerIfd_.Matrix2020[5]), matrix.begin());
     if (const SdkStatus status = pipeline_->Set<PipelineParam::ColorBlockA>(matrix)) return status;
-    const double ev = PresetExposure(makerIfd_.Short3110, static_cast<int32_t>(makerIfd_.Value3122));
+    const double ev = PresetExposure(makerIfd_.ReferenceLevel, static_cast<int32_t>(makerIfd_.ReferenceOverride));
     return SetExposure(static_cast<float>(ev));
 }
 

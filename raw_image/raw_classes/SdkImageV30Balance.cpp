@@ -32,7 +32,7 @@ SdkStatus SdkImageV30::ValidateWhiteBalance(int32_t illuminant, int32_t preset, 
     if (illuminant == 1) {
         if (preset < 0 || preset > kAdjustmentPreset) return sdk_status::kBadBalancePreset;
         const bool needsBlock = preset == kAdjustmentPreset || (preset == kClickPreset && captureMode_ == 5);
-        if (needsBlock && makerIfd_.Flag3125 == 0) return sdk_status::kNoAdjustmentBlock;
+        if (needsBlock && makerIfd_.AdjustmentUsable == 0) return sdk_status::kNoAdjustmentBlock;
     }
     if (valuesMode == 1 && !balance_values::NoneOrInRange(values01, value2)) return sdk_status::kBadBalanceValues;
     return sdk_status::kOk;
@@ -57,9 +57,9 @@ SdkStatus SdkImageV30::WhiteBalanceFileStatus() const
 {
     if (info_.colorFlag == 0) return sdk_status::kMonochromeWhiteBalanceFile;
     if (record_.valuesMode != 0) return sdk_status::kOk;
-    if (makerIfd_.Short1020 == kClickPreset && record_.preset == kClickPreset) return sdk_status::kOk;
-    return makerIfd_.Short1020 == kClickPreset ? sdk_status::kWhiteBalanceFromClick
-                                               : sdk_status::kWhiteBalanceNotFromCapture;
+    if (makerIfd_.CaptureBalanceMode == kClickPreset && record_.preset == kClickPreset) return sdk_status::kOk;
+    return makerIfd_.CaptureBalanceMode == kClickPreset ? sdk_status::kWhiteBalanceFromClick
+                                                        : sdk_status::kWhiteBalanceNotFromCapture;
 }
 
 SdkStatus SdkImageV30::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values01,

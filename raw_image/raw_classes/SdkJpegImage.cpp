@@ -206,14 +206,14 @@ SdkStatus SdkJpegImage::ReadRawIfd(const SdkTiffHeader& ifd0, const uint8_t*, ui
 void SdkJpegImage::TakeCaptureValues(const SdkTiffHeader& ifd0, const SdkTiffHeader& maker)
 {
     CaptureValues& c = capture_;
-    c.captureBalanceMode = maker.Short1020;
+    c.captureBalanceMode = maker.CaptureBalanceMode;
     c.value1018 = maker.Short1018;
-    c.value1002 = maker.Value1002;
-    c.value1002Position = maker.Value1002 == kAbsent ? 0 : maker.Value1002Pos + jpegOffset_;
-    c.value1010 = maker.Short1010;
-    c.value1011 = maker.Float1011;
-    c.value1012 = maker.Short1012;
-    c.value1013 = maker.Short1013;
+    c.value1002 = maker.Extension3Value;
+    c.value1002Position = maker.Extension3Value == kAbsent ? 0 : maker.Extension3ValuePos + jpegOffset_;
+    c.value1010 = maker.Extension10Value;
+    c.value1011 = maker.Extension11Value;
+    c.value1012 = maker.Extension12Value;
+    c.value1013 = maker.Extension13Value;
     c.exposureIndex = ifd0.ExposureIndex;
     c.fNumber = ifd0.FNumber;
     c.exposureTime[0] = ifd0.ExposureTimeNum;
@@ -240,22 +240,22 @@ SdkStatus SdkJpegImage::CopyHeaderText(const uint8_t* header, uint32_t headerLen
 
 SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* header, uint32_t headerLength)
 {
-    if (maker.Text1001 != 0) {
-        const SdkStatus status = CopyHeaderText(header, headerLength, maker.Text1001, maker.Text1001Count,
+    if (maker.TextAOffset != 0) {
+        const SdkStatus status = CopyHeaderText(header, headerLength, maker.TextAOffset, maker.TextACount,
                                                 UINT32_MAX - 1, text1001_, info_.textALength, info_.textA);
         if (status != 0) return status;
     }
-    if (maker.Text1009Offset != kAbsent) {
+    if (maker.TextBOffset != kAbsent) {
         SdkStatus status = sdk_status::kOk;
-        if (maker.Text1009Count <= 4) {
+        if (maker.TextBCount <= 4) {
             // A short text stands in the entry's value field, in the file's byte order.
             uint8_t bytes[4];
-            Platform::Store32(bytes, static_cast<uint32_t>(maker.Text1009Offset), FileOrder());
-            status = CopyHeaderText(bytes, 4, 0, maker.Text1009Count, kMaxText1009, text1009_, info_.textBLength,
-                                    info_.textB);
+            Platform::Store32(bytes, static_cast<uint32_t>(maker.TextBOffset), FileOrder());
+            status =
+                CopyHeaderText(bytes, 4, 0, maker.TextBCount, kMaxText1009, text1009_, info_.textBLength, info_.textB);
         } else {
-            status = CopyHeaderText(header, headerLength, static_cast<uint32_t>(maker.Text1009Offset),
-                                    maker.Text1009Count, kMaxText1009, text1009_, info_.textBLength, info_.textB);
+            status = CopyHeaderText(header, headerLength, static_cast<uint32_t>(maker.TextBOffset), maker.TextBCount,
+                                    kMaxText1009, text1009_, info_.textBLength, info_.textB);
         }
         if (status != 0) return status;
     }
@@ -266,7 +266,7 @@ SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* 
     info_.geometry.channels = static_cast<uint32_t>(channels);
 
     settingsBlockPosition_ = 0;
-    const uint64_t blockAt = maker.Block1021Offset;
+    const uint64_t blockAt = maker.SettingsRecordOffset;
     const bool inHeader = blockAt != 0 && blockAt + kSettingsBlockBytes <= headerLength;
     if (inHeader) {
         std::memcpy(settingsBlock_.data(), header + blockAt, kSettingsBlockBytes);
@@ -275,7 +275,7 @@ SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* 
     if (const SdkStatus status = ReadSettingsBlock(inHeader)) return status;
 
     for (size_t k = 0; k < presetTriples_.size(); ++k)
-        std::copy(maker.Triple2120[k], maker.Triple2120[k] + 6, presetTriples_[k].begin());
+        std::copy(maker.PresetTriples[k], maker.PresetTriples[k] + 6, presetTriples_[k].begin());
     SdkImagePipeline& p = *pipeline_;
     const SdkStatus statuses[] = {
         p.Set<PipelineParam::OutputWindow>(outputWindow_),
@@ -284,7 +284,7 @@ SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* 
         p.Set<PipelineParam::GreyBalance>(BalanceTriple{}),
         p.Set<PipelineParam::ColorLimit>(TableView<uint16_t>{}),
         p.Set<PipelineParam::Tag1018Value>(static_cast<int32_t>(maker.Short1018)),
-        p.Set<PipelineParam::CaptureBalanceMode>(static_cast<int32_t>(maker.Short1020)),
+        p.Set<PipelineParam::CaptureBalanceMode>(static_cast<int32_t>(maker.CaptureBalanceMode)),
     };
     for (SdkStatus status : statuses) {
         if (status != 0) return status;

@@ -161,6 +161,10 @@ SdkStatus SdkFile::Flush() {
     return sdk_status::kOk;
 }
 
+void SdkFile::StartWriteBack() {
+    if (IsOpen()) Platform::StartWriteBack(Handle());
+}
+
 SdkStatus SdkFile::Close() {
     SdkStatus status = sdk_status::kOk;
     // Closed for every object that shares it.

@@ -59,6 +59,9 @@ public:
     // The whole size of the open file, for copies that must not stop at 4 GiB.
     SdkStatus GetFullSize(uint64_t* size);
     SdkStatus Flush();
+    // Starts writing what was written so far out to the disk without waiting for it, so that the
+    // flush of FinishWriting waits for little. A hint: nothing fails.
+    void StartWriteBack();
     // The system's answer to the close (0 when it closed cleanly); the file is closed either
     // way, for every object that shares it. Closing a closed file does nothing and gives 0.
     SdkStatus Close();

@@ -42,6 +42,10 @@ struct SdkDriverSettings {
     uint32_t openFlags;
     const char* profileText;  // only while the profile is parsed; never owned
 
+    // Sets the constants of the three families to the built-in values, which hold wherever the
+    // profile file gives none; the fields after them stay as they are.
+    void SetBuiltInConstants();
+
     // The record read as an array of 16-bit values or of doubles (the image layer's view).
     int16_t Int16At(size_t index) const { return Read<int16_t>(index); }
     double DoubleAt(size_t index) const { return Read<double>(index); }

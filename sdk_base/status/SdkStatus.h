@@ -77,6 +77,11 @@ inline bool IsJpegWarning(SdkStatus status) {
 // the close of a file that was only read.
 constexpr void Ignore(SdkStatus, std::string_view /*why*/) {}
 
+// A status that cannot be a failure where it is made, for the reason written at the call (a list
+// that exists is sorted): a failure there is a defect, and the process ends with the status's text
+// and the reason, in every build.
+void CantFail(SdkStatus status, std::string_view why);
+
 }  // namespace sdk_status
 
 // A status in a log or a test's message: its code in hexadecimal and its meaning.

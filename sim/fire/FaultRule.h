@@ -46,6 +46,9 @@ struct FaultRule {
     uint32_t delayMs = 0;
     uint32_t bytes = 0;
     uint32_t times = 1;  // uses left; then the camera behaves normally again
+    // The camera takes a picture once it has run the matched command, whatever becomes of its
+    // answer: a new picture that comes while the host waits (it takes the first free name).
+    bool pictureAfter = false;
 
     uint32_t seen = 0;  // matches counted so far (for `occurrence`)
 };

@@ -222,18 +222,31 @@ void Sbp2Target::FetchCommand(uint64_t orbAddress, uint64_t serial) {
     const TlxCommand command = TlxCommand::Decode(descriptor);
     FaultRule* rule = MatchCommand(command.opcode, command.id);
     auto latency = config_.opcodeLatencyMs.find(command.opcode);
-    const uint64_t delayUs =
-        uint64_t{latency == config_.opcodeLatencyMs.end() ? 0u : latency->second} * 1000u + DataPhaseUs(q[4] & 0xFFFF);
+    const uint64_t delayUs = uint64_t{latency == config_.opcodeLatencyMs.end() ? 0u : latency->second} * 1000u +
+                             DataPhaseUs(command, q[4] & 0xFFFF);
     link_.ScheduleUs(delayUs, [this, orbAddress, q, serial, rule] { RunCommand(orbAddress, q, serial, rule); });
 }
 
-uint64_t Sbp2Target::DataPhaseUs(uint32_t bytes) {
+uint64_t Sbp2Target::DataPhaseUs(const TlxCommand& command, uint32_t bytes) {
     if (config_.bytesPerSecond == 0 || bytes == 0) return 0;
     // A host that sends its next command within this of the bus coming free keeps it busy: its
     // own time between commands does not slow a run of them below the bus's speed.
     constexpr uint64_t kBackToBackUs = 2000;
+    // After a read the camera reads the file on (as far as this much of its bus's time) while the
+    // host is busy with what came, a loaded machine's delays included: until a read that does
+    // not go on where the last one ended, the run keeps its speed across longer pauses.
+    constexpr uint64_t kReadAheadUs = 50000;
+    const bool read = command.opcode == kOpRead;
+    const std::string path = read ? commands_.BoundPath(command.id) : std::string();
+    const bool goesOn = read && path == readAheadPath_ && command.offset == readAheadOffset_;
+    const uint64_t window = readingAhead_ && (!read || goesOn) ? kReadAheadUs : kBackToBackUs;
+    if (read) {
+        readingAhead_ = true;
+        readAheadPath_ = path;
+        readAheadOffset_ = command.offset + command.length;
+    }
     const uint64_t now = Platform::PerformanceCounter();
-    if (busFreeUs_ + kBackToBackUs < now) busFreeUs_ = now;
+    if (busFreeUs_ + window < now) busFreeUs_ = now;
     busFreeUs_ += uint64_t{bytes} * 1000000u / config_.bytesPerSecond;
     return busFreeUs_ > now ? busFreeUs_ - now : 0;
 }
@@ -287,6 +300,7 @@ void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint
         rule && (rule->action == FaultAction::kCameraError || rule->action == FaultAction::kStatusPair);
     TlxAnswer answer;
     if (!scriptedAnswer) answer = commands_.Execute(command);
+    if (rule && rule->pictureAfter) commands_.TakePicture();
     if (answer.code) {
         status.sbpStatus = 0xFF;
         status.tail[0] = answer.code;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "sim/fire/CameraConfig.h"
@@ -84,8 +85,9 @@ private:
     static bool WithinBudget(FaultRule& rule, uint32_t sent);
     void PassBudget(FaultRule& rule, uint64_t dataAddress, const std::vector<uint8_t>& data, Status status);
     void DropLoginWhenExpired();
-    // The time the data of `bytes` takes on the bus after what it carries already, in microseconds.
-    uint64_t DataPhaseUs(uint32_t bytes);
+    // The time the data of `bytes` of `command` takes on the bus after what it carries already, in
+    // microseconds.
+    uint64_t DataPhaseUs(const TlxCommand& command, uint32_t bytes);
 
     FireLink& link_;
     CameraConfig& config_;
@@ -105,6 +107,10 @@ private:
     std::deque<std::array<uint8_t, 24>> events_;
     uint32_t recordedValue_ = 0;
     uint64_t busFreeUs_ = 0;  // when the data of the commands so far has crossed the bus
+    // The file the camera reads ahead, and the offset a read that goes on would start at.
+    bool readingAhead_ = false;
+    std::string readAheadPath_;
+    uint32_t readAheadOffset_ = 0;
     uint32_t agentResets_ = 0;
 };
 

@@ -351,7 +351,14 @@ void SimFireBus::ClearTranscript() {
     transcript_.clear();
 }
 
+void SimFireBus::KeepTranscript(bool keep) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    keepTranscript_ = keep;
+    if (!keep) std::vector<std::string>().swap(transcript_);
+}
+
 void SimFireBus::LogLocked(uint32_t camera, const std::string& line) {
+    if (!keepTranscript_) return;
     transcript_.push_back(std::to_string(Platform::NowMs()) + " cam" + std::to_string(camera) + " " + line);
 }
 

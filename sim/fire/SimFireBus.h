@@ -28,8 +28,8 @@
 // range exposed with mode word 1 = 2 are statuses: they complete one WaitWrite (copied to
 // its record's buffer) or queue (64 per range).
 //
-// The transcript holds one line per bus event, stamped with the clock's ms; the counters
-// hold what a test checks at teardown.
+// The transcript holds one line per bus event, stamped with the clock's ms (unless the bus was
+// told to keep none); the counters hold what a test checks at teardown.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -113,6 +113,10 @@ public:
     std::vector<SimExposedRange> ExposedRanges(Platform::fw1394::Handle handle);
     std::vector<std::string> Transcript();
     void ClearTranscript();
+    // Whether the bus writes its transcript (it does until told otherwise). The studio's bus,
+    // which runs as long as its client and which no one reads, keeps none: a line a command
+    // would make its memory grow for ever.
+    void KeepTranscript(bool keep);
 
     // --- FireBus ------------------------------------------------------------------------
     std::vector<Platform::fw1394::DeviceInterface> Enumerate() override;
@@ -166,6 +170,7 @@ private:
     Platform::fw1394::BusNoticeSink sink_;
     SimFireCounters counters_;
     std::vector<std::string> transcript_;
+    bool keepTranscript_ = true;
     std::thread link_;
     bool stopLink_ = false;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/ByteOrder.h"
+#include "platform/CameraPath.h"
 #include "platform/Clock.h"
 #include "sim/firegen/CameraFsBuilder.h"
 
@@ -32,7 +33,7 @@ std::vector<std::string> Texts(const std::vector<uint8_t>& data) {
 bool InTopFolder(const std::string& path, const std::string& folder) {
     std::string upper = path;
     for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    return upper.find("\\" + folder + "\\") != std::string::npos;
+    return upper.find(Platform::CameraPathOf({folder}) + Platform::kCameraPathSeparator) != std::string::npos;
 }
 
 std::string FirstText(const std::vector<uint8_t>& data) {
@@ -78,7 +79,7 @@ void TlxCommandSet::Tick() {
         return;
     }
     formatting_ = false;
-    for (const char* card : {"CARD0", "CARD1"}) fs_.EmptyFolder(fs_.RootName() + "\\" + card);
+    for (const char* card : {"CARD0", "CARD1"}) fs_.EmptyFolder(Platform::CameraPathJoin(fs_.RootName(), card));
     properties_.SetNumber("asyncCommandProgress", 100);
     properties_.SetNumber("asyncCommandError", config_.formatError);
     properties_.SetNumber("asyncCommandBusy", 0);
@@ -209,7 +210,8 @@ TlxAnswer TlxCommandSet::Execute6(const TlxCommand& c) {
         case 11:
             return TlxAnswer{config_.testResult, {}, false};
         case 13:
-            for (const char* folder : {"MEMORY", "CARD0", "CARD1"}) fs_.EmptyFolder(fs_.RootName() + "\\" + folder);
+            for (const char* folder : {"MEMORY", "CARD0", "CARD1"})
+                fs_.EmptyFolder(Platform::CameraPathJoin(fs_.RootName(), folder));
             events_(kEventContents);
             return TlxAnswer{};
         default:
@@ -219,23 +221,24 @@ TlxAnswer TlxCommandSet::Execute6(const TlxCommand& c) {
 
 std::string TlxCommandSet::StorageOf(const std::string& folder) const {
     const size_t start = fs_.RootName().size() + 1;
-    const size_t end = folder.find('\\', start);
+    const size_t end = folder.find(Platform::kCameraPathSeparator, start);
     return folder.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 std::string TlxCommandSet::CaptureFolder() const {
-    if (properties_.Has("saveEnable") && properties_.Number("saveEnable") == 0) return fs_.RootName() + "\\MEMORY";
+    if (properties_.Has("saveEnable") && properties_.Number("saveEnable") == 0)
+        return Platform::CameraPathJoin(fs_.RootName(), "MEMORY");
     const std::string card = properties_.Number("storageCard") == 1 ? "CARD1" : "CARD0";
-    std::string folder = fs_.RootName() + "\\" + card;
+    std::string folder = Platform::CameraPathJoin(fs_.RootName(), card);
     const std::string sub = properties_.Text("storageFolderName");
-    if (!sub.empty()) folder += "\\" + sub;
+    if (!sub.empty()) folder = Platform::CameraPathJoin(folder, sub);
     return folder;
 }
 
 TlxAnswer TlxCommandSet::Capture() {
     // The picture goes to a card that is there: a camera never makes a card of its own.
     const std::string folder = CaptureFolder();
-    const std::string storage = fs_.RootName() + "\\" + StorageOf(folder);
+    const std::string storage = Platform::CameraPathJoin(fs_.RootName(), StorageOf(folder));
     if (!fs_.Exists(storage)) return TlxAnswer{kCodeRefused, {}, false};
     ++captures_;
     std::vector<uint8_t> content =
@@ -244,10 +247,10 @@ TlxAnswer TlxCommandSet::Capture() {
     char name[32];
     for (uint32_t number = captures_;; ++number) {
         std::snprintf(name, sizeof name, "IMG_%04u.TIF", number % 10000);
-        if (!fs_.Exists(folder + "\\" + name) || number >= captures_ + 10000) break;
+        if (!fs_.Exists(Platform::CameraPathJoin(folder, name)) || number >= captures_ + 10000) break;
     }
     const uint32_t size = uint32_t(content.size());
-    fs_.PutFile(folder + "\\" + name, std::move(content), uint32_t(Platform::WallSeconds()));
+    fs_.PutFile(Platform::CameraPathJoin(folder, name), std::move(content), uint32_t(Platform::WallSeconds()));
     const uint32_t remaining = properties_.Number("storageRemaining");
     properties_.SetNumber("storageRemaining", remaining > size ? remaining - size : 0);
     const uint32_t images = properties_.Number("storageImagesRemaining");
@@ -259,14 +262,14 @@ TlxAnswer TlxCommandSet::Capture() {
 }
 
 void TlxCommandSet::InsertCard(uint32_t card) {
-    const std::string folder = fs_.RootName() + (card ? "\\CARD1" : "\\CARD0");
+    const std::string folder = Platform::CameraPathJoin(fs_.RootName(), card ? "CARD1" : "CARD0");
     fs_.MakeFolder(folder);
     properties_.SetNumber("storageCardsPresent", properties_.Number("storageCardsPresent") | (1u << card));
     events_(kEventCardInserted);
 }
 
 void TlxCommandSet::RemoveCard(uint32_t card) {
-    const std::string folder = fs_.RootName() + (card ? "\\CARD1" : "\\CARD0");
+    const std::string folder = Platform::CameraPathJoin(fs_.RootName(), card ? "CARD1" : "CARD0");
     fs_.RemoveTree(folder);
     properties_.SetNumber("storageCardsPresent", properties_.Number("storageCardsPresent") & ~(1u << card));
     events_(kEventCardRemoved);

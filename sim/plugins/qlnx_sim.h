@@ -37,7 +37,7 @@ QLNXSIM_ENTRY(void, QLNXSim_SetDelivery, (int32_t automatic))
 QLNXSIM_ENTRY(void, QLNXSim_Pump, (void))
 /* "name=Zeta family=gen4 firmware=4.0.3 cards=1 save=1 memory=JPG preview=1 maxmemory=4 cardfull=1";
  * "nopreview=1": a body without the fast preview (no "enableFastPreview"); "preset=zeta_2048": the SimRaw
- * preset of its pictures (tools/simraw/SimRawPresets.h; the family's by default);
+ * preset of its pictures (sim/simraw/SimRawPresets.h; the family's by default);
  * names are unique; the camera-added notifications follow. */
 QLNXSIM_ENTRY(QLNXStatus, QLNXSim_AddCamera, (const char* setup))
 /* Event 100 follows; the camera leaves the camera iterator and its references answer 106. */

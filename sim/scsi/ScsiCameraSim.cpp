@@ -246,8 +246,13 @@ ScsiReply ScsiCameraSim::Vendor(const ScsiCommand& command) {
     }
 }
 
+void ScsiCameraSim::KeepSelectors(bool keep) {
+    keepSelectors_ = keep;
+    if (!keep) std::vector<std::array<uint8_t, 4>>().swap(selectors_);
+}
+
 void ScsiCameraSim::Query(const std::array<uint8_t, 4>& s) {
-    selectors_.push_back(s);
+    if (keepSelectors_) selectors_.push_back(s);
     if (s[0] == 1 && s[1] == 4) {
         const size_t keep = std::min<size_t>(config_.eraseLeaves, memory_.size());
         memory_.resize(keep);

@@ -56,8 +56,11 @@ public:
     uint32_t StagingGaps() const { return stagingGaps_; }
     const std::string& Revision() const { return revision_; }
     bool HostAccess() const { return hostAccess_; }
-    // Every selector the camera was queried with, in order.
+    // Every selector the camera was queried with, in order (none once told to keep none).
     const std::vector<std::array<uint8_t, 4>>& Selectors() const { return selectors_; }
+    // Whether the camera keeps the selectors (it does until told otherwise). The studio's
+    // cameras, which answer as long as their client asks and which no one reads, keep none.
+    void KeepSelectors(bool keep);
     uint32_t Captures() const { return captures_; }
     const ScsiTargetConfig& Config() const { return config_; }
 
@@ -103,6 +106,7 @@ private:
     std::vector<uint8_t> firmware_;
     uint32_t stagingGaps_ = 0;
     std::vector<std::array<uint8_t, 4>> selectors_;
+    bool keepSelectors_ = true;
     uint8_t lastSense_[18] = {};
 };
 

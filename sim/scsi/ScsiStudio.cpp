@@ -45,11 +45,14 @@ simscsi::SimScsiBus* BusFor(const char* simulate, simcache::PictureCache& cache)
         for (uint32_t i = 0; i < count; ++i, ++next) bytes.push_back((*next)->TakeBytes());
         return bytes;
     };
-    // The bus lives as long as the process, whenever (and whether) the client closes the SDK.
+    // The bus lives as long as the process, whenever (and whether) the client closes the SDK;
+    // no one reads what it or its cameras did, so they keep no record of it.
     auto* bus = new simscsi::SimScsiBus();
+    bus->KeepTranscript(false);
     for (const simscsi::ScsiSceneCamera& camera : cameras) {
         while (bus->Adapters().size() <= camera.adapter) bus->AddAdapter("BT958 SIM");
         auto device = std::make_shared<simscsi::ScsiCameraSim>(camera.Config());
+        device->KeepSelectors(false);
         device->SetMemoryImages(take(camera.memory));
         if (camera.card) camera.FillCard(device->Card(), take(camera.charts));
         device->SetNoRoom(camera.faults.cardFull);

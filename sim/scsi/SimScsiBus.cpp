@@ -94,6 +94,12 @@ void SimScsiBus::Attach(uint8_t adapter, uint8_t target, std::shared_ptr<ScsiTar
 
 void SimScsiBus::RemoveTarget(uint8_t adapter, uint8_t target) { Attach(adapter, target, nullptr); }
 
+std::shared_ptr<ScsiTarget> SimScsiBus::Attached(uint8_t adapter, uint8_t target) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (adapter >= adapters_.size() || target >= kTargetsPerAdapter) return nullptr;
+    return adapters_[adapter].targets[target];
+}
+
 void SimScsiBus::SetRate(uint8_t adapter, uint8_t target, uint64_t bytesPerSecond) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (adapter < adapters_.size() && target < kTargetsPerAdapter) adapters_[adapter].rates[target] = bytesPerSecond;
@@ -139,6 +145,12 @@ std::vector<ScsiTranscriptEntry> SimScsiBus::Commands(uint8_t opcode) {
 void SimScsiBus::ClearTranscript() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     transcript_.clear();
+}
+
+void SimScsiBus::KeepTranscript(bool keep) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    keepTranscript_ = keep;
+    if (!keep) std::vector<ScsiTranscriptEntry>().swap(transcript_);
 }
 
 SimScsiCounters SimScsiBus::Counters() {
@@ -225,6 +237,7 @@ ScsiOutcome SimScsiBus::Run(const ScsiRequest& request, const std::vector<uint8_
 }
 
 void SimScsiBus::Record(const ScsiRequest& request, const ScsiOutcome& outcome) {
+    if (!keepTranscript_) return;
     ScsiTranscriptEntry entry;
     entry.timeMs = Platform::NowMs();
     entry.adapter = request.adapter;
@@ -278,9 +291,11 @@ void SimScsiBus::Deliver(uint64_t tag, Platform::aspi::ScsiCompletion done, Scsi
     auto finish = [this, tag, done = std::move(done), outcome = std::move(outcome)]() mutable {
         {
             std::lock_guard<std::recursive_mutex> lock(mutex_);
-            if (deliveries_.erase(tag) == 0) return;  // cancelled by an abort
+            const auto found = deliveries_.find(tag);
+            if (found == deliveries_.end()) return;  // cancelled by an abort
+            if (found->second.aborted) ++counters_.lateDeliveries;
+            deliveries_.erase(found);
             --counters_.scheduled;
-            if (aborted_.count(tag) != 0) ++counters_.lateDeliveries;
         }
         done(std::move(outcome));
     };
@@ -301,9 +316,10 @@ void SimScsiBus::Deliver(uint64_t tag, Platform::aspi::ScsiCompletion done, Scsi
 void SimScsiBus::Abort(uint64_t tag) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     ++counters_.aborts;
-    aborted_[tag] = true;
     const auto found = deliveries_.find(tag);
-    if (found == deliveries_.end() || found->second.late) return;
+    if (found == deliveries_.end()) return;
+    found->second.aborted = true;
+    if (found->second.late) return;
     if (Platform::WaitDrivenClock* clock = Platform::WaitDrivenClock::Installed()) clock->Cancel(found->second.clockId);
     deliveries_.erase(found);
     --counters_.scheduled;

@@ -68,6 +68,8 @@ public:
     void Attach(uint8_t adapter, uint8_t target, std::shared_ptr<ScsiTarget> device);
     // The device leaves: its id answers with a selection time-out from now on.
     void RemoveTarget(uint8_t adapter, uint8_t target);
+    // The device at that id, or null.
+    std::shared_ptr<ScsiTarget> Attached(uint8_t adapter, uint8_t target);
     // The speed at which the target's data crosses its adapter's bus, in bytes a second; a
     // request then completes once its data has crossed. 0 (the default): at once.
     void SetRate(uint8_t adapter, uint8_t target, uint64_t bytesPerSecond);
@@ -79,6 +81,10 @@ public:
     // The transcript entries of one opcode.
     std::vector<ScsiTranscriptEntry> Commands(uint8_t opcode);
     void ClearTranscript();
+    // Whether the bus writes its transcript (it does until told otherwise). The studio's bus,
+    // which runs as long as its client and which no one reads, keeps none: an entry a request
+    // would make its memory grow for ever.
+    void KeepTranscript(bool keep);
     SimScsiCounters Counters();
 
     // --- ScsiBus --------------------------------------------------------------------------
@@ -102,7 +108,8 @@ private:
     };
     struct Delivery {
         uint64_t clockId = 0;
-        bool late = false;
+        bool late = false;     // it comes even after an abort
+        bool aborted = false;  // the host aborted the request meanwhile
     };
 
     const ScsiFaultAction* TakeFault(const Platform::aspi::ScsiRequest& request);
@@ -118,9 +125,9 @@ private:
     std::vector<Adapter> adapters_;
     std::vector<RuleState> rules_;
     std::vector<ScsiTranscriptEntry> transcript_;
+    bool keepTranscript_ = true;
     SimScsiCounters counters_;
     std::map<uint64_t, Delivery> deliveries_;
-    std::map<uint64_t, bool> aborted_;
     std::vector<std::thread> timers_;
 };
 

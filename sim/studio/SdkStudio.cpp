@@ -22,8 +22,10 @@ void InstallFireBus(const Platform::studio::HostLayer& host, const char* simulat
     // start are read back, the others made side by side.
     std::vector<simfire::CameraConfig> configs = simstudio::FireScene::Configs(cameras);
     // The bus lives as long as the process: the cameras' status threads may use it until
-    // the very end, whenever (and whether) the client closes the SDK.
+    // the very end, whenever (and whether) the client closes the SDK. No one reads its
+    // transcript, which would grow with every command.
     auto* bus = new simfire::SimFireBus();
+    bus->KeepTranscript(false);
     for (simfire::CameraConfig& config : configs) bus->Plug(std::move(config));
     bus->StartLinkThread();
     host.installFireBus(bus);

@@ -7,17 +7,21 @@
 // error; or this computer's disk is full, or it refuses to make a file or to rename one. Each runs
 // in a destination without a file in the way; the rows where the photographer answers Skip,
 // Replace or Save As for a file of another day that holds the name of a picture add the host
-// faults and the camera leaving, losing its answer or failing at each transfer and deletion.
+// faults and the camera leaving, losing its answer or failing at each transfer and deletion. The
+// rows of a road whose first picture has a camera's size, read in many commands, bring every bus
+// fault at its first, a middle and its last read.
 //
 // After the step every earlier file keeps its bytes (but the one the photographer replaced, which
 // holds its own bytes or the picture's), no folder came or went, and each file of the camera (a
 // picture or a note) is saved once or still lies on the camera: none left the camera unsaved, and
 // a note lies beside its own picture. Each picture the step began to read and did not save is
-// named in what the photographer was told (a note through its picture). With the fault gone (and the camera back), the
-// road goes on and every file of the camera is saved and leaves it.
+// named in what the photographer was told (a note through its picture). A delete whose answer
+// was lost tells nothing: the camera deleted the file. With the fault gone (and the camera back),
+// the road goes on and every file of the camera is saved and leaves it.
 //
-// TETHRIX_FAULT_LOG=1 prints a road's transactions; TETHRIX_FAULT_CASE="<the case's trace text>"
-// runs that case alone.
+// Each table runs in parts (TablePart), each a test of its own, so that CTest runs them side by
+// side. The tables need no environment: TETHRIX_FAULT_LOG=1 prints a road's transactions;
+// TETHRIX_FAULT_CASE="<the case's trace text>" runs that case alone.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -69,12 +73,15 @@ using Files = std::map<std::string, std::string>;
 constexpr char kRoot[] = "TLX00042";
 // A camera that leaves the bus comes back this much later.
 constexpr uint32_t kReturnMs = 1000;
+// The Execute sub-command that deletes a file.
+constexpr uint16_t kDeleteFile = 5;
 
 // One command of a step as the camera's transcript shows it, and its place among those of its
 // kind (an Execute's kind is its sub-command).
 struct Transaction {
     uint8_t opcode = 0;
     uint16_t id = 0;
+    uint32_t offset = 0;
     uint32_t size = 0;
     bool fromCamera = false;
     uint32_t occurrence = 0;
@@ -128,6 +135,7 @@ std::vector<Transaction> TransactionsOf(const std::vector<std::string>& transcri
         Transaction transaction;
         transaction.opcode = uint8_t(opcode);
         transaction.id = uint16_t(id);
+        transaction.offset = offset;
         transaction.size = size;
         transaction.fromCamera = fromCamera;
         transaction.occurrence = ++seen[{opcode, transaction.IsExecute() ? int(id) : -1}];
@@ -185,15 +193,42 @@ struct Fault {
     }
 };
 
-// The bus faults of the rows, at every transaction (`every` false: the rows with an answer).
-std::vector<Fault> BusFaultsOf(const std::vector<Transaction>& transactions, bool every) {
+// The bus faults `kinds` of the rows, at every transaction (`every` false: the rows with an
+// answer).
+std::vector<Fault> BusFaultsOf(const std::vector<Transaction>& transactions, bool every,
+                               const std::vector<testsupport::RoadFault>& kinds) {
     std::vector<Fault> faults;
     for (const Transaction& at : transactions) {
-        for (const testsupport::RoadFault kind : testsupport::kBusFaults) {
+        for (const testsupport::RoadFault kind : kinds) {
             if (testsupport::Brings(kind, at.fromCamera && at.size > 0, at.movesAFile, every)) {
                 faults.push_back({kind, at, 0});
             }
         }
+    }
+    return faults;
+}
+
+// A camera's picture at a size of its own, read in many commands: more bytes than one read
+// brings, and more than any other file of the roads holds.
+constexpr uint32_t kRealSize = 300000;
+constexpr uint32_t kLargestSmallFile = 1700;
+bool IsPartOfTheRealSizePicture(uint32_t offset, uint32_t length) {
+    return length > kLargestSmallFile && offset + length <= kRealSize;
+}
+
+// The bus faults `kinds` at the first, a middle and the last read of the real-size picture.
+std::vector<Fault> ReadFaultsOf(const std::vector<Transaction>& transactions,
+                                const std::vector<testsupport::RoadFault>& kinds) {
+    std::vector<Transaction> reads;
+    for (const Transaction& at : transactions) {
+        if (at.opcode == simfire::kOpRead && at.fromCamera && IsPartOfTheRealSizePicture(at.offset, at.size)) {
+            reads.push_back(at);
+        }
+    }
+    std::vector<Fault> faults;
+    if (reads.size() < 3) return faults;
+    for (const Transaction& at : {reads.front(), reads[reads.size() / 2], reads.back()}) {
+        for (const testsupport::RoadFault kind : kinds) faults.push_back({kind, at, 0});
     }
     return faults;
 }
@@ -205,6 +240,42 @@ struct Answer {
 };
 constexpr Answer kAnswers[] = {
     {"no file in the way", 0}, {"Skip", kSkipFile}, {"Replace", kReplaceFile}, {"Save As", kSaveAs}};
+
+// The rows of a table one test runs, so that the tests of a table run side by side: the
+// photographer's answer, the bus faults and whether the host faults come too; or the rows of the
+// road whose first picture has a camera's real size, with the bus faults at its first, a middle
+// and its last read.
+struct TablePart {
+    const char* name;
+    size_t answer;
+    std::vector<testsupport::RoadFault> busFaults;
+    bool hostFaults;
+    bool realSize;
+};
+void PrintTo(const TablePart& part, std::ostream* out) { *out << part.name; }
+
+using testsupport::RoadFault;
+const TablePart kNoFileCameraLeaves{"no file in the way, the camera leaves or the bus resets",
+                                    0,
+                                    {RoadFault::kUnplug, RoadFault::kReset},
+                                    false,
+                                    false};
+const TablePart kNoFileCameraAnswers{"no file in the way, the camera's answer is lost, short, busy or an error",
+                                     0,
+                                     {RoadFault::kDropped, RoadFault::kShort, RoadFault::kBusy, RoadFault::kError},
+                                     false,
+                                     false};
+const TablePart kNoFileHost{"no file in the way, this computer fails", 0, {}, true, false};
+const TablePart kSkip{"Skip", 1, {std::begin(testsupport::kBusFaults), std::end(testsupport::kBusFaults)}, true, false};
+const TablePart kReplace{
+    "Replace", 2, {std::begin(testsupport::kBusFaults), std::end(testsupport::kBusFaults)}, true, false};
+const TablePart kSaveAs{
+    "Save As", 3, {std::begin(testsupport::kBusFaults), std::end(testsupport::kBusFaults)}, true, false};
+const TablePart kRealSizePicture{"a picture of a camera's size",
+                                 0,
+                                 {std::begin(testsupport::kBusFaults), std::end(testsupport::kBusFaults)},
+                                 false,
+                                 true};
 
 // A road: what the camera and the destination hold before the step, the step, and what follows
 // once the fault is gone. One studio serves every case of a table: each case puts the road's
@@ -244,43 +315,47 @@ protected:
     // Whether the recovery may save a file a second time (a whole-folder copy saves what is left).
     virtual bool RecoverySavesAgain() const { return false; }
 
-    void RunEveryFault() {
+    void RunFaults(const TablePart& part) {
         size_t cases = 0;
         const auto started = std::chrono::steady_clock::now();
         const char* only = std::getenv("TETHRIX_FAULT_CASE");
+        realSize_ = part.realSize;
+        answer_ = kAnswers[part.answer];
         OpenStudio();
-        for (const Answer& answer : kAnswers) {
+        Begin();
+        world_->fire.Bus().ClearTranscript();
+        Step();
+        ASSERT_FALSE(told_) << part.name << ": the road without a fault tells of nothing";
+        std::set<uint32_t> fileSizes;
+        for (const auto& [name, digest] : onCamera_) fileSizes.insert(uint32_t(std::stoul(digest)));
+        const std::vector<Transaction> transactions = TransactionsOf(world_->fire.Bus().Transcript(), fileSizes);
+        ASSERT_FALSE(transactions.empty());
+        if (std::getenv("TETHRIX_FAULT_LOG") != nullptr) {
+            for (const Transaction& at : transactions) std::printf("%s: %s\n", part.name, at.Text().c_str());
+        }
+        ExpectAfterStep();
+        Release();
+        std::vector<Fault> faults = part.realSize ? ReadFaultsOf(transactions, part.busFaults)
+                                                  : BusFaultsOf(transactions, part.answer == 0, part.busFaults);
+        if (part.realSize) {
+            ASSERT_EQ(faults.size(), 3 * part.busFaults.size()) << "the picture is read in many commands";
+        }
+        for (const testsupport::RoadFault kind : testsupport::kHostFaults) {
+            for (int skip = 0; part.hostFaults && skip < testsupport::kMostHostCalls; ++skip) {
+                faults.push_back({kind, {}, skip});
+            }
+        }
+        for (const Fault& fault : faults) {
+            const std::string text = std::string(answer_.name) + ", " + fault.Text();
+            if (only != nullptr && text != only) continue;
+            SCOPED_TRACE(text);
+            const bool met = RunCase(fault);
+            cases += met ? 1 : 0;
             if (HasFailure()) break;
-            answer_ = answer;
-            Begin();
-            world_->fire.Bus().ClearTranscript();
-            Step();
-            ASSERT_FALSE(told_) << answer.name << ": the road without a fault tells of nothing";
-            std::set<uint32_t> fileSizes;
-            for (const auto& [name, digest] : onCamera_) fileSizes.insert(uint32_t(std::stoul(digest)));
-            const std::vector<Transaction> transactions = TransactionsOf(world_->fire.Bus().Transcript(), fileSizes);
-            ASSERT_FALSE(transactions.empty());
-            if (std::getenv("TETHRIX_FAULT_LOG") != nullptr) {
-                for (const Transaction& at : transactions) std::printf("%s: %s\n", answer.name, at.Text().c_str());
-            }
-            ExpectAfterStep();
-            Release();
-            std::vector<Fault> faults = BusFaultsOf(transactions, answer.choice == 0);
-            for (const testsupport::RoadFault kind : testsupport::kHostFaults) {
-                for (int skip = 0; skip < testsupport::kMostHostCalls; ++skip) faults.push_back({kind, {}, skip});
-            }
-            for (const Fault& fault : faults) {
-                const std::string text = std::string(answer.name) + ", " + fault.Text();
-                if (only != nullptr && text != only) continue;
-                SCOPED_TRACE(text);
-                const bool met = RunCase(fault);
-                cases += met ? 1 : 0;
-                if (HasFailure()) break;
-            }
         }
         RecordProperty("cases", std::to_string(cases));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("%zu (step, fault) cases in %.1f s\n", cases, seconds);
+        std::printf("%s: %zu (step, fault) cases in %.1f s\n", part.name, cases, seconds);
     }
 
     // The studio with the camera listed, for every case of the table.
@@ -290,6 +365,9 @@ protected:
         simstudio::FireSceneCamera scene;
         scene.charts = 0;
         scene.sounds = 0;
+        // The bus moves data without a delay whatever TETHRIX_SIMULATE_RATE says: the clock of the
+        // table moves only when the SDK waits, and no data may wait for it.
+        scene.bytesPerSecond = 0;
         cameraId_ = world_->fire.Bus().Plug(scene.Config({}));
         CameraWerks& root = *CameraWerks::GetInstance();
         try {
@@ -323,6 +401,10 @@ protected:
         }
         left_ = !OnTheBus();
         ExpectAfterStep();
+        // A delete whose answer was lost is looked at again: the camera deleted the file.
+        if (fault.kind == testsupport::RoadFault::kDropped && fault.at.IsExecute() && fault.at.id == kDeleteFile) {
+            EXPECT_FALSE(told_) << "the file the camera deleted went; its lost answer is no failure";
+        }
         if (left_) {
             ComeBack();
             ExpectNothingLeftUnsaved();
@@ -440,15 +522,24 @@ protected:
     }
 
     // Whether the step read, or began to read, the bytes of `picture` or of a note of it from the
-    // camera: the camera's transcript holds a read of one of their whole lengths.
+    // camera: the camera's transcript holds a read of one of their whole lengths, or a read of a
+    // part of the real-size picture.
     bool Reached(const std::string& picture) {
         std::set<uint32_t> lengths;
+        bool realSize = false;
         for (const auto& [name, digest] : onCamera_) {
-            if (testsupport::PictureOf(name, onCamera_) == picture) lengths.insert(uint32_t(std::stoul(digest)));
+            if (testsupport::PictureOf(name, onCamera_) != picture) continue;
+            const auto size = uint32_t(std::stoul(digest));
+            lengths.insert(size);
+            realSize = realSize || size == kRealSize;
         }
         for (const std::string& line : world_->fire.Bus().Transcript()) {
             const std::optional<OrbLine> orb = ParseOrb(line);
-            if (orb && orb->fromCamera && lengths.count(orb->length) != 0) return true;
+            if (!orb || !orb->fromCamera) continue;
+            if (lengths.count(orb->length) != 0) return true;
+            if (realSize && orb->opcode == simfire::kOpRead && IsPartOfTheRealSizePicture(orb->offset, orb->length)) {
+                return true;
+            }
         }
         return false;
     }
@@ -552,6 +643,8 @@ protected:
     std::set<std::string> named_;
     // The camera left the bus in the step.
     bool left_ = false;
+    // The road's first picture has a camera's real size.
+    bool realSize_ = false;
 
 private:
     ScratchFolder scratch_;
@@ -573,7 +666,7 @@ protected:
 
     void PutFiles(uint32_t number) override {
         EmptyCameraFolder();
-        Put("IMG_0001.TIF", firegen::PatternBytes(1500, 100 * number), 10);
+        Put("IMG_0001.TIF", firegen::PatternBytes(realSize_ ? kRealSize : 1500, 100 * number), 10);
         Put("IMG_0001.WAV", firegen::PatternBytes(300, 100 * number + 1), 5);
         ReportChange();
         number_ = 7;
@@ -633,8 +726,48 @@ protected:
     int32_t number_ = 7;
 };
 
-TEST_F(AutomaticSaveFireFaultRoad, EveryPictureAndNoteIsSavedOnceOrStaysOnTheCameraAndNoEarlierFileChanges) {
-    RunEveryFault();
+class AutomaticSaveFireFaultTable : public AutomaticSaveFireFaultRoad,
+                                    public ::testing::WithParamInterface<TablePart> {};
+
+TEST_P(AutomaticSaveFireFaultTable, EveryPictureAndNoteIsSavedOnceOrStaysOnTheCameraAndNoEarlierFileChanges) {
+    RunFaults(GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(NoFileInTheWay, AutomaticSaveFireFaultTable,
+                         ::testing::Values(kNoFileCameraLeaves, kNoFileCameraAnswers, kNoFileHost));
+INSTANTIATE_TEST_SUITE_P(AFileInTheWay, AutomaticSaveFireFaultTable, ::testing::Values(kSkip, kReplace, kSaveAs));
+INSTANTIATE_TEST_SUITE_P(RealSize, AutomaticSaveFireFaultTable, ::testing::Values(kRealSizePicture));
+
+// The camera deletes the saved picture but its answer is lost, and meanwhile it takes a new
+// picture, which gets the freed name. The delete is not asked again for the new picture: it stays
+// on the camera, nothing is told, and the next copy saves it under the next number.
+TEST_F(AutomaticSaveFireFaultRoad, ADeleteAskedAgainNeverTakesTheNewPictureThatGotTheFreedName) {
+    OpenStudio();
+    Begin();
+    simfire::FaultRule lost;
+    lost.opcode = simfire::kOpExecute;
+    lost.subCommand = 5;  // the delete of a file
+    lost.occurrence = 3;  // the note and its companion go first, then the picture
+    lost.action = simfire::FaultAction::kDropStatus;
+    lost.pictureAfter = true;
+    ASSERT_TRUE(world_->fire.Bus().AddFault(cameraId_, lost));
+    Step();
+    EXPECT_FALSE(told_) << "the saved picture left the camera";
+    const Files camera = CameraFiles();
+    ASSERT_EQ(camera.size(), 1u) << ::testing::PrintToString(camera);
+    ASSERT_EQ(camera.count("IMG_0001.TIF"), 1u) << "the new picture is on the camera";
+    const std::string newPicture = camera.at("IMG_0001.TIF");
+    EXPECT_NE(newPicture, onCamera_.at("IMG_0001.TIF"));
+    const FolderSnapshot saved = testsupport::TreeSnapshotOf(destination_);
+    EXPECT_EQ(saved.at("IMG_0007.TIF"), onCamera_.at("IMG_0001.TIF"));
+    EXPECT_EQ(saved.at("IMG_0007.WAV"), onCamera_.at("IMG_0001.WAV"));
+
+    for (int tick = 0; tick < 3 && !CameraFiles().empty(); ++tick) {
+        ReportChange();
+        Tick();
+    }
+    EXPECT_TRUE(CameraFiles().empty());
+    EXPECT_EQ(testsupport::TreeSnapshotOf(destination_).at("IMG_0008.TIF"), newPicture);
+    EXPECT_FALSE(told_);
 }
 
 // ---- the card copy -----------------------------------------------------------------------
@@ -652,7 +785,7 @@ protected:
 
     void PutFiles(uint32_t number) override {
         EmptyCameraFolder();
-        Put("TLX_0001.TIF", firegen::PatternBytes(1500, 100 * number), 30);
+        Put("TLX_0001.TIF", firegen::PatternBytes(realSize_ ? kRealSize : 1500, 100 * number), 30);
         Put("TLX_0001.WAV", firegen::PatternBytes(300, 100 * number + 1), 25);
         Put("TLX_0002.TIF", firegen::PatternBytes(1600, 100 * number + 2), 20);
         Put("TLX_0003.TIF", firegen::PatternBytes(1700, 100 * number + 3), 10);
@@ -689,6 +822,18 @@ protected:
     int32_t number_ = 1;
 };
 
-TEST_F(CardCopyFireFaultRoad, EveryCardFileIsSavedOnceOrStaysOnTheCardAndNoEarlierFileChanges) { RunEveryFault(); }
+class CardCopyFireFaultTable : public CardCopyFireFaultRoad, public ::testing::WithParamInterface<TablePart> {};
+
+TEST_P(CardCopyFireFaultTable, EveryCardFileIsSavedOnceOrStaysOnTheCardAndNoEarlierFileChanges) {
+    RunFaults(GetParam());
+}
+// Each of these is a test of its own for CTest, so that the parts of the table run side by side.
+INSTANTIATE_TEST_SUITE_P(NoFileCameraLeaves, CardCopyFireFaultTable, ::testing::Values(kNoFileCameraLeaves));
+INSTANTIATE_TEST_SUITE_P(NoFileCameraAnswers, CardCopyFireFaultTable, ::testing::Values(kNoFileCameraAnswers));
+INSTANTIATE_TEST_SUITE_P(NoFileHost, CardCopyFireFaultTable, ::testing::Values(kNoFileHost));
+INSTANTIATE_TEST_SUITE_P(Skip, CardCopyFireFaultTable, ::testing::Values(kSkip));
+INSTANTIATE_TEST_SUITE_P(Replace, CardCopyFireFaultTable, ::testing::Values(kReplace));
+INSTANTIATE_TEST_SUITE_P(SaveAs, CardCopyFireFaultTable, ::testing::Values(kSaveAs));
+INSTANTIATE_TEST_SUITE_P(RealSize, CardCopyFireFaultTable, ::testing::Values(kRealSizePicture));
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST_F(TLXFolderCopyTest, APictureWithoutANumberLeftStaysOnTheCamera) {
 }
 
 // A saved picture the camera would not delete is told once; the pictures after it are saved all
-// the same, and no later copy saves it again: it deletes it when the camera lets it.
+// the same, and no later copy saves it again: it deletes it once the camera deletes again.
 TEST_F(TLXFolderCopyTest, ASavedPictureTheCameraWouldNotDeleteIsNeverSavedAgain) {
     AddImages({"A.DCR", "B.DCR"});
     const OrxRef<TLXFolder> folder = Open();
@@ -212,17 +212,18 @@ TEST_F(TLXFolderCopyTest, ASavedPictureTheCameraWouldNotDeleteIsNeverSavedAgain)
     EXPECT_EQ(copy.number, 9);
     EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), std::vector<std::string>{"A.DCR"});
 
-    // A folder of its own, as a new copy engine makes one: the camera still refuses.
+    // A folder of its own, as a new copy engine makes one: the camera still refuses, now C too.
     AddImages({"C.DCR"});
     log.Clear();
     const OrxRef<TLXFolder> again = Open();
-    sdk.Script("DCDeleteImage", 0x5E01);
-    EXPECT_EQ(Run(*again, copy), 0);
+    sdk.Script("DCDeleteImage", 0x5E01, 0);
+    EXPECT_EQ(coretest::ErrorCode([&] { Run(*again, copy); }), kErrDeleteFailed);
     EXPECT_EQ(Named("OnCopyDone"), std::vector<std::string>{"Shot0009.DCR"}) << "A.DCR uses no number";
     EXPECT_EQ(Read("Shot0009.DCR"), "bytes of C.DCR");
-    EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), std::vector<std::string>{"A.DCR"});
+    EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), (std::vector<std::string>{"A.DCR", "C.DCR"}));
 
-    // Now the camera lets it go.
+    // Now the camera lets them go.
+    sdk.Unscript("DCDeleteImage");
     AddImages({"D.DCR"});
     log.Clear();
     EXPECT_EQ(Run(*folder, copy), 0);
@@ -248,6 +249,142 @@ TEST_F(TLXFolderCopyTest, AnotherPictureUnderTheNameOfOneSavedBeforeIsSaved) {
     EXPECT_EQ(Read("Shot0007.DCR"), "bytes of A.DCR");
     EXPECT_EQ(Read("Shot0008.DCR"), "a new picture under the old name");
     EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
+}
+
+// The camera refused to delete a saved picture; then the photographer's import program moves the
+// saved file away, or the photographer changes it. The camera's picture leaves it only once it is
+// saved again, under the next name (after the new picture, which goes first); the photographer's
+// file stays as it is.
+TEST_F(TLXFolderCopyTest, AKeptPictureLeavesTheCameraOnlyWhileItsSavedCopyIsThere) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& saved, const std::string& elsewhere)> change;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"moved out of the folder",
+         [](const std::string& saved, const std::string& elsewhere) { fs::rename(saved, elsewhere); },
+         {"Shot0008.DCR", "Shot0009.DCR"}},
+        {"changed",
+         [](const std::string& saved, const std::string&) { std::ofstream(saved) << "retouched"; },
+         {"Shot0007.DCR", "Shot0008.DCR", "Shot0009.DCR"}},
+        {"cut short",
+         [](const std::string& saved, const std::string&) { fs::resize_file(saved, fs::file_size(saved) - 1); },
+         {"Shot0007.DCR", "Shot0008.DCR", "Shot0009.DCR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Copy copy;
+        copy.base = "Shot";
+        const OrxRef<TLXFolder> folder = SaveButKeep("A.DCR", copy);
+        ASSERT_EQ(Files(), std::vector<std::string>{"Shot0007.DCR"});
+        const std::string elsewhere = scratch.MakeFolder("imported") + "/Shot0007.DCR";
+        c.change(destination + "/Shot0007.DCR", elsewhere);
+        const std::string before = fs::exists(elsewhere) ? "" : Read("Shot0007.DCR");
+
+        AddImages({"B.DCR"});
+        EXPECT_EQ(Run(*folder, copy), 0);
+        EXPECT_EQ(Files(), c.files);
+        EXPECT_EQ(Read("Shot0008.DCR"), "bytes of B.DCR");
+        EXPECT_EQ(Read("Shot0009.DCR"), "bytes of A.DCR") << "saved again under the next name";
+        if (!before.empty()) {
+            EXPECT_EQ(Read("Shot0007.DCR"), before) << "the photographer's file stays";
+        }
+        EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
+        fs::remove_all(scratch.Path() + "/imported");
+        folder->RemoveFolderEventCB(&answerer);
+        StartOver();
+    }
+}
+
+// A picture the camera kept and then renamed, with its bytes, is the saved one: it is not saved
+// twice. A new picture of as many bytes under a new name is another one, and is saved.
+TEST_F(TLXFolderCopyTest, AKeptPictureTheCameraRenamedIsNotSavedTwice) {
+    struct Case {
+        const char* name;
+        std::string bytes;  // under the new name
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"the picture renamed", "bytes of IMG_0001.DCR", {"Shot0007.DCR", "Shot0008.DCR"}},
+        {"another picture of as many bytes", "BYTES OF IMG_0001.DCR", {"Shot0007.DCR", "Shot0008.DCR", "Shot0009.DCR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Copy copy;
+        copy.base = "Shot";
+        const OrxRef<TLXFolder> folder = SaveButKeep("IMG_0001.DCR", copy);
+        coretest::FakeSdk::Image& kept = sdk.CameraNamed(kCamera).folders["\\MEMORY"].images.front();
+        kept.name = "IMG_0100.DCR";
+        kept.bytes = c.bytes;
+        AddImages({"B.DCR"});
+        EXPECT_EQ(Run(*folder, copy), 0);
+        EXPECT_EQ(Files(), c.files);
+        EXPECT_EQ(Read(c.files.back()), "bytes of B.DCR");
+        EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty()) << "the camera deletes again";
+        folder->RemoveFolderEventCB(&answerer);
+        StartOver();
+    }
+}
+
+// A card that refuses every delete keeps every saved picture. A kept picture is known by the
+// camera's listing from then on (when the listing could not be read, once a read showed it to be
+// the saved one), so later copies do not read it again, and the camera is not asked for the kept
+// pictures while it refuses to delete the new one. A camera that deletes new pictures but keeps
+// old ones is asked for one kept picture a copy, the one refused least recently. Once the camera
+// deletes again, every kept picture leaves it in that copy.
+TEST_F(TLXFolderCopyTest, KeptPicturesAreKnownByTheListingAndAskedForOnlyWhenTheCameraDeletes) {
+    AddImages({"A.DCR", "B.DCR", "C.DCR"});
+    const OrxRef<TLXFolder> folder = Open();
+    Copy copy;
+    copy.base = "Shot";
+    copy.keep = 0;
+    sdk.Script("DCDeleteImage", 0x5E01, 0);
+    sdk.Script("DCFindFirstFolder", 0x5E01, 0);
+    EXPECT_EQ(coretest::ErrorCode([&] { Run(*folder, copy); }), kErrDeleteFailed);
+    ASSERT_EQ(sdk.ImageNames(kCamera, "\\MEMORY").size(), 3u);
+    sdk.Unscript("DCFindFirstFolder");
+    struct Counts {
+        int32_t reads, deletes;
+    };
+    const auto counted = [&](const std::function<void()>& step) {
+        const Counts before{sdk.Calls("DCCopyImageToFolderWithProgressCB"), sdk.Calls("DCDeleteImage")};
+        step();
+        return Counts{sdk.Calls("DCCopyImageToFolderWithProgressCB") - before.reads,
+                      sdk.Calls("DCDeleteImage") - before.deletes};
+    };
+    const auto newPicture = [&](const std::string& name) {
+        AddImages({name});
+        EXPECT_EQ(coretest::ErrorCode([&] { Run(*folder, copy); }), kErrDeleteFailed);
+    };
+
+    Counts counts = counted([&] { newPicture("D.DCR"); });
+    EXPECT_EQ(counts.reads, 4) << "each kept picture not listed yet is read once to know it, and D is saved";
+    EXPECT_EQ(counts.deletes, 1) << "D alone";
+    counts = counted([&] { newPicture("E.DCR"); });
+    EXPECT_EQ(counts.reads, 1) << "E alone is read: D too is known by its listing";
+    EXPECT_EQ(counts.deletes, 1) << "E alone";
+
+    // The camera deletes the new picture but keeps the old ones.
+    for (const char* picture : {"F.DCR", "G.DCR"}) {
+        sdk.Script("DCDeleteImage", 0x5E01, 1, 1);
+        AddImages({picture});
+        counts = counted([&] { EXPECT_EQ(Run(*folder, copy), 0); });
+        EXPECT_EQ(counts.reads, 1) << picture << " alone is read";
+        EXPECT_EQ(counts.deletes, 2) << picture << " and one kept picture";
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Shot0007.DCR", "Shot0008.DCR", "Shot0009.DCR", "Shot0010.DCR",
+                                                 "Shot0011.DCR", "Shot0012.DCR", "Shot0013.DCR"}))
+        << "no kept picture is saved again";
+    EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY").size(), 5u);
+
+    // The card lets go again: the new picture, then every kept one.
+    sdk.Unscript("DCDeleteImage");
+    AddImages({"H.DCR"});
+    counts = counted([&] { EXPECT_EQ(Run(*folder, copy), 0); });
+    EXPECT_EQ(counts.reads, 1);
+    EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
+    EXPECT_EQ(Files().size(), 8u);
 }
 
 TEST_F(TLXFolderCopyTest, ADeletedNameTheCameraStillReportsIsSkippedAndUsesNoNumber) {

@@ -17,7 +17,9 @@
 #include "foundation/OrxErrp.h"
 #include "platform/DebugOutput.h"
 #include "platform/ScopedFsFault.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
+#include "tests/support/common/FinishesWithin.h"
+#include "tests/support/common/NonRegularEntries.h"
 #include "tests/support/common/ScratchFolder.h"
 
 using PictavelCore::File;
@@ -48,6 +50,13 @@ mode_t ModeOf(const std::string& path) {
     return st.st_mode & 07777;
 }
 
+// A File on a pipe (no name opens one: File::Open refuses what is not a regular file).
+class PipeFile : public File {
+public:
+    using File::File;
+    using File::OpenOnDescriptor;
+};
+
 class FileTest : public ::testing::Test {
 protected:
     std::string Make(const std::string& name, const std::string& bytes = "0123456789") {
@@ -69,8 +78,6 @@ TEST_F(FileTest, EachFailureGivesItsCodeAndOrigin) {
     const std::string a = Make("a.tif");
     const std::string b = Make("b.tif", "other");
     const std::string sub = scratch_.MakeFolder("sub");
-    const std::string fifo = scratch_ / "pipe";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string readOnly = Make("ro.tif");
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
 
@@ -182,8 +189,11 @@ TEST_F(FileTest, EachFailureGivesItsCodeAndOrigin) {
         {"move onto an existing file", [&] { File(PathOf(a)).Move(PathOf(b)); }, 1816, "File::Move"},
         {"position on a pipe",
          [&] {
-             File f(PathOf(fifo));
-             f.Open(File::kReadUpdate);
+             int ends[2];
+             ASSERT_EQ(pipe(ends), 0);
+             ::close(ends[1]);
+             PipeFile f(PathOf(scratch_ / "pipe"));
+             f.OpenOnDescriptor(ends[0], File::kRead);
              f.GetPosition();
          },
          1817, "File::GetPosition"},
@@ -532,6 +542,28 @@ TEST_F(FileTest, FreeSpaceIsAskedOfTheFilesFolder) {
     EXPECT_TRUE(File(PathOf(scratch_ / "new.tif")).HasFreeSpace(0));
     EXPECT_TRUE(File(PathOf(scratch_ / "new.tif")).HasFreeSpace(1));
     EXPECT_FALSE(File(PathOf(scratch_ / "none/new.tif")).HasFreeSpace(0)) << "the call fails";
+}
+
+// A file opened to be read is a regular file: whatever else stands there (a named pipe without a
+// writer, a socket, a folder, a device, a link to one) is refused with 1802 at once. An open that
+// writes ("w+b", "ab") keeps a device (/dev/null), and refuses the rest as fast.
+TEST_F(FileTest, OpenRefusesWhatIsNoRegularFileWithoutWaiting) {
+    for (const testsupport::NonRegularEntry& entry : testsupport::NonRegularEntries()) {
+        for (const int32_t mode :
+             {File::kReadBinary, File::kReadUpdateBinary, File::kWriteUpdateBinary, File::kAppendBinary}) {
+            const std::string what = std::string("open mode ") + std::to_string(mode) + " of " + entry.what;
+            SCOPED_TRACE(what);
+            const ScratchFolder folder;
+            if (!entry.make(folder / "entry")) continue;  // a device needs privilege
+            Thrown thrown;
+            testsupport::FinishesWithin(what,
+                                        [&] { thrown = ThrownBy([&] { File(PathOf(folder / "entry")).Open(mode); }); });
+            const bool writes = mode == File::kWriteUpdateBinary || mode == File::kAppendBinary;
+            const bool kept = writes && entry.device;
+            EXPECT_EQ(thrown.code, kept ? 0 : 1802);
+            EXPECT_EQ(thrown.origin, kept ? "" : "File::Open");
+        }
+    }
 }
 
 }  // namespace

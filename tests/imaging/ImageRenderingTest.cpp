@@ -106,6 +106,19 @@ TEST_F(ImageRenderingTest, ACropTheImageRefusesIsWidenedToEvenCoordinatesAndSize
     }
 }
 
+// The widened crop asks for no pixel the image lacks: at the right and bottom edges of an image
+// of odd size it keeps its odd width and height (it would end a column and a row past them).
+TEST_F(ImageRenderingTest, AWidenedCropStaysWithinTheImage) {
+    auto* synthetic = new SyntheticImage(17, 13);
+    synthetic->RefuseOddCrops(true);
+    OrxRef<Image> image(synthetic);
+    ImageRendering rendering(image, Rotated(0.0f));
+    rendering.SetCrop(PTRect(0, 7, 16, 12));
+    EXPECT_EQ(RectText(rendering.GetProcessParamRef().crop), RectText(PTRect(0, 6, 16, 12)));
+    rendering.SetCrop(PTRect(3, 3, 9, 9));
+    EXPECT_EQ(RectText(rendering.GetProcessParamRef().crop), RectText(PTRect(2, 2, 9, 9))) << "inside it grows";
+}
+
 TEST_F(ImageRenderingTest, TheCropIsSeenTurnedAndAMappingThatFailsTwiceGives1401) {
     auto* synthetic = new SyntheticImage(3000, 2000);
     OrxRef<Image> image(synthetic);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@
 #include "imaging/RenderBuffer.h"
 #include "imaging/testing/ScriptedSharpenModule.h"
 #include "imaging/testing/SyntheticImage.h"
-#include "platform/SystemFolders.h"
 #include "platform/Threads.h"
+#include "platform/WorkerPool.h"
 #include "platform/colour/TcmsFlags.h"
+#include "platform/folders/SystemFolders.h"
 
 using namespace PictavelCore;
 using PictavelCore::testing::ScriptedSharpenModule;
@@ -112,23 +114,57 @@ TEST_F(RenderTransformTest, ATurnedRenderEqualsLcmsTurned) {
     }
 }
 
-// A strip this large is evaluated in bands of rows over the processors: the bytes of one pass,
-// whatever the count, within a code of lcms2's.
+// The ranges the worker pools ran, as the pools' observer saw them.
+struct BandLog {
+    std::mutex mutex;
+    size_t bands = 0;
+
+    static BandLog& Instance() {
+        static BandLog log;
+        return log;
+    }
+    static void Observe(size_t, size_t) {
+        BandLog& log = Instance();
+        std::lock_guard<std::mutex> lock(log.mutex);
+        ++log.bands;
+    }
+};
+
+// Strips this large (two of 120 rows of 640 pixels) are evaluated in bands of rows over the render
+// pool's workers: the bytes of one pass, whatever the count, within a code of lcms2's.
 TEST_F(RenderTransformTest, ALargeStripInBandsEqualsOnePass) {
-    constexpr int32_t kLargeWidth = 320, kLargeHeight = 241;
+    constexpr int32_t kLargeWidth = 640, kLargeHeight = 240;
     SyntheticImage large{kLargeWidth, kLargeHeight};
     large.SetChain({{FixedProfileNames::Name(FixedProfile::kProPhotoRgb), 1, {}}},
                    {{FixedProfileNames::Name(FixedProfile::kSrgb), 2, {}}});
-    auto render = [&](uint32_t processors) {
+    // The render pool is made at first use for the processors there are then: three or more.
+    Platform::SetProcessorCountForTesting(std::max<uint32_t>(Platform::ProcessorCount(), 3));
+    const uint32_t poolSize = Platform::WorkerPool::Shared().Size();
+    Platform::SetProcessorCountForTesting(0);
+    ASSERT_GT(poolSize, 1u) << "a pool with workers";
+    Platform::WorkerPool::SetRangeObserverForTesting(&BandLog::Observe);
+    // The bands the render ran in.
+    auto render = [&](uint32_t processors, std::vector<uint8_t>& pixels) {
+        {
+            std::lock_guard<std::mutex> lock(BandLog::Instance().mutex);
+            BandLog::Instance().bands = 0;
+        }
         Platform::SetProcessorCountForTesting(processors);
         Prepare(PixelArray::kRGB, kLargeWidth, kLargeHeight);
         large.Render(param_, &buffer_, false, nullptr, 1);
         Platform::SetProcessorCountForTesting(0);
-        return std::vector<uint8_t>(Data(), Data() + size_t(kLargeWidth) * kLargeHeight * 3);
+        pixels.assign(Data(), Data() + size_t(kLargeWidth) * kLargeHeight * 3);
+        std::lock_guard<std::mutex> lock(BandLog::Instance().mutex);
+        return BandLog::Instance().bands;
     };
-    const std::vector<uint8_t> onePass = render(1);
-    EXPECT_TRUE(render(3) == onePass);
-    EXPECT_TRUE(render(8) == onePass);
+    std::vector<uint8_t> onePass, inBands;
+    EXPECT_EQ(render(1, onePass), 0u) << "one processor: one pass";
+    for (const uint32_t processors : {3u, 8u}) {
+        SCOPED_TRACE(processors);
+        EXPECT_GE(render(processors, inBands), 2u * processors) << "each large strip in a band a processor";
+        EXPECT_TRUE(inBands == onePass);
+    }
+    Platform::WorkerPool::SetRangeObserverForTesting(nullptr);
     const std::vector<uint8_t> want = Lcms<uint8_t>({"ProPhotoRGB.icm", "TALVO_sRGB.icm"},
                                                     Pattern(kLargeWidth, kLargeHeight), TYPE_RGB_16, TYPE_RGB_8);
     int largest = 0;

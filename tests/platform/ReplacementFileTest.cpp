@@ -12,11 +12,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/LastError.h"
+#include "platform/ScopedFsFault.h"
 #include "tests/support/common/ScratchFolder.h"
 
 namespace {
@@ -221,6 +226,108 @@ TEST(ReplacementFile, AKilledWriterLeavesTheOldOrTheNewFileAndTheNextWriteSweeps
         EXPECT_EQ(ScratchFolder::Read(folder / ".picture.jpg.backup"), "the photographer's own");
         EXPECT_TRUE(ScratchFolder::Exists(target) || fresh);
     }
+}
+
+// A writer makes its file and locks it a moment later; a sweep that found the file between the
+// two holds it itself, so the writer's lock fails (and it makes another) rather than the sweep
+// removing a file its writer holds. A file the process may only write (a write-only target's,
+// mode 0200) is locked for writing and swept too; one it may neither read nor write stays.
+// CI runs as root, who may open anything: the refused opens are made by the fault scope, as a
+// user other than root meets them.
+TEST(ReplacementFile, TheSweepHoldsTheFileItRemovesAndTakesWriteOnlyFiles) {
+    using Step = ReplacementFile::Step;
+    struct Case {
+        const char* label;
+        mode_t mode;
+        int refusedOpens;  // the sweep's opens of the file refused with EACCES
+        bool swept;
+    };
+    const Case cases[] = {
+        {"a file that may be read", 0600, 0, true},
+        {"a write-only file", 0200, 1, true},
+        {"a file that may be neither read nor written", 0600, 2, false},
+    };
+    static int writersFd;
+    static std::atomic<int> writerLocked;  // -1: the sweep held no file
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchFolder folder;
+        const std::string made = folder / ".picture.jpg.~txAbC123";
+        writersFd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, c.mode);
+        ASSERT_GE(writersFd, 0);
+        struct stat before {};
+        ASSERT_EQ(::fstat(writersFd, &before), 0);
+        writerLocked = -1;
+        ReplacementFile::SetStepObserverForTesting([](Step step) {
+            if (step != Step::kSweepHolds) return;
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            writerLocked = ::fcntl(writersFd, F_OFD_SETLK, &lock) == 0 ? 1 : 0;
+        });
+        std::unique_ptr<Platform::ScopedFsFault> refused;
+        if (c.refusedOpens != 0)
+            refused = std::make_unique<Platform::ScopedFsFault>(Platform::FsOp::kOpen, EACCES, made, c.refusedOpens);
+        ReplacementFile::Failure failure;
+        auto other = ReplacementFile::Begin(folder / "other.jpg", ReplacementFile::Placement::kReplace, failure);
+        ReplacementFile::SetStepObserverForTesting(nullptr);
+        ASSERT_TRUE(other) << failure.words;
+        if (refused) {
+            EXPECT_EQ(refused->Hits(), c.refusedOpens);
+        }
+        struct stat after {};
+        const bool stays = ::lstat(made.c_str(), &after) == 0 && after.st_ino == before.st_ino;
+        EXPECT_EQ(stays, !c.swept);
+        EXPECT_EQ(writerLocked, c.swept ? 0 : -1) << "the writer's lock fails while the sweep holds its file";
+        ::close(writersFd);
+    }
+}
+
+// Writers in several processes, each with several threads, write files into one folder at the
+// same time, every Begin sweeping the folder while the others' files are being made: every
+// commit lands with its own bytes, and no scratch file stays.
+TEST(ReplacementFile, ConcurrentWritersInOneFolderAllLand) {
+    constexpr int kProcesses = 4, kThreads = 3, kFiles = 30;
+    ScratchFolder folder;
+    auto name = [&](int p, int t, int f) {
+        return folder / ("p" + std::to_string(p) + "t" + std::to_string(t) + "f" + std::to_string(f) + ".jpg");
+    };
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child != 0) {
+            children.push_back(child);
+            continue;
+        }
+        std::atomic<int> failed{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int f = 0; f < kFiles; ++f) {
+                    const std::string target = name(p, t, f);
+                    const ReplacementFile::Failure failure = Replace(target, target);
+                    if (failure.win32Error != 0) {
+                        ::fprintf(stderr, "%s: %s\n", target.c_str(), failure.words.c_str());
+                        ++failed;
+                    }
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        ::_exit(std::min(failed.load(), 100));
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed commits: " << WEXITSTATUS(status);
+    }
+    int landed = 0;
+    for (int p = 0; p < kProcesses; ++p)
+        for (int t = 0; t < kThreads; ++t)
+            for (int f = 0; f < kFiles; ++f) landed += ScratchFolder::Read(name(p, t, f)) == name(p, t, f) ? 1 : 0;
+    EXPECT_EQ(landed, kProcesses * kThreads * kFiles);
+    EXPECT_TRUE(ScratchNamesIn(folder.Path()).empty());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "platform/ByteOrder.h"
-#include "tools/simraw/SimCompanions.h"
+#include "sim/simraw/SimCompanions.h"
 
 namespace exifgen {
 namespace {

@@ -82,8 +82,10 @@ void WriteInfStore(const std::string& windowsDir) {
     const std::filesystem::path folder = std::filesystem::path(windowsDir) / "inf";
     std::filesystem::create_directories(folder);
     for (const StoredInf& inf : StoredInfs()) {
+        // The process's own memory: a regular file that opens, and whose read at offset 0 (an
+        // address nothing is mapped at) fails with EIO. A folder would not open at all.
         if (inf.unreadable)
-            std::filesystem::create_directories(folder / inf.name);
+            std::filesystem::create_symlink("/proc/self/mem", folder / inf.name);
         else
             WriteFile(folder / inf.name, StoredInfBytes(inf));
         const std::string stem = inf.name.substr(0, inf.name.size() - 4);

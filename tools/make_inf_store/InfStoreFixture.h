@@ -12,7 +12,7 @@ struct StoredInf {
     std::string marker;       // empty: none
     int64_t offset = -1;      // where the marker starts
     uint32_t size = 0;        // file size
-    bool unreadable = false;  // a folder of that name: it opens but cannot be read
+    bool unreadable = false;  // a link to a file that opens but whose every read fails
     bool removed = false;     // what detachdrv does with it and its .pnf
 };
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "foundation/TranslationTable.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/profile/ProfileItemManager.h"

@@ -10,7 +10,7 @@
 #include "camera_core/CoreErrorCodes.h"
 #include "foundation/EndedError.h"
 #include "platform/Clock.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "ui/app/CSplashScreenDlg.h"
 #include "ui/app/NewHandler.h"
 #include "ui/context/StartUpSteps.h"

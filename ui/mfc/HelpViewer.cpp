@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "ui/mfc/HelpViewerWindow.h"
 #include "ui/mfc/InstalledService.h"
 #include "ui/resources/StringTable.h"

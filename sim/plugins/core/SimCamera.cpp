@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "tools/simraw/SimRawPresets.h"
+#include "sim/simraw/SimRawPresets.h"
 
 namespace qlnxsim {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "sim/simraw/SimRawPresets.h"
 #include "sim/studio/SceneFile.h"
-#include "tools/simraw/SimRawPresets.h"
 
 namespace qlnxsim {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tools/simraw/SimCompanions.h"
+#include "sim/simraw/SimCompanions.h"
 
 namespace qlnxsim {
 

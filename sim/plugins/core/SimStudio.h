@@ -16,7 +16,7 @@
 #include "sim/plugins/core/SimFaults.h"
 #include "sim/plugins/core/SimRef.h"
 #include "sim/plugins/core/SimShot.h"
-#include "tools/simraw/SimRawWriter.h"
+#include "sim/simraw/SimRawWriter.h"
 
 namespace qlnxsim {
 

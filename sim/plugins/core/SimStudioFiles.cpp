@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "sim/plugins/core/SimStudio.h"
+#include "sim/simraw/SimCompanions.h"
+#include "sim/simraw/SimRawPresets.h"
+#include "sim/simraw/SimRawWriter.h"
 #include "sim/studio/cache/PictureCache.h"
-#include "tools/simraw/SimCompanions.h"
-#include "tools/simraw/SimRawPresets.h"
-#include "tools/simraw/SimRawWriter.h"
 
 namespace qlnxsim {
 namespace {

@@ -13,7 +13,7 @@
 #include "foundation/include/qlnx_abi.h"
 #include "sim/plugins/image/SimImageAttributes.h"
 #include "sim/plugins/image/SimImageSource.h"
-#include "tools/simraw/SimRawParser.h"
+#include "sim/simraw/SimRawParser.h"
 
 namespace qlnxsim {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "sim/plugins/image/SimDevelop.h"
-#include "tools/simraw/SimRawAttributes.h"
+#include "sim/simraw/SimRawAttributes.h"
 
 namespace qlnxsim {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/include/qlnx_abi.h"
-#include "tools/simraw/SimRawParser.h"
+#include "sim/simraw/SimRawParser.h"
 
 namespace qlnxsim {
 

@@ -21,7 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/FakeClock.h"
 #include "platform/Modules.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "sim/plugins/client/SimPlugin.h"
 #include "tests/camera_core/capture/CameraRawImages.h"
 #include "tests/camera_core/capture/CaptureFixture.h"

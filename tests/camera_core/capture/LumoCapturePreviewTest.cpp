@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/camera_core/capture/CaptureFixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "camera_core/TransferStatistics.h"
 #include "platform/ScopedFreeSpaceProbe.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/camera_core/capture/CaptureFixture.h"
 #include "tests/support/common/FolderSnapshot.h"
 

@@ -28,7 +28,7 @@
 #include "camera_core/CoreErrorCodes.h"
 #include "platform/ScopedFreeSpaceProbe.h"
 #include "platform/ScopedFsFault.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/camera_core/capture/CameraRawImages.h"
 #include "tests/camera_core/capture/CaptureFixture.h"
 #include "tests/camera_core/support/PageCopy.h"

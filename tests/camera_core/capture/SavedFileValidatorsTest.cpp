@@ -10,7 +10,7 @@
 #include <string>
 
 #include "camera_images/proimage/ProImage.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/camera_core/capture/CameraRawImages.h"
 #include "tests/camera_core/capture/CaptureFixture.h"
 #include "tests/support/common/CommandOutput.h"

@@ -17,11 +17,11 @@
 #include <tuple>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "camera_core/CameraFactories.h"
 #include "camera_core/CameraWerks.h"
 #include "camera_core/TLXFolder.h"
 #include "camera_sdk/files/SdkFileSource.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "platform/Modules.h"
 #include "platform/NamedMutex.h"
 #include "platform/ScopedFsFault.h"

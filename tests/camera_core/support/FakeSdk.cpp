@@ -17,6 +17,17 @@ namespace {
 
 FakeSdk* current = nullptr;
 
+// A folder record as the camera lists it. A name of 16 characters fills its field without a
+// terminator, as the camera writes it.
+SdkFolderRecord RecordOf(const std::string& name, uint32_t size, uint32_t time) {
+    SdkFolderRecord record;
+    std::memset(&record, 0, sizeof record);
+    std::memcpy(record.name, name.data(), std::min(name.size(), sizeof record.name));
+    record.size = size;
+    record.time = time;
+    return record;
+}
+
 // What the fake answers where the SDK would answer with a status of its own.
 constexpr int32_t kNoSuchFile = 0x70000;  // the camera has no such image
 constexpr int32_t kNoSuchProperty = 0x5E1C;
@@ -154,6 +165,11 @@ void FakeSdk::Script(const std::string& function, int32_t status, int32_t times,
         return;
     }
     for (int32_t i = 0; i < times; ++i) scripts_[function].push_back(status);
+}
+
+void FakeSdk::Unscript(const std::string& function) {
+    scripts_.erase(function);
+    everyCall_.erase(function);
 }
 
 void FakeSdk::QueueEvent(const std::string& camera, int32_t type) { events_.emplace_back(camera, type); }
@@ -599,7 +615,11 @@ int32_t FakeSdk::FindFirstFolder(SdkSourceDescriptor* camera, const char* path, 
     const auto folder = owner->folders.find(path);
     if (folder == owner->folders.end()) return kNoSuchFolder;
     Walk& walk = self.walks_[owner->name];
-    walk = {folder->second.folders, 0};
+    walk = {};
+    for (const std::string& name : folder->second.folders) walk.records.push_back(RecordOf(name, 0, 0));
+    for (const Image& image : folder->second.images) {
+        walk.records.push_back(RecordOf(image.name, uint32_t(image.bytes.size()), image.time));
+    }
     return self.NextFolder(walk, record);
 }
 
@@ -614,11 +634,8 @@ int32_t FakeSdk::FindNextFolder(SdkSourceDescriptor* camera, SdkFolderRecord* re
 }
 
 int32_t FakeSdk::NextFolder(Walk& walk, SdkFolderRecord* record) {
-    if (walk.next >= walk.names.size()) return kEndOfFolders;
-    std::memset(record, 0, sizeof *record);
-    const std::string& name = walk.names[walk.next++];
-    // A name of 16 characters fills its field without a terminator, as the camera writes it.
-    std::memcpy(record->name, name.data(), std::min(name.size(), sizeof record->name));
+    if (walk.next >= walk.records.size()) return kEndOfFolders;
+    *record = walk.records[walk.next++];
     return 0;
 }
 

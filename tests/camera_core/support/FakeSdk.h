@@ -31,6 +31,7 @@ public:
         std::string name;
         std::string bytes;
         std::vector<File> sounds{};
+        uint32_t time = 0;  // as the camera lists it, in seconds since 1970
     };
     struct Folder {
         std::vector<Image> images;
@@ -68,6 +69,8 @@ public:
     // The next `times` calls of `function` ("DCOpenDriver", ...) answer `status` and do nothing
     // else; times 0: every call from now on. With `after`, that many calls first do their work.
     void Script(const std::string& function, int32_t status, int32_t times = 1, int32_t after = 0);
+    // Ends every script of `function`: its calls do their work again.
+    void Unscript(const std::string& function);
     // An event for the open source of the named camera, delivered inside the next DCFindFirstCamera.
     void QueueEvent(const std::string& camera, int32_t type);
 
@@ -113,8 +116,10 @@ private:
         std::string path;
         uint32_t cameraHandle;  // the source of the camera it was opened on
     };
+    // A walk over a folder's records: its sub-folders, then its images (as the camera lists
+    // every file of a folder).
     struct Walk {
-        std::vector<std::string> names;
+        std::vector<SdkFolderRecord> records;
         size_t next = 0;
     };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 
 namespace coretest {
 

@@ -2,14 +2,17 @@
 // The picture the writer tests export: the synthetic formula image with what a camera raw
 // image carries besides pixels (colour modes, the quantisation tables of the camera raw
 // images, camera texts, the settings text, an imprint, an IPTC record) and, as its file, an
-// Exif source from exif-source-gen with or without GPS. Also a profile of an exact size.
+// Exif source from exif-source-gen with or without GPS. It refuses crops and rectangles as a
+// camera raw image does, and may deliver noise. Also a profile of an exact size.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "camera_images/export/JPEGQuantTables.h"
+#include "foundation/OrxErrp.h"
 #include "imaging/ColorEngine.h"
 #include "imaging/ColorProfile.h"
 #include "imaging/testing/SyntheticImage.h"
@@ -36,6 +39,44 @@ public:
     bool GetJPEGQuantTable(int32_t chrominance, int32_t selector, int32_t kind, QuantTable& table,
                            int32_t& quality) override {
         return PictavelCore::JPEGQuantTables::Choose(chrominance, selector, kind, table, quality);
+    }
+    // Noise in place of the formula: what compresses worst (a preview too long for its segment).
+    void SetNoise(bool noise) { noise_ = noise; }
+    // As a camera raw image (on unless turned off): a crop that begins within 8 pixels of the
+    // right or bottom edge is refused, and pixels outside the image cannot be delivered (1707).
+    void SetCameraRules(bool on) { cameraRules_ = on; }
+    int32_t ValidateProcessParam(const PictavelCore::ImageProcessParam& param) override {
+        PictavelCore::PTRect mapped;
+        if (cameraRules_)
+            if (const int32_t refused = MapRectForRotation(param.crop, param.rotation, mapped, 0.0f)) return refused;
+        return SyntheticImage::ValidateProcessParam(param);
+    }
+    void GetImageRectangleFromCameraSDK(int32_t level, const PictavelCore::ImageProcessParam& param,
+                                        const QLNXRect* rect, int32_t rotation, PictavelCore::PlaneLayout& layout,
+                                        int32_t pixelType, int32_t subsample,
+                                        PictavelCore::ProgressAccumulator* accumulator) override {
+        const PictavelCore::PTRect image = GetImageRect();
+        if (cameraRules_ && level == 0 && rect &&
+            (rect->left < 0 || rect->top < 0 || rect->right > image.right + 1 || rect->bottom > image.bottom + 1))
+            ThrowOrxError("ProImage::GetImageRectangleFromCameraSDK", 1707, "ProImage");
+        SyntheticImage::GetImageRectangleFromCameraSDK(level, param, rect, rotation, layout, pixelType, subsample,
+                                                       accumulator);
+        if (!noise_) return;
+        const QLNXRect asked = Requests().back().rect;
+        uint32_t state = 2463534242u ^ uint32_t(asked.top * 7919 + asked.left);
+        for (int32_t y = 0; y < asked.bottom - asked.top; ++y) {
+            for (int32_t x = 0; x < asked.right - asked.left; ++x) {
+                for (int k = 0; k < layout.Channels() && k < 3; ++k) {
+                    if (!layout.plane[k]) continue;
+                    state ^= state << 13;
+                    state ^= state >> 17;
+                    state ^= state << 5;
+                    const auto value = uint16_t(state);
+                    std::memcpy(layout.plane[k] + ptrdiff_t(y) * layout.rowStep + ptrdiff_t(x) * layout.columnStep,
+                                &value, sizeof value);
+                }
+            }
+        }
     }
     std::string GetComment() override { return comment_; }
     std::string GetCameraText() override { return make_; }
@@ -68,6 +109,8 @@ public:
 
 private:
     std::string comment_;
+    bool noise_ = false;
+    bool cameraRules_ = true;
 };
 
 // An Exif source written to `path`: the generator's TIFF, with or without GPS, with its

@@ -6,10 +6,10 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,7 +28,20 @@
 
 namespace exporttest {
 
-using namespace PictavelCore;
+using PictavelCore::BlockOMemoryBase;
+using PictavelCore::ColorEngine;
+using PictavelCore::ExportImage;
+using PictavelCore::ExportImageArray;
+using PictavelCore::ExportJPEGImage;
+using PictavelCore::ExportSettings;
+using PictavelCore::ExportTIFFImage;
+using PictavelCore::FilePathSpec;
+using PictavelCore::Image;
+using PictavelCore::ImagePool;
+using PictavelCore::ImageProcessParam;
+using PictavelCore::ImageRendering;
+using PictavelCore::PTErrorCodes;
+using PictavelCore::PTRect;
 
 struct ExportCase {
     std::string label;
@@ -51,11 +64,21 @@ struct ExportCase {
     int32_t qualityKind = 0;
     int32_t resolutionUnit = 0;
     std::string settingsText;  // empty: the image's own
+    std::string comment = "A still life";
+    bool noise = false;           // noise in place of the formula
+    PTRect crop;                  // the rendering's crop; empty: the whole picture
+    bool cameraCropRules = true;  // the picture refuses crops as a camera raw image does
 };
 
+// In one read: files of several megabytes are read in a blink, also under the sanitizers.
 inline std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::vector<uint8_t> bytes(size_t(std::max<std::streamoff>(in.tellg(), 0)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    bytes.resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
 }
 
 inline uint16_t Be16(const std::vector<uint8_t>& b, uint64_t at) {
@@ -235,7 +258,9 @@ protected:
         if (c.iptcUsed) image->FillIptcTo(c.iptcUsed);
         if (c.imprint) image->SetImprint("Studio Nord 2026");
         if (!c.settingsText.empty()) image->SetSettingsText(c.settingsText);
-        image->SetComment("A still life");
+        image->SetComment(c.comment);
+        image->SetNoise(c.noise);
+        image->SetCameraRules(c.cameraCropRules);
         return image;
     }
 
@@ -243,6 +268,7 @@ protected:
         ImageProcessParam param;
         param.colorMode = c.colorMode;
         param.outputProfileName = c.profileName;
+        param.crop = c.crop;
         return param;
     }
 

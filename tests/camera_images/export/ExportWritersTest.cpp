@@ -170,6 +170,174 @@ TEST_F(ExportWritersTest, TheIptcRecordIsWrittenWholeOrTheExportIsRefused) {
     }
 }
 
+// Words that hold one number where `pattern` has %N: that number, or -1 when they differ.
+int64_t NumberIn(const std::string& words, const std::string& pattern) {
+    const size_t at = pattern.find("%N");
+    const std::string before = pattern.substr(0, at), after = pattern.substr(at + 2);
+    if (words.size() <= before.size() + after.size() || words.compare(0, before.size(), before) != 0 ||
+        words.compare(words.size() - after.size(), after.size(), after) != 0)
+        return -1;
+    const std::string number = words.substr(before.size(), words.size() - before.size() - after.size());
+    if (number.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoll(number);
+}
+
+// Every part a JPEG file carries in a segment of its own goes in whole, or the export is
+// refused with words that name the part's measured length and what its segment holds, and the
+// target keeps its older picture; a part that the picture's settings already show too long is
+// refused before anything is rendered. At the segment's most the part is written. A TIFF file
+// carries every one of them. (The IPTC record has its own test above.)
+TEST_F(ExportWritersTest, EveryPartTooLongForItsJpegSegmentIsRefusedWithWords) {
+    const std::string fullest = RegisterProfile(ProfileOfSize("Test Output 255 Chunks", 8160000));
+    const std::string tooLong = RegisterProfile(ProfileOfSize("Test Output 256 Chunks", 8160001));
+    const std::string doesNotFit = " bytes does not fit in a JPEG file, which holds at most ";
+    const std::string tail = " (export it as TIFF); nothing was written";
+    // Exported at 120 x 80, the sizes in the text grow by three characters.
+    const auto settings = [](size_t length) {
+        std::string text = "Width:  1\nHeight:  1\n";
+        return text + std::string(length - text.size(), 's');
+    };
+    struct Case {
+        const char* label;
+        std::function<void(ExportCase&)> set;
+        std::string said;  // the refusal, %N for the measured length; empty: written
+        bool ahead;        // refused before anything is rendered
+        uint8_t marker;    // the segment that carries the part
+        uint64_t carried;  // the part's bytes in the file, when written
+    };
+    const Case cases[] = {
+        {"a settings text that fits once the sizes are in it", [&](ExportCase& c) { c.settingsText = settings(65495); },
+         "", false, 0xE5, 65498},
+        {"a settings text that the sizes make too long", [&](ExportCase& c) { c.settingsText = settings(65496); },
+         "the camera settings text of %N" + doesNotFit + "65498" + tail, true, 0xE5, 0},
+        {"a profile of 255 chunks",
+         [&](ExportCase& c) {
+             c.colorMode = 0;
+             c.profileName = fullest;
+         },
+         "", false, 0xE2, 8160000},
+        {"a profile of more than 255 chunks",
+         [&](ExportCase& c) {
+             c.colorMode = 0;
+             c.profileName = tooLong;
+         },
+         "the output profile \"" + tooLong + "\" of %N" + doesNotFit + "8160000" + tail, true, 0xE2, 0},
+        {"a comment that makes the Exif block too long", [](ExportCase& c) { c.comment = std::string(70000, 'c'); },
+         "the Exif block with its thumbnail of %N" + doesNotFit + "65524" + tail, false, 0xE1, 0},
+        // Too long for its segment at the usual quality, the preview is made at a lower one.
+        {"a preview of noise",
+         [](ExportCase& c) {
+             c.width = c.height = 375;
+             c.noise = true;
+         },
+         "", false, 0xE4, 1},
+    };
+    for (const Case& k : cases) {
+        for (int32_t format : {1, 0}) {
+            SCOPED_TRACE(std::string(k.label) + (format == 0 ? ", TIFF" : ", JPEG"));
+            ScratchFolder folder;
+            const std::string target = folder / (format == 0 ? "picture.tif" : "picture.jpg");
+            std::ofstream(target) << "an older picture";
+            ExportCase c;
+            c.format = format;
+            k.set(c);
+            const bool refused = format == 1 && !k.said.empty();
+            ASSERT_EQ(Export(c, target), refused ? 1303 : 0) << (lastError_ ? lastError_->GetText() : "");
+            const auto file = ReadFile(target);
+            const auto names = FolderNames(folder.Path());
+            EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0);
+            if (refused) {
+                ASSERT_TRUE(lastError_);
+                const int64_t measured = NumberIn(lastError_->GetText(), k.said);
+                EXPECT_GT(measured, 0) << lastError_->GetText();
+                if (k.ahead) {
+                    EXPECT_TRUE(image_->Requests().empty()) << "nothing is rendered";
+                }
+                if (std::string(k.label).find("settings") != std::string::npos) {
+                    EXPECT_EQ(measured, 65499) << "the text as it would be written";
+                }
+                if (std::string(k.label).find("profile") != std::string::npos) {
+                    EXPECT_EQ(measured, 8160001);
+                }
+                EXPECT_EQ(std::string(file.begin(), file.end()), "an older picture");
+                continue;
+            }
+            if (format == 0) {
+                if (!c.profileName.empty()) {
+                    TiffWalker walker(file);
+                    EXPECT_EQ(walker.Find(walker.Chain()[0], 34675).count,
+                              ExportWriting::ProfileBytes(c.profileName).size());
+                }
+                continue;
+            }
+            if (k.carried == 0) continue;
+            uint64_t carried = 0;
+            int chunks = 0;
+            for (const Segment& s : JpegSegments(file)) {
+                if (s.marker != k.marker) continue;
+                if (k.marker == 0xE5) carried = Be32(file, s.offset + 4 + 6 + 14);  // the count of tag 1009
+                if (k.marker == 0xE4) {
+                    // The preview JPEG follows the segment's 18-byte header, whole.
+                    const uint64_t preview = s.offset + 4 + 18;
+                    EXPECT_LE(s.length - 20, JPEGSegments::kMostPreviewBytes);
+                    EXPECT_EQ(Be16(file, preview), 0xFFD8);
+                    EXPECT_EQ(Be16(file, s.offset + 2 + s.length - 2), 0xFFD9);
+                    carried = 1;
+                }
+                if (k.marker == 0xE2) {
+                    carried += s.length - 16;
+                    ++chunks;
+                    EXPECT_EQ(file[s.offset + 16], chunks);
+                    EXPECT_EQ(file[s.offset + 17], 255);
+                }
+            }
+            EXPECT_EQ(carried, k.carried);
+        }
+    }
+}
+
+// A camera raw image takes no crop that begins within 8 pixels of its right or bottom edge,
+// and renders one it refuses at even coordinates. Strips near those edges, crops smaller than
+// 8 x 8 at odd coordinates and pictures smaller than 8 x 8 are exported all the same, in both
+// formats, unscaled and scaled, byte for byte as from a picture that takes every crop.
+TEST_F(ExportWritersTest, CropsAtTheRightAndBottomEdgesAndTinyPicturesExportTheirOwnPixels) {
+    struct Case {
+        const char* label;
+        int32_t width, height;
+        PTRect crop;  // empty: the whole picture
+        int32_t percent;
+    };
+    const Case cases[] = {
+        {"the bottom rows from an odd row", 17, 13, PTRect(0, 7, 16, 12), 100},
+        {"the right columns from an odd column", 17, 13, PTRect(11, 0, 16, 12), 100},
+        {"a corner of 3 x 3", 17, 13, PTRect(13, 9, 15, 11), 100},
+        {"the bottom rows scaled up", 17, 13, PTRect(0, 7, 16, 12), 300},
+        {"a corner of 4 x 4 scaled up", 17, 13, PTRect(13, 9, 16, 12), 700},
+        {"a picture of 7 x 7", 7, 7, PTRect(), 100},
+        {"a picture of 7 x 5 scaled up", 7, 5, PTRect(), 300},
+    };
+    for (const Case& k : cases) {
+        for (int32_t format : {0, 1}) {
+            SCOPED_TRACE(std::string(k.label) + (format == 0 ? ", TIFF" : ", JPEG"));
+            ExportCase c;
+            c.format = format;
+            c.width = k.width;
+            c.height = k.height;
+            c.crop = k.crop;
+            c.scaling = k.percent != 100;
+            c.percent = k.percent;
+            const std::string extension = format == 0 ? ".tif" : ".jpg";
+            c.cameraCropRules = false;
+            ASSERT_EQ(Export(c, folder_ / ("any" + extension)), 0);
+            c.cameraCropRules = true;
+            ASSERT_EQ(Export(c, folder_ / ("camera" + extension)), 0) << (lastError_ ? lastError_->GetText() : "");
+            const auto any = ReadFile(folder_ / ("any" + extension));
+            EXPECT_FALSE(any.empty());
+            EXPECT_TRUE(ReadFile(folder_ / ("camera" + extension)) == any) << "the same pixels";
+        }
+    }
+}
+
 // Pictures of odd sizes padded into boxes: every written line is the box wide and there are
 // the box's lines, margins white, in both formats.
 TEST_F(ExportWritersTest, OddPicturesPaddedIntoABoxFillItExactly) {
@@ -593,6 +761,14 @@ TEST_F(ExportWritersTest, AGrayProfileIsEmbeddedInGrayExports) {
             EXPECT_EQ(embedded, mode == 2 ? gray : std::vector<uint8_t>());
             if (mode == 2) {
                 EXPECT_EQ(samples, 1u);
+            }
+            if (format == 1) {
+                // Every JPEG file's IFD 0 sites its colour samples; one component gets the
+                // value readers assume without the tag.
+                const Segment exif = JpegSegments(file)[1];
+                ASSERT_EQ(exif.marker, 0xE1);
+                TiffWalker walker(file, exif.offset + 10);
+                EXPECT_EQ(walker.Number(walker.Chain()[0], 531), samples == 1 ? 1u : 2u);
             }
         }
     }

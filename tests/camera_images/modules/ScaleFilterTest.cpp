@@ -16,7 +16,7 @@
 #include "imaging/Image.h"
 #include "imaging/PTErrorCodes.h"
 #include "platform/Modules.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/support/common/ScratchFolder.h"
 
 using namespace PictavelCore;

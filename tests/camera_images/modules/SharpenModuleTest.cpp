@@ -12,7 +12,7 @@
 
 #include "camera_images/modules/LoadSharpenModule.h"
 #include "platform/Modules.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/foundation/InterleavedRgbLayout.h"
 

@@ -18,8 +18,8 @@
 #include "imaging/SharpenModuleProcs.h"
 #include "imaging/testing/SyntheticImage.h"
 #include "platform/Modules.h"
-#include "platform/SystemFolders.h"
 #include "platform/colour/TcmsFlags.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/foundation/InterleavedRgbLayout.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "camera_images/export/JPEGQuantTables.h"
+#include "sim/simraw/SimChart.h"
 #include "tests/camera_images/proimage/ProImageFixture.h"
-#include "tools/simraw/SimChart.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
 #include "imaging/RenderBuffer.h"
+#include "sim/simraw/SimChart.h"
 #include "tests/camera_images/proimage/ProImageFixture.h"
 #include "tests/support/common/SrgbLab.h"
-#include "tools/simraw/SimChart.h"
 
 namespace {
 

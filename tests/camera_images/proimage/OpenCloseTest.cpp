@@ -13,7 +13,7 @@
 #include "platform/Modules.h"
 #include "platform/ScopedFsFault.h"
 #include "platform/ScopedInUseProbe.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/camera_images/proimage/ProImageFixture.h"
 
 namespace {

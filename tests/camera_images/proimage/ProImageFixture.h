@@ -14,9 +14,9 @@
 #include "platform/Clock.h"
 #include "platform/FakeClock.h"
 #include "sim/plugins/client/SimPlugin.h"
+#include "sim/simraw/SimRawPresets.h"
+#include "sim/simraw/SimRawWriter.h"
 #include "tests/support/common/ScratchFolder.h"
-#include "tools/simraw/SimRawPresets.h"
-#include "tools/simraw/SimRawWriter.h"
 
 namespace proimagetest {
 

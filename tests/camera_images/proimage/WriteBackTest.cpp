@@ -9,8 +9,8 @@
 
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
+#include "sim/simraw/SimRawParser.h"
 #include "tests/camera_images/proimage/ProImageFixture.h"
-#include "tools/simraw/SimRawParser.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <map>
 #include <memory>
 
+#include <tethrix_sdk.h>
 #include "camera_sdk/colour/SdkColorImageAccess.h"
 #include "sdk_base/colour/SdkColorManager.h"
 #include "tests/platform/colour/ColourFixtures.h"
-#include "tethrix_sdk.h"
 
 namespace TethrixSdk::sdkcolourtest {
 

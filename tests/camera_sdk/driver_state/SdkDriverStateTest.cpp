@@ -2,28 +2,24 @@
 // way the image layer reads them (by index into the record), with files from prfgen.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "ProfileWriter.h"
 #include "camera_sdk/frame/SdkDriverState.h"
 #include "camera_sdk/frame/SdkFrame.h"
 #include "sdk_base/status/SdkStatus.h"
+#include "tests/support/common/FinishesWithin.h"
+#include "tests/support/common/NonRegularEntries.h"
 #include "tests/support/common/ScratchFolder.h"
-#include "tethrix_sdk.h"
 
 using namespace TethrixSdk;
 
@@ -381,54 +377,23 @@ TEST_F(DriverStateTest, UnreadableProfilesFallBackToTheDefaults) {
     EXPECT_EQ(state.Open(0), 0x6F02);
 }
 
-// Runs `read` while a watchdog stands by: should it still wait on the FIFO `fifo` after 20 s,
-// the watchdog opens the FIFO for writing, which lets the read go on. True when it had to.
-template <typename Read>
-bool BlockedOnFifo(const std::string& fifo, Read&& read) {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    bool blocked = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
-            blocked = true;
-            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0) ::close(writer);
-        }
-    });
-    read();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-    }
-    finished.notify_one();
-    watchdog.join();
-    return blocked;
-}
-
-// A profile that is no regular file is refused before it is opened: a FIFO without a writer
-// would otherwise hold DCOpenDriver for ever.
+// A profile that is no regular file (a named pipe without a writer, a socket, a folder, a device
+// or a link to one) is refused by the open, which never waits: a named pipe would otherwise hold
+// DCOpenDriver for ever.
 TEST_F(DriverStateTest, AProfileThatIsNoRegularFileNeverBlocksTheOpen) {
-    ASSERT_EQ(::mkfifo(ProfilePath().c_str(), 0600), 0);
-    SdkStatus status = sdk_status::kOk;
-    SdkStatus readStatus = sdk_status::kOk;
-    const bool blocked = BlockedOnFifo(ProfilePath(), [&] {
-        SdkDriverState state;
-        status = state.Open(0);
-        ExpectValues(*state.GetSettings(), Defaults(), "FIFO");
-        std::string text;
-        readStatus = state.ReadProfileFile(&text);
-    });
-    EXPECT_FALSE(blocked) << "the open waited for a writer of the FIFO";
-    EXPECT_EQ(status, sdk_status::kOpenedWithDefaults);
-    EXPECT_EQ(readStatus, 5);
-    ::unlink(ProfilePath().c_str());
-
-    // A device behind the name is refused the same way.
-    ASSERT_EQ(::symlink("/dev/zero", ProfilePath().c_str()), 0);
-    std::string text;
-    EXPECT_EQ(SdkDriverState().ReadProfileFile(&text), 5);
+    for (const testsupport::NonRegularEntry& entry : testsupport::NonRegularEntries()) {
+        SCOPED_TRACE(entry.what);
+        std::filesystem::remove_all(ProfilePath());
+        std::filesystem::remove_all(ProfilePath() + ".target");
+        if (!entry.make(ProfilePath())) continue;  // a device needs privilege
+        testsupport::FinishesWithin(std::string("reading a profile that is ") + entry.what, [&] {
+            SdkDriverState state;
+            EXPECT_EQ(state.Open(0), sdk_status::kOpenedWithDefaults);
+            ExpectValues(*state.GetSettings(), Defaults(), entry.what);
+            std::string text;
+            EXPECT_EQ(state.ReadProfileFile(&text), 5);
+        });
+    }
     EXPECT_EQ(DCOpenDriver(nullptr, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
     EXPECT_EQ(DCCloseDriver(), 0);
 }

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include <tethrix_sdk.h>
 #include "FolderFixture.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "tests/support/camera_sdk/FakeImageFactory.h"
 #include "tests/support/camera_sdk/SdkDriverFixture.h"
 

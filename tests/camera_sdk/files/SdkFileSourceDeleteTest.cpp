@@ -1,8 +1,10 @@
 // Deleting images of a folder of the computer together with their sound files.
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <cerrno>
 
 #include "FolderSourceFixture.h"
+#include "platform/ScopedFsFault.h"
 #include "sdk_base/status/SdkStatus.h"
 
 using namespace TethrixSdk;
@@ -68,14 +70,16 @@ TEST_F(SdkFileSourceDelete, AnOpenImageIsNotDeletedAndStopsDeleteAllFromTheEnd) 
     EXPECT_TRUE(folder_.Names().empty());
 }
 
+// The folder refuses the delete (as a read-only folder does; root may write anywhere, so the
+// refusal is made): asked twice, since the folder still holds the image, and kept.
 TEST_F(SdkFileSourceDelete, AReadOnlyFolderGivesAccessDeniedAndKeepsTheImage) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
     SdkSourceDescriptor& source = OpenFolder();
-    folder_.SetReadOnly("", true);
-    const int32_t status = DCDeleteImage(&source, 2, nullptr);
-    folder_.SetReadOnly("", false);
-    EXPECT_EQ(status, 5);
+    const Platform::ScopedFsFault refused(Platform::FsOp::kUnlink, EACCES, folder_.PathOf("C001.TIF"), 2);
+    EXPECT_EQ(DCDeleteImage(&source, 2, nullptr), 5);
+    EXPECT_EQ(refused.Hits(), 2);
     EXPECT_TRUE(folder_.Exists("C001.TIF"));
+    EXPECT_EQ(DCDeleteImage(&source, 2, nullptr), 0) << "the refusal is over";
+    EXPECT_FALSE(folder_.Exists("C001.TIF"));
 }
 
 }  // namespace

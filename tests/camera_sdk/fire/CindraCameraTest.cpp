@@ -134,7 +134,7 @@ TEST_F(CindraCameraTest, CreateLogsInAndRemoveLogsOutLeavingTheBusClean) {
         {high | 32, 12, 3, 0},            // login response
         {high | 96, 32, 3, 0},            // ORB
         {high | 128, 0xFFFC, 3, 0},       // data
-        {high | 0x10080, 32 * 16, 3, 0},  // the command ORBs' slots
+        {high | 0x10080, 32 * 16, 3, 0},  // the callers' ORB slots
     };
     EXPECT_EQ(Bus().ExposedRanges(camera->GetDeviceHandle()), ranges);
     EXPECT_EQ(camera->Remove(), 0u);

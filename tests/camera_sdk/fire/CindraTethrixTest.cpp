@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_fire.h>
 #include "FireSimFixture.h"
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
@@ -12,7 +13,6 @@
 #include "platform/Devices.h"
 #include "platform/Modules.h"
 #include "platform/OsVersion.h"
-#include "tethrix_fire.h"
 
 using namespace TethrixSdk;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "FireSimFixture.h"
 #include "sim/firegen/CameraFsBuilder.h"
-#include "tethrix_sdk.h"
 
 namespace TethrixSdk {
 

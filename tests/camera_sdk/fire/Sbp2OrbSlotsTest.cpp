@@ -1,5 +1,5 @@
-// What goes on the wire for each command: its own ORB slot, so that a status still on its
-// way for a command that timed out can never answer the next one; the descriptor as the
+// What goes on the wire for each command, LOGIN and LOGOUT: its own ORB slot, so that a status
+// still on its way for one that timed out can never answer the next one; the descriptor as the
 // command block has it; and a camera that no longer knows the login is logged in again.
 #include <gtest/gtest.h>
 
@@ -82,6 +82,75 @@ TEST_F(Sbp2OrbSlotsTest, ALateStatusArrivingDuringTheNextCommandIsNotItsAnswer) 
     ASSERT_EQ(getResult.load(), 0u);
     EXPECT_EQ(Platform::LoadBig32(value), 250u) << "storageImagesRemaining, not the read's data check";
     EXPECT_EQ(camera->Connection()->StrayStatuses(), 1u);
+}
+
+// A LOGIN or LOGOUT whose status comes after its time-out, while the management ORB after it
+// waits for its own status (due later): the late status names its own slot, so the next ORB
+// waits on for the camera's answer to itself. The clock moves only when the test moves it.
+TEST_F(Sbp2OrbSlotsTest, ALateLoginOrLogoutStatusDoesNotAnswerTheNextManagementOrb) {
+    constexpr uint32_t kLogin = 0, kLogout = 7;
+    struct Row {
+        const char* what;
+        uint32_t late;
+        uint32_t next;
+    };
+    const Row rows[] = {
+        {"a LOGIN's status during the LOGOUT after it", kLogin, kLogout},
+        {"a LOGOUT's status during the LOGIN after it", kLogout, kLogin},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const uint32_t plugged = Plug();
+        const uint32_t handle = OpenDevice(plugged);
+        Sbp2Initiator initiator;
+        ASSERT_EQ(initiator.Initialize(handle), 0u);
+        if (row.late == kLogout) {
+            ASSERT_EQ(initiator.Login(), 0u);
+        }
+        // The late status comes 3 s after its ORB (the time-out is 2 s), the next ORB's 1.5 s
+        // after that ORB went, at the first one's time-out.
+        for (const auto& [function, delayMs] : {std::pair{row.late, 3000u}, std::pair{row.next, 1500u}}) {
+            FaultRule delay;
+            delay.function = function;
+            delay.action = FaultAction::kDelayStatus;
+            delay.delayMs = delayMs;
+            delay.times = 1;
+            Bus().AddFault(plugged, delay);
+        }
+        auto run = [&initiator](uint32_t function) {
+            if (function == kLogin) return initiator.Login();
+            initiator.Logout();
+            return 0u;
+        };
+        const uint64_t start = Now();
+        Bus().ClearTranscript();
+        std::thread late([&] { run(row.late); });
+        ASSERT_TRUE(Eventually([&] { return Bus().NextDueMs() == start + 3000; }));
+        clock_.Advance(2000);
+        late.join();
+        std::atomic<bool> nextDone{false};
+        std::atomic<uint32_t> nextResult{1};
+        std::thread next([&] {
+            nextResult = run(row.next);
+            nextDone = true;
+        });
+        ASSERT_TRUE(Eventually([&] { return Lines("management ORB at").size() == 2; }));
+        clock_.Advance(1000);
+        Bus().Pump();
+        EXPECT_TRUE(Eventually([&] { return initiator.StrayStatuses() == 1; })) << "the late status answered nothing";
+        EXPECT_FALSE(nextDone.load()) << "the next ORB waits for its own status";
+        clock_.Advance(500);
+        Bus().Pump();
+        next.join();
+        EXPECT_EQ(nextResult.load(), 0u);
+        EXPECT_EQ(initiator.IsLoggedIn(), row.next == kLogin);
+        EXPECT_EQ(initiator.StrayStatuses(), 1u);
+        const std::vector<std::string> orbs = Lines("management ORB at");
+        EXPECT_NE(orbs[0], orbs[1]) << "each in a slot of its own";
+        initiator.Shutdown();
+        Platform::fw1394::Close(handle);
+        Bus().Unplug(plugged);
+    }
 }
 
 TEST_F(Sbp2OrbSlotsTest, CommandsTakeTurnsInTheirSlotsAwayFromTheManagementOrb) {

@@ -2,6 +2,7 @@
 // the listing, transfers, deletions with their companions, renames and change-driven polls.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -145,6 +146,13 @@ TEST_F(SdkCameraFolderSourceTest, CopiesAreByteIdenticalWithTheirSounds) {
     EXPECT_EQ(bytes(host / "A001.TIF"), firegen::PatternBytes(250000, 10));
     EXPECT_EQ(bytes(host / "A001.WAV"), firegen::PatternBytes(5000, 11));
     EXPECT_EQ(Lines("ORB E0").size(), Lines("ORB E1").size()) << "every transfer id opened is closed";
+    // Without progress too, the copy moves chunks of 102,400 bytes, each on its way to the disk
+    // while the next crosses the bus: no read runs across the end of a chunk.
+    for (const std::string& line : Lines("ORB E2")) {
+        unsigned offset = 0, length = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "ORB E2 id %*u offset %u length %u", &offset, &length), 2) << line;
+        EXPECT_EQ(offset / 102400, (offset + length - 1) / 102400) << line;
+    }
     EXPECT_EQ(DCCopyImageToFolder(&folder_, 0, host.c_str(), nullptr, 0), 80);
 
     // A read that fails half-way leaves no partial file.

@@ -3,17 +3,21 @@
 // folders and the firmware and imager transfers, with the device's faults.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include <tethrix_fire.h>
 #include "FireSourceFixture.h"
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
 #include "platform/Devices.h"
 #include "sim/firegen/CameraPropertyFileWriter.h"
-#include "tethrix_fire.h"
 
 using namespace TethrixSdk;
 
@@ -66,6 +70,21 @@ protected:
     }
     fs::path scratch_;
 };
+
+// A process killed while it made the cameras' shared mutex leaves an empty object of that name:
+// the next process sets it up again and finds its cameras, instead of failing every open.
+TEST_F(SdkFireCameraTest, AnEmptyMutexObjectLeftByAKilledProcessShutsNoCameraOut) {
+    const int fd =
+        shm_open(Platform::NamedMutex::ObjectName(CindraCamera::kMutexName).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    Start();
+    SdkSourceDescriptor probe = CameraDescriptor();
+    ASSERT_EQ(DCFindFirstCamera(&probe), 0);
+    EXPECT_EQ(probe.location.fire.count, 1);
+    camera_ = CameraDescriptor();
+    EXPECT_EQ(DCOpenSource(&camera_), 0);
+}
 
 TEST_F(SdkFireCameraTest, OpenFillsTheDescriptorFromInquiryAndRootRecord) {
     Start();

@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkImageTable.h"
 #include "camera_sdk/frame/SdkJpegConversion.h"
 #include "camera_sdk/frame/SdkSourceFactory.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "camera_sdk/testing/SdkFrameTesting.h"
-#include "tests/support/camera_sdk/FakeSdkImage.h"
-#include "tests/support/camera_sdk/FakeSdkSource.h"
 #include "tests/support/camera_sdk/ScriptedFireManager.h"
+#include "tests/support/raw_image/FakeSdkImage.h"
+#include "tests/support/raw_image/FakeSdkSource.h"
 
 namespace TethrixSdk {
 

@@ -1,5 +1,5 @@
 /* The public header alone, as strict C99. */
-#include "tethrix_sdk.h"
+#include <tethrix_sdk.h>
 
 int32_t tethrix_sdk_header_c99_check(void);
 

@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "tethrix_sdk.h"
+#include <tethrix_sdk.h>
 
 static int failures = 0;
 

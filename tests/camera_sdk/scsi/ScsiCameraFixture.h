@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "FolderFixture.h"
 #include "ScsiSimFixture.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "tests/support/camera_sdk/FakeImageFactory.h"
 #include "tests/support/camera_sdk/SdkDriverFixture.h"
 

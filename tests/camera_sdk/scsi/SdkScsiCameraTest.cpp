@@ -199,6 +199,44 @@ TEST_F(SdkScsiCameraTest, DeletingOneMemoryImageErasesThemAll) {
     EXPECT_EQ(DCDeleteImage(&source, 5, nullptr), 0x5E02);
 }
 
+// The card takes the picture's directory entry away, but the answer to that write never comes:
+// the card is read again, which shows the picture gone, and the delete answers so, as it does for
+// a note. A card that still holds the picture is asked once more.
+TEST_F(SdkScsiCameraTest, APictureDeleteWhoseAnswerWasLostIsLookedForOnTheCardAgain) {
+    struct Case {
+        const char* name;
+        uint32_t write;  // the WRITE(10) whose answer never comes
+        simscsi::ScsiFaultKind kind;
+    };
+    // The note goes first: its directory and its two FAT copies, then the picture's.
+    const Case cases[] = {
+        {"the picture's directory written, its answer lost", 4, simscsi::ScsiFaultKind::kNeverComplete},
+        {"the picture's directory refused once", 4, simscsi::ScsiFaultKind::kBusy},
+        {"the note's directory written, its answer lost", 1, simscsi::ScsiFaultKind::kNeverComplete},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bus().ClearFaults();
+        auto camera = CameraWithCard({File("IMG00001.TIF", 1000, 1, At(1)), Sound("IMG00001.WAV", 150, At(1, 10)),
+                                      File("IMG00002.TIF", 1000, 2, At(2))});
+        SdkSourceDescriptor& source = OpenCamera();
+        simscsi::ScsiFaultRule rule;
+        rule.match.opcode = 0x2A;
+        rule.match.occurrence = c.write;
+        rule.action.kind = c.kind;
+        Bus().AddFault(rule);
+        EXPECT_EQ(DCDeleteImage(&source, -1, "IMG00001.TIF"), 0);
+        for (const char* name : {"IMG00001.TIF", "IMG00001.WAV"}) {
+            EXPECT_FALSE(fatgen::FatCardChecker::ReadFile(camera->Card(), name)) << name;
+        }
+        EXPECT_TRUE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00002.TIF"));
+        Poll(source);
+        EXPECT_EQ(ListedNames(source), std::vector<std::string>{"IMG00002.TIF"});
+        ASSERT_EQ(DCCloseSource(&source), 0);
+        Bus().RemoveTarget(0, 2);
+    }
+}
+
 TEST_F(SdkScsiCameraTest, AnEraseThatLeavesImagesSaysSo) {
     ScsiTargetConfig config;
     config.memoryImages = 3;

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "sim/hostfix/WavWriter.h"
 #include "sim/studio/FireScene.h"
 #include "tests/support/common/Eventually.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

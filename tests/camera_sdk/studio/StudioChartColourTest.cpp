@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "sim/rawgen/StudioChart.h"
 #include "tests/support/camera_sdk/FolderImageTest.h"
 #include "tests/support/camera_sdk/StripSink.h"
 #include "tests/support/common/SrgbLab.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

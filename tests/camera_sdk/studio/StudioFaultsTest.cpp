@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "sim/scsi/ScsiScene.h"
 #include "sim/studio/FireScene.h"
 #include "tests/support/common/Eventually.h"
 #include "tests/support/common/ScratchFolder.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "sim/rawgen/StudioChart.h"
 #include "sim/studio/FireScene.h"
 #include "tests/support/camera_sdk/StripSink.h"
 #include "tests/support/common/ScratchFolder.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "foundation/include/qlnx_abi.h"
 #include "sim/plugins/client/SimPlugin.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

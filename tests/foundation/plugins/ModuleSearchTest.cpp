@@ -9,7 +9,7 @@
 #include "foundation/WinDLLModule.h"
 #include "platform/LastError.h"
 #include "platform/Modules.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/support/common/ScratchFolder.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "foundation/LoadPlugIns.h"
 #include "foundation/OrxErrp.h"
 #include "foundation/WinDLLModule.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "sim/plugins/qlnx_sim.h"
 #include "tests/foundation/plugins/QlnxAbiFromC.h"
 #include "tests/support/common/ScratchFolder.h"

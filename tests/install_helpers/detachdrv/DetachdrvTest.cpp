@@ -67,7 +67,7 @@ TEST_F(DetachdrvTest, OnlyMarkedInfFilesWithinTheScanGoWithTheirPnf) {
     EXPECT_NE(log.find("RemoveOldInfFiles: Found a inf " + Inf("oem1.inf") + " \n\nDeleteFile of " + Inf("oem1.inf") +
                        " SUCCESS\nDeleteFile of " + Inf("oem1.pnf") + " SUCCESS\n"),
               std::string::npos);
-    EXPECT_NE(log.find("RemoveOldInfFiles: read " + Inf("oem7.inf") + " failed with error 5\n\n"), std::string::npos);
+    EXPECT_NE(log.find("RemoveOldInfFiles: read " + Inf("oem7.inf") + " failed with error 31\n\n"), std::string::npos);
     EXPECT_EQ(log.find("oem2.inf"), std::string::npos);
 }
 

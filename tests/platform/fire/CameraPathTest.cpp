@@ -12,7 +12,11 @@
 namespace {
 
 using Platform::CameraPathFromClient;
+using Platform::CameraPathJoin;
+using Platform::CameraPathLastName;
+using Platform::CameraPathOf;
 using Platform::CameraPathParts;
+using Platform::CameraPathTop;
 
 struct PathCase {
     const char* path;
@@ -53,6 +57,43 @@ TEST(CameraPath, AClientsPathBecomesACameraPath) {
         {"CARD0/", "\\CARD0/"},
     };
     for (const auto& c : cases) EXPECT_EQ(CameraPathFromClient(c.client), c.camera) << '"' << c.client << '"';
+}
+
+TEST(CameraPath, NamesJoinAndPartIntoPathsAsTheCameraHasThem) {
+    EXPECT_EQ(CameraPathOf({}), "");
+    EXPECT_EQ(CameraPathOf({"MEMORY"}), "\\MEMORY");
+    EXPECT_EQ(CameraPathOf({"CARD0", "DCIM"}), "\\CARD0\\DCIM");
+    EXPECT_EQ(CameraPathOf({"", "DCIM"}), "\\\\DCIM") << "an empty name keeps its separators";
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* path;
+    } joins[] = {
+        {"\\", "MEMORY", "\\MEMORY"},
+        {"\\CARD0", "DCIM", "\\CARD0\\DCIM"},
+        {"TLX00042", "CARD0", "TLX00042\\CARD0"},
+        {"", "MEMORY", "\\MEMORY"},
+        {"\\CARD0\\", "DCIM", "\\CARD0\\\\DCIM"},
+    };
+    for (const auto& c : joins) EXPECT_EQ(CameraPathJoin(c.folder, c.name), c.path) << '"' << c.folder << '"';
+    const struct {
+        const char* path;
+        const char* lastName;
+        const char* top;
+    } parts[] = {
+        {"", "", ""},
+        {"\\", "", "\\"},
+        {"MEMORY", "MEMORY", "MEMORY"},
+        {"\\MEMORY", "MEMORY", "\\MEMORY"},
+        {"\\CARD0\\DCIM\\A001.TIF", "A001.TIF", "\\CARD0"},
+        {"\\CARD0\\", "", "\\CARD0"},
+        {"CARD0\\DCIM", "DCIM", "CARD0"},
+        {"\\CARD0/DCIM", "CARD0/DCIM", "\\CARD0/DCIM"},
+    };
+    for (const auto& c : parts) {
+        EXPECT_EQ(CameraPathLastName(c.path), c.lastName) << '"' << c.path << '"';
+        EXPECT_EQ(CameraPathTop(c.path), c.top) << '"' << c.path << '"';
+    }
 }
 
 // What the generator builds at a path the simulated camera finds at the same path below its root,

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,6 +218,96 @@ TEST_F(NamedMutexTest, ContendedLockTimesOutOnTheVirtualClock) {
     holder.Release();
     EXPECT_EQ(mutex.Lock(0), 0u);
     EXPECT_TRUE(mutex.Unlock());
+}
+
+// What a process killed between creating the object and setting it up leaves: an empty object.
+// It is set up again by the next opener, instead of refusing every opener for good.
+TEST_F(NamedMutexTest, AnEmptyObjectLeftBehindIsSetUpAgain) {
+    const int fd = shm_open(NamedMutex::ObjectName("CindraMutex").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    NamedMutex mutex("CindraMutex");
+    ASSERT_EQ(mutex.Error(), 0u);
+    EXPECT_EQ(mutex.Lock(0), 0u);
+    EXPECT_TRUE(mutex.Unlock());
+    Child other = Child::Start(false);
+    ASSERT_EQ(other.WaitLocked(), 'L') << "another process opens the same mutex";
+    other.Release();
+    EXPECT_EQ(other.Join(), 0);
+}
+
+std::atomic<NamedMutex::SetUpStep> g_dieAt{NamedMutex::SetUpStep::kOpened};
+
+void DieAtChosenStep(NamedMutex::SetUpStep step) {
+    if (step == g_dieAt.load()) raise(SIGKILL);
+}
+
+// A process killed at any step of the set-up (also while it holds the set-up lock) leaves an
+// object that the next opener sets up and that every process then shares.
+TEST_F(NamedMutexTest, AProcessKilledInTheSetUpLeavesAnObjectTheNextOneSetsUp) {
+    using Step = NamedMutex::SetUpStep;
+    for (const Step step : {Step::kOpened, Step::kLocked, Step::kSized, Step::kMutexMade}) {
+        SCOPED_TRACE("killed at step " + std::to_string(int(step)));
+        g_dieAt = step;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            NamedMutex::SetSetUpObserverForTesting(DieAtChosenStep);
+            NamedMutex mutex("CindraMutex");
+            _exit(2);  // not reached
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child reached the step";
+        NamedMutex mutex("CindraMutex");
+        ASSERT_EQ(mutex.Error(), 0u);
+        EXPECT_EQ(mutex.Lock(0), 0u);
+        EXPECT_TRUE(mutex.Unlock());
+        Child other = Child::Start(false);
+        ASSERT_EQ(other.WaitLocked(), 'L');
+        EXPECT_EQ(mutex.Lock(0), kWaitTimeout) << "both processes share the one mutex";
+        other.Release();
+        EXPECT_EQ(other.Join(), 0);
+        NamedMutex::RemoveForTesting("CindraMutex");
+    }
+}
+
+// An object destroyed by the thread that holds it (however often) lets the mutex go, while that
+// thread lives on: it is neither held for good nor abandoned. Holds taken through another
+// object of the same name stay.
+TEST_F(NamedMutexTest, AnObjectDestroyedByItsHolderReleasesIt) {
+    NamedMutex kept("CindraMutex");
+    const uint64_t abandoned = NamedMutex::AbandonedCount();
+    for (const bool alsoThroughKept : {false, true}) {
+        SCOPED_TRACE(alsoThroughKept ? "also held through another object" : "held through the destroyed object");
+        Event destroyed{true};
+        Event finish{true};
+        std::thread holder([&] {
+            {
+                // Timed, so that a mutex left held for good fails the test instead of hanging it.
+                NamedMutex mutex("CindraMutex");
+                EXPECT_EQ(mutex.Lock(5000), 0u);
+                EXPECT_EQ(mutex.Lock(5000), 0u);
+                if (alsoThroughKept) {
+                    EXPECT_EQ(kept.Lock(5000), 0u);
+                }
+            }
+            destroyed.Set();
+            finish.Wait();
+            if (alsoThroughKept) {
+                EXPECT_TRUE(kept.Unlock());
+            }
+        });
+        destroyed.Wait();
+        const uint32_t whileHolderLives = kept.Lock(0);
+        if (whileHolderLives == 0) kept.Unlock();
+        finish.Set();
+        holder.join();
+        EXPECT_EQ(whileHolderLives, alsoThroughKept ? kWaitTimeout : 0u);
+    }
+    EXPECT_EQ(kept.Lock(0), 0u);
+    EXPECT_TRUE(kept.Unlock());
+    EXPECT_EQ(NamedMutex::AbandonedCount(), abandoned);
 }
 
 }  // namespace

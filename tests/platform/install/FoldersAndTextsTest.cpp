@@ -6,7 +6,7 @@
 #include "platform/ComError.h"
 #include "platform/FakeClock.h"
 #include "platform/SystemErrorText.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 
 using namespace Platform;
 

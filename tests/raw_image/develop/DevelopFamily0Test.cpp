@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "sim/rawgen/CalFileBuilder.h"
 #include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/camera_sdk/FolderImageTest.h"
@@ -23,7 +24,6 @@
 #include "tests/support/raw_image/Family0Develop.h"
 #include "tests/support/raw_image/RefModels.h"
 #include "tests/support/raw_image/SceneSamples.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "sim/rawgen/NoiseProfileBuilder.h"
 #include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/camera_sdk/FolderImageTest.h"
@@ -19,7 +20,6 @@
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/raw_image/RefModels.h"
 #include "tests/support/raw_image/V21Develop.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "sim/rawgen/NoiseProfileBuilder.h"
 #include "sim/rawgen/RawFileBuilder.h"
 #include "sim/rawgen/SavedSettingsBuilder.h"
@@ -22,7 +23,6 @@
 #include "tests/support/raw_image/RefModels.h"
 #include "tests/support/raw_image/V30Develop.h"
 #include "tests/support/raw_image/V30SceneFile.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

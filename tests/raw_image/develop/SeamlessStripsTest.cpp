@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "sim/rawgen/CalFileBuilder.h"
 #include "sim/rawgen/NoiseProfileBuilder.h"
 #include "sim/rawgen/RawFileBuilder.h"
@@ -17,7 +18,6 @@
 #include "tests/support/camera_sdk/StripSink.h"
 #include "tests/support/raw_image/V21Develop.h"
 #include "tests/support/raw_image/V30SceneFile.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "sim/rawgen/NoiseProfileBuilder.h"
 #include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/camera_sdk/StripSink.h"
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/raw_image/V30SceneFile.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

@@ -138,12 +138,12 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
                 EXPECT_EQ(h.StripOffsets[0], tiff.BlobOffset(layout.rawBlob));
                 EXPECT_EQ(h.NextIfdOffset, tiff.IfdOffset(layout.ifd1));
                 EXPECT_EQ(ifd0.resolution.YResolution[0], 300);
-                EXPECT_EQ(m.Text1001Count, 13u);
-                ASSERT_LT(m.Text1001, file.size());
-                EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data() + m.Text1001)), "caption text");
-                EXPECT_EQ(m.Value1002, 250);
-                EXPECT_EQ(m.Block1021Count, 34u);
-                EXPECT_EQ(m.Triple2120[5][0], 2);
+                EXPECT_EQ(m.TextACount, 13u);
+                ASSERT_LT(m.TextAOffset, file.size());
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.data() + m.TextAOffset)), "caption text");
+                EXPECT_EQ(m.Extension3Value, 250);
+                EXPECT_EQ(m.SettingsRecordCount, 34u);
+                EXPECT_EQ(m.PresetTriples[5][0], 2);
                 continue;
             }
             EXPECT_EQ(ifd0.header.ExposureTimeNum, 1);
@@ -152,34 +152,34 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
             EXPECT_FLOAT_EQ(ifd0.header.ExposureIndex, 100.0f);
             EXPECT_EQ(h.SubIFDs[0], tiff.IfdOffset(layout.sub0));
             EXPECT_EQ(m.FileVersion, o.fileVersion);
-            EXPECT_EQ(m.Value1005[0], o.width - 8);
-            EXPECT_EQ(m.Short1020, 2);
+            EXPECT_EQ(m.ActiveWidth, o.width - 8);
+            EXPECT_EQ(m.CaptureBalanceMode, 2);
             if (o.rawClass == RawClass::V21 || o.rawClass == RawClass::V30) {
                 // Raw files carry colour sets over 4096 and sensitivities equal to the exposure index.
                 EXPECT_EQ(m.Matrix2020[4][0], 5000);
                 EXPECT_EQ(m.Matrix2020[4][1], 4096);
                 EXPECT_EQ(m.Matrix2020[4][2], -700);
                 EXPECT_EQ(m.Matrix2300[1], 4096);
-                EXPECT_EQ(m.Triple2120[4][4], 1900);
-                EXPECT_FLOAT_EQ(m.Floats2320[3][0], 100.0f);
-                EXPECT_FLOAT_EQ(m.Floats2320[3][1], 100.0f);
+                EXPECT_EQ(m.PresetTriples[4][4], 1900);
+                EXPECT_FLOAT_EQ(m.SensitivityPairs[3][0], 100.0f);
+                EXPECT_FLOAT_EQ(m.SensitivityPairs[3][1], 100.0f);
             } else if (o.rawClass == RawClass::V23) {
                 // V23 files carry an output matrix over 4096, their neutral triples and sensitivities
                 // equal to the exposure index.
                 EXPECT_EQ(m.Matrix2020[4][0], 4096);
                 EXPECT_EQ(m.Matrix2300[0], 4600);
                 EXPECT_EQ(m.Matrix2300[1], 4096);
-                EXPECT_EQ(m.Triple2120[4][4], 2450);
-                EXPECT_FLOAT_EQ(m.Floats2320[3][0], 100.0f);
-                EXPECT_FLOAT_EQ(m.Floats2320[3][1], 100.0f);
+                EXPECT_EQ(m.PresetTriples[4][4], 2450);
+                EXPECT_FLOAT_EQ(m.SensitivityPairs[3][0], 100.0f);
+                EXPECT_FLOAT_EQ(m.SensitivityPairs[3][1], 100.0f);
             } else {
                 EXPECT_EQ(m.Matrix2020[4][0], 4096);
                 EXPECT_EQ(m.Matrix2020[4][8], 4096);
                 EXPECT_EQ(m.Matrix2020[4][2], 0);
                 EXPECT_EQ(m.Matrix2300[1], 1000);
-                EXPECT_EQ(m.Triple2120[4][4], 3);
-                EXPECT_FLOAT_EQ(m.Floats2320[3][0], 1.5f);
-                EXPECT_FLOAT_EQ(m.Floats2320[3][1], 1.25f);
+                EXPECT_EQ(m.PresetTriples[4][4], 3);
+                EXPECT_FLOAT_EQ(m.SensitivityPairs[3][0], 1.5f);
+                EXPECT_FLOAT_EQ(m.SensitivityPairs[3][1], 1.25f);
             }
 
             const Parsed sub1 = Parse(file, h.SubIFDs[1]);
@@ -200,24 +200,24 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
                 EXPECT_EQ(sub1.header.StripByteCounts[0], o.width * o.height * 2);
             }
             // V21 and V30 carry the tone table their maker-IFD check requires; V23 does not.
-            EXPECT_EQ(m.Data2305Count, o.rawClass == RawClass::V23 ? 0u : 4096u);
+            EXPECT_EQ(m.ToneTableCount, o.rawClass == RawClass::V23 ? 0u : 4096u);
             if (o.rawClass == RawClass::V21 || o.rawClass == RawClass::V30) {
                 EXPECT_EQ(m.Short2330, 7);
                 EXPECT_EQ(m.Rational2331[0], 5);
                 EXPECT_EQ(m.Rational2331[1], 7);
-                EXPECT_EQ(m.Data2301Count, 4096u) << "a camera tone curve over every 12-bit sample";
+                EXPECT_EQ(m.CameraToneTableCount, 4096u) << "a camera tone curve over every 12-bit sample";
             }
             if (o.rawClass == RawClass::V23) {
                 EXPECT_EQ(m.Data3107Count, 4096u);
                 EXPECT_EQ(m.Data3108Count, 3613u);
-                EXPECT_EQ(m.Data2341Count, o.versionTwoTags ? 4096u : 0u);
+                EXPECT_EQ(m.DefaultToneTableCount, o.versionTwoTags ? 4096u : 0u);
                 EXPECT_EQ(m.Data3611Count, o.versionTwoTags ? 4096u : 0u);
             }
             if (o.rawClass == RawClass::V30) {
-                EXPECT_EQ(m.Value3692, 64u);
-                EXPECT_EQ(m.Value3693, -5);
-                EXPECT_EQ(m.Value3604, 17u);
-                EXPECT_EQ(m.Data2317Count, 4096u);
+                EXPECT_EQ(m.ChromaWeightScale, 64u);
+                EXPECT_EQ(m.ChromaTransform, -5);
+                EXPECT_EQ(m.NoiseRevision, 17u);
+                EXPECT_EQ(m.CurveTableCount, 4096u);
                 EXPECT_EQ(looks.CountLooks(true, true), 1);
                 TableView<uint16_t> curve;
                 ASSERT_EQ(looks.GetLookData(0, curve), 0u);
@@ -262,13 +262,13 @@ TEST(TiffReader, FieldsOfEveryTypeAndTheirAbsentMarkers)
         EXPECT_EQ(h.Compression, 0);
         EXPECT_EQ(Text(h.Make, 16), "Abc");
         EXPECT_EQ(h.StripOffsets[4], 5u);
-        EXPECT_EQ(h.Shorts1036[2], 13);
+        EXPECT_EQ(h.BalanceValues[2], 13);
         EXPECT_EQ(h.Shorts2351[0], -3);
         EXPECT_EQ(h.Shorts2351[1], 4);
         EXPECT_FLOAT_EQ(h.ExposureBiasValue, -1.0f / 3.0f);
         EXPECT_EQ(h.MeteringMode, 5);
-        EXPECT_EQ(h.Value1002, 77);
-        EXPECT_EQ(h.Flag3125, 1u);
+        EXPECT_EQ(h.Extension3Value, 77);
+        EXPECT_EQ(h.AdjustmentUsable, 1u);
         EXPECT_FLOAT_EQ(h.Floats1033[1], 0.75f);
         const uint8_t pattern[4] = {0, 1, 1, 2};
         EXPECT_EQ(std::memcmp(&h.CFAPattern, pattern, 4), 0);
@@ -283,8 +283,8 @@ TEST(TiffReader, FieldsOfEveryTypeAndTheirAbsentMarkers)
         EXPECT_EQ(h.ExposureProgram, -9999);
         EXPECT_EQ(h.ExposureTimeNum, -9999);
         EXPECT_EQ(h.ExposureTimeDen, 1);
-        EXPECT_EQ(h.Value3693, -9999);
-        EXPECT_EQ(h.Text1009Offset, -9999);
+        EXPECT_EQ(h.ChromaTransform, -9999);
+        EXPECT_EQ(h.TextBOffset, -9999);
     }
 }
 
@@ -405,7 +405,7 @@ TEST(TiffReader, RationalBlocksAreReadOnlyFromEntriesThatHoldThem)
         const RationalMatrix* transform = nullptr;
         const int32_t denominator = c.tag == 2020                               ? parsed.header.Matrix2020[0][1]
                                     : c.tag == 2300                             ? parsed.header.Matrix2300[1]
-                                    : c.tag == 2120                             ? parsed.header.Triple2120[0][1]
+                                    : c.tag == 2120                             ? parsed.header.PresetTriples[0][1]
                                     : looks.GetLookTransform(0, transform) == 0 ? (*transform)[1]
                                                                                 : 0;
         EXPECT_EQ(denominator == 4, c.read) << denominator;
@@ -474,7 +474,7 @@ TEST(TiffReader, LookDataFillsTheTableOnlyWhenOneIsGiven)
     });
     const Parsed without = Parse(file, 8);
     ASSERT_EQ(without.status, 0u);
-    EXPECT_EQ(without.header.Data2341Count, 3u);
+    EXPECT_EQ(without.header.DefaultToneTableCount, 3u);
 
     SdkLookTable looks;
     ASSERT_EQ(Parse(file, 8, &looks).status, 0u);

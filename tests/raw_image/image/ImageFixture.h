@@ -1,7 +1,7 @@
 #pragma once
-// Images of generated files over an in-memory source: the SDK is open (its source table binds
-// the images), the files live in a FakeSdkSource, and the factory opens them with the driver
-// settings the test chooses.
+// Images of generated files over an in-memory source: the files live in a FakeSdkSource, which
+// the images find through the tests' handle lookup, and the factory opens them with the driver
+// settings the test chooses (the built-in ones unless it changes them).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,42 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/frame/SdkDriverState.h"
-#include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/source/SdkDriverSettings.h"
 #include "sdk_base/source/SdkImageEntry.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/RawFileBuilder.h"
-#include "tests/support/camera_sdk/FakeSdkSource.h"
+#include "tests/support/raw_image/FakeSdkSource.h"
+#include "tests/support/raw_image/TestHandleLookup.h"
 
 namespace TethrixSdk::rawiotest {
-
-class SdkSession {
-public:
-    SdkSession()
-    {
-        const SdkVersionRecord version{2, 1, 2, 0, 28};
-        while (DCCloseDriver() == 0) {
-        }
-        opened_ = DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER) == DC_STATUS_OPENED_WITH_DEFAULTS;
-    }
-    ~SdkSession()
-    {
-        while (DCCloseDriver() == 0) {
-        }
-    }
-    SdkSession(const SdkSession&) = delete;
-    SdkSession& operator=(const SdkSession&) = delete;
-
-    bool Opened() const { return opened_; }
-    // The built-in driver settings, to copy and change.
-    static SdkDriverSettings Defaults() { return *SdkFrame::DriverState()->GetSettings(); }
-
-private:
-    bool opened_ = false;
-};
 
 // The result of one factory run.
 struct Opened {
@@ -55,11 +29,7 @@ struct Opened {
 
 class ImageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(session_.Opened());
-        settings_ = SdkSession::Defaults();
-    }
+    void SetUp() override { settings_.SetBuiltInConstants(); }
 
     FakeSdkSource& Source(FakeSdkSource::Role role = FakeSdkSource::Role::Folder)
     {
@@ -103,7 +73,7 @@ protected:
         return builder;
     }
 
-    SdkSession session_;
+    TestHandleLookup handles_;
     SdkDriverSettings settings_{};
     std::vector<std::unique_ptr<FakeSdkSource>> sources_;
 };

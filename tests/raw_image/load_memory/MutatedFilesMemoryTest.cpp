@@ -17,9 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "camera_sdk/frame/SdkDriverState.h"
-#include "camera_sdk/frame/SdkFrame.h"
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/source/SdkDriverSettings.h"
 #include "sdk_base/source/SdkImageEntry.h"
@@ -27,8 +25,9 @@
 #include "sim/rawgen/CameraJpegBuilder.h"
 #include "sim/rawgen/RawFileBuilder.h"
 #include "tests/raw_image/sdk/AllocationMeter.h"
-#include "tests/support/camera_sdk/FakeSdkSource.h"
+#include "tests/support/raw_image/FakeSdkSource.h"
 #include "tests/support/raw_image/RawFileVariants.h"
+#include "tests/support/raw_image/TestHandleLookup.h"
 
 using namespace TethrixSdk;
 
@@ -287,21 +286,19 @@ private:
         return std::max(loading, allocation_meter::Peak() - before - callerBytes);
     }
 
-    SdkDriverSettings settings_ = *SdkFrame::DriverState()->GetSettings();
+    static SdkDriverSettings BuiltInSettings()
+    {
+        SdkDriverSettings settings{};
+        settings.SetBuiltInConstants();
+        return settings;
+    }
+
+    SdkDriverSettings settings_ = BuiltInSettings();
 };
 
 class MutatedFiles : public ::testing::TestWithParam<size_t> {
 protected:
-    void SetUp() override
-    {
-        const SdkVersionRecord version{2, 1, 2, 0, 28};
-        ASSERT_EQ(DCOpenDriver(&version, DC_OPEN_WITHOUT_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
-    }
-    void TearDown() override
-    {
-        while (DCCloseDriver() == 0) {
-        }
-    }
+    TestHandleLookup handles_;
 };
 
 struct Worst {

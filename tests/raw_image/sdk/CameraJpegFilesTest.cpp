@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "sim/rawgen/BaselineJpegMaker.h"
 #include "sim/rawgen/CalFileBuilder.h"
 #include "sim/rawgen/CameraJpegBuilder.h"
@@ -22,7 +23,6 @@
 #include "tests/support/camera_sdk/FolderImageTest.h"
 #include "tests/support/common/CommandOutput.h"
 #include "tests/support/common/ScratchFolder.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

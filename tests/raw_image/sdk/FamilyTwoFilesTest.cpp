@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/common/ScratchFolder.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "sim/rawgen/Irb8bimBuilder.h"
 #include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/common/CommandOutput.h"
 #include "tests/support/common/ScratchFolder.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "sim/rawgen/CameraJpegBuilder.h"
 #include "sim/rawgen/Irb8bimBuilder.h"
 #include "sim/rawgen/RawFileBuilder.h"
@@ -20,7 +21,6 @@
 #include "tests/support/camera_sdk/FolderImageTest.h"
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/raw_image/RawFileVariants.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "sim/rawgen/NoiseProfileBuilder.h"
 #include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/raw_image/WbFileParser.h"
-#include "tethrix_sdk.h"
 
 namespace {
 

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <limits>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "BareSbp2Host.h"
 #include "platform/Clock.h"
 #include "platform/FakeClock.h"
 #include "platform/FineClock.h"
 #include "sim/fire/ScopedSimFireBus.h"
+#include "sim/firegen/CameraFsBuilder.h"
 
 using namespace simfire;
 using Platform::fw1394::kNotConnected;
@@ -392,6 +397,55 @@ TEST_F(Sbp2TargetTest, DataCrossesAtTheBusRateWhereverTheHostSendsIt) {
         bytes += size;
     }
     within5Percent(bytes, clock.NowUs() - start);
+}
+
+// A file read on in pieces while the host pauses now and then (10 ms after every eighth, as a
+// busy machine does), less than the 13 ms of bus the next eight take: the camera has read on
+// meanwhile, so the run keeps the bus's speed. A read of another place after such a pause, or of
+// the same file anew, starts afresh and takes its own time.
+TEST_F(Sbp2TargetTest, AFileReadOnInPiecesKeepsTheBusSpeedAcrossTheHostsPauses) {
+    constexpr uint64_t kRate = 40000000;
+    constexpr uint32_t kPiece = 0xFE00;
+    constexpr uint32_t kPieces = 64;
+    constexpr uint64_t kPieceUs = uint64_t{kPiece} * 1000000u / kRate;
+    Platform::FineClock clock;
+    Platform::ScopedClock fine(clock);
+    CameraConfig config;
+    config.bytesPerSecond = kRate;
+    config.tree =
+        firegen::CameraFsBuilder::Typical().File("CARD0\\BIG.TIF", firegen::PatternBytes(kPiece * kPieces, 3)).Build();
+    BareSbp2Host host(sim_.Bus(), Plug(config));
+    ASSERT_TRUE(host.Login());
+    // Sends one command `hostUs` after the last one's status and runs the bus until its status.
+    auto command = [&](const std::array<uint8_t, 12>& descriptor, const std::vector<uint8_t>& out, uint32_t size,
+                       uint64_t hostUs) {
+        clock.AdvanceUs(hostUs);
+        ASSERT_EQ(host.SendCommand(descriptor.data(), out, size, out.empty()), 0u);
+        std::optional<HostStatus> status;
+        while (!(status = host.TakeStatus())) {
+            const uint64_t due = sim_->NextDueUs();
+            ASSERT_NE(due, std::numeric_limits<uint64_t>::max()) << "no status comes";
+            clock.AdvanceToUs(due);
+            sim_->Pump();
+        }
+        EXPECT_EQ(status->Sbp(), 0u);
+    };
+    const std::string path = "TLX00042\\CARD0\\BIG.TIF";
+    std::vector<uint8_t> name(path.begin(), path.end());
+    name.resize((name.size() + 4) & ~size_t(3), 0);
+    command(Descriptor(0xE0, 1, 0, uint32_t(path.size() + 1)), name, uint32_t(name.size()), 0);
+    const uint64_t start = clock.NowUs();
+    for (uint32_t piece = 0; piece < kPieces; ++piece)
+        command(Descriptor(0xE2, 1, piece * kPiece, kPiece), {}, kPiece, piece % 8 == 0 && piece != 0 ? 10000 : 100);
+    const double rate = double(kPiece) * kPieces * 1e6 / double(clock.NowUs() - start);
+    EXPECT_NEAR(rate, double(kRate), 0.05 * double(kRate));
+
+    for (const uint32_t offset : {0u, 5 * kPiece}) {
+        SCOPED_TRACE(offset);
+        const uint64_t before = clock.NowUs() + 10000;
+        command(Descriptor(0xE2, 1, offset, kPiece), {}, kPiece, 10000);
+        EXPECT_NEAR(double(clock.NowUs() - before), double(kPieceUs), 0.05 * double(kPieceUs));
+    }
 }
 
 TEST_F(Sbp2TargetTest, DataTakesTheTimeOfTheBusAndARunOfCommandsKeepsItsSpeed) {

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <future>
 
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "sim/plugins/core/SimScene.h"
+#include "sim/simraw/SimCompanions.h"
+#include "sim/simraw/SimRawParser.h"
 #include "tests/sim/plugins/SimTestSession.h"
-#include "tools/simraw/SimCompanions.h"
-#include "tools/simraw/SimRawParser.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "sim/simraw/SimRawParser.h"
+#include "sim/simraw/SimRawWriter.h"
 #include "tests/sim/plugins/SimTestSession.h"
-#include "tools/simraw/SimRawParser.h"
-#include "tools/simraw/SimRawWriter.h"
 
 namespace {
 

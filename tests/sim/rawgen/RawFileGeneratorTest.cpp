@@ -233,10 +233,10 @@ TEST(RawFileGenerator, CameraJpegIsAValidJpegWithItsTiffBlock)
             SdkTiffHeader maker{};
             ASSERT_EQ(reader.ParseIfd(tiff, length, header.MakerIfdOffset, maker, nullptr, nullptr, true), 0u);
             EXPECT_EQ(maker.FileVersion, 0x02000000u);
-            EXPECT_EQ(maker.Block1021Count, 34u);
+            EXPECT_EQ(maker.SettingsRecordCount, 34u);
             for (int pair = 0; pair < 4; ++pair) {
-                EXPECT_GT(maker.Floats2320[pair][0], 0.0f);
-                EXPECT_GT(maker.Floats2320[pair][1], 0.0f);
+                EXPECT_GT(maker.SensitivityPairs[pair][0], 0.0f);
+                EXPECT_GT(maker.SensitivityPairs[pair][1], 0.0f);
             }
             EXPECT_EQ(uint64_t{header.StripOffsets[0]}, builder.Tiff().HeaderEnd());
             SdkTiffHeader ifd1{};

@@ -87,7 +87,7 @@ TEST(RawgenFixtures, Family0OptionsPlaceTheirBytes)
     SdkTiffHeader ifd0;
     ASSERT_EQ(reader.ParseIfd(file.data(), file.size(), first, ifd0, nullptr, nullptr, false), 0u);
     EXPECT_EQ(std::string(ifd0.ImageDescription), "Z9");
-    EXPECT_TRUE(std::equal(block.begin(), block.end(), file.begin() + ifd0.Block1021Offset));
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), file.begin() + ifd0.SettingsRecordOffset));
     EXPECT_EQ(ifd0.IptcLength, 8u);
     EXPECT_EQ(file[ifd0.IptcOffset + 7], 8);
     // IFD0 alone in its 256-byte block, its values in front of it.

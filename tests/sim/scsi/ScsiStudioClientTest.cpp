@@ -3,12 +3,15 @@
 // since the SDK puts the studio in place once per process):
 // - the camera clock runs: pictures taken 4 s apart carry times 4 s apart;
 // - a picture of every sensor and colour copies to the computer and develops,
-// to a window of its
-//   grey patch and to a JPEG file; the largest sensor's with the body's
+//   to a window of its grey patch and to a JPEG file of that window, neutral
+//   and of the same grey for every sensor; the largest sensor's with the body's
 //   calibration file, which the studio put beside the pictures.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,13 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "camera_sdk/include/tethrix_sdk.h"
+#include <tethrix_sdk.h>
+#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/WaitDrivenClock.h"
+#include "raw_image/formats/SdkJpegErrorManager.h"
 #include "sim/rawgen/CalFileBuilder.h"
 #include "sim/rawgen/StudioChart.h"
 #include "tests/support/camera_sdk/StripSink.h"
 #include "tests/support/common/ScratchFolder.h"
+#include "tests/support/raw_image/Family0Develop.h"
+#include "tests/support/raw_image/RefModels.h"
 
 namespace {
 
@@ -145,31 +152,130 @@ std::string PictureName(const SensorCase& c) {
     return "S" + std::to_string(c.sensor) + (c.colour ? "C" : "M") + ".TIF";
 }
 
-// Develops a 32 x 32 window in the middle of the chart's grey patch, then the
-// same window to a JPEG file: the two calls a client develops a picture with.
-void Develop(SdkImageDescriptor& image, const SensorCase& c, const std::string& jpeg) {
+// A JPEG file's pixels, decoded; false for bytes that are no whole JPEG. `out` is the caller's:
+// the library's errors jump back here, where only trivially destructible locals live.
+struct DecodedJpeg {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t channels = 0;
+    std::vector<uint8_t> pixels;
+};
+bool DecodeJpeg(const std::string& bytes, DecodedJpeg* out) {
+    TethrixSdk::SdkJpegErrorManager manager;
+    jpeg_decompress_struct info{};
+    info.err = TethrixSdk::SdkJpegInstallErrorManager(&manager);
+    if (setjmp(manager.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+    out->width = info.output_width;
+    out->height = info.output_height;
+    out->channels = static_cast<uint32_t>(info.output_components);
+    const size_t row = size_t(out->width) * out->channels;
+    out->pixels.resize(row * out->height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW line = out->pixels.data() + row * info.output_scanline;
+        jpeg_read_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// The mean of each channel of the pixels (a grey picture's three the same).
+std::array<double, 3> MeanOf(const std::vector<uint8_t>& pixels, size_t channels) {
+    std::array<double, 3> sum{};
+    const size_t count = pixels.size() / channels;
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t c = 0; c < 3; ++c) sum[c] += pixels[channels * i + (channels == 3 ? c : 0)];
+    }
+    for (double& value : sum) value /= double(std::max<size_t>(count, 1));
+    return sum;
+}
+
+constexpr uint32_t kWindow = 32;
+// Codes of 8 bits: a pixel of the JPEG against the developed window, a channel of the patch's mean
+// against another, and the patch's mean against the reference model's.
+constexpr int kJpegTolerance = 3;
+constexpr double kNeutralTolerance = 3.0;
+constexpr double kModelTolerance = 3.0;
+
+// The grey patch of the largest sensor's camera line as the reference model of the plain develop
+// (written from the formats, not from the SDK's code) develops it through a flat field of unit
+// gains, at the file's own balance: the patch of a small chart of that line, which holds the same
+// raw grey.
+std::array<double, 3> ModelGreyOfTheLargestSensor(bool colour) {
+    const rawgen::ChartSize size{192, 128};  // neither sensor 0's size nor sensor 1's: the line of sensor 2
+    rawgen::RawFileBuilder builder = rawgen::StudioChart::Builder("TLXE3", 1, size);
+    builder.Options().colourThumbnail = colour;
+    const std::vector<uint8_t> file = builder.Build();
+    family0::Render render;
+    render.type = colour ? 4 : 2;
+    const std::vector<uint8_t>& stored = builder.Options().processBlock;
+    for (size_t c = 0; c < 3; ++c) render.whiteBalance[c] = Platform::LoadLittle16(&stored[2 + 2 * c]);
+    const refmodels::DevelopResult model =
+        refmodels::RefDevelopBase(family0::Raster(file, builder),
+                                  family0::Params(builder, render, rawgen::CalFileBuilder().Build()), 1u << 20, 0);
+    EXPECT_EQ(model.status, 0u);
+    // The net frame starts behind a margin of 6 pixels; the middle of the patch, as the window.
+    constexpr uint32_t kMargin = 6;
+    const size_t channels = colour ? 3 : 1;
+    const size_t row = size_t(size.width - 2 * kMargin) * channels;
+    const rawgen::ChartRect patch = rawgen::StudioChart::GreyPatch(size);
+    std::vector<uint8_t> middle;
+    for (uint32_t y = patch.top + patch.height / 4; y < patch.top + 3 * patch.height / 4; ++y) {
+        const size_t at = (y - kMargin) * row + (patch.left + patch.width / 4 - kMargin) * channels;
+        if (at + patch.width / 2 * channels > model.image.size()) break;
+        middle.insert(middle.end(), model.image.begin() + ptrdiff_t(at),
+                      model.image.begin() + ptrdiff_t(at + patch.width / 2 * channels));
+    }
+    EXPECT_FALSE(middle.empty());
+    return MeanOf(middle, channels);
+}
+
+// Develops a 32 x 32 window in the middle of the chart's grey patch, then the same window to a
+// JPEG file: the two calls a client develops a picture with. The JPEG's pixels are the window's
+// (within its compression); the window's mean colour is returned.
+std::array<double, 3> Develop(SdkImageDescriptor& image, const SensorCase& c, const std::string& jpeg) {
     const rawgen::ChartRect patch = rawgen::StudioChart::GreyPatch(rawgen::StudioChart::Family0Size(c.sensor));
     const bool colour = image.colorFlag != 0;
-    ASSERT_EQ(DCSetImageType(&image, colour ? 4 : 2), 0);
+    const size_t channels = colour ? 3 : 1;
+    EXPECT_EQ(DCSetImageType(&image, colour ? 4 : 2), 0);
     const SdkRect16 window{static_cast<uint16_t>((patch.left + patch.width / 2) & ~7u),
-                           static_cast<uint16_t>((patch.top + patch.height / 2) & ~7u), 32, 32};
-    ASSERT_EQ(DCSetOutputWindow(&image, &window), 0);
+                           static_cast<uint16_t>((patch.top + patch.height / 2) & ~7u), kWindow, kWindow};
+    EXPECT_EQ(DCSetOutputWindow(&image, &window), 0);
     StripSink sink(image.geometry.outputBytes);
     SdkImageBuffer strips = sink.Record();
     EXPECT_EQ(DCGetImage(&image, &strips, nullptr), 0);
-    EXPECT_EQ(sink.Joined().size(), 32u * 32u * (colour ? 3u : 1u));
+    const std::vector<uint8_t> pixels = sink.Joined();
+    EXPECT_EQ(pixels.size(), kWindow * kWindow * channels);
 
     std::vector<uint8_t> rows(image.geometry.outputBytes);
     SdkImageBuffer buffer{rows.data(), static_cast<uint32_t>(rows.size()), 0, nullptr, nullptr};
     const uint32_t options[5] = {0, 0, 0, 1, 0};
     EXPECT_EQ(DCConvertToJPEG(&image, jpeg.c_str(), &buffer, nullptr, options), 0);
-    const std::string written = ScratchFolder::Read(jpeg);
-    EXPECT_GT(written.size(), 100u);
-    EXPECT_EQ(written.substr(0, 2), "\xFF\xD8") << "a JPEG file";
+    DecodedJpeg decoded;
+    EXPECT_TRUE(DecodeJpeg(ScratchFolder::Read(jpeg), &decoded)) << "a JPEG file";
+    EXPECT_EQ(decoded.width, kWindow);
+    EXPECT_EQ(decoded.height, kWindow);
+    EXPECT_EQ(decoded.channels, channels);
+    if (decoded.pixels.size() == pixels.size()) {
+        int largest = 0;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            largest = std::max(largest, std::abs(int(decoded.pixels[i]) - int(pixels[i])));
+        EXPECT_LE(largest, kJpegTolerance) << "the JPEG holds the developed window";
+    }
+    return MeanOf(pixels, channels);
 }
 
 }  // namespace
 
+// Every chart's grey patch develops neutral; the largest sensor's through its flat field of unit
+// gains to the grey of the reference model.
 TEST(ScsiStudioDevelop, APictureOfEverySensorAndColourCopiesAndDevelops) {
     const ScratchFolder work;
     const std::string pictures = work.MakeFolder("pictures");
@@ -206,8 +312,16 @@ TEST(ScsiStudioDevelop, APictureOfEverySensorAndColourCopiesAndDevelops) {
         ASSERT_EQ(DCOpenImage(&folder, -1, PictureName(c).c_str(), &image), 0);
         const rawgen::ChartSize sensor = rawgen::StudioChart::Family0Size(c.sensor);
         EXPECT_EQ(image.geometry.width + 12, sensor.width) << "the sensor's size, within its margins";
-        Develop(image, c, pictures + "/" + PictureName(c) + ".jpg");
+        const std::array<double, 3> grey = Develop(image, c, pictures + "/" + PictureName(c) + ".jpg");
         EXPECT_EQ(DCCloseImage(&image), 0);
         EXPECT_EQ(DCCloseSource(&folder), 0);
+
+        EXPECT_NEAR(grey[0], grey[1], kNeutralTolerance) << "neutral";
+        EXPECT_NEAR(grey[2], grey[1], kNeutralTolerance) << "neutral";
+        EXPECT_GT(grey[1], 40.0);
+        EXPECT_LT(grey[1], 215.0);
+        if (c.sensor != 2) continue;
+        const std::array<double, 3> model = ModelGreyOfTheLargestSensor(c.colour);
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(grey[k], model[k], kModelTolerance) << "the patch's grey";
     }
 }

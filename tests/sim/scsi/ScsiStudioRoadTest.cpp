@@ -6,8 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include <tethrix_sdk.h>
 #include "FolderFixture.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 #include "sim/scsi/ScsiScene.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sdk_base/source/SdkCompanionList.h"
-#include "tests/support/camera_sdk/FakeSdkImage.h"
+#include "tests/support/raw_image/FakeSdkImage.h"
 
 namespace TethrixSdk {
 

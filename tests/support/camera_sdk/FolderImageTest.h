@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "tests/support/common/ScratchFolder.h"
-#include "tethrix_sdk.h"
 
 // Every output byte of the image, rendered in one call.
 inline std::vector<uint8_t> RenderWholeImage(SdkImageDescriptor& image) {

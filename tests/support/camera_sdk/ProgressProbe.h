@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tethrix_sdk.h"
+#include <tethrix_sdk.h>
 
 class ProgressProbe {
 public:

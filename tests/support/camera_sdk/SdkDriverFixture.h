@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <tethrix_sdk.h>
 #include "camera_sdk/frame/SdkSourceFactory.h"
-#include "camera_sdk/include/tethrix_sdk.h"
 
 namespace TethrixSdk {
 

@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "tethrix_sdk.h"
+#include <tethrix_sdk.h>
 
 class StripSink {
 public:

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "foundation/TranslationTable.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/ui/support/FakeCamera.h"
 #include "tests/ui/support/FakeCoreRoot.h"
 #include "tests/ui/support/ScriptedModal.h"

@@ -12,7 +12,7 @@
 
 #include "foundation/FilePathSpec.h"
 #include "foundation/TranslationTable.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/support/common/CommandOutput.h"
 #include "tests/ui/support/UiSandbox.h"
 #include "tools/make_translation_u16/TranslationFileWriter.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/TranslationTable.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/ui/support/FakeFileDialogs.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"

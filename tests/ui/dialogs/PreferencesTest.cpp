@@ -17,7 +17,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/Registry.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/ui/support/FakeCoreRoot.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"

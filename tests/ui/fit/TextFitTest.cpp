@@ -33,7 +33,7 @@
 #include "camera_core/CaptureManager.h"
 #include "foundation/FilePathSpec.h"
 #include "foundation/TranslationTable.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/ui/pages/PageFixture.h"
 #include "tests/ui/support/FakeFolder.h"
 #include "tests/ui/support/FakeProperty.h"

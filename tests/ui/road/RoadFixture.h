@@ -39,7 +39,7 @@
 #include "platform/Registry.h"
 #include "platform/ScopedFreeSpaceProbe.h"
 #include "platform/ScopedFsFault.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "sim/fire/SimFireBus.h"
 #include "sim/plugins/client/SimPlugin.h"
 #include "sim/scsi/SimScsiBus.h"
@@ -77,7 +77,29 @@
 namespace roadtest {
 
 namespace fs = std::filesystem;
-using namespace TethrixUi;
+using TethrixUi::AppTitle;
+using TethrixUi::CCapturePage;
+using TethrixUi::CCapturePreviewPage;
+using TethrixUi::CFileSaveDialog;
+using TethrixUi::CFoldersPage;
+using TethrixUi::CoreRoot;
+using TethrixUi::CSplashScreenDlg;
+using TethrixUi::CTethrixApp;
+using TethrixUi::CTethrixDlg;
+using TethrixUi::CWndBase;
+using TethrixUi::FormatText;
+using TethrixUi::ImagoraOpener;
+using TethrixUi::kAudioNotificationEnabled;
+using TethrixUi::kCaptureCopyToPath;
+using TethrixUi::kCopyToBasename;
+using TethrixUi::kCopyToNumDigits;
+using TethrixUi::kCopyToStartFrom;
+using TethrixUi::kOpenImagesAfterCopying;
+using TethrixUi::kRenameEnabled;
+using TethrixUi::kSaveImagesMode;
+using TethrixUi::LoadUIString;
+using TethrixUi::MessageIcon;
+using TethrixUi::ProfileItemManager;
 using Bytes = std::vector<uint8_t>;
 using Names = std::vector<std::string>;
 

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "ui/dialogs/CAbout.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CModelessMsgBox.h"

@@ -19,7 +19,7 @@
 
 #include "foundation/FilePathSpec.h"
 #include "foundation/TranslationTable.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/support/common/CommandOutput.h"
 #include "ui/dialogs/CModelessMsgBox.h"
 #include "ui/dialogs/CReplaceSaveAsDontSaveMsgDlg.h"

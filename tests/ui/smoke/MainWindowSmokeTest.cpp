@@ -23,7 +23,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/support/common/CommandOutput.h"
 #include "tests/ui/support/Recorders.h"
 #include "ui/app/CTethrixApp.h"

@@ -20,12 +20,12 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
+#include "sim/simraw/SimRawPresets.h"
+#include "sim/simraw/SimRawWriter.h"
 #include "tests/camera_images/export/ExportWriterFixture.h"
 #include "tests/support/common/FolderSnapshot.h"
 #include "tests/support/validators/ValidatorRunner.h"
-#include "tools/simraw/SimRawPresets.h"
-#include "tools/simraw/SimRawWriter.h"
 
 extern char** environ;
 
@@ -136,6 +136,61 @@ TEST_F(ExportToolTest, AFailurePrintsItsCodeAndExitsWithOne) {
     run = Run({folder_ / "missing.DCR", folder_ / "x.tif"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("code 1701"), std::string::npos) << run.err;
+}
+
+// Every scale of a small picture exports, through the camera raw image that takes no crop
+// near its right or bottom edge: a picture smaller than 8 x 8 as it is, scaled and padded, and
+// one scaled so far that its rendering comes in two strips, the second beginning 2 rows above
+// the bottom (as percent:30000 and fill, fit or pad to 18000 of a 17 x 13 picture end).
+TEST_F(ExportToolTest, EveryScaleOfASmallPictureExports) {
+    const auto write = [&](int32_t width, int32_t height) {
+        simraw::SimRawPicture p;
+        p.width = width;
+        p.height = height;
+        p.model = simraw::SimRawPresets::Model("zeta_2048");
+        p.attributes = simraw::SimRawPresets::Attributes("zeta_2048", p, simraw::SimRawIdentity{});
+        const auto bytes = simraw::SimRawWriter::Write(p);
+        const std::string path = folder_ / ("P" + std::to_string(width) + "X" + std::to_string(height) + ".DCR");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    };
+    const std::string seven = write(7, 7), nine = write(9, 9);
+    struct Case {
+        std::vector<std::string> options;
+        std::string in;
+        const char* out;
+        uint32_t width, height;
+    };
+    const Case cases[] = {
+        {{}, seven, "seven.jpg", 7, 7},
+        {{"--scale", "percent:300"}, seven, "percent.tif", 21, 21},
+        {{"--scale", "pad:30x20"}, seven, "pad.jpg", 30, 20},
+        {{"--bits", "16", "--scale", "percent:20800"}, nine, "two-strips.tif", 1872, 1872},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        std::vector<std::string> arguments = c.options;
+        const std::string out = folder_ / c.out;
+        arguments.insert(arguments.end(), {c.in, out});
+        const ToolResult run = Run(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const auto file = ReadFile(out);
+        uint32_t width = 0, height = 0;
+        if (out.back() == 'f') {
+            TiffWalker walker(file);
+            width = walker.Number(walker.Chain()[0], 256);
+            height = walker.Number(walker.Chain()[0], 257);
+        } else {
+            for (const Segment& s : JpegSegments(file)) {
+                if (s.marker != 0xC0) continue;
+                height = Be16(file, s.offset + 5);
+                width = Be16(file, s.offset + 7);
+            }
+        }
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
 }
 
 // A target that is not a regular file is refused with words that say what stands there, and

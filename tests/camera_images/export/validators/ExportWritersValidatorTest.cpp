@@ -43,7 +43,6 @@ bool Allowed(const std::string& line) {
         "Non-standard IFD0 tag 0x9211 ImageNumber",
         "Unknown APP4 'ZXBigTN' segment",
         "Unknown APP5 'LUMO1' segment",
-        "Missing required JPEG IFD0 tag 0x0213 YCbCrPositioning",  // a one-component picture has none
     };
     for (const char* a : allowed)
         if (line.find(a) != std::string::npos) return true;
@@ -547,6 +546,10 @@ TEST_F(ExportWritersValidatorTest, EveryExportPassesTheOutsideTools) {
     add("JPEG kind 2", 1, [](ExportCase& c) { c.qualityKind = 2; });
     add("JPEG gray look", 1, [](ExportCase& c) { c.colorMode = 2; });
     add("JPEG monochrome body", 1, [](ExportCase& c) { c.colour = false; });
+    add("JPEG gray through the gray profile", 1, [](ExportCase& c) {
+        c.colorMode = 2;
+        c.profileName = "Talvo Gray";
+    });
     add("JPEG odd IPTC and settings", 1, [](ExportCase& c) {
         c.iptcLength = 4097;
         c.settingsText = "Camera:  X\nWidth:  300\nHeight:  200!";

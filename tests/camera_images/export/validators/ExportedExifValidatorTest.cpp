@@ -11,10 +11,10 @@
 #include "imaging/ImagePool.h"
 #include "imaging/metadata/TiffTypeSize.h"
 #include "imaging/testing/MinimalImage.h"
+#include "sim/simraw/SimRawWriter.h"
 #include "tests/camera_images/export/validators/SingleValueEntries.h"
 #include "tests/imaging/metadata/exif/validators/ExiftoolComparison.h"
 #include "tools/exif-source-gen/ExifSourceCatalog.h"
-#include "tools/simraw/SimRawWriter.h"
 
 using namespace PictavelCore;
 using testsupport::ExiftoolJson;

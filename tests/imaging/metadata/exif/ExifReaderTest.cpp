@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "foundation/OrxErrp.h"
+#include "sim/simraw/SimRawWriter.h"
 #include "tests/imaging/metadata/exif/ExifTestSupport.h"
 #include "tools/exif-source-gen/ExifSourceCatalog.h"
-#include "tools/simraw/SimRawWriter.h"
 
 using namespace PictavelCore;
 using exifgen::ByteOrder;

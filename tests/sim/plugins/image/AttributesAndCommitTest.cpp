@@ -9,9 +9,9 @@
 #include <map>
 #include <sstream>
 
+#include "sim/simraw/SimRawParser.h"
 #include "tests/sim/plugins/image/ImageSession.h"
 #include "tests/sim/plugins/image/ToolRunner.h"
-#include "tools/simraw/SimRawParser.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "foundation/include/qlnx_abi.h"
 #include "sim/plugins/client/SimPlugin.h"
+#include "sim/simraw/SimRawPresets.h"
+#include "sim/simraw/SimRawWriter.h"
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/foundation/InterleavedRgbLayout.h"
-#include "tools/simraw/SimRawPresets.h"
-#include "tools/simraw/SimRawWriter.h"
 
 namespace imagetest {
 

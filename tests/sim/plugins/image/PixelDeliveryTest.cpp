@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "sim/simraw/SimChart.h"
 #include "tests/sim/plugins/image/ImageSession.h"
-#include "tools/simraw/SimChart.h"
 
 namespace {
 

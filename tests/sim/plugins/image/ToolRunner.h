@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 
 namespace imagetest {
 

@@ -4,12 +4,12 @@
 
 #include <cmath>
 
+#include "sim/simraw/SimRawWriter.h"
 #include "tests/imaging/metadata/exif/ExifTestSupport.h"
 #include "tests/imaging/metadata/exif/validators/ExiftoolComparison.h"
 #include "tests/support/validators/ExiftoolJson.h"
 #include "tests/support/validators/ValidatorRunner.h"
 #include "tools/exif-source-gen/ExifSourceCatalog.h"
-#include "tools/simraw/SimRawWriter.h"
 
 using namespace PictavelCore;
 using exiftest::CompareWithExiftool;

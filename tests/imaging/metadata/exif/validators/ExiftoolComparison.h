@@ -17,7 +17,11 @@
 
 namespace exiftest {
 
-using namespace PictavelCore;
+using PictavelCore::Exif;
+using PictavelCore::ExifEntry;
+using PictavelCore::FilePathSpec;
+using PictavelCore::kTiffAscii;
+using PictavelCore::TiffValueBytes;
 using testsupport::ExiftoolJson;
 using testsupport::ExiftoolTag;
 using testsupport::ValidatorRunner;

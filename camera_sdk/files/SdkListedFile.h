@@ -1,0 +1,20 @@
+#pragma once
+// A file of a source's folder as a listing showed it when it was chosen for deletion: what a
+// delete asked again must find under the name, so that it never asks for another file.
+#include <cstdint>
+#include <string>
+
+namespace TethrixSdk {
+
+struct SdkListedFile {
+    std::string name;
+    // The listing that holds it: "tif", "jpg" or "WAV", and the entry kind of that listing.
+    const char* extension = "tif";
+    int32_t kind = 0;
+    uint32_t size = 0;
+    // The creation date and time the listing gave, in DOS form.
+    uint16_t date = 0;
+    uint16_t time = 0;
+};
+
+}  // namespace TethrixSdk
