@@ -1,7 +1,8 @@
 // A file of the photographer's stands under the name a picture is to take, and the photographer
 // agrees to let the picture take its place: Replace, Replace All, or Save As onto another file
 // of theirs. On every road of a picture to this computer (a plug-in camera's card folder copied,
-// its new pictures copied and deleted from the camera, a plug-in capture saved, and an SDK
+// its new pictures copied and deleted from the camera, its pictures saved automatically as they
+// arrive, and an SDK
 // camera's folder copied and deleted from the camera) the copy then meets a fault: the camera
 // unplugged in the middle of the picture, a read that fails there, a disk that is full as the
 // picture's last bytes reach it, a file system that refuses to put the picture in place, or one
@@ -20,13 +21,14 @@
 #include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FolderEventCB.h"
 #include "platform/ScopedFsFault.h"
-#include "platform/SystemFolders.h"
+#include "platform/folders/SystemFolders.h"
 #include "tests/camera_core/SdkFamilyFixture.h"
 #include "tests/camera_core/capture/CaptureFixture.h"
 #include "tests/camera_core/support/Recorders.h"
 #include "tests/camera_core/support/TemporaryFolders.h"
 #include "tests/support/common/FolderSnapshot.h"
 
+namespace replaceroad {
 namespace {
 
 namespace fs = std::filesystem;
@@ -141,7 +143,7 @@ void RunTable(Road& road) {
                 EXPECT_TRUE(road.PictureOnCamera()) << "the picture stays on the camera";
             }
             road.Finish();
-            if (HasFailure()) return;
+            if (::testing::Test::HasFailure()) return;
         }
     }
 }
@@ -239,10 +241,11 @@ TEST_F(PlugInNewImagesRoad, ThePhotographersFileKeepsItsBytesUntilThePictureIsWh
 
 // ---- a plug-in camera's capture ------------------------------------------------------------
 
-// Save on the Capture Preview page, with a plug-in that reads the camera's file at the save.
-class CaptureSaveRoad : public capturetest::CaptureFixture, public Road {
+// Automatic save, with a plug-in that reads the camera's file as the picture is saved: the
+// picture is saved as soon as it arrives, and deleted from the camera once saved.
+class AutomaticSaveRoad : public capturetest::CaptureFixture, public Road {
 protected:
-    CaptureSaveRoad()
+    AutomaticSaveRoad()
         : CaptureFixture((Platform::ProgramFolder() + "/variants/libqlnx_no_AllocIORefFromPtr.so").c_str(), 2) {
         factory.script.headerBytes = 0;
         page.name = kSaved;
@@ -259,15 +262,10 @@ protected:
         CloseAll();
         unplugged_ = false;
         page.errors.clear();
+        session.errorPaths.clear();
         page.answers = {choice};
         page.saveAs = saveAs;
-        StartSession("memory=DCR", kSaveManual);
-        Shoot("kind=DCR size=" + std::to_string(kPictureSize));
-        Tick();
-        capture_ = Current();
-        ASSERT_TRUE(capture_);
-        digest_ = testsupport::DigestOf(sim.FileBytes("Cam", kCameraPath));
-        deletesBefore_ = sim.CallCount("QLNXDeleteDirItem");
+        StartSession("memory=DCR", kSaveAutomatic);
     }
     void Inject(Fault fault) override {
         switch (fault) {
@@ -282,12 +280,17 @@ protected:
         }
     }
     bool Run() override {
+        Shoot("kind=DCR size=" + std::to_string(kPictureSize));
+        digest_ = testsupport::DigestOf(sim.FileBytes("Cam", kCameraPath));
+        deletesBefore_ = sim.CallCount("QLNXDeleteDirItem");
         try {
-            capture_->CopyToDestination();
-        } catch (const OrxErrp&) {
-            // The capture told its listeners.
+            Tick();
+        } catch (const OrxErrp& error) {
+            ADD_FAILURE() << "the tick threw " << error->GetCode();
         }
-        return !page.errors.empty();
+        // The capture deletes its camera file when it goes: a saved one only.
+        Drop();
+        return !page.errors.empty() || !session.errorPaths.empty();
     }
     std::string PictureDigest() override { return digest_; }
     bool PictureOnCamera() override {
@@ -295,13 +298,10 @@ protected:
         return sim.FileExists("Cam", kCameraPath);
     }
     void Finish() override {
-        capture_.Release();
-        EndAndDrop();
         CloseAll();
         EXPECT_EQ(sim.Misuse(), 0);
     }
 
-    OrxRef<LumoCapture> capture_;
     std::string digest_;
     int32_t deletesBefore_ = 0;
     bool unplugged_ = false;
@@ -311,7 +311,7 @@ protected:
     }};
 };
 
-TEST_F(CaptureSaveRoad, ThePhotographersFileKeepsItsBytesUntilThePictureIsWholeAndInItsPlace) { RunTable(*this); }
+TEST_F(AutomaticSaveRoad, ThePhotographersFileKeepsItsBytesUntilThePictureIsWholeAndInItsPlace) { RunTable(*this); }
 
 // ---- an SDK camera's folder copy -----------------------------------------------------------
 
@@ -387,3 +387,4 @@ protected:
 TEST_F(SdkFolderRoad, ThePhotographersFileKeepsItsBytesUntilThePictureIsWholeAndInItsPlace) { RunTable(*this); }
 
 }  // namespace
+}  // namespace replaceroad
