@@ -143,7 +143,6 @@ void RunTable(Road& road) {
                 EXPECT_TRUE(road.PictureOnCamera()) << "the picture stays on the camera";
             }
             road.Finish();
-            if (::testing::Test::HasFailure()) return;
         }
     }
 }
