@@ -18,7 +18,10 @@ enum class Placement {
 
 // Moves the finished file at `temporary` to `target`. False, with `temporary` still there and
 // the target as it was, when it cannot take its place (a file in the way, a folder at the name,
-// a move or a flush the file system refuses).
+// a move or a flush the file system refuses). Only a folder that cannot be flushed after the
+// picture replaced the file, where the file system cannot give the file its name back, leaves
+// the picture at `target` and nothing at `temporary`: then too the answer is false, so that the
+// camera keeps the picture.
 [[nodiscard]] bool PlaceOver(const PictavelCore::FilePathSpec& temporary, const PictavelCore::FilePathSpec& target,
                              Placement placement);
 

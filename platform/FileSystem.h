@@ -32,9 +32,11 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists 
 // otherwise). Only the name `to` is replaced: a link there is replaced as a link (the file it
 // leads to keeps its bytes), other hard links of the old file keep the old bytes, and a folder
 // is refused (5). With nothing at `to`, it moves as MoveNoReplace, so that a file that comes
-// meanwhile is never replaced. The new bytes and the name are on the disk when it answers true;
-// when the folder cannot be flushed the old file is put back where the file system exchanges
-// two names in one step (elsewhere the new file stays, and the answer is false all the same).
+// meanwhile is never replaced. The new bytes and the name are on the disk when it answers true.
+// False leaves `from` and `to` as they were, but for a folder that cannot be flushed once the
+// new file has the name and the old one cannot have it back (a file system that cannot exchange
+// two names, or an exchange back it refuses): then the new file keeps the name, nothing stays
+// at `from`, and the answer is false all the same.
 bool ReplaceFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 

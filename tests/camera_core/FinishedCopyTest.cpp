@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "camera_core/FinishedCopy.h"
 #include "platform/ScopedFsFault.h"
@@ -21,55 +23,77 @@ namespace {
 namespace fs = std::filesystem;
 using TethrixCore::FinishedCopy::Placement;
 
+// A fault of the file system: its call, at "target", "folder" (the target's folder) or "copy",
+// after `skip` calls that pass.
+struct FaultAt {
+    Platform::FsOp op;
+    int err;
+    const char* at;
+    int skip = 0;
+};
+
 TEST(FinishedCopy, TakesTheNameOnlyAsAgreedAndLeavesEverythingAsItWasWhenItCannot) {
+    using Platform::FsOp;
     struct Case {
         const char* what;
         // Puts what stands at "target" (and beside it) before the copy is placed.
         std::function<void(const ScratchFolder&)> arrange;
         Placement placement;
-        std::optional<Platform::FsOp> fault;
-        // The fault's path: "target", "folder" (the target's folder) or "copy".
-        const char* faultAt;
+        std::vector<FaultAt> faults;
         bool placed;
-        // What "target" holds afterwards; "(folder)" for a folder.
+        // What "target" holds afterwards; "(folder)" for a folder, "" for nothing.
         const char* target;
+        // Whether the copy stays where it was: when it was not placed, but for a name the file
+        // system could not give back.
+        bool copyStays;
     };
     const auto file = [](const char* bytes) {
         return [bytes](const ScratchFolder& scratch) { scratch.Write("dest/target", bytes); };
     };
+    const auto nothing = [](const ScratchFolder&) {};
     const Case cases[] = {
-        {"a file agreed to be replaced", file("old"), Placement::kReplaceAgreed, std::nullopt, "", true, "new"},
+        {"a file agreed to be replaced", file("old"), Placement::kReplaceAgreed, {}, true, "new", false},
         {"a file of two names",
          [](const ScratchFolder& scratch) {
              scratch.Write("dest/target", "old");
              ASSERT_EQ(::link((scratch / "dest/target").c_str(), (scratch / "dest/backup").c_str()), 0);
          },
-         Placement::kReplaceAgreed, std::nullopt, "", true, "new"},
+         Placement::kReplaceAgreed, {}, true, "new", false},
         {"a link to a file",
          [](const ScratchFolder& scratch) {
              scratch.Write("dest/linked", "old");
              fs::create_symlink(scratch / "dest/linked", scratch / "dest/target");
          },
-         Placement::kReplaceAgreed, std::nullopt, "", true, "new"},
+         Placement::kReplaceAgreed, {}, true, "new", false},
         {"a folder",
          [](const ScratchFolder& scratch) {
              scratch.MakeFolder("dest/target");
              scratch.Write("dest/target/inside", "old");
          },
-         Placement::kReplaceAgreed, std::nullopt, "", false, "(folder)"},
-        {"a file that went meanwhile", [](const ScratchFolder&) {}, Placement::kReplaceAgreed, std::nullopt, "", true,
-         "new"},
-        {"a file nobody asked about", file("someone else's"), Placement::kNeverReplace, std::nullopt, "", false,
-         "someone else's"},
-        {"a free name", [](const ScratchFolder&) {}, Placement::kNeverReplace, std::nullopt, "", true, "new"},
-        {"the rename is refused", file("old"), Placement::kReplaceAgreed, Platform::FsOp::kRename, "target", false,
-         "old"},
-        {"the folder cannot be flushed", file("old"), Placement::kReplaceAgreed, Platform::FsOp::kSync, "folder", false,
-         "old"},
-        {"the copy's bytes cannot be flushed", file("old"), Placement::kReplaceAgreed, Platform::FsOp::kSync, "copy",
-         false, "old"},
-        {"the folder cannot be flushed for a free name", [](const ScratchFolder&) {}, Placement::kNeverReplace,
-         Platform::FsOp::kSync, "folder", false, ""},
+         Placement::kReplaceAgreed, {}, false, "(folder)", true},
+        {"a file that went meanwhile", nothing, Placement::kReplaceAgreed, {}, true, "new", false},
+        {"a file nobody asked about", file("someone else's"), Placement::kNeverReplace, {}, false, "someone else's",
+         true},
+        {"a free name", nothing, Placement::kNeverReplace, {}, true, "new", false},
+        {"the exchange is refused", file("old"), Placement::kReplaceAgreed, {{FsOp::kRename, EIO, "target"}}, false,
+         "old", true},
+        {"the folder cannot be flushed", file("old"), Placement::kReplaceAgreed, {{FsOp::kSync, EIO, "folder"}}, false,
+         "old", true},
+        {"the copy's bytes cannot be flushed", file("old"), Placement::kReplaceAgreed, {{FsOp::kSync, EIO, "copy"}},
+         false, "old", true},
+        {"the folder cannot be flushed for a free name", nothing, Placement::kNeverReplace,
+         {{FsOp::kSync, EIO, "folder"}}, false, "", true},
+        {"a file system that cannot exchange two names", file("old"), Placement::kReplaceAgreed,
+         {{FsOp::kRename, EINVAL, "target"}}, true, "new", false},
+        {"a file system that cannot exchange two names refuses the rename", file("old"), Placement::kReplaceAgreed,
+         {{FsOp::kRename, EINVAL, "target"}, {FsOp::kRename, EIO, "target"}}, false, "old", true},
+        // The new file has the name and the old one cannot have it back: the copy is not told
+        // placed, and its name in the temporary folder does not hold the replaced file.
+        {"a file system that cannot exchange two names cannot flush the folder", file("old"),
+         Placement::kReplaceAgreed, {{FsOp::kRename, EINVAL, "target"}, {FsOp::kSync, EIO, "folder"}}, false, "new",
+         false},
+        {"the folder cannot be flushed and the exchange back is refused", file("old"), Placement::kReplaceAgreed,
+         {{FsOp::kSync, EIO, "folder"}, {FsOp::kRename, EIO, "target", 1}}, false, "new", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,22 +102,22 @@ TEST(FinishedCopy, TakesTheNameOnlyAsAgreedAndLeavesEverythingAsItWasWhenItCanno
         const std::string copy = scratch.Write("dest/.copy/target", "new");
         const std::string target = scratch / "dest/target";
         c.arrange(scratch);
-        std::optional<Platform::ScopedFsFault> fault;
-        if (c.fault) {
-            const std::string at = std::string(c.faultAt) == "target" ? target
-                                   : std::string(c.faultAt) == "folder" ? scratch / "dest"
-                                                                        : copy;
-            fault.emplace(*c.fault, EIO, at);
+        std::vector<std::unique_ptr<Platform::ScopedFsFault>> faults;
+        for (const FaultAt& fault : c.faults) {
+            const std::string at = std::string(fault.at) == "target"   ? target
+                                   : std::string(fault.at) == "folder" ? scratch / "dest"
+                                                                       : copy;
+            faults.push_back(std::make_unique<Platform::ScopedFsFault>(fault.op, fault.err, at, 1, fault.skip));
         }
 
         const bool placed = TethrixCore::FinishedCopy::PlaceOver(PictavelCore::FilePathSpec(copy),
                                                                  PictavelCore::FilePathSpec(target), c.placement);
         EXPECT_EQ(placed, c.placed);
-        if (fault) {
-            EXPECT_EQ(fault->Hits(), 1);
+        for (const auto& fault : faults) {
+            EXPECT_EQ(fault->Hits(), 1) << "every fault met the placing";
         }
-        EXPECT_EQ(ScratchFolder::Exists(copy), !c.placed) << "the copy stays where it was unless it was placed";
-        if (!c.placed) {
+        EXPECT_EQ(ScratchFolder::Exists(copy), c.copyStays);
+        if (c.copyStays) {
             EXPECT_EQ(ScratchFolder::Read(copy), "new");
         }
         if (std::string(c.target) == "(folder)") {
@@ -111,7 +135,7 @@ TEST(FinishedCopy, TakesTheNameOnlyAsAgreedAndLeavesEverythingAsItWasWhenItCanno
         if (ScratchFolder::Exists(scratch / "dest/linked")) {
             EXPECT_EQ(ScratchFolder::Read(scratch / "dest/linked"), "old") << "the file a link led to keeps its bytes";
         }
-        if (c.placed) {
+        if (!c.copyStays) {
             EXPECT_TRUE(fs::is_empty(scratch / "dest/.copy")) << "the replaced file does not stay behind";
         }
     }
