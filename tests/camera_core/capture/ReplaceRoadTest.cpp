@@ -1,14 +1,15 @@
-// A file of the photographer's stands under the name a picture is to take, and the photographer
-// agrees to let the picture take its place: Replace, Replace All, or Save As onto another file
-// of theirs. On every road of a picture to this computer (a plug-in camera's card folder copied,
-// its new pictures copied and deleted from the camera, its pictures saved automatically as they
-// arrive, and an SDK
-// camera's folder copied and deleted from the camera) the copy then meets a fault: the camera
-// unplugged in the middle of the picture, a read that fails there, a disk that is full as the
-// picture's last bytes reach it, a file system that refuses to put the picture in place, or one
-// that cannot flush the folder that names it. After every fault each file of the destination
-// keeps its bytes and nothing is added, the picture stays on the camera, and the photographer
-// is told. Without a fault the picture takes the file's place.
+// A file of the photographer's stands under the name a picture is to take, a spoken note of
+// theirs beside it, and the photographer agrees to let the picture take its place: Replace,
+// Replace All, or Save As onto another file of theirs. On every road of a picture to this
+// computer (a plug-in camera's card folder copied, its new pictures copied and deleted from the
+// camera, its pictures saved automatically as they arrive, and an SDK camera's folder copied and
+// deleted from the camera) the copy then meets a fault: the camera unplugged in the middle of the
+// picture, a read that fails there, a disk that is full as the picture's last bytes reach it, a
+// file system that refuses to put the picture in place, or one that cannot flush the folder that
+// names it. After every fault each file of the destination keeps its bytes and nothing is added,
+// the picture stays on the camera, and the photographer is told. Without a fault the picture
+// takes the file's place, and the note that comes with it lies beside it without replacing the
+// photographer's note.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,8 +80,11 @@ public:
     virtual bool Run() = 0;
     // The picture's bytes as a snapshot gives them.
     virtual std::string PictureDigest() = 0;
-    // Whether the picture is still on the camera; true while the camera is away unplugged, when
-    // the camera was not asked to delete it.
+    // The bytes of the spoken note that comes with the picture, as a snapshot gives them; empty
+    // for a road whose pictures bring none.
+    virtual std::string SoundDigest() { return std::string(); }
+    // Whether the picture (and its note) is still on the camera; true while the camera is away
+    // unplugged, when the camera was not asked to delete it.
     virtual bool PictureOnCamera() = 0;
     // Whether the road deletes a picture from the camera once it is saved.
     virtual bool DeletesSaved() const { return true; }
@@ -96,8 +100,12 @@ void RunTable(Road& road) {
             SCOPED_TRACE(std::string(answer.what) + ", " + FaultText(fault));
             fs::remove_all(folder);
             fs::create_directories(folder + "/other");
+            // Each file in the way has a spoken note of the photographer's beside it.
+            const std::string stem = fs::path(road.Name()).stem().string();
             destination.Write(road.Name(), "the photographer's picture of that name");
+            destination.Write(stem + ".WAV", "the photographer's note on that picture");
             destination.Write("other/SAVED-" + road.Name(), "another picture of theirs");
+            destination.Write("other/SAVED-" + stem + ".WAV", "the photographer's note on the other picture");
             destination.Write("notes.txt", "the photographer's notes");
             const bool savedAs = answer.choice == kSaveAs;
             const std::string target = folder + (savedAs ? "/other/SAVED-" : "/") + road.Name();
@@ -135,6 +143,12 @@ void RunTable(Road& road) {
                 const std::string placed = fs::relative(target, folder).string();
                 EXPECT_EQ(after[placed], road.PictureDigest()) << "the picture takes the file's place";
                 after[placed] = before.at(placed);
+                if (!road.SoundDigest().empty()) {
+                    // The note in the way is never replaced: the picture's note takes the next place.
+                    const fs::path note = fs::path(placed).parent_path() / (fs::path(placed).stem().string() + "_2.WAV");
+                    EXPECT_EQ(after[note.string()], road.SoundDigest()) << "the picture's note lies beside it";
+                    after.erase(note.string());
+                }
                 EXPECT_EQ(after, before) << "every other file as it was, nothing added";
                 EXPECT_EQ(road.PictureOnCamera(), !road.DeletesSaved());
             } else {
@@ -164,12 +178,14 @@ protected:
         camera_ = Open("name=Cam cards=1");
         if (newImages_) camera_->EnableNewImageList(true);
         ASSERT_EQ(sim.AddComputedFile("Cam", Path(), kPictureSize, 7, true), QLNX_OK);
+        ASSERT_EQ(sim.AddComputedFile("Cam", SoundPath(), 3000, 9, true), QLNX_OK);
         sim.Pump();
         folder_ = FolderAt(*camera_, {"CARD0", "DCIM", "100TLX"});
         folder_->AddFolderEventCB(&answerer_);
         answerer_.answers = {choice};
         answerer_.saveAs = saveAs;
         digest_ = testsupport::DigestOf(sim.FileBytes("Cam", Path()));
+        soundDigest_ = testsupport::DigestOf(sim.FileBytes("Cam", SoundPath()));
         deletesBefore_ = sim.CallCount("QLNXDeleteDirItem");
     }
     void Inject(Fault fault) override {
@@ -197,9 +213,10 @@ protected:
         return false;
     }
     std::string PictureDigest() override { return digest_; }
+    std::string SoundDigest() override { return soundDigest_; }
     bool PictureOnCamera() override {
         if (unplugged_) return sim.CallCount("QLNXDeleteDirItem") == deletesBefore_;
-        return sim.FileExists("Cam", Path());
+        return sim.FileExists("Cam", Path()) && sim.FileExists("Cam", SoundPath());
     }
     bool DeletesSaved() const override { return newImages_; }
     void Finish() override {
@@ -211,6 +228,7 @@ protected:
     }
 
     static std::string Path() { return std::string(kFolder) + kCameraName; }
+    static std::string SoundPath() { return std::string(kFolder) + "IMG_0001.WAV"; }
 
     bool newImages_ = false;
     ScratchFolder destination;
@@ -220,6 +238,7 @@ protected:
     OrxRef<LumoDCCamera> camera_;
     OrxRef<AbstractFolder> folder_;
     std::string digest_;
+    std::string soundDigest_;
     int32_t deletesBefore_ = 0;
     bool unplugged_ = false;
     Hook unplug_{[this] {
@@ -330,8 +349,10 @@ protected:
         sdk.RemoveAllCameras();
         AddStandardCamera();
         const std::string bytes(kPictureSize, 'p');
-        sdk.AddImage(sdkfamily::kCamera, "\\MEMORY", {kPicture, bytes});
+        const std::string note = "the picture's spoken note";
+        sdk.AddImage(sdkfamily::kCamera, "\\MEMORY", {kPicture, bytes, {{"A.WAV", note}}});
         digest_ = testsupport::DigestOf(bytes);
+        soundDigest_ = testsupport::DigestOf(note);
         ListCameras();
         folder_ = FolderAt("\\MEMORY");
         folder_->AddFolderEventCB(&answerer_);
@@ -368,6 +389,7 @@ protected:
         return false;
     }
     std::string PictureDigest() override { return digest_; }
+    std::string SoundDigest() override { return soundDigest_; }
     bool PictureOnCamera() override {
         const std::vector<std::string> names = sdk.ImageNames(sdkfamily::kCamera, "\\MEMORY");
         return std::find(names.begin(), names.end(), kPicture) != names.end();
@@ -381,6 +403,7 @@ protected:
     coretest::FolderRecorder answerer_{"", log};
     OrxRef<TLXFolder> folder_;
     std::string digest_;
+    std::string soundDigest_;
 };
 
 TEST_F(SdkFolderRoad, ThePhotographersFileKeepsItsBytesUntilThePictureIsWholeAndInItsPlace) { RunTable(*this); }
