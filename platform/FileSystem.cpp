@@ -259,7 +259,8 @@ bool FinishExchange(const std::string& from, const std::string& to) {
 // A file system that cannot exchange two names: one rename, which cannot be undone, so that a
 // folder that cannot be flushed leaves the new file at `to` and the answer false.
 bool ReplaceByRename(const std::string& from, const std::string& to) {
-    if (const int err = TakeFsFault(FsOp::kRename, from, to)) return FailFromErrno(err, to, ErrnoContext::kRenameOrMove);
+    if (const int err = TakeFsFault(FsOp::kRename, from, to))
+        return FailFromErrno(err, to, ErrnoContext::kRenameOrMove);
     if (::rename(from.c_str(), to.c_str()) != 0) {
         const int err = errno;
         return FailFromErrno(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);

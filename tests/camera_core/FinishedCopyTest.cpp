@@ -1,7 +1,9 @@
 // A finished copy takes its final name: a file there is replaced only when the photographer
 // agreed, in one step, and only under that name (a link is replaced as a link, other names of
 // the file keep the old bytes, a folder is never replaced); whatever the file system refuses
-// on the way, the file at the name keeps its bytes and the copy stays where it was.
+// on the way, the file at the name keeps its bytes and the copy stays where it was. Only where
+// the old file cannot have its name back after the folder could not be flushed does the copy
+// keep the name, and then too the answer is that it was not placed.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -32,68 +34,81 @@ struct FaultAt {
     int skip = 0;
 };
 
+// What the placing leaves: its answer, what "target" holds ("(folder)" for a folder, "" for
+// nothing) and whether the copy stays where it was.
+struct Outcome {
+    bool placed;
+    const char* target;
+    bool copyStays;
+};
+constexpr Outcome kPlaced{true, "new", false};
+constexpr Outcome kOldKept{false, "old", true};
+// The new file has the name and the old one cannot have it back: the copy is not told placed,
+// and its name in the temporary folder does not hold the replaced file.
+constexpr Outcome kInPlaceUnflushed{false, "new", false};
+
 TEST(FinishedCopy, TakesTheNameOnlyAsAgreedAndLeavesEverythingAsItWasWhenItCannot) {
     using Platform::FsOp;
+    using Arrange = std::function<void(const ScratchFolder&)>;
     struct Case {
         const char* what;
         // Puts what stands at "target" (and beside it) before the copy is placed.
-        std::function<void(const ScratchFolder&)> arrange;
+        Arrange arrange;
         Placement placement;
         std::vector<FaultAt> faults;
-        bool placed;
-        // What "target" holds afterwards; "(folder)" for a folder, "" for nothing.
-        const char* target;
-        // Whether the copy stays where it was: when it was not placed, but for a name the file
-        // system could not give back.
-        bool copyStays;
+        Outcome outcome;
     };
-    const auto file = [](const char* bytes) {
+    const auto file = [](const char* bytes) -> Arrange {
         return [bytes](const ScratchFolder& scratch) { scratch.Write("dest/target", bytes); };
     };
-    const auto nothing = [](const ScratchFolder&) {};
+    const Arrange nothing = [](const ScratchFolder&) {};
+    const Arrange twoNames = [](const ScratchFolder& scratch) {
+        scratch.Write("dest/target", "old");
+        ASSERT_EQ(::link((scratch / "dest/target").c_str(), (scratch / "dest/backup").c_str()), 0);
+    };
+    const Arrange link = [](const ScratchFolder& scratch) {
+        scratch.Write("dest/linked", "old");
+        fs::create_symlink(scratch / "dest/linked", scratch / "dest/target");
+    };
+    const Arrange folder = [](const ScratchFolder& scratch) {
+        scratch.MakeFolder("dest/target");
+        scratch.Write("dest/target/inside", "old");
+    };
+    constexpr Placement kAgreed = Placement::kReplaceAgreed;
+    constexpr Placement kNever = Placement::kNeverReplace;
+    const FaultAt noExchange{FsOp::kRename, EINVAL, "target"};
     const Case cases[] = {
-        {"a file agreed to be replaced", file("old"), Placement::kReplaceAgreed, {}, true, "new", false},
-        {"a file of two names",
-         [](const ScratchFolder& scratch) {
-             scratch.Write("dest/target", "old");
-             ASSERT_EQ(::link((scratch / "dest/target").c_str(), (scratch / "dest/backup").c_str()), 0);
-         },
-         Placement::kReplaceAgreed, {}, true, "new", false},
-        {"a link to a file",
-         [](const ScratchFolder& scratch) {
-             scratch.Write("dest/linked", "old");
-             fs::create_symlink(scratch / "dest/linked", scratch / "dest/target");
-         },
-         Placement::kReplaceAgreed, {}, true, "new", false},
-        {"a folder",
-         [](const ScratchFolder& scratch) {
-             scratch.MakeFolder("dest/target");
-             scratch.Write("dest/target/inside", "old");
-         },
-         Placement::kReplaceAgreed, {}, false, "(folder)", true},
-        {"a file that went meanwhile", nothing, Placement::kReplaceAgreed, {}, true, "new", false},
-        {"a file nobody asked about", file("someone else's"), Placement::kNeverReplace, {}, false, "someone else's",
-         true},
-        {"a free name", nothing, Placement::kNeverReplace, {}, true, "new", false},
-        {"the exchange is refused", file("old"), Placement::kReplaceAgreed, {{FsOp::kRename, EIO, "target"}}, false,
-         "old", true},
-        {"the folder cannot be flushed", file("old"), Placement::kReplaceAgreed, {{FsOp::kSync, EIO, "folder"}}, false,
-         "old", true},
-        {"the copy's bytes cannot be flushed", file("old"), Placement::kReplaceAgreed, {{FsOp::kSync, EIO, "copy"}},
-         false, "old", true},
-        {"the folder cannot be flushed for a free name", nothing, Placement::kNeverReplace,
-         {{FsOp::kSync, EIO, "folder"}}, false, "", true},
-        {"a file system that cannot exchange two names", file("old"), Placement::kReplaceAgreed,
-         {{FsOp::kRename, EINVAL, "target"}}, true, "new", false},
-        {"a file system that cannot exchange two names refuses the rename", file("old"), Placement::kReplaceAgreed,
-         {{FsOp::kRename, EINVAL, "target"}, {FsOp::kRename, EIO, "target"}}, false, "old", true},
-        // The new file has the name and the old one cannot have it back: the copy is not told
-        // placed, and its name in the temporary folder does not hold the replaced file.
-        {"a file system that cannot exchange two names cannot flush the folder", file("old"),
-         Placement::kReplaceAgreed, {{FsOp::kRename, EINVAL, "target"}, {FsOp::kSync, EIO, "folder"}}, false, "new",
-         false},
-        {"the folder cannot be flushed and the exchange back is refused", file("old"), Placement::kReplaceAgreed,
-         {{FsOp::kSync, EIO, "folder"}, {FsOp::kRename, EIO, "target", 1}}, false, "new", false},
+        {"a file agreed to be replaced", file("old"), kAgreed, {}, kPlaced},
+        {"a file of two names", twoNames, kAgreed, {}, kPlaced},
+        {"a link to a file", link, kAgreed, {}, kPlaced},
+        {"a folder", folder, kAgreed, {}, {false, "(folder)", true}},
+        {"a file that went meanwhile", nothing, kAgreed, {}, kPlaced},
+        {"a file nobody asked about", file("someone else's"), kNever, {}, {false, "someone else's", true}},
+        {"a free name", nothing, kNever, {}, kPlaced},
+        {"the exchange is refused", file("old"), kAgreed, {{FsOp::kRename, EIO, "target"}}, kOldKept},
+        {"the folder cannot be flushed", file("old"), kAgreed, {{FsOp::kSync, EIO, "folder"}}, kOldKept},
+        {"the copy's bytes cannot be flushed", file("old"), kAgreed, {{FsOp::kSync, EIO, "copy"}}, kOldKept},
+        {"the folder cannot be flushed for a free name",
+         nothing,
+         kNever,
+         {{FsOp::kSync, EIO, "folder"}},
+         {false, "", true}},
+        {"a file system that cannot exchange two names", file("old"), kAgreed, {noExchange}, kPlaced},
+        {"no exchange, and the rename is refused",
+         file("old"),
+         kAgreed,
+         {noExchange, {FsOp::kRename, EIO, "target"}},
+         kOldKept},
+        {"no exchange, and the folder cannot be flushed",
+         file("old"),
+         kAgreed,
+         {noExchange, {FsOp::kSync, EIO, "folder"}},
+         kInPlaceUnflushed},
+        {"the folder cannot be flushed and the exchange back is refused",
+         file("old"),
+         kAgreed,
+         {{FsOp::kSync, EIO, "folder"}, {FsOp::kRename, EIO, "target", 1}},
+         kInPlaceUnflushed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,22 +127,22 @@ TEST(FinishedCopy, TakesTheNameOnlyAsAgreedAndLeavesEverythingAsItWasWhenItCanno
 
         const bool placed = TethrixCore::FinishedCopy::PlaceOver(PictavelCore::FilePathSpec(copy),
                                                                  PictavelCore::FilePathSpec(target), c.placement);
-        EXPECT_EQ(placed, c.placed);
+        EXPECT_EQ(placed, c.outcome.placed);
         for (const auto& fault : faults) {
             EXPECT_EQ(fault->Hits(), 1) << "every fault met the placing";
         }
-        EXPECT_EQ(ScratchFolder::Exists(copy), c.copyStays);
-        if (c.copyStays) {
+        EXPECT_EQ(ScratchFolder::Exists(copy), c.outcome.copyStays);
+        if (c.outcome.copyStays) {
             EXPECT_EQ(ScratchFolder::Read(copy), "new");
         }
-        if (std::string(c.target) == "(folder)") {
+        if (std::string(c.outcome.target) == "(folder)") {
             EXPECT_TRUE(fs::is_directory(target));
             EXPECT_EQ(ScratchFolder::Read(scratch / "dest/target/inside"), "old");
-        } else if (*c.target == '\0') {
+        } else if (*c.outcome.target == '\0') {
             EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
         } else {
             EXPECT_FALSE(fs::is_symlink(target)) << "a link is replaced as a link";
-            EXPECT_EQ(ScratchFolder::Read(target), c.target);
+            EXPECT_EQ(ScratchFolder::Read(target), c.outcome.target);
         }
         if (ScratchFolder::Exists(scratch / "dest/backup")) {
             EXPECT_EQ(ScratchFolder::Read(scratch / "dest/backup"), "old") << "another name keeps the old bytes";
@@ -135,7 +150,7 @@ TEST(FinishedCopy, TakesTheNameOnlyAsAgreedAndLeavesEverythingAsItWasWhenItCanno
         if (ScratchFolder::Exists(scratch / "dest/linked")) {
             EXPECT_EQ(ScratchFolder::Read(scratch / "dest/linked"), "old") << "the file a link led to keeps its bytes";
         }
-        if (!c.copyStays) {
+        if (!c.outcome.copyStays) {
             EXPECT_TRUE(fs::is_empty(scratch / "dest/.copy")) << "the replaced file does not stay behind";
         }
     }

@@ -54,7 +54,8 @@ struct Answer {
     int32_t choice;
 };
 
-const Answer kAnswers[] = {{"Replace", kReplaceFile}, {"Replace All", kReplaceAllFiles}, {"Save As onto a file", kSaveAs}};
+const Answer kAnswers[] = {
+    {"Replace", kReplaceFile}, {"Replace All", kReplaceAllFiles}, {"Save As onto a file", kSaveAs}};
 const Fault kFaults[] = {Fault::kNone,     Fault::kUnplug,         Fault::kReadFails,
                          Fault::kDiskFull, Fault::kPlacingRefused, Fault::kFolderNotFlushed};
 
@@ -117,8 +118,9 @@ void RunTable(Road& road) {
             switch (fault) {
                 case Fault::kDiskFull:
                     if (road.WritesTheCopy()) {
-                        hostFault.emplace(Platform::FsOp::kClose, ENOSPC,
-                                          coretest::InTemporaryFolder(targetFolder, fs::path(target).filename().string()));
+                        hostFault.emplace(
+                            Platform::FsOp::kClose, ENOSPC,
+                            coretest::InTemporaryFolder(targetFolder, fs::path(target).filename().string()));
                     }
                     break;
                 case Fault::kPlacingRefused:
@@ -145,7 +147,8 @@ void RunTable(Road& road) {
                 after[placed] = before.at(placed);
                 if (!road.SoundDigest().empty()) {
                     // The note in the way is never replaced: the picture's note takes the next place.
-                    const fs::path note = fs::path(placed).parent_path() / (fs::path(placed).stem().string() + "_2.WAV");
+                    const fs::path note =
+                        fs::path(placed).parent_path() / (fs::path(placed).stem().string() + "_2.WAV");
                     EXPECT_EQ(after[note.string()], road.SoundDigest()) << "the picture's note lies beside it";
                     after.erase(note.string());
                 }
