@@ -20,6 +20,7 @@
 
 #include "camera_core/Capture.h"
 #include "camera_core/DirItemRef.h"
+#include "camera_core/FinishedCopy.h"
 #include "foundation/BBPlugIn.h"
 #include "foundation/BlockOMemory.h"
 #include "foundation/OrxRef.h"
@@ -137,6 +138,9 @@ private:
     uint32_t prefillMs_ = 0;
     // The last copy did not save the picture: its camera file must stay.
     bool lastCopyFailed_ = false;
+    // Whether this copy's picture may replace the file at its destination: the answer to the
+    // file-exists question, acted on only once the picture is whole.
+    FinishedCopy::Placement placement_ = FinishedCopy::Placement::kNeverReplace;
     // The capture let go of its picture while the picture was not saved: the camera file
     // stayed, and goes when a later save succeeds.
     bool keptOnCamera_ = false;

@@ -9,6 +9,7 @@
 #include "camera_core/CoreError.h"
 #include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
+#include "camera_core/FinishedCopy.h"
 #include "camera_core/FolderEventCB.h"
 #include "camera_core/LumoCapture.h"
 #include "camera_core/PropertyKeys.h"
@@ -70,6 +71,7 @@ void LumoCapture::CopyToDestination() {
             }
         }
         if (fileName_.empty()) ReadFileNameFromCamera();
+        placement_ = FinishedCopy::Placement::kNeverReplace;
         if (imagePath_.Exists() && !SettleExistingFile()) return;
         DoCopyImageFile();
     } catch (OrxErrp& error) {
@@ -105,13 +107,14 @@ bool LumoCapture::SettleExistingFile() {
         answer = kNotAsked;
         AskFileExists(imagePath_, answer);
     }
+    // The file replaced stays until the picture is whole and takes its place.
     switch (answer) {
         case kReplaceAllFiles:
             rememberedAnswer_ = kReplaceAllFiles;
-            File(imagePath_).Delete();
+            placement_ = FinishedCopy::Placement::kReplaceAgreed;
             return true;
         case kReplaceFile:
-            File(imagePath_).Delete();
+            placement_ = FinishedCopy::Placement::kReplaceAgreed;
             return true;
         case kSkipFile:
         case kStopCopy:
@@ -119,7 +122,7 @@ bool LumoCapture::SettleExistingFile() {
         case kSaveAs:
             // The listener wrote the new path into the destination; the copy's temporary folder
             // goes beside it.
-            DeleteIfPresent(imagePath_);
+            placement_ = FinishedCopy::Placement::kReplaceAgreed;
             return true;
         default:
             ThrowCoreError(kOrigin, kErrUnhandledAnswer);
@@ -267,13 +270,11 @@ void LumoCapture::WriteBackParameters() {
 }
 
 void LumoCapture::MoveToDestination() {
-    try {
-        outputFile_->Move(imagePath_);
-    } catch (const OrxErrp&) {
-        // A file that appeared at the destination meanwhile is never replaced.
-        DiscardPartialCopy();
-        ThrowCoreError(kOrigin, kErrMoveFailed);
-    }
+    // A file that appeared at the destination meanwhile is never replaced; the one the
+    // photographer agreed to replace keeps its bytes when the picture cannot take its place.
+    if (FinishedCopy::PlaceOver(tempFilePath_, imagePath_, placement_)) return;
+    DiscardPartialCopy();
+    ThrowCoreError(kOrigin, kErrMoveFailed);
 }
 
 void LumoCapture::DiscardPartialCopy() { DiscardPartialFile(*outputFile_); }

@@ -15,6 +15,7 @@
 #include "camera_core/CoreError.h"
 #include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
+#include "camera_core/FinishedCopy.h"
 #include "camera_core/FolderEventCB.h"
 #include "camera_core/LumoDCCamera.h"
 #include "camera_core/LumoDCFolder.h"
@@ -276,6 +277,8 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
     FilePathSpec temp = run.tempFolder->PathOf(destinationName);
     // For a target saved as another name in another folder.
     std::optional<TemporaryFolder> besideTarget;
+    // The file at the target stays until the picture is whole and takes its place.
+    FinishedCopy::Placement placement = FinishedCopy::Placement::kNeverReplace;
 
     if (target.Exists()) {
         int32_t answer = *run.standingAnswer;
@@ -295,17 +298,17 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
         switch (answer) {
             case kReplaceAllFiles:
                 *run.standingAnswer = kReplaceAllFiles;
-                File(target).Delete();
+                placement = FinishedCopy::Placement::kReplaceAgreed;
                 break;
             case kReplaceFile:
-                File(target).Delete();
+                placement = FinishedCopy::Placement::kReplaceAgreed;
                 break;
             case kSkipFile:
                 if (image) run.NotePicture(name, target, false);
                 return;
             case kSaveAs:
                 temp = run.TempFolderFor(target.GetParent(), besideTarget).PathOf(target.GetName());
-                DeleteIfPresent(target);
+                placement = FinishedCopy::Placement::kReplaceAgreed;
                 break;
             case kStopCopy:
                 run.stopAsked = true;
@@ -323,9 +326,7 @@ void LumoDCFolder::CopyItem(CopyRun& run, QLNXRef item) {
         DiscardPartialFile(file);
         throw;
     }
-    try {
-        file.Move(target);
-    } catch (const OrxErrp&) {
+    if (!FinishedCopy::PlaceOver(temp, target, placement)) {
         DiscardPartialFile(file);
         progress_ = 0;
         ThrowCoreError("LumoDCFolder::CopyContents", kErrTemporaryFolder);

@@ -125,10 +125,6 @@ private:
     // picture is to take the place of the file there (at `finalPath`, which Save As changes).
     ImageStep ClearTarget(CopyRun& run, PictavelCore::FilePathSpec& finalPath,
                           PictavelCore::FilePathSpec& temporaryPath);
-    // Moves the whole picture to its final path, `replacing` the file there as the answer said;
-    // 10306, with the file in the way as it was, when the picture cannot take its place.
-    static void PlaceOver(const PictavelCore::FilePathSpec& temporaryPath, const PictavelCore::FilePathSpec& finalPath,
-                          bool replacing);
     // Deletes the image's temporary copy and the sounds that came with it.
     static void DiscardTemporaryCopy(const PictavelCore::FilePathSpec& temporaryPath) noexcept;
     int32_t CopyImage(const PictavelCore::FilePathSpec& temporary, const std::string& cameraFileName);

@@ -12,6 +12,7 @@
 #include "camera_core/CoreError.h"
 #include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
+#include "camera_core/FinishedCopy.h"
 #include "camera_core/FolderEventCB.h"
 #include "camera_core/PictureSounds.h"
 #include "camera_core/SdkApi.h"
@@ -500,39 +501,17 @@ TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string
             return ImageStep::kStoppedByProgress;
         }
         ThrowForCopyStatus(status);
-        PlaceOver(temporaryPath, finalPath, replacing);
+        using FinishedCopy::Placement;
+        if (!FinishedCopy::PlaceOver(temporaryPath, finalPath,
+                                     replacing ? Placement::kReplaceAgreed : Placement::kNeverReplace)) {
+            ThrowCoreError("TLXFolder::CopyContents", kErrTemporaryFolder);
+        }
     } catch (...) {
         // Nothing of the failed image stays; what was copied before it stays.
         DiscardTemporaryCopy(temporaryPath);
         throw;
     }
     return ImageStep::kCopied;
-}
-
-void TLXFolder::PlaceOver(const FilePathSpec& temporaryPath, const FilePathSpec& finalPath, bool replacing) {
-    // The file replaced steps aside into the temporary folder and comes back when the picture
-    // cannot take its place: it is never lost for a picture that is not there. A file that
-    // appeared meanwhile, unasked about, is never replaced.
-    const FilePathSpec aside = Joined(temporaryPath.GetParent(), "replaced-" + temporaryPath.GetName());
-    bool setAside = false;
-    try {
-        if (replacing && finalPath.Exists()) {
-            File(finalPath).Move(aside);
-            setAside = true;
-        }
-        File(temporaryPath).Move(finalPath);
-    } catch (const OrxErrp&) {
-        if (setAside) {
-            try {
-                File(aside).Move(finalPath);
-            } catch (const OrxErrp&) {
-                PictavelCore::LogEndedError("TLXFolder::CopyContents",
-                                            "the replaced file stays in the temporary folder, which stays with it");
-            }
-        }
-        ThrowCoreError("TLXFolder::CopyContents", kErrTemporaryFolder);
-    }
-    if (setAside) DeleteQuietly(aside);
 }
 
 void TLXFolder::DiscardTemporaryCopy(const FilePathSpec& temporaryPath) noexcept {

@@ -15,12 +15,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
+#include "platform/DebugOutput.h"
 #include "platform/LastError.h"
 #include "platform/ScopedFsFault.h"
 #include "platform/StandIns.h"
@@ -208,10 +210,62 @@ int RenameOnce(const std::string& from, const std::string& to) {
     return errno;
 }
 
+// One renameat2 that exchanges the two names; the errno on failure (0 on success).
+int ExchangeOnce(const std::string& from, const std::string& to) {
+    if (const int err = TakeFsFault(FsOp::kRename, from, to)) return err;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return 0;
+    return errno;
+}
+
 bool FinishRename(int err, const std::string& from, const std::string& to) {
     if (err == 0) return true;
     if (err == EINVAL) return LinkInsteadOfRename(from, to, err);
     return FailFromErrno(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
+}
+
+// Whether anything, a dangling link too, has the name `path`.
+bool NameTaken(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// False with errno and the last error of a flush that failed before.
+bool FailAsFlushed(int flushErr, uint32_t code) {
+    SetLastError(code);
+    errno = flushErr;
+    return false;
+}
+
+// The new file has the name `to` and the replaced one the name `from`: the folder is flushed and
+// the replaced file deleted. A folder that cannot be flushed gives the old file its name back;
+// where even that is refused the new file keeps the name and the replaced one goes, so that
+// `from` never holds a file its caller did not write.
+bool FinishExchange(const std::string& from, const std::string& to) {
+    if (!FlushFolderOf(to)) {
+        const int flushErr = errno;
+        const uint32_t code = GetLastError();
+        if (ExchangeOnce(from, to) != 0) {
+            OutputDebugString("ReplaceFile: the replaced file could not take back the name \"" + to + "\"");
+            ::unlink(from.c_str());
+        }
+        return FailAsFlushed(flushErr, code);
+    }
+    if (::unlink(from.c_str()) != 0) {
+        OutputDebugString("ReplaceFile: the replaced file stays at \"" + from + "\" (" + std::strerror(errno) + ")");
+    }
+    return true;
+}
+
+// A file system that cannot exchange two names: one rename, which cannot be undone, so that a
+// folder that cannot be flushed leaves the new file at `to` and the answer false.
+bool ReplaceByRename(const std::string& from, const std::string& to) {
+    if (const int err = TakeFsFault(FsOp::kRename, from, to))
+        return FailFromErrno(err, to, ErrnoContext::kRenameOrMove);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const int err = errno;
+        return FailFromErrno(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
+    }
+    return FlushFolderOf(to);
 }
 
 // --- opens that never wait -------------------------------------------------------------
@@ -378,10 +432,19 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
-    if (const int err = TakeFsFault(FsOp::kRename, from, to))
-        return FailFromErrno(err, to, ErrnoContext::kRenameOrMove);
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
-    const int err = errno;
+    struct stat standing {};
+    if (::lstat(to.c_str(), &standing) != 0) {
+        if (errno == ENOENT) return MoveNoReplace(from, to);
+        return FailFromErrno(errno, to, ErrnoContext::kRenameOrMove);
+    }
+    if (S_ISDIR(standing.st_mode)) return FailFromErrno(EISDIR, to, ErrnoContext::kRenameOrMove);
+    // The bytes reach the disk before the name does: a crash never leaves the name on a part.
+    if (const int flushErr = FlushWrittenFile(from)) return FailFromErrno(flushErr, from, ErrnoContext::kRenameOrMove);
+    const int err = ExchangeOnce(from, to);
+    if (err == 0) return FinishExchange(from, to);
+    // The file went meanwhile: the name must be free, as for a file that was never there.
+    if (err == ENOENT && !NameTaken(to) && Exists(from)) return MoveNoReplace(from, to);
+    if (err == EINVAL) return ReplaceByRename(from, to);
     return FailFromErrno(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
 }
 

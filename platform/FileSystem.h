@@ -26,8 +26,17 @@ bool MoveNoReplace(const std::string& from, const std::string& to);
 // closed before it answers true; a partial target, or one that could not be flushed or
 // closed, is removed.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists = true);
-// Puts `from` in the place of `to` in one step, replacing a file that is there; both lie on
-// one volume (17 otherwise). For a caller that writes a replacement beside the file first.
+// Puts the finished file `from` in the place of the file at `to` in one step, for a caller that
+// writes a replacement beside the file first: at no moment is the name `to` without a file,
+// and a crash leaves there the old file or the whole new one. Both lie on one volume (17
+// otherwise). Only the name `to` is replaced: a link there is replaced as a link (the file it
+// leads to keeps its bytes), other hard links of the old file keep the old bytes, and a folder
+// is refused (5). With nothing at `to`, it moves as MoveNoReplace, so that a file that comes
+// meanwhile is never replaced. The new bytes and the name are on the disk when it answers true.
+// False leaves `from` and `to` as they were, but for a folder that cannot be flushed once the
+// new file has the name and the old one cannot have it back (a file system that cannot exchange
+// two names, or an exchange back it refuses): then the new file keeps the name, nothing stays
+// at `from`, and the answer is false all the same.
 bool ReplaceFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 
