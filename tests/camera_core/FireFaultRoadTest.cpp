@@ -46,7 +46,7 @@
 #include "camera_core/TLXFolder.h"
 #include "platform/Modules.h"
 #include "platform/NamedMutex.h"
-#include "platform/ScopedFsFault.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "sim/fire/ScopedSimFireBus.h"
 #include "sim/firegen/CameraFsBuilder.h"
 #include "sim/studio/FireScene.h"

@@ -23,7 +23,7 @@
 #include "platform/FakeClock.h"
 #include "platform/Modules.h"
 #include "platform/NamedMutex.h"
-#include "platform/ScopedFsFault.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "sim/fire/ScopedSimFireBus.h"
 #include "sim/firegen/CameraFsBuilder.h"
 #include "sim/scsi/ScsiCameraSim.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/AllocFailureInjector.h"
 #include "foundation/OrxErrp.h"
+#include "foundation/testing/AllocFailureInjector.h"
 #include "platform/DebugOutput.h"
 #include "tests/imaging/ColourEngineFixture.h"
 

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <string>
 
-#include "tethrix_sdk.h"
+#include <tethrix_sdk.h>
 
 namespace {
 
