@@ -24,6 +24,7 @@
 #include "platform/Modules.h"
 #include "platform/NamedMutex.h"
 #include "platform/testing/ScopedFsFault.h"
+#include "platform/testing/ScopedModuleSearchPath.h"
 #include "sim/fire/ScopedSimFireBus.h"
 #include "sim/firegen/CameraFsBuilder.h"
 #include "sim/scsi/ScsiCameraSim.h"

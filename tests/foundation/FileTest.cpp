@@ -17,6 +17,7 @@
 #include "foundation/testing/AllocFailureInjector.h"
 #include "platform/DebugOutput.h"
 #include "platform/folders/SystemFolders.h"
+#include "platform/testing/ScopedDebugCapture.h"
 #include "platform/testing/ScopedFsFault.h"
 #include "tests/support/common/FinishesWithin.h"
 #include "tests/support/common/NonRegularEntries.h"

@@ -7,6 +7,7 @@
 #include "foundation/OrxErrp.h"
 #include "foundation/testing/AllocFailureInjector.h"
 #include "platform/DebugOutput.h"
+#include "platform/testing/ScopedDebugCapture.h"
 #include "tests/imaging/ColourEngineFixture.h"
 
 namespace imagingtest {

@@ -26,6 +26,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/WaitDrivenClock.h"
 #include "platform/testing/ScopedFsFault.h"
+#include "platform/testing/ScopedModuleSearchPath.h"
 #include "raw_image/formats/SdkWbFileWriter.h"
 #include "sim/fatgen/FatCardChecker.h"
 #include "sim/fatgen/FatCardImageBuilder.h"

@@ -14,6 +14,7 @@
 #include "platform/ScopedInUseProbe.h"
 #include "platform/folders/SystemFolders.h"
 #include "platform/testing/ScopedFsFault.h"
+#include "platform/testing/ScopedModuleSearchPath.h"
 #include "tests/camera_images/proimage/ProImageFixture.h"
 
 namespace {

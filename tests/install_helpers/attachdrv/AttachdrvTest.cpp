@@ -7,6 +7,7 @@
 #include "install_helpers/attachdrv/Attachdrv.h"
 #include "install_helpers/support/MainWindow.h"
 #include "install_helpers/support/txDebugSupportEx.h"
+#include "install_helpers/testing/ScopedWindowFault.h"
 #include "platform/FileSystem.h"
 #include "platform/OsVersion.h"
 #include "platform/Threads.h"

@@ -15,6 +15,7 @@
 #include "platform/FileBytes.h"
 #include "platform/Registry.h"
 #include "platform/RegistryHive.h"
+#include "platform/testing/ScopedDebugCapture.h"
 #include "platform/testing/ScopedRegistryFault.h"
 #include "tests/support/common/ScratchFolder.h"
 
