@@ -340,3 +340,15 @@ function(tethrix_write_library_folders out)
   endwhile()
   file(GENERATE OUTPUT "${out}" CONTENT "${lines}")
 endfunction()
+
+# The file of each binary that ships (those of the targets given that this build makes), one a line,
+# for `make layers`, which checks that none of them defines a test seam.
+function(tethrix_write_shipped_binaries out)
+  set(lines "")
+  foreach(target IN LISTS ARGN)
+    if(TARGET ${target})
+      string(APPEND lines "$<TARGET_FILE:${target}>\n")
+    endif()
+  endforeach()
+  file(GENERATE OUTPUT "${out}" CONTENT "${lines}")
+endfunction()

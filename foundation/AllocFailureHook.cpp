@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <new>
 
-#include "foundation/AllocFailureInjector.h"
+#include "foundation/AllocStandIn.h"
 
 namespace PictavelCore {
+
+std::atomic<const AllocStandIn*> g_allocStandIn{nullptr};
 
 namespace {
 
@@ -24,6 +26,16 @@ bool RecoverFrom(size_t bytes) {
     return false;
 }
 
+// Tells the stand-in that let an allocation go on what the heap answered.
+void Settle(const AllocStandIn* standIn, void* block, size_t bytes) {
+    if (!standIn) return;
+    if (block) {
+        standIn->admitted(block, bytes);
+    } else {
+        standIn->refused(bytes);
+    }
+}
+
 }  // namespace
 
 AllocFailureHookFn SetAllocFailureHook(AllocFailureHookFn hook) {
@@ -34,31 +46,27 @@ AllocFailureHookFn GetAllocFailureHook() { return g_allocFailureHook.load(std::m
 
 void* TryAllocate(size_t bytes) {
     if (bytes == 0) bytes = 1;  // every allocation has an address of its own
-    if (!AllocFailureInjector::Allows(bytes)) return nullptr;
+    const AllocStandIn* standIn = CurrentAllocStandIn();
+    if (standIn && !standIn->allows(bytes)) return nullptr;
     void* block = std::malloc(bytes);
-    if (block) {
-        AllocFailureInjector::Admitted(block, bytes);
-    } else {
-        AllocFailureInjector::Refused(bytes);
-    }
+    Settle(standIn, block, bytes);
     return block;
 }
 
 void* TryAllocateAligned(size_t bytes, size_t alignment) {
     if (bytes == 0) bytes = 1;
     if (alignment < sizeof(void*)) alignment = sizeof(void*);
-    if (!AllocFailureInjector::Allows(bytes)) return nullptr;
+    const AllocStandIn* standIn = CurrentAllocStandIn();
+    if (standIn && !standIn->allows(bytes)) return nullptr;
     void* block = nullptr;
     if (posix_memalign(&block, alignment, bytes) != 0) block = nullptr;
-    if (block) {
-        AllocFailureInjector::Admitted(block, bytes);
-    } else {
-        AllocFailureInjector::Refused(bytes);
-    }
+    Settle(standIn, block, bytes);
     return block;
 }
 
-void NoteRelease(void* block) { AllocFailureInjector::Released(block); }
+void NoteRelease(void* block) {
+    if (const AllocStandIn* standIn = CurrentAllocStandIn()) standIn->released(block);
+}
 
 void* AllocateOrThrow(size_t bytes) {
     for (;;) {

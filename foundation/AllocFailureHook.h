@@ -15,7 +15,7 @@ using AllocFailureHookFn = int (*)(size_t requestedBytes);
 AllocFailureHookFn SetAllocFailureHook(AllocFailureHookFn hook);
 AllocFailureHookFn GetAllocFailureHook();
 
-// One heap attempt, with the test injector consulted first; null on failure. Never throws.
+// One heap attempt, with the stand-in of AllocStandIn.h consulted first; null on failure. Never throws.
 void* TryAllocate(size_t bytes);
 void* TryAllocateAligned(size_t bytes, size_t alignment);
 // What the allocation functions call before freeing.

@@ -13,8 +13,6 @@ namespace {
 constexpr size_t kKeyColumn = 1;
 constexpr size_t kFieldsPerRow = 13;
 
-std::atomic<bool> g_testMode{false};
-
 void ReplaceAll(std::u16string& text, const std::u16string& from, const std::u16string& to) {
     for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
@@ -28,7 +26,12 @@ std::map<std::u16string, std::u16string>& TranslationTable::Entries() {
     return entries;
 }
 
-bool TranslationTable::IsTestMode() { return g_testMode.load(); }
+std::atomic<bool>& TranslationTable::TestModeSwitch() {
+    static std::atomic<bool> on{false};
+    return on;
+}
+
+bool TranslationTable::IsTestMode() { return TestModeSwitch().load(); }
 
 std::u16string TranslationTable::TestModeText(const std::u16string& translation) {
     std::u16string text = translation;
@@ -45,14 +48,9 @@ std::u16string TranslationTable::TestModeText(const std::u16string& translation)
     return text;
 }
 
-void TranslationTable::ResetForTesting() {
-    Entries().clear();
-    g_testMode.store(false);
-}
-
 void LoadStringTable(const FilePathSpec& path, int32_t column) {
     if (column == TranslationTable::kTestModeColumn) {
-        g_testMode.store(true);
+        TranslationTable::TestModeSwitch().store(true);
         column = TranslationTable::kDefaultColumn;
     }
     auto& entries = TranslationTable::Entries();
@@ -68,7 +66,7 @@ void LoadStringTable(const FilePathSpec& path, int32_t column) {
             continue;
         }
         std::u16string translation = row[size_t(column)];
-        if (g_testMode.load()) translation = TranslationTable::TestModeText(translation);
+        if (TranslationTable::IsTestMode()) translation = TranslationTable::TestModeText(translation);
         entries.emplace(row[kKeyColumn], std::move(translation));
     }
     file.Close();

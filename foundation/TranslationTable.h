@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide table of interface texts: key (the text as the program passes it) to
 // its translation in the chosen language. Filled once at start-up, read-only afterwards.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -19,9 +20,12 @@ public:
 
     static std::map<std::u16string, std::u16string>& Entries();
     static bool IsTestMode();
+    // On once column 9999 is loaded.
+    static std::atomic<bool>& TestModeSwitch();
     // Capitals a-z, then the format tokens set back, then "OK" and "EV" marked.
     static std::u16string TestModeText(const std::u16string& translation);
-    // For tests: an empty table and test mode off.
+    // For tests: an empty table and test mode off (defined in foundation/testing, which tests
+    // link and the program does not).
     static void ResetForTesting();
 };
 

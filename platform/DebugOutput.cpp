@@ -2,22 +2,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 namespace Platform {
-namespace {
-std::mutex g_captureMutex;
-int g_captures = 0;
-std::vector<std::string>& Captured() {
-    static std::vector<std::string> lines;
-    return lines;
-}
 
+std::atomic<stand_ins::DebugSink> stand_ins::debugSink{nullptr};
+
+namespace {
 void Output(const std::string& text, bool toStderr) {
     // A text that ends its own line gets no second line feed.
     if (toStderr) std::fprintf(stderr, "%s%s", text.c_str(), !text.empty() && text.back() == '\n' ? "" : "\n");
-    std::lock_guard<std::mutex> lock(g_captureMutex);
-    if (g_captures > 0) Captured().push_back(text);
+    if (const stand_ins::DebugSink sink = stand_ins::debugSink.load(std::memory_order_relaxed)) sink(text);
 }
 }  // namespace
 
@@ -27,26 +21,5 @@ void OutputDebugString(const std::string& text) {
 }
 
 void OutputNotice(const std::string& text) { Output(text, true); }
-
-ScopedDebugCapture::ScopedDebugCapture() {
-    std::lock_guard<std::mutex> lock(g_captureMutex);
-    if (g_captures++ == 0) Captured().clear();
-}
-
-ScopedDebugCapture::~ScopedDebugCapture() {
-    std::lock_guard<std::mutex> lock(g_captureMutex);
-    --g_captures;
-}
-
-std::vector<std::string> ScopedDebugCapture::Lines() const {
-    std::lock_guard<std::mutex> lock(g_captureMutex);
-    return Captured();
-}
-
-bool ScopedDebugCapture::Contains(const std::string& fragment) const {
-    for (const auto& line : Lines())
-        if (line.find(fragment) != std::string::npos) return true;
-    return false;
-}
 
 }  // namespace Platform

@@ -1,7 +1,7 @@
 #pragma once
 // Diagnostic text: to stderr when TETHRIX_DEBUG is set, and to any test capture.
+#include <atomic>
 #include <string>
-#include <vector>
 
 namespace Platform {
 
@@ -10,15 +10,11 @@ void OutputDebugString(const std::string& text);
 // always to stderr, and to any test capture.
 void OutputNotice(const std::string& text);
 
-// Collects every diagnostic text written while it lives (any thread).
-class ScopedDebugCapture {
-public:
-    ScopedDebugCapture();
-    ~ScopedDebugCapture();
-    ScopedDebugCapture(const ScopedDebugCapture&) = delete;
-    ScopedDebugCapture& operator=(const ScopedDebugCapture&) = delete;
-    std::vector<std::string> Lines() const;
-    bool Contains(const std::string& fragment) const;
-};
+namespace stand_ins {
+// Sees every diagnostic text while it is set: null in the program; the test capture
+// (platform/testing/ScopedDebugCapture.h) sets it.
+using DebugSink = void (*)(const std::string& text);
+extern std::atomic<DebugSink> debugSink;
+}  // namespace stand_ins
 
 }  // namespace Platform

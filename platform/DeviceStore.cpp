@@ -10,7 +10,7 @@
 
 #include "platform/FileBytes.h"
 #include "platform/LastError.h"
-#include "platform/ScopedSetupFault.h"
+#include "platform/StandInErrors.h"
 #include "platform/folders/SystemFolders.h"
 
 namespace Platform::devices {
@@ -119,7 +119,7 @@ bool GuidFromText(const std::string& text, Guid* guid) {
 }
 
 DevInfoHandle OpenDeviceStoreSet(const Guid& classGuid, uint32_t flags) {
-    if (uint32_t code = TakeSetupFault(SetupCall::kGetClassDevs)) {
+    if (uint32_t code = SetupCallError(SetupCall::kGetClassDevs)) {
         SetLastError(code);
         return kInvalidDevInfo;
     }
@@ -155,7 +155,7 @@ int32_t DestroyDeviceStoreSet(DevInfoHandle set) {
 }
 
 int32_t SetupDiEnumDeviceInfo(DevInfoHandle set, uint32_t index, DevInfoData* data) {
-    if (uint32_t code = TakeSetupFault(SetupCall::kEnumDeviceInfo)) return FailWith(code);
+    if (uint32_t code = SetupCallError(SetupCall::kEnumDeviceInfo)) return FailWith(code);
     StoreSets& s = Sets();
     std::lock_guard<std::mutex> lock(s.mutex);
     auto it = s.sets.find(set);
@@ -170,7 +170,7 @@ int32_t SetupDiEnumDeviceInfo(DevInfoHandle set, uint32_t index, DevInfoData* da
 
 int32_t SetupDiGetDeviceInstanceIdA(DevInfoHandle set, const DevInfoData* data, char* buffer, uint32_t bufferSize,
                                     uint32_t* requiredSize) {
-    if (uint32_t code = TakeSetupFault(SetupCall::kGetDeviceInstanceId)) return FailWith(code);
+    if (uint32_t code = SetupCallError(SetupCall::kGetDeviceInstanceId)) return FailWith(code);
     Member member;
     if (!FindStoreMember(set, data, &member)) return 0;
     const uint64_t needed = uint64_t(member.instanceId.size()) + 1;
@@ -181,7 +181,7 @@ int32_t SetupDiGetDeviceInstanceIdA(DevInfoHandle set, const DevInfoData* data, 
 }
 
 int32_t SetupDiRemoveDevice(DevInfoHandle set, DevInfoData* data) {
-    if (uint32_t code = TakeSetupFault(SetupCall::kRemoveDevice)) return FailWith(code);
+    if (uint32_t code = SetupCallError(SetupCall::kRemoveDevice)) return FailWith(code);
     Member member;
     if (!FindStoreMember(set, data, &member)) return 0;
     const std::string path = DeviceStorePath();

@@ -10,7 +10,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
-#include "platform/ScopedFsFault.h"
+#include "platform/StandInErrors.h"
 
 namespace Platform {
 namespace {
@@ -129,7 +129,7 @@ FileHandle CreateFile(const std::string& path, FileAccess access, FileDispositio
         SetLastError(kErrorSharingViolation);
         return FileHandle();
     }
-    const int injected = TakeFsFault(FsOp::kOpen, path);
+    const int injected = FsCallError(FsOp::kOpen, path);
     const int fd = injected ? (errno = injected, -1) : OpenWithoutWaiting(path, OpenFlags(access, disposition), 0666);
     if (fd < 0) {
         const ErrnoContext context =
@@ -173,7 +173,7 @@ bool ReadFile(FileHandle& file, void* buffer, uint32_t count, uint32_t* bytesRea
 
 bool WriteFile(FileHandle& file, const void* buffer, uint32_t count) {
     if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
-    if (const int injected = TakeFsFaultOnFd(FsOp::kWrite, int(file.NativeFd()))) return FailErrno(injected);
+    if (const int injected = FsCallErrorOnFd(FsOp::kWrite, int(file.NativeFd()))) return FailErrno(injected);
     const auto* in = static_cast<const uint8_t*>(buffer);
     uint32_t done = 0;
     while (done < count) {
@@ -216,7 +216,7 @@ bool FileSize(FileHandle& file, uint64_t* size) {
 
 bool FlushFile(FileHandle& file) {
     if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
-    if (const int injected = TakeFsFaultOnFd(FsOp::kSync, int(file.NativeFd()))) return FailErrno(injected);
+    if (const int injected = FsCallErrorOnFd(FsOp::kSync, int(file.NativeFd()))) return FailErrno(injected);
     if (::fsync(int(file.NativeFd())) != 0) return FailErrno(errno);
     return true;
 }
@@ -228,7 +228,7 @@ void StartWriteBack(FileHandle& file) {
 
 bool CloseHandle(FileHandle& file) {
     if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
-    const int injected = TakeFsFaultOnFd(FsOp::kClose, int(file.NativeFd()));
+    const int injected = FsCallErrorOnFd(FsOp::kClose, int(file.NativeFd()));
     // The descriptor is released whatever close answers: it is never closed twice.
     const int fd = file.Release();
     if (::close(fd) != 0 || injected) return FailErrno(injected ? injected : errno);

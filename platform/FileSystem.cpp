@@ -24,7 +24,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/LastError.h"
-#include "platform/ScopedFsFault.h"
+#include "platform/StandInErrors.h"
 #include "platform/StandIns.h"
 #include "platform/Text.h"
 
@@ -77,7 +77,7 @@ bool FailFromErrno(int err, const std::string& path, ErrnoContext context = Errn
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 int OpenWithFault(const std::string& path, int flags, mode_t mode = 0) {
-    if (const int err = TakeFsFault(FsOp::kOpen, path)) {
+    if (const int err = FsCallError(FsOp::kOpen, path)) {
         errno = err;
         return -1;
     }
@@ -108,7 +108,7 @@ int CopyData(int in, int out, const std::string& from, const std::string& to) {
     std::unique_ptr<char[]> buffer;
     constexpr size_t kChunk = 256 * 1024;
     for (;;) {
-        if (const int err = TakeFsFault(FsOp::kCopyData, from, to)) return err;
+        if (const int err = FsCallError(FsOp::kCopyData, from, to)) return err;
         if (useRange) {
             const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1u << 30, 0);
             if (n > 0) {
@@ -147,7 +147,7 @@ bool CannotFlush(int err) { return err == EINVAL || err == EROFS; }
 
 // fsync of a file written at `path`: 0 or its errno.
 int FlushDescriptor(int fd, const std::string& path) {
-    if (const int err = TakeFsFault(FsOp::kSync, path)) return err;
+    if (const int err = FsCallError(FsOp::kSync, path)) return err;
     if (::fsync(fd) == 0 || CannotFlush(errno)) return 0;
     return errno;
 }
@@ -173,7 +173,7 @@ int CopyExclusive(const std::string& from, const std::string& to) {
     int err = CopyData(in.Get(), out.Get(), from, to);
     if (err == 0) err = KeepModeAndTimes(out.Get(), source);
     if (err == 0) err = FlushDescriptor(out.Get(), to);
-    const int injected = TakeFsFault(FsOp::kClose, to);
+    const int injected = FsCallError(FsOp::kClose, to);
     const int closeErr = out.Close();
     if (err == 0) err = injected != 0 ? injected : closeErr;
     if (err == 0 && !FlushFolderOf(to)) err = errno;
@@ -205,14 +205,14 @@ const std::string& EnoentPath(const std::string& from, const std::string& to) { 
 
 // One renameat2 without replacing; the errno on failure (0 on success).
 int RenameOnce(const std::string& from, const std::string& to) {
-    if (const int err = TakeFsFault(FsOp::kRename, from, to)) return err;
+    if (const int err = FsCallError(FsOp::kRename, from, to)) return err;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     return errno;
 }
 
 // One renameat2 that exchanges the two names; the errno on failure (0 on success).
 int ExchangeOnce(const std::string& from, const std::string& to) {
-    if (const int err = TakeFsFault(FsOp::kRename, from, to)) return err;
+    if (const int err = FsCallError(FsOp::kRename, from, to)) return err;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return 0;
     return errno;
 }
@@ -259,7 +259,7 @@ bool FinishExchange(const std::string& from, const std::string& to) {
 // A file system that cannot exchange two names: one rename, which cannot be undone, so that a
 // folder that cannot be flushed leaves the new file at `to` and the answer false.
 bool ReplaceByRename(const std::string& from, const std::string& to) {
-    if (const int err = TakeFsFault(FsOp::kRename, from, to))
+    if (const int err = FsCallError(FsOp::kRename, from, to))
         return FailFromErrno(err, to, ErrnoContext::kRenameOrMove);
     if (::rename(from.c_str(), to.c_str()) != 0) {
         const int err = errno;
@@ -484,14 +484,14 @@ bool CopyFile(const std::string& from, const std::string& to, bool /*failIfExist
 }
 
 bool DeleteFile(const std::string& path) {
-    if (const int err = TakeFsFault(FsOp::kUnlink, path)) return FailFromErrno(err, path);
+    if (const int err = FsCallError(FsOp::kUnlink, path)) return FailFromErrno(err, path);
     if (::unlink(path.c_str()) == 0) return true;
     return FailFromErrno(errno, path);
 }
 
 bool FlushFolder(const std::string& folder) {
     const std::string path = folder.empty() ? std::string(".") : folder;
-    if (const int err = TakeFsFault(FsOp::kSync, path)) return FailFromErrno(err, path);
+    if (const int err = FsCallError(FsOp::kSync, path)) return FailFromErrno(err, path);
     Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.Valid()) return FailFromErrno(errno, path);
     if (::fsync(fd.Get()) != 0 && !CannotFlush(errno)) return FailFromErrno(errno, path);
@@ -554,7 +554,7 @@ bool IsOpenForWriting(const std::string& path) {
 }
 
 std::optional<PathStat> StatPath(const std::string& path) {
-    if (const int err = TakeFsFault(FsOp::kStat, path)) {
+    if (const int err = FsCallError(FsOp::kStat, path)) {
         FailFromErrno(err, path);
         return std::nullopt;
     }
@@ -567,7 +567,7 @@ std::optional<PathStat> StatPath(const std::string& path) {
 }
 
 std::optional<int64_t> BirthTime(const std::string& path) {
-    if (const int err = TakeFsFault(FsOp::kStat, path)) {
+    if (const int err = FsCallError(FsOp::kStat, path)) {
         FailFromErrno(err, path);
         return std::nullopt;
     }
@@ -590,7 +590,7 @@ uint32_t GetFileAttributes(const std::string& path) {
 }
 
 bool SetFileAttributes(const std::string& path, uint32_t attributes) {
-    if (const int err = TakeFsFault(FsOp::kChmod, path)) return FailFromErrno(err, path);
+    if (const int err = FsCallError(FsOp::kChmod, path)) return FailFromErrno(err, path);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return FailFromErrno(errno, path);
     const mode_t mode = st.st_mode & 07777;
@@ -631,7 +631,7 @@ VolumeInfo VolumeOf(const std::string& path) {
 }
 
 std::optional<std::vector<std::string>> ListFolder(const std::string& path, const std::string& pattern) {
-    if (const int err = TakeFsFault(FsOp::kOpen, path)) {
+    if (const int err = FsCallError(FsOp::kOpen, path)) {
         FailFromErrno(err, path);
         return std::nullopt;
     }
@@ -664,7 +664,7 @@ std::optional<std::string> FindFileNoCase(const std::string& folder, const std::
 }
 
 FILE* OpenStream(const std::string& path, const char* mode) {
-    if (const int err = TakeFsFault(FsOp::kOpen, path)) {
+    if (const int err = FsCallError(FsOp::kOpen, path)) {
         FailFromErrno(err, path);
         return nullptr;
     }
@@ -685,7 +685,7 @@ FILE* OpenStream(const std::string& path, const char* mode) {
 
 int CloseStream(FILE* stream, const std::string& path) {
     if (!stream) return 0;
-    const int injected = TakeFsFault(FsOp::kClose, path);
+    const int injected = FsCallError(FsOp::kClose, path);
     const int result = std::fclose(stream);
     const int err = injected != 0 ? injected : result != 0 ? errno : 0;
     if (err == 0) return 0;

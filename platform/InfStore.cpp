@@ -12,7 +12,7 @@
 #include "platform/FileBytes.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
-#include "platform/ScopedSetupFault.h"
+#include "platform/StandInErrors.h"
 #include "platform/Text.h"
 #include "platform/folders/SystemFolders.h"
 
@@ -115,7 +115,7 @@ bool AddNew(const std::string& folder, const std::vector<StoredInf>& infs, const
 std::string InfStoreFolder() { return WindowsFolder() + "/inf"; }
 
 int32_t SetupCopyOEMInfA(const char* sourceInf, const char*, uint32_t, uint32_t copyStyle) {
-    if (uint32_t code = TakeSetupFault(SetupCall::kCopyOemInf)) return FailWith(code);
+    if (uint32_t code = SetupCallError(SetupCall::kCopyOemInf)) return FailWith(code);
     if (!sourceInf || !*sourceInf) return FailWith(kErrorInvalidParameter);
     std::string bytes;
     int err = 0;

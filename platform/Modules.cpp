@@ -10,6 +10,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/LastError.h"
+#include "platform/StandIns.h"
 #include "platform/Text.h"
 #include "platform/folders/SystemFolders.h"
 
@@ -26,7 +27,6 @@ struct ModuleTable {
     std::mutex mutex;
     std::map<ModuleHandle, LoadedModule> loaded;
     std::map<std::string, BuiltinLookup> builtins;  // by folded name
-    std::optional<std::vector<std::string>> searchOverride;
     ModuleHandle next = 1;
 };
 
@@ -75,12 +75,10 @@ ModuleHandle Fail(const std::string& why) {
 
 }  // namespace
 
+Replaceable<std::optional<std::vector<std::string>>> stand_ins::moduleSearchPath;
+
 std::vector<std::string> ModuleSearchPath() {
-    {
-        auto& t = LoadedModules();
-        std::lock_guard<std::mutex> lock(t.mutex);
-        if (t.searchOverride) return *t.searchOverride;
-    }
+    if (std::optional<std::vector<std::string>> folders = stand_ins::moduleSearchPath.Current()) return *folders;
     std::vector<std::string> folders{ProgramFolder(), ProgramFolder() + "/PlugIns"};
     if (const char* extra = std::getenv("TETHRIX_MODULE_PATH")) {
         std::string list = extra;
@@ -189,23 +187,6 @@ std::string ModulePath(ModuleHandle module) {
     std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.loaded.find(module);
     return it == t.loaded.end() ? std::string() : it->second.path;
-}
-
-ScopedModuleSearchPath::ScopedModuleSearchPath(std::vector<std::string> folders) {
-    auto& t = LoadedModules();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    hadPrevious_ = t.searchOverride.has_value();
-    if (hadPrevious_) previous_ = *t.searchOverride;
-    t.searchOverride = std::move(folders);
-}
-
-ScopedModuleSearchPath::~ScopedModuleSearchPath() {
-    auto& t = LoadedModules();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    if (hadPrevious_)
-        t.searchOverride = std::move(previous_);
-    else
-        t.searchOverride.reset();
 }
 
 void RegisterBuiltinModule(const std::string& name, BuiltinLookup lookup) {

@@ -26,19 +26,6 @@ std::string ModulePath(ModuleHandle module);
 // The folders searched for bare names, in order.
 std::vector<std::string> ModuleSearchPath();
 
-// Replaces the search folders while it lives.
-class ScopedModuleSearchPath {
-public:
-    explicit ScopedModuleSearchPath(std::vector<std::string> folders);
-    ~ScopedModuleSearchPath();
-    ScopedModuleSearchPath(const ScopedModuleSearchPath&) = delete;
-    ScopedModuleSearchPath& operator=(const ScopedModuleSearchPath&) = delete;
-
-private:
-    std::vector<std::string> previous_;
-    bool hadPrevious_;
-};
-
 // A system module served from inside the program ("Wnaspi32.dll", "Setupapi.dll").
 // `lookup` answers an entry point's address or nullptr.
 using BuiltinLookup = std::function<void*(const std::string& entry)>;

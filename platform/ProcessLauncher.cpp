@@ -12,33 +12,24 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/StandIns.h"
+
 extern char** environ;
 
 namespace Platform {
+
+std::atomic<const stand_ins::LaunchWatch*> stand_ins::launchWatch{nullptr};
+
 namespace {
 
-struct LaunchControl {
-    std::mutex mutex;
-    int scopes = 0;
-    uint32_t deadlineMs = 0;
-    std::vector<pid_t> started;
-};
-
-LaunchControl& Control() {
-    static LaunchControl control;
-    return control;
-}
-
 void RecordStart(pid_t pid) {
-    LaunchControl& c = Control();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    if (c.scopes > 0) c.started.push_back(pid);
+    if (const stand_ins::LaunchWatch* watch = stand_ins::launchWatch.load(std::memory_order_relaxed))
+        watch->started(pid);
 }
 
 uint32_t EffectiveTimeout(uint32_t requested) {
-    LaunchControl& c = Control();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    return c.scopes > 0 ? c.deadlineMs : requested;
+    const stand_ins::LaunchWatch* watch = stand_ins::launchWatch.load(std::memory_order_relaxed);
+    return watch ? watch->timeoutMs(requested) : requested;
 }
 
 uint64_t MonotonicMs() {
@@ -127,26 +118,6 @@ ChildProcess StartProcess(const std::string& program, const std::string& argumen
     if (rc != 0) return ChildProcess();
     RecordStart(pid);
     return ChildProcess(pid, int(::syscall(SYS_pidfd_open, pid, 0)));
-}
-
-ScopedLaunchDeadline::ScopedLaunchDeadline(uint32_t deadlineMs) {
-    LaunchControl& c = Control();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    ++c.scopes;
-    c.deadlineMs = deadlineMs;
-    c.started.clear();
-}
-
-ScopedLaunchDeadline::~ScopedLaunchDeadline() {
-    LaunchControl& c = Control();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    --c.scopes;
-}
-
-std::vector<pid_t> ScopedLaunchDeadline::Started() const {
-    LaunchControl& c = Control();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    return c.started;
 }
 
 }  // namespace Platform

@@ -38,17 +38,4 @@ private:
 // executable, a folder that does not exist) gives a child that is not started.
 ChildProcess StartProcess(const std::string& program, const std::string& argument, const std::string& folder);
 
-// While it lives, every wait lasts at most `deadlineMs` instead of the time its caller asked
-// for, and the ids of the processes started are recorded, so that a test can run a program
-// that blocks and stop it itself.
-class ScopedLaunchDeadline {
-public:
-    explicit ScopedLaunchDeadline(uint32_t deadlineMs);
-    ~ScopedLaunchDeadline();
-    ScopedLaunchDeadline(const ScopedLaunchDeadline&) = delete;
-    ScopedLaunchDeadline& operator=(const ScopedLaunchDeadline&) = delete;
-
-    std::vector<pid_t> Started() const;
-};
-
 }  // namespace Platform

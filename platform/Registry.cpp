@@ -17,7 +17,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/RegistryHive.h"
-#include "platform/ScopedRegistryFault.h"
+#include "platform/StandInErrors.h"
 #include "platform/folders/SystemFolders.h"
 
 namespace Platform::registry {
@@ -202,7 +202,7 @@ int32_t RegOpenKeyEx(HKey key, const char* subKey, uint32_t sam, HKey* result) {
     OpenKey parent;
     if (!Resolve(table, key, &parent)) return 6;
     const std::string path = RegistryHive::JoinPath(parent.path, subKey ? subKey : "");
-    if (int32_t code = TakeRegistryFault(RegistryOp::kOpen, parent.root, path, sam)) return code;
+    if (int32_t code = RegistryCallError(RegistryOp::kOpen, parent.root, path, sam)) return code;
     if (!LoadHive(parent.root).HasKey(path)) return 2;
     *result = AddHandle(table, OpenKey{parent.root, path, sam});
     return 0;
@@ -217,7 +217,7 @@ int32_t RegCreateKeyEx(HKey key, const char* subKey, uint32_t sam, HKey* result,
     if (!Resolve(table, key, &parent)) return 6;
     if (!(parent.sam & kKeyCreateSubKey)) return 5;
     const std::string path = RegistryHive::JoinPath(parent.path, subKey ? subKey : "");
-    if (int32_t code = TakeRegistryFault(RegistryOp::kCreate, parent.root, path, sam)) return code;
+    if (int32_t code = RegistryCallError(RegistryOp::kCreate, parent.root, path, sam)) return code;
     bool created = false;
     if (!LoadHive(parent.root).HasKey(path)) {
         const int32_t code = ChangeHive(parent.root, [&](RegistryHive& hive, bool* changed) {
@@ -238,7 +238,7 @@ int32_t RegQueryValueEx(HKey key, const char* valueName, uint32_t* type, uint8_t
     OpenKey open;
     if (!Resolve(table, key, &open)) return 6;
     if (!(open.sam & kKeyQueryValue)) return 5;
-    if (int32_t code = TakeRegistryFault(RegistryOp::kQuery, open.root, open.path, open.sam)) return code;
+    if (int32_t code = RegistryCallError(RegistryOp::kQuery, open.root, open.path, open.sam)) return code;
     const RegistryHive hive = LoadHive(open.root);
     const RegistryHive::Value* value = hive.FindValue(open.path, valueName ? valueName : "");
     if (!value) return 2;
@@ -267,7 +267,7 @@ int32_t RegSetValueEx(HKey key, const char* valueName, uint32_t type, const uint
     OpenKey open;
     if (!Resolve(table, key, &open)) return 6;
     if (!(open.sam & kKeySetValue) || open.path.empty()) return 5;
-    if (int32_t code = TakeRegistryFault(RegistryOp::kSet, open.root, open.path, open.sam)) return code;
+    if (int32_t code = RegistryCallError(RegistryOp::kSet, open.root, open.path, open.sam)) return code;
     std::string bytes(reinterpret_cast<const char*>(data), cbData);
     return ChangeHive(open.root, [&](RegistryHive& hive, bool* changed) -> int32_t {
         // The key went away (a damaged hive was replaced) since it was opened.

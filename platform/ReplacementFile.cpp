@@ -12,7 +12,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/LastError.h"
-#include "platform/ScopedFsFault.h"
+#include "platform/StandInErrors.h"
 #include "platform/StandIns.h"
 #include "platform/WriteTarget.h"
 
@@ -77,7 +77,7 @@ int HoldForSweep(const std::string& path, const struct stat& standing) {
         short lock;
     };
     for (const Way way : {Way{O_RDONLY, F_RDLCK}, Way{O_WRONLY, F_WRLCK}}) {
-        int err = TakeFsFault(FsOp::kOpen, path);
+        int err = FsCallError(FsOp::kOpen, path);
         const int fd = err != 0 ? -1 : ::open(path.c_str(), way.access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0 && err == 0) err = errno;
         if (fd < 0 && err == EACCES && way.lock == F_RDLCK) continue;
@@ -179,7 +179,7 @@ std::unique_ptr<ReplacementFile> ReplacementFile::Make(const std::string& folder
     for (int attempt = 0; attempt < kMakeAttempts; ++attempt) {
         std::vector<char> path(pattern.begin(), pattern.end());
         path.push_back('\0');
-        if (const int injected = TakeFsFault(FsOp::kOpen, pattern)) {
+        if (const int injected = FsCallError(FsOp::kOpen, pattern)) {
             FailToMake(failure, injected, folder, pattern);
             return nullptr;
         }
@@ -269,7 +269,7 @@ bool ReplacementFile::Commit(Failure& failure) {
     bool placed = false;
     if (placement_ == Placement::kNeverReplace) {
         // link() never replaces: whatever came to the name meanwhile stays, and wins.
-        const int err = TakeFsFault(FsOp::kRename, path_, target_);
+        const int err = FsCallError(FsOp::kRename, path_, target_);
         placed = err == 0 && ::link(path_.c_str(), target_.c_str()) == 0;
         if (!placed) {
             const int why = err != 0 ? err : errno;
@@ -285,7 +285,7 @@ bool ReplacementFile::Commit(Failure& failure) {
             Fail(failure, standing.Win32Error(), standing.Refusal());
         } else if (standing.Exists() && IsReadOnly(target_, standing.Existing())) {
             Fail(failure, kErrorAccessDenied, TargetWords(target_, "has become read-only"));
-        } else if (const int err = TakeFsFault(FsOp::kRename, path_, target_)) {
+        } else if (const int err = FsCallError(FsOp::kRename, path_, target_)) {
             FailFromErrno(failure, err, target_, "putting the file in place of");
         } else if (::rename(path_.c_str(), target_.c_str()) != 0) {
             FailFromErrno(failure, errno, target_, "putting the file in place of");

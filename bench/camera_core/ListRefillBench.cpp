@@ -12,6 +12,7 @@
 #include "foundation/OrxErrp.h"
 #include "platform/Modules.h"
 #include "platform/NamedMutex.h"
+#include "platform/testing/ScopedModuleSearchPath.h"
 #include "sim/fire/ScopedSimFireBus.h"
 #include "sim/firegen/CameraFsBuilder.h"
 

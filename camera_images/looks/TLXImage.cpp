@@ -96,7 +96,7 @@ const std::vector<std::string>& TLXImage::GetLookList() { return TheState().look
 const std::vector<std::string>& TLXImage::GetFullList() { return TheState().fullList; }
 const std::vector<std::string>& TLXImage::GetGrayscaleList() { return TheState().grayscaleList; }
 
-void TLXImage::ResetForTesting() {
+void TLXImage::ResetState() {
     TheState() = State();
     SdkCalls() = kRealCalls;
 }

@@ -39,8 +39,12 @@ public:
     static const std::vector<std::string>& GetGrayscaleList();
 
     // Empties the descriptors and lists and puts the real SDK calls back, so that each test
-    // starts as the process does.
+    // starts as the process does (defined in camera_images/testing, which tests link and the
+    // program does not).
     static void ResetForTesting();
+
+private:
+    static void ResetState();
 };
 
 }  // namespace PictavelCore

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "foundation/AllocFailureHook.h"
-#include "foundation/AllocFailureInjector.h"
+#include "foundation/AllocStandIn.h"
 
 namespace {
 
@@ -27,14 +27,14 @@ void* NothrowAllocateAligned(size_t bytes, std::align_val_t alignment) noexcept 
 
 // The common case stays here: one load, one branch, then the heap.
 void* Allocate(size_t bytes) {
-    if (!PictavelCore::AllocFailureInjector::Active()) {
+    if (!PictavelCore::CurrentAllocStandIn()) {
         if (void* block = std::malloc(bytes ? bytes : 1)) return block;
     }
     return PictavelCore::AllocateOrThrow(bytes);
 }
 
 void Release(void* block) noexcept {
-    if (PictavelCore::AllocFailureInjector::Active()) PictavelCore::NoteRelease(block);
+    if (PictavelCore::CurrentAllocStandIn()) PictavelCore::NoteRelease(block);
     std::free(block);
 }
 

@@ -13,7 +13,6 @@ struct Windows {
     std::set<std::string> classes;
     std::map<WindowHandle, std::string> windows;  // window -> title
     WindowHandle last = 0;
-    int faults = 0;
 };
 
 Windows& TheWindows() {
@@ -31,7 +30,7 @@ bool RegisterMainWindowClass(const std::string& className) {
 
 WindowHandle CreateMainWindow(const std::string& title, const std::string& className) {
     Windows& w = TheWindows();
-    if (w.faults > 0 || !w.classes.count(className)) return 0;
+    if (MainWindowRefusals() > 0 || !w.classes.count(className)) return 0;
     w.windows.emplace(++w.last, title);
     return w.last;
 }
@@ -62,7 +61,9 @@ int RunMessageLoop() {
     return int(message.wParam);
 }
 
-ScopedWindowFault::ScopedWindowFault() { ++TheWindows().faults; }
-ScopedWindowFault::~ScopedWindowFault() { --TheWindows().faults; }
+int& MainWindowRefusals() {
+    static int refusals = 0;
+    return refusals;
+}
 
 }  // namespace TethrixInstall

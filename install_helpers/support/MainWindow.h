@@ -22,13 +22,8 @@ void PostQuitMessage(int code);
 // Takes messages until WM_QUIT and returns its code.
 int RunMessageLoop();
 
-// While it lives, CreateMainWindow fails.
-class ScopedWindowFault {
-public:
-    ScopedWindowFault();
-    ~ScopedWindowFault();
-    ScopedWindowFault(const ScopedWindowFault&) = delete;
-    ScopedWindowFault& operator=(const ScopedWindowFault&) = delete;
-};
+// How many stand-ins make CreateMainWindow fail: 0 in the program; tests raise it
+// (install_helpers/testing/ScopedWindowFault.h).
+int& MainWindowRefusals();
 
 }  // namespace TethrixInstall

@@ -39,10 +39,4 @@ void ReadTraceWordAndInstallOutputs(uint32_t id, const char* name, const char* p
     key.Close();
 }
 
-void ResetTracingForTesting() {
-    RemoveLogOutputs(nullptr);
-    TheTracingState().words.clear();
-    InstalledOutputs() = 0;
-}
-
 }  // namespace TethrixInstall

@@ -51,7 +51,4 @@ uint32_t& InstalledOutputs();
 // (null: "c:\logfile").
 void ReadTraceWordAndInstallOutputs(uint32_t id, const char* name, const char* path);
 
-// Forgets every word, the mask and every output (tests only).
-void ResetTracingForTesting();
-
 }  // namespace TethrixInstall

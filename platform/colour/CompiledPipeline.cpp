@@ -10,13 +10,10 @@
 #include <mutex>
 
 #include "platform/colour/PipelineStage.h"
-#include "platform/colour/TcmsTesting.h"
+#include "platform/colour/StandIns.h"
 
 namespace Platform::cms {
 namespace {
-
-std::atomic<bool> g_compiledPipelines{true};
-std::atomic<bool> g_vectorUnitAllowed{true};
 
 // lcms2 hands a pipeline optimisation plug-in the chain's linked stages after removing only
 // what changes no value, which is what its unoptimised evaluation runs. The plug-in of this
@@ -119,13 +116,8 @@ std::vector<uint16_t> CheckSamples() {
 
 }  // namespace
 
-bool CompiledPipelinesEnabled() { return g_compiledPipelines.load(std::memory_order_relaxed); }
-bool VectorUnitAllowed() { return g_vectorUnitAllowed.load(std::memory_order_relaxed); }
-
-namespace testing {
-void SetCompiledPipelines(bool enabled) { g_compiledPipelines.store(enabled, std::memory_order_relaxed); }
-void SetVectorUnitAllowed(bool allowed) { g_vectorUnitAllowed.store(allowed, std::memory_order_relaxed); }
-}  // namespace testing
+bool CompiledPipelinesEnabled() { return stand_ins::compiledPipelines.load(std::memory_order_relaxed); }
+bool VectorUnitAllowed() { return stand_ins::vectorUnitAllowed.load(std::memory_order_relaxed); }
 
 const float* CubeRootTable() {
     static const std::vector<float> table = [] {

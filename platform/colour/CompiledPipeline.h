@@ -58,7 +58,7 @@ private:
     bool avx2_ = false;
 };
 
-// The switches of TcmsTesting.h.
+// The switches of platform/colour/StandIns.h.
 bool CompiledPipelinesEnabled();
 bool VectorUnitAllowed();
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/colour/FailureInjector.h"
+#include "platform/colour/StandIns.h"
 #include "platform/colour/Tcms.h"
 #include "platform/colour/TcmsInstance.h"
 
@@ -55,7 +55,7 @@ const char* TextOf(int32_t status) {
 }  // namespace
 
 int32_t GetErrorText(int32_t status, char* buffer, int32_t size) {
-    if (int32_t injected = InjectedFailure(testing::Call::kGetErrorText)) return injected;
+    if (int32_t injected = InjectedFailure(Call::kGetErrorText)) return injected;
     if (!buffer || size <= 0) return kTcmsBadArgument;
     std::string text;
     if (const char* known = TextOf(status)) {

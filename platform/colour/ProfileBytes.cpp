@@ -9,8 +9,8 @@
 #include <new>
 
 #include "platform/ByteOrder.h"
-#include "platform/colour/FailureInjector.h"
 #include "platform/colour/ProfileBytes.h"
+#include "platform/colour/StandIns.h"
 #include "platform/colour/Tcms.h"
 #include "platform/colour/TcmsInstance.h"
 #include "platform/colour/TcmsProfile.h"
@@ -138,7 +138,7 @@ int32_t MakeProfile(const std::shared_ptr<TcmsInstance>& instance, const uint8_t
 }
 
 int32_t LoadHeaderBlock(const char* path, SpLoadRecord* record, SpHeaderBlock* block) {
-    if (int32_t injected = InjectedFailure(testing::Call::kLoadHeaderBlock)) return injected;
+    if (int32_t injected = InjectedFailure(Call::kLoadHeaderBlock)) return injected;
     if (!block) return kTcmsBadArgument;
     std::vector<uint8_t> bytes;
     int32_t status = ReadProfileFile(path, kHeaderSize, &bytes);

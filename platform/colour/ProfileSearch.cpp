@@ -9,27 +9,15 @@
 #include <vector>
 
 #include "platform/ByteOrder.h"
-#include "platform/colour/FailureInjector.h"
 #include "platform/colour/ProfileBytes.h"
+#include "platform/colour/StandIns.h"
 #include "platform/colour/Tcms.h"
 #include "platform/folders/SystemFolders.h"
 
 namespace Platform::cms {
 namespace {
 
-enum class DatabaseMode { kColorFolder, kFolder, kNone, kStatus };
-
-struct DefaultDatabaseSetting {
-    std::mutex mutex;
-    DatabaseMode mode = DatabaseMode::kColorFolder;
-    std::string folder;
-    int32_t status = 0;
-};
-
-DefaultDatabaseSetting& Setting() {
-    static DefaultDatabaseSetting setting;
-    return setting;
-}
+using stand_ins::DatabaseMode;
 
 bool EndsWithProfileExtension(const std::string& name) {
     if (name.size() < 4) return false;
@@ -86,11 +74,11 @@ bool Matches(const std::string& path, const SpSearchArgument& search) {
 }  // namespace
 
 int32_t GetDefaultDatabase(int32_t count, int32_t size, SpDirectoryRecord* records) {
-    if (int32_t injected = InjectedFailure(testing::Call::kGetDefaultDatabase)) return injected;
+    if (int32_t injected = InjectedFailure(Call::kGetDefaultDatabase)) return injected;
     if (count < 1 || size < 1 || !records || !records[0].folder) return kTcmsBadArgument;
     std::string folder;
     {
-        DefaultDatabaseSetting& setting = Setting();
+        stand_ins::DefaultDatabase& setting = stand_ins::TheDefaultDatabase();
         std::lock_guard<std::mutex> lock(setting.mutex);
         switch (setting.mode) {
             case DatabaseMode::kNone:
@@ -112,7 +100,7 @@ int32_t GetDefaultDatabase(int32_t count, int32_t size, SpDirectoryRecord* recor
 
 int32_t SearchProfiles(Handle instance, const SpDatabaseList* database, const SpSearchArgument* search, Handle* results,
                        int32_t capacity, int32_t* found) {
-    if (int32_t injected = InjectedFailure(testing::Call::kSearchProfiles)) return injected;
+    if (int32_t injected = InjectedFailure(Call::kSearchProfiles)) return injected;
     if (!database || !search || !results || !found || capacity < 0) return kTcmsBadArgument;
     if (database->count < 0 || database->count > 64 || (database->count > 0 && !database->records)) {
         return kTcmsBadArgument;
@@ -141,29 +129,4 @@ int32_t SearchProfiles(Handle instance, const SpDatabaseList* database, const Sp
     return kTcmsOk;
 }
 
-namespace testing {
-
-void SetDefaultDatabase(const std::string& folder) {
-    std::lock_guard<std::mutex> lock(Setting().mutex);
-    Setting().mode = DatabaseMode::kFolder;
-    Setting().folder = folder;
-}
-
-void SetDefaultDatabaseNone() {
-    std::lock_guard<std::mutex> lock(Setting().mutex);
-    Setting().mode = DatabaseMode::kNone;
-}
-
-void SetDefaultDatabaseStatus(int32_t status) {
-    std::lock_guard<std::mutex> lock(Setting().mutex);
-    Setting().mode = DatabaseMode::kStatus;
-    Setting().status = status;
-}
-
-void ResetDefaultDatabase() {
-    std::lock_guard<std::mutex> lock(Setting().mutex);
-    Setting().mode = DatabaseMode::kColorFolder;
-}
-
-}  // namespace testing
 }  // namespace Platform::cms

@@ -4,17 +4,15 @@
 #include <vector>
 
 #include "platform/ByteOrder.h"
-#include "platform/colour/FailureInjector.h"
 #include "platform/colour/PixelEvaluator.h"
 #include "platform/colour/ProfileBytes.h"
+#include "platform/colour/StandIns.h"
 #include "platform/colour/TagTexts.h"
 #include "platform/colour/Tcms.h"
 #include "platform/colour/TcmsTransform.h"
 
 namespace Platform::cms {
 namespace {
-
-using testing::Call;
 
 constexpr uint32_t kDescriptionTag = 0x64657363;  // 'desc'
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "camera_core/FinishedCopy.h"
-#include "platform/ScopedFsFault.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "tests/support/common/ScratchFolder.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "camera_core/TLXFolder.h"
 #include "foundation/OrxErrp.h"
 #include "platform/Modules.h"
+#include "platform/testing/ScopedModuleSearchPath.h"
 #include "tests/camera_core/support/FakeSdk.h"
 #include "tests/camera_core/support/Recorders.h"
 #include "tests/camera_core/support/SdkPropertyBlockBuilder.h"

@@ -15,7 +15,7 @@
 
 #include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FolderEventCB.h"
-#include "platform/ScopedFsFault.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "tests/camera_core/SdkFamilyFixture.h"
 #include "tests/camera_core/support/CopyRecorders.h"
 #include "tests/camera_core/support/TemporaryFolders.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "foundation/AllocFailureHook.h"
-#include "foundation/AllocFailureInjector.h"
 #include "foundation/BlockOMemory.h"
 #include "foundation/BlockOMemoryLock.h"
 #include "foundation/BlockOMemoryPool.h"
 #include "foundation/OrxErrp.h"
 #include "foundation/PixelArray.h"
 #include "foundation/StBlockOMemoryPoolExceptionDisabler.h"
+#include "foundation/testing/AllocFailureInjector.h"
 #include "platform/Clock.h"
 #include "platform/FakeClock.h"
 

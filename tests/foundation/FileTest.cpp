@@ -12,12 +12,13 @@
 #include <optional>
 #include <string>
 
-#include "foundation/AllocFailureInjector.h"
 #include "foundation/File.h"
 #include "foundation/OrxErrp.h"
+#include "foundation/testing/AllocFailureInjector.h"
 #include "platform/DebugOutput.h"
-#include "platform/ScopedFsFault.h"
 #include "platform/folders/SystemFolders.h"
+#include "platform/testing/ScopedDebugCapture.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "tests/support/common/FinishesWithin.h"
 #include "tests/support/common/NonRegularEntries.h"
 #include "tests/support/common/ScratchFolder.h"

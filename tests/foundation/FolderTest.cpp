@@ -14,8 +14,8 @@
 #include "foundation/ImagePoolContainsHook.h"
 #include "foundation/OrxErrp.h"
 #include "platform/FileHandle.h"
-#include "platform/ScopedFsFault.h"
 #include "platform/ScopedInUseProbe.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "tests/foundation/OrxFailure.h"
 #include "tests/support/common/ScratchFolder.h"
 

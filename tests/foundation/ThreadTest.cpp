@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/AllocFailureInjector.h"
 #include "foundation/Event.h"
 #include "foundation/GetProcessorCount.h"
 #include "foundation/Message.h"
@@ -16,6 +15,7 @@
 #include "foundation/OrxRef.h"
 #include "foundation/TerminationMessage.h"
 #include "foundation/Thread.h"
+#include "foundation/testing/AllocFailureInjector.h"
 #include "platform/Clock.h"
 #include "platform/FakeClock.h"
 #include "platform/LastError.h"

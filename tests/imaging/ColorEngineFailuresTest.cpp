@@ -4,9 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/AllocFailureInjector.h"
 #include "foundation/OrxErrp.h"
+#include "foundation/testing/AllocFailureInjector.h"
 #include "platform/DebugOutput.h"
+#include "platform/testing/ScopedDebugCapture.h"
 #include "tests/imaging/ColourEngineFixture.h"
 
 namespace imagingtest {

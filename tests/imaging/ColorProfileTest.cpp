@@ -6,6 +6,7 @@
 
 #include "foundation/OrxErrp.h"
 #include "platform/DebugOutput.h"
+#include "platform/testing/ScopedDebugCapture.h"
 #include "tests/imaging/ColourEngineFixture.h"
 
 namespace imagingtest {

@@ -12,7 +12,7 @@
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
 #include "imaging/testing/FakeColorSystem.h"
-#include "platform/colour/TcmsTesting.h"
+#include "platform/colour/testing/TcmsTesting.h"
 #include "tests/support/common/ScratchFolder.h"
 #include "tools/iccgen/IccGen.h"
 

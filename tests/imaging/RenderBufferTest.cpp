@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "foundation/AllocFailureInjector.h"
 #include "foundation/BlockOMemoryLock.h"
 #include "foundation/BlockOMemoryPool.h"
 #include "foundation/OrxErrp.h"
+#include "foundation/testing/AllocFailureInjector.h"
 #include "imaging/ColorInfoSwatch.h"
 #include "imaging/RenderBuffer.h"
 #include "platform/Clock.h"

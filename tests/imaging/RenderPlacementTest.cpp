@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "foundation/AllocFailureInjector.h"
 #include "foundation/OrxErrp.h"
+#include "foundation/testing/AllocFailureInjector.h"
 #include "imaging/PTErrorCodes.h"
 #include "imaging/RenderBuffer.h"
 #include "imaging/testing/SyntheticImage.h"

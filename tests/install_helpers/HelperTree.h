@@ -7,6 +7,7 @@
 #include <string>
 
 #include "install_helpers/support/TraceLevels.h"
+#include "install_helpers/testing/ResetTracing.h"
 #include "platform/LastError.h"
 #include "platform/Registry.h"
 #include "tests/support/common/ScratchFolder.h"

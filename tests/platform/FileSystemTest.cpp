@@ -13,8 +13,8 @@
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/ScopedFreeSpaceProbe.h"
-#include "platform/ScopedFsFault.h"
 #include "platform/ScopedInUseProbe.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "tests/support/common/ScratchFolder.h"
 
 using namespace Platform;
@@ -311,12 +311,12 @@ TEST_F(FileSystemTest, StreamsAreCloseOnExecAndCloseFaultsStillClose) {
 
 TEST(ScopedFsFaultTest, CountsSkipsAndPaths) {
     ScopedFsFault fault(FsOp::kUnlink, EBUSY, "/x", 2, 1);
-    EXPECT_EQ(TakeFsFault(FsOp::kUnlink, "/y"), 0);
-    EXPECT_EQ(TakeFsFault(FsOp::kRename, "/x"), 0);
-    EXPECT_EQ(TakeFsFault(FsOp::kUnlink, "/x"), 0);  // skipped
-    EXPECT_EQ(TakeFsFault(FsOp::kUnlink, "/x"), EBUSY);
-    EXPECT_EQ(TakeFsFault(FsOp::kUnlink, "/a", "/x"), EBUSY);  // either path of a two-path call
-    EXPECT_EQ(TakeFsFault(FsOp::kUnlink, "/x"), 0);
+    EXPECT_EQ(FsCallError(FsOp::kUnlink, "/y"), 0);
+    EXPECT_EQ(FsCallError(FsOp::kRename, "/x"), 0);
+    EXPECT_EQ(FsCallError(FsOp::kUnlink, "/x"), 0);  // skipped
+    EXPECT_EQ(FsCallError(FsOp::kUnlink, "/x"), EBUSY);
+    EXPECT_EQ(FsCallError(FsOp::kUnlink, "/a", "/x"), EBUSY);  // either path of a two-path call
+    EXPECT_EQ(FsCallError(FsOp::kUnlink, "/x"), 0);
     EXPECT_EQ(fault.Hits(), 2);
 }
 

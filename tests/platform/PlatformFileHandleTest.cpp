@@ -9,7 +9,7 @@
 
 #include "platform/FileHandle.h"
 #include "platform/LastError.h"
-#include "platform/ScopedFsFault.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "tests/support/common/ScratchFolder.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/LastError.h"
-#include "platform/ScopedFsFault.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "tests/support/common/ScratchFolder.h"
 
 namespace {

@@ -217,7 +217,8 @@ class LibrarySymbolsTest(unittest.TestCase):
         # A symbol that two define is found in the lower one; one that none defines is the system's.
         result = self.check(ground="platform", above="sdk_base", top="camera_sdk/frame")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertIn("layers: 3 libraries, each needs only what lies below it", result.stdout)
+        self.assertIn("layers: 3 libraries, each needs only what lies below it; 0 shipped binaries, none with a test "
+                      "seam", result.stdout)
 
     def test_a_library_outside_the_product_needs_what_it_likes_but_gives_the_product_nothing(self):
         result = self.check(ground="platform", above="sdk_base", fixture="tests/support", needs_fixture="camera_sdk")
@@ -226,6 +227,58 @@ class LibrarySymbolsTest(unittest.TestCase):
                           "tests is not part of the product: Fixture",
                           "1 of 4 libraries need symbols against the layer order of docs/ARCHITECTURE.md"],
                          result.stdout.splitlines())
+
+
+class ShippedBinariesTest(unittest.TestCase):
+    """--symbols over shipped libraries: one that defines a test seam fails, one without passes."""
+
+    SOURCES = {
+        "clean": "int Clean(void) { return 1; }\n",
+        "seam": "static int answer;\nvoid SetAnswerForTesting(int value) { answer = value; }\n"
+                "int Answer(void) { return answer; }\n",
+    }
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="check-layers-")
+        os.makedirs(os.path.join(cls.root, "docs"))
+        with open(os.path.join(cls.root, "docs", "ARCHITECTURE.md"), "w") as out:
+            out.write(NOTE)
+        cls.libraries = {}
+        if shutil.which("cc") is None or shutil.which("nm") is None:
+            return
+        for name, source in cls.SOURCES.items():
+            with open(os.path.join(cls.root, name + ".c"), "w") as out:
+                out.write(source)
+            cls.libraries[name] = os.path.join(cls.root, f"lib{name}.so")
+            subprocess.run(["cc", "-shared", "-fPIC", "-o", cls.libraries[name], name + ".c"], cwd=cls.root, check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root)
+
+    def setUp(self):
+        if not self.libraries:
+            self.skipTest("no C compiler or nm")
+
+    def check(self, *names):
+        build = tempfile.mkdtemp(dir=self.root)
+        open(os.path.join(build, "layer-libraries.txt"), "w").close()
+        with open(os.path.join(build, "shipped-binaries.txt"), "w") as out:
+            out.writelines(f"{self.libraries[name]}\n" for name in names)
+        return subprocess.run([sys.executable, CHECK, "--root", self.root, "--symbols", build], capture_output=True,
+                              text=True)
+
+    def test_a_shipped_library_with_a_test_seam_fails(self):
+        result = self.check("clean", "seam")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertEqual(["libseam.so ships 1 test-seam symbols: SetAnswerForTesting",
+                          "1 of 2 shipped binaries define test seams"], result.stdout.splitlines())
+
+    def test_shipped_libraries_without_test_seams_pass(self):
+        result = self.check("clean")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("1 shipped binaries, none with a test seam", result.stdout)
 
 
 if __name__ == "__main__":

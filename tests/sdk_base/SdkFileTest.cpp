@@ -16,6 +16,7 @@
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/testing/ScopedDebugCapture.h"
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/support/common/ScratchFolder.h"

@@ -32,12 +32,12 @@ constexpr LanguageColumn kLanguages[] = {
     {60102, 9}, {60103, 10}, {60104, 11}, {60114, 12}, {60105, 9999},
 };
 
-std::string& TranslationFolder() {
+}  // namespace
+
+std::string& CSplashScreenDlg::TranslationFolder() {
     static std::string folder;
     return folder;
 }
-
-}  // namespace
 
 CSplashScreenDlg::CSplashScreenDlg() : CDialog(kTemplate) { setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint); }
 
@@ -98,8 +98,6 @@ std::string CSplashScreenDlg::TranslationFile() {
     const std::string folder = TranslationFolder().empty() ? Platform::ProgramFolder() : TranslationFolder();
     return folder + "/TethrixUIStrings.u16";
 }
-
-void CSplashScreenDlg::SetTranslationFolderForTesting(const std::string& folder) { TranslationFolder() = folder; }
 
 bool CSplashScreenDlg::LoadUILanguage() {
     languageTried_ = true;

@@ -28,6 +28,7 @@ public:
     static int32_t ColumnForLanguage(const std::string& language);
     // <program folder>/TethrixUIStrings.u16, unless a test named another folder.
     static std::string TranslationFile();
+    // Defined in ui/testing: tests link it, the program does not.
     static void SetTranslationFolderForTesting(const std::string& folder);
 
     static constexpr int kTemplate = 192;
@@ -41,6 +42,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // The folder of the translation file; empty: the program's folder.
+    static std::string& TranslationFolder();
     void Finish();
     void RunWork();
     bool loaded_ = false;

@@ -88,7 +88,7 @@ CTethrixApp::~CTethrixApp() { activation_.StopListening(); }
 
 CTethrixApp* CTethrixApp::GetApp() { return dynamic_cast<CTethrixApp*>(AppContext::Current()); }
 
-std::function<bool()>& CTethrixApp::OleInitForTesting() {
+std::function<bool()>& CTethrixApp::OleInit() {
     static std::function<bool()> init = [] { return true; };
     return init;
 }
@@ -130,7 +130,7 @@ bool CTethrixApp::PrepareWhileSplashShown(CSplashScreenDlg& splash) {
     if (!splash.LoadUILanguage()) return false;
 
     SetAppTitle(LoadUIString(kAppTitle));
-    if (!OleInitForTesting()()) {
+    if (!OleInit()()) {
         AfxMessageBox(LoadUIString(kOleFailed));
         return false;
     }

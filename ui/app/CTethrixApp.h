@@ -44,10 +44,13 @@ public:
     CTethrixDlg* MainDialog() const { return mainDialog_; }
     Platform::SharedInstanceRecord& InstanceRecord() { return record_; }
 
-    // The OLE initialisation of start-up; succeeds unless a test injects a failure.
+    // The OLE initialisation of start-up, for a test to make fail (defined in ui/testing: tests
+    // link it, the program does not).
     static std::function<bool()>& OleInitForTesting();
 
 private:
+    // The OLE initialisation of start-up: it succeeds unless a test put a failure in its place.
+    static std::function<bool()>& OleInit();
     bool StartUp();
     bool RunStartUp();
     // The start-up steps from the colour engine to the driver check, run while the splash is

@@ -2,7 +2,9 @@
 #include <cstring>
 
 #include "platform/colour/Tcms.h"
-#include "platform/colour/TcmsTesting.h"
+#ifdef TALVOCMSC_TESTING
+#include "platform/colour/testing/TcmsTesting.h"
+#endif
 
 #define TALVOCMSC_API extern "C" __attribute__((visibility("default")))
 

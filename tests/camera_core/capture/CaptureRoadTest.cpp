@@ -22,6 +22,7 @@
 #include "platform/FakeClock.h"
 #include "platform/Modules.h"
 #include "platform/folders/SystemFolders.h"
+#include "platform/testing/ScopedModuleSearchPath.h"
 #include "sim/plugins/client/SimPlugin.h"
 #include "tests/camera_core/capture/CameraRawImages.h"
 #include "tests/camera_core/capture/CaptureFixture.h"

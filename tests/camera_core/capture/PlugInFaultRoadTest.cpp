@@ -27,8 +27,8 @@
 
 #include "camera_core/CoreErrorCodes.h"
 #include "platform/ScopedFreeSpaceProbe.h"
-#include "platform/ScopedFsFault.h"
 #include "platform/folders/SystemFolders.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "tests/camera_core/capture/CameraRawImages.h"
 #include "tests/camera_core/capture/CaptureFixture.h"
 #include "tests/camera_core/support/PageCopy.h"

@@ -21,8 +21,8 @@
 
 #include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FolderEventCB.h"
-#include "platform/ScopedFsFault.h"
 #include "platform/folders/SystemFolders.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "tests/camera_core/SdkFamilyFixture.h"
 #include "tests/camera_core/capture/CaptureFixture.h"
 #include "tests/camera_core/support/Recorders.h"

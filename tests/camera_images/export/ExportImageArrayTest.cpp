@@ -7,9 +7,9 @@
 
 #include "camera_images/export/ExportImageArray.h"
 #include "camera_images/export/StampFont.h"
-#include "foundation/AllocFailureInjector.h"
 #include "foundation/BlockOMemoryPool.h"
 #include "foundation/OrxErrp.h"
+#include "foundation/testing/AllocFailureInjector.h"
 
 using namespace PictavelCore;
 using PictavelCore::AllocFailureInjector;

@@ -19,7 +19,7 @@
 #include "camera_images/export/ExportTargetFile.h"
 #include "camera_images/export/ExportWriting.h"
 #include "camera_images/export/JPEGSegments.h"
-#include "platform/ScopedFsFault.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "tests/camera_images/export/ExportWriterFixture.h"
 #include "tests/support/common/EntriesAsTheyAre.h"
 

@@ -15,8 +15,8 @@
 #include "camera_images/export/JPEGCompressor.h"
 #include "camera_images/export/JPEGQuantTables.h"
 #include "camera_images/export/Thumbnail.h"
-#include "foundation/AllocFailureInjector.h"
 #include "foundation/File.h"
+#include "foundation/testing/AllocFailureInjector.h"
 #include "tests/support/common/ScratchFolder.h"
 
 using namespace PictavelCore;

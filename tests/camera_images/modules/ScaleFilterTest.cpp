@@ -17,6 +17,7 @@
 #include "imaging/PTErrorCodes.h"
 #include "platform/Modules.h"
 #include "platform/folders/SystemFolders.h"
+#include "platform/testing/ScopedModuleSearchPath.h"
 #include "tests/support/common/ScratchFolder.h"
 
 using namespace PictavelCore;

@@ -13,6 +13,7 @@
 #include "camera_images/modules/LoadSharpenModule.h"
 #include "platform/Modules.h"
 #include "platform/folders/SystemFolders.h"
+#include "platform/testing/ScopedModuleSearchPath.h"
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/foundation/InterleavedRgbLayout.h"
 

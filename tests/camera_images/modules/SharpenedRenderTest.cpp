@@ -20,6 +20,7 @@
 #include "platform/Modules.h"
 #include "platform/colour/TcmsFlags.h"
 #include "platform/folders/SystemFolders.h"
+#include "platform/testing/ScopedModuleSearchPath.h"
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/foundation/InterleavedRgbLayout.h"
 

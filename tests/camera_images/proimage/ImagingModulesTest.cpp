@@ -14,6 +14,7 @@
 #include "imaging/PTErrorCodes.h"
 #include "imaging/testing/MinimalImage.h"
 #include "platform/DebugOutput.h"
+#include "platform/testing/ScopedDebugCapture.h"
 #include "tests/camera_images/proimage/ProImageFixture.h"
 
 namespace {

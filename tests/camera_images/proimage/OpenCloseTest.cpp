@@ -11,9 +11,10 @@
 #include "foundation/LoadModule.h"
 #include "platform/FileHandle.h"
 #include "platform/Modules.h"
-#include "platform/ScopedFsFault.h"
 #include "platform/ScopedInUseProbe.h"
 #include "platform/folders/SystemFolders.h"
+#include "platform/testing/ScopedFsFault.h"
+#include "platform/testing/ScopedModuleSearchPath.h"
 #include "tests/camera_images/proimage/ProImageFixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "platform/FileHandle.h"
 #include "platform/LastError.h"
-#include "platform/ScopedFsFault.h"
 #include "platform/ScopedInUseProbe.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "tests/support/common/ScratchFolder.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // Library failures that real files cannot produce, scripted in a test build of the module.
 #include "platform/Modules.h"
+#include "platform/testing/ScopedModuleSearchPath.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/camera_sdk/colour/SdkColourFixture.h"
 

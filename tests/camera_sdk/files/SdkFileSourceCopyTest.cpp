@@ -8,8 +8,8 @@
 #include "FolderSourceFixture.h"
 #include "PatternFile.h"
 #include "platform/LastError.h"
-#include "platform/ScopedFsFault.h"
 #include "platform/ScopedInUseProbe.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/status/SdkStatus.h"
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "FolderSourceFixture.h"
-#include "platform/ScopedFsFault.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "sdk_base/status/SdkStatus.h"
 
 using namespace TethrixSdk;

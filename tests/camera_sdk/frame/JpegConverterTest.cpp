@@ -26,6 +26,7 @@
 #include "camera_sdk/testing/SdkFrameTesting.h"
 #include "platform/DebugOutput.h"
 #include "platform/ReplacementFile.h"
+#include "platform/testing/ScopedDebugCapture.h"
 #include "raw_image/formats/JpegQuantTables.h"
 #include "raw_image/formats/PhotoshopBlock.h"
 #include "sim/rawgen/CameraJpegBuilder.h"

@@ -1,7 +1,7 @@
 // Opening and closing the SDK: nesting, flags, the manager's initialisation codes, a
 // failed open leaving nothing behind, manager ownership and the memory counter.
 
-#include "foundation/AllocFailureInjector.h"
+#include "foundation/testing/AllocFailureInjector.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 

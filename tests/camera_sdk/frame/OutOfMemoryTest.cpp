@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "foundation/AllocFailureInjector.h"
+#include "foundation/testing/AllocFailureInjector.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
 using namespace TethrixSdk;

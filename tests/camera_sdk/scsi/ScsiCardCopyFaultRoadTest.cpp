@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "ScsiCameraFixture.h"
-#include "platform/ScopedFsFault.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "tests/support/common/FolderSnapshot.h"
 #include "tests/support/roads/FaultRoad.h"
 

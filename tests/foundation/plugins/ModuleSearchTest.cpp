@@ -10,6 +10,7 @@
 #include "platform/LastError.h"
 #include "platform/Modules.h"
 #include "platform/folders/SystemFolders.h"
+#include "platform/testing/ScopedModuleSearchPath.h"
 #include "tests/support/common/ScratchFolder.h"
 
 namespace {

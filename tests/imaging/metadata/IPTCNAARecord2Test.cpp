@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/AllocFailureInjector.h"
+#include "foundation/testing/AllocFailureInjector.h"
 #include "imaging/metadata/IPTCNAARecord2.h"
 #include "tests/imaging/metadata/IptcTestText.h"
 

@@ -7,11 +7,12 @@
 #include "install_helpers/attachdrv/Attachdrv.h"
 #include "install_helpers/support/MainWindow.h"
 #include "install_helpers/support/txDebugSupportEx.h"
+#include "install_helpers/testing/ScopedWindowFault.h"
 #include "platform/FileSystem.h"
 #include "platform/OsVersion.h"
-#include "platform/ScopedRegistryFault.h"
-#include "platform/ScopedSetupFault.h"
 #include "platform/Threads.h"
+#include "platform/testing/ScopedRegistryFault.h"
+#include "platform/testing/ScopedSetupFault.h"
 #include "tests/install_helpers/HelperTree.h"
 
 using namespace TethrixInstall;

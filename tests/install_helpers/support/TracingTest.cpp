@@ -12,7 +12,8 @@
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/FakeClock.h"
-#include "platform/ScopedRegistryFault.h"
+#include "platform/testing/ScopedDebugCapture.h"
+#include "platform/testing/ScopedRegistryFault.h"
 #include "tests/install_helpers/HelperTree.h"
 #include "tests/install_helpers/support/RecordingOutput.h"
 

@@ -9,7 +9,7 @@
 #include "install_helpers/support/LogOutputList.h"
 #include "install_helpers/support/txDebugFunction.h"
 #include "install_helpers/support/txRegistryKey.h"
-#include "platform/ScopedRegistryFault.h"
+#include "platform/testing/ScopedRegistryFault.h"
 #include "tests/install_helpers/HelperTree.h"
 #include "tests/install_helpers/support/RecordingOutput.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/colour/CompiledPipeline.h"
-#include "platform/colour/TcmsTesting.h"
+#include "platform/colour/testing/TcmsTesting.h"
 #include "tests/platform/colour/ColourFixtures.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "platform/colour/Tcms.h"
-#include "platform/colour/TcmsTesting.h"
+#include "platform/colour/testing/TcmsTesting.h"
 #include "tests/platform/colour/ColourFixtures.h"
 
 namespace {

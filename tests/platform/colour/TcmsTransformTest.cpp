@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/colour/Tcms.h"
-#include "platform/colour/TcmsTesting.h"
+#include "platform/colour/testing/TcmsTesting.h"
 #include "tests/platform/colour/ColourFixtures.h"
 
 namespace {

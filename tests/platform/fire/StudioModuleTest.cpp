@@ -17,6 +17,8 @@
 #include "platform/Fw1394.h"
 #include "platform/Modules.h"
 #include "platform/StudioModule.h"
+#include "platform/testing/ScopedDebugCapture.h"
+#include "platform/testing/ScopedModuleSearchPath.h"
 #include "sim/fire/SimFireBus.h"
 #include "tests/support/common/Eventually.h"
 

@@ -4,7 +4,7 @@
 
 #include "InfStoreFixture.h"
 #include "platform/DeviceStore.h"
-#include "platform/ScopedSetupFault.h"
+#include "platform/testing/ScopedSetupFault.h"
 #include "tests/platform/install/InstallFixture.h"
 
 using namespace Platform::devices;

@@ -6,7 +6,7 @@
 #include "InfStoreFixture.h"
 #include "platform/FileSystem.h"
 #include "platform/InfStore.h"
-#include "platform/ScopedSetupFault.h"
+#include "platform/testing/ScopedSetupFault.h"
 #include "tests/platform/install/InstallFixture.h"
 
 using namespace Platform::devices;

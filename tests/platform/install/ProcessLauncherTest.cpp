@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/ProcessLauncher.h"
+#include "platform/testing/ScopedLaunchDeadline.h"
 #include "tests/support/common/HeldStdin.h"
 #include "tests/support/common/ScratchFolder.h"
 

@@ -15,7 +15,8 @@
 #include "platform/FileBytes.h"
 #include "platform/Registry.h"
 #include "platform/RegistryHive.h"
-#include "platform/ScopedRegistryFault.h"
+#include "platform/testing/ScopedDebugCapture.h"
+#include "platform/testing/ScopedRegistryFault.h"
 #include "tests/support/common/ScratchFolder.h"
 
 using namespace Platform::registry;

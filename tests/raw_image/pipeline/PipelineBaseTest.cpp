@@ -16,6 +16,7 @@
 #include "raw_image/stages/SdkLut.h"
 #include "raw_image/stages/SdkRawLut8.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "raw_image/testing/ScopedStageAllocFailure.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/CalFileBuilder.h"
 #include "sim/rawgen/Irb8bimBuilder.h"

@@ -17,6 +17,7 @@
 #include "raw_image/pipeline/RenderExecutor.h"
 #include "raw_image/pipeline/StripRunner.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "raw_image/testing/ScopedStageAllocFailure.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/support/camera_sdk/ProgressProbe.h"
 #include "tests/support/camera_sdk/StripSink.h"

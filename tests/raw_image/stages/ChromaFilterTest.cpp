@@ -3,6 +3,7 @@
 #include "raw_image/stages/RegionClip.h"
 #include "raw_image/stages/SdkChromaFilter.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "raw_image/testing/ScopedStageAllocFailure.h"
 #include "tests/raw_image/stages/StageTestSupport.h"
 #include "tests/support/raw_image/RefModels.h"
 

@@ -9,6 +9,7 @@
 #include "raw_image/stages/ImageColourRecord.h"
 #include "raw_image/stages/SdkColorConvertStage.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "raw_image/testing/ScopedStageAllocFailure.h"
 #include "sdk_base/colour/SdkColorManager.h"
 #include "sim/rawgen/Pcg32.h"
 #include "tests/raw_image/stages/StageTestSupport.h"

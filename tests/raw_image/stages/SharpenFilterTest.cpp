@@ -6,6 +6,7 @@
 
 #include "raw_image/stages/SdkSharpenFilter.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "raw_image/testing/ScopedStageAllocFailure.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/raw_image/stages/StageTestSupport.h"
 #include "tests/support/raw_image/RefModels.h"

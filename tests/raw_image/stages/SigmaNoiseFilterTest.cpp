@@ -6,6 +6,7 @@
 #include "raw_image/stages/SdkNoiseProfile.h"
 #include "raw_image/stages/SdkSigmaNoiseFilter.h"
 #include "raw_image/stages/StageAlloc.h"
+#include "raw_image/testing/ScopedStageAllocFailure.h"
 #include "tests/raw_image/stages/StageTestSupport.h"
 #include "tests/support/raw_image/RefModels.h"
 

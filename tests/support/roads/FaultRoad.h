@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ScopedFsFault.h"
+#include "platform/testing/ScopedFsFault.h"
 #include "tests/support/common/FolderSnapshot.h"
 
 namespace testsupport {

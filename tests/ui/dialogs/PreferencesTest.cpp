@@ -18,6 +18,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Registry.h"
 #include "platform/folders/SystemFolders.h"
+#include "platform/testing/ScopedDebugCapture.h"
 #include "tests/ui/support/FakeCoreRoot.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"

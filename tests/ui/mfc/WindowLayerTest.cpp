@@ -13,6 +13,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/FakeClock.h"
+#include "platform/testing/ScopedDebugCapture.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"
 #include "ui/mfc/CDialog.h"

@@ -1,16 +1,17 @@
-#include "platform/colour/FailureInjector.h"
-
+// The scripted failures of the layer's calls: the first one scripted puts the script in place
+// of the calls' answers (platform/colour/StandIns.h), where it stays.
 #include <atomic>
 #include <mutex>
 #include <vector>
 
-#include "platform/colour/HandleTable.h"
+#include "platform/colour/StandIns.h"
+#include "platform/colour/testing/TcmsTesting.h"
 
 namespace Platform::cms {
 namespace {
 
 struct ScriptedFailure {
-    testing::Call call;
+    Call call;
     int32_t remaining;
     int32_t status;
     int32_t failIndex;
@@ -19,8 +20,7 @@ struct ScriptedFailure {
 struct Script {
     std::mutex mutex;
     std::vector<ScriptedFailure> failures;
-    // failures.size(), readable without the lock: every call of the layer looks at it, and
-    // while no test has scripted anything that one relaxed load is all a call pays.
+    // failures.size(), readable without the lock: while nothing is scripted, a call pays no more.
     std::atomic<size_t> armed{0};
 };
 
@@ -29,9 +29,7 @@ Script& TheScript() {
     return script;
 }
 
-}  // namespace
-
-int32_t InjectedFailure(testing::Call call, int32_t* failIndex) {
+int32_t TakeScriptedFailure(Call call, int32_t* failIndex) {
     Script& script = TheScript();
     if (script.armed.load(std::memory_order_relaxed) == 0) return 0;
     std::lock_guard<std::mutex> lock(script.mutex);
@@ -46,13 +44,18 @@ int32_t InjectedFailure(testing::Call call, int32_t* failIndex) {
     return 0;
 }
 
+}  // namespace
+
 namespace testing {
 
 void FailCall(Call call, int32_t n, int32_t status, int32_t failIndex) {
     Script& script = TheScript();
-    std::lock_guard<std::mutex> lock(script.mutex);
-    script.failures.push_back({call, n < 1 ? 1 : n, status, failIndex});
-    script.armed.store(script.failures.size(), std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(script.mutex);
+        script.failures.push_back({call, n < 1 ? 1 : n, status, failIndex});
+        script.armed.store(script.failures.size(), std::memory_order_relaxed);
+    }
+    stand_ins::failureScript.store(&TakeScriptedFailure);
 }
 
 void ClearFailures() {
@@ -61,8 +64,6 @@ void ClearFailures() {
     script.failures.clear();
     script.armed.store(0, std::memory_order_relaxed);
 }
-
-int32_t LiveObjectCount() { return HandleTable::Get().Count(); }
 
 }  // namespace testing
 }  // namespace Platform::cms

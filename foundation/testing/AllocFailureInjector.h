@@ -1,15 +1,12 @@
 #pragma once
 // Makes the program's allocations fail on purpose, for tests of the out-of-memory paths.
-// One injector at a time; it acts on every thread. Its checks run inside the replacement
-// operator new and PictavelCore::Malloc, before the heap is asked.
-#include <atomic>
+// One injector at a time; it acts on every thread. While it lives it is the stand-in of
+// foundation/AllocStandIn.h, whose checks run inside the replacement operator new and
+// PictavelCore::Malloc, before the heap is asked.
 #include <cstddef>
 #include <cstdint>
 
 namespace PictavelCore {
-
-// Nonzero while an injector is armed; read on every allocation, so kept to one load.
-extern std::atomic<int> g_allocInjectorMode;
 
 class AllocFailureInjector {
 public:
@@ -28,15 +25,6 @@ public:
     uint64_t FailureCount() const;
     // Bytes left in budget mode.
     uint64_t BudgetLeft() const;
-
-    static bool Active() { return g_allocInjectorMode.load(std::memory_order_relaxed) != 0; }
-
-    // For the allocation functions: false when this allocation must fail. A budget
-    // allocation that may proceed reserves its bytes; Admitted or Refused settles them.
-    static bool Allows(size_t bytes);
-    static void Admitted(void* block, size_t bytes);
-    static void Refused(size_t bytes);
-    static void Released(void* block);
 };
 
 }  // namespace PictavelCore

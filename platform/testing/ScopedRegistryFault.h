@@ -1,14 +1,14 @@
 #pragma once
-// Test fault injection for the registry, per key: CI runs as root, so refusals that access
-// rights would cause elsewhere are made here.
+// Test fault injection for the registry, per key, through the stand-in of
+// platform/StandInErrors.h: CI runs as root, so refusals that access rights would cause
+// elsewhere are made here.
 #include <cstdint>
 #include <string>
 
 #include "platform/Registry.h"
+#include "platform/StandInErrors.h"
 
 namespace Platform::registry {
-
-enum class RegistryOp { kOpen, kCreate, kQuery, kSet };
 
 // Makes calls of `op` on the key `path` of hive `root` fail with `code`: after `skip` matching
 // calls pass, the next `times` fail (kEveryTime: all of them while the fault lives). For kOpen,
@@ -28,8 +28,5 @@ public:
 private:
     int id_;
 };
-
-// The code a call should fail with, or 0 (called by the registry before it acts).
-int32_t TakeRegistryFault(RegistryOp op, HKey root, const std::string& path, uint32_t access);
 
 }  // namespace Platform::registry

@@ -1,7 +1,9 @@
-#include "foundation/AllocFailureInjector.h"
+#include "foundation/testing/AllocFailureInjector.h"
 
 #include <atomic>
 #include <mutex>
+
+#include "foundation/AllocStandIn.h"
 
 namespace PictavelCore {
 
@@ -40,36 +42,9 @@ void ClearGrantsLocked() {
     for (Grant& g : g_grants) g = Grant{nullptr, 0};
 }
 
-}  // namespace
-
 std::atomic<int> g_allocInjectorMode{0};
 
-AllocFailureInjector::AllocFailureInjector(Mode mode, uint64_t value, size_t minBytes) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_value = value;
-    g_minBytes = minBytes;
-    g_failures = 0;
-    ClearGrantsLocked();
-    g_allocInjectorMode.store(ModeNumber(mode), std::memory_order_release);
-}
-
-AllocFailureInjector::~AllocFailureInjector() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_allocInjectorMode.store(kOff, std::memory_order_release);
-    ClearGrantsLocked();
-}
-
-uint64_t AllocFailureInjector::FailureCount() const {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_failures;
-}
-
-uint64_t AllocFailureInjector::BudgetLeft() const {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_value;
-}
-
-bool AllocFailureInjector::Allows(size_t bytes) {
+bool Allows(size_t bytes) {
     if (g_allocInjectorMode.load(std::memory_order_relaxed) == kOff) return true;
     std::lock_guard<std::mutex> lock(g_mutex);
     switch (g_allocInjectorMode.load(std::memory_order_relaxed)) {
@@ -94,7 +69,7 @@ bool AllocFailureInjector::Allows(size_t bytes) {
     return false;
 }
 
-void AllocFailureInjector::Admitted(void* block, size_t bytes) {
+void Admitted(void* block, size_t bytes) {
     if (g_allocInjectorMode.load(std::memory_order_relaxed) != kBudget) return;
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_allocInjectorMode.load(std::memory_order_relaxed) != kBudget || bytes < g_minBytes) return;
@@ -106,13 +81,13 @@ void AllocFailureInjector::Admitted(void* block, size_t bytes) {
     }
 }
 
-void AllocFailureInjector::Refused(size_t bytes) {
+void Refused(size_t bytes) {
     if (g_allocInjectorMode.load(std::memory_order_relaxed) != kBudget) return;
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_allocInjectorMode.load(std::memory_order_relaxed) == kBudget && bytes >= g_minBytes) g_value += bytes;
 }
 
-void AllocFailureInjector::Released(void* block) {
+void Released(void* block) {
     if (block == nullptr || g_allocInjectorMode.load(std::memory_order_relaxed) != kBudget) return;
     std::lock_guard<std::mutex> lock(g_mutex);
     for (Grant& g : g_grants) {
@@ -122,6 +97,37 @@ void AllocFailureInjector::Released(void* block) {
             return;
         }
     }
+}
+
+constexpr AllocStandIn kInjector{Allows, Admitted, Refused, Released};
+
+}  // namespace
+
+AllocFailureInjector::AllocFailureInjector(Mode mode, uint64_t value, size_t minBytes) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_value = value;
+    g_minBytes = minBytes;
+    g_failures = 0;
+    ClearGrantsLocked();
+    g_allocInjectorMode.store(ModeNumber(mode), std::memory_order_release);
+    g_allocStandIn.store(&kInjector, std::memory_order_release);
+}
+
+AllocFailureInjector::~AllocFailureInjector() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_allocStandIn.store(nullptr, std::memory_order_release);
+    g_allocInjectorMode.store(kOff, std::memory_order_release);
+    ClearGrantsLocked();
+}
+
+uint64_t AllocFailureInjector::FailureCount() const {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_failures;
+}
+
+uint64_t AllocFailureInjector::BudgetLeft() const {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_value;
 }
 
 }  // namespace PictavelCore

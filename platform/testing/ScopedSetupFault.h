@@ -1,10 +1,11 @@
 #pragma once
-// Test fault injection for the INF store and the device store, per call.
+// Test fault injection for the INF store and the device store, per call, through the stand-in
+// of platform/StandInErrors.h.
 #include <cstdint>
 
-namespace Platform::devices {
+#include "platform/StandInErrors.h"
 
-enum class SetupCall { kCopyOemInf, kGetClassDevs, kEnumDeviceInfo, kGetDeviceInstanceId, kRemoveDevice };
+namespace Platform::devices {
 
 // After `skip` calls of `call` pass, the next `times` fail with the last error `code`.
 class ScopedSetupFault {
@@ -19,8 +20,5 @@ public:
 private:
     int id_;
 };
-
-// The code the call should fail with, or 0 (called by the stores before they act).
-uint32_t TakeSetupFault(SetupCall call);
 
 }  // namespace Platform::devices

@@ -1,4 +1,4 @@
-#include "platform/ScopedFsFault.h"
+#include "platform/testing/ScopedFsFault.h"
 
 #include <fnmatch.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "platform/FaultTable.h"
+#include "platform/testing/FaultTable.h"
 
 namespace Platform {
 namespace {
@@ -27,16 +27,7 @@ bool Names(const std::string& rulePath, const std::string& path) {
     return !path.empty() && (rulePath == path || ::fnmatch(rulePath.c_str(), path.c_str(), FNM_PATHNAME) == 0);
 }
 
-}  // namespace
-
-// A fault of no times (or fewer) never fails a call.
-ScopedFsFault::ScopedFsFault(FsOp op, int err, std::string path, int times, int skip)
-    : id_(FsFaults().Add(CallRule{op, std::move(path)}, err, std::max(times, 0), skip)) {}
-
-ScopedFsFault::~ScopedFsFault() { FsFaults().Remove(id_); }
-
-int ScopedFsFault::Hits() const { return FsFaults().Hits(id_); }
-
+// A call on two paths (a rename, a copy) passes both; a fault for either path applies.
 int TakeFsFault(FsOp op, const std::string& path, const std::string& otherPath) {
     return FsFaults().Take([&](const CallRule& rule) {
         return rule.op == op && (rule.path.empty() || Names(rule.path, path) || Names(rule.path, otherPath));
@@ -51,7 +42,26 @@ int TakeFsFaultOnFd(FsOp op, int fd) {
     char target[PATH_MAX];
     const ssize_t length = fd >= 0 ? ::readlink(link, target, sizeof target) : -1;
     const std::string path = length > 0 ? std::string(target, size_t(length)) : std::string();
-    return TakeFsFault(op, path);
+    return TakeFsFault(op, path, std::string());
 }
+
+// The first fault puts the table in place of the calls' answers; it stays there, asked only
+// while a fault is armed.
+int AddFault(FsOp op, int err, std::string path, int times, int skip) {
+    const int id = FsFaults().Add(CallRule{op, std::move(path)}, err, times, skip);
+    stand_ins::fsError.store(&TakeFsFault);
+    stand_ins::fsErrorOnFd.store(&TakeFsFaultOnFd);
+    return id;
+}
+
+}  // namespace
+
+// A fault of no times (or fewer) never fails a call.
+ScopedFsFault::ScopedFsFault(FsOp op, int err, std::string path, int times, int skip)
+    : id_(AddFault(op, err, std::move(path), std::max(times, 0), skip)) {}
+
+ScopedFsFault::~ScopedFsFault() { FsFaults().Remove(id_); }
+
+int ScopedFsFault::Hits() const { return FsFaults().Hits(id_); }
 
 }  // namespace Platform

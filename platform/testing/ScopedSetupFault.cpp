@@ -1,4 +1,4 @@
-#include "platform/ScopedSetupFault.h"
+#include "platform/testing/ScopedSetupFault.h"
 
 #include <algorithm>
 #include <mutex>
@@ -27,29 +27,6 @@ SetupFaultTable& SetupFaults() {
     return table;
 }
 
-}  // namespace
-
-ScopedSetupFault::ScopedSetupFault(SetupCall call, uint32_t code, int times, int skip) {
-    SetupFaultTable& table = SetupFaults();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    id_ = table.nextId++;
-    table.faults.push_back(SetupFault{id_, call, code, times, skip, 0});
-}
-
-ScopedSetupFault::~ScopedSetupFault() {
-    SetupFaultTable& table = SetupFaults();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    std::erase_if(table.faults, [this](const SetupFault& f) { return f.id == id_; });
-}
-
-int ScopedSetupFault::Hits() const {
-    SetupFaultTable& table = SetupFaults();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    for (const SetupFault& f : table.faults)
-        if (f.id == id_) return f.hits;
-    return 0;
-}
-
 uint32_t TakeSetupFault(SetupCall call) {
     SetupFaultTable& table = SetupFaults();
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -63,6 +40,33 @@ uint32_t TakeSetupFault(SetupCall call) {
         ++fault.hits;
         return fault.code;
     }
+    return 0;
+}
+
+}  // namespace
+
+// The first fault puts the table in place of the stores' answers; it stays there.
+ScopedSetupFault::ScopedSetupFault(SetupCall call, uint32_t code, int times, int skip) {
+    SetupFaultTable& table = SetupFaults();
+    {
+        std::lock_guard<std::mutex> lock(table.mutex);
+        id_ = table.nextId++;
+        table.faults.push_back(SetupFault{id_, call, code, times, skip, 0});
+    }
+    stand_ins::setupError.store(&TakeSetupFault);
+}
+
+ScopedSetupFault::~ScopedSetupFault() {
+    SetupFaultTable& table = SetupFaults();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    std::erase_if(table.faults, [this](const SetupFault& f) { return f.id == id_; });
+}
+
+int ScopedSetupFault::Hits() const {
+    SetupFaultTable& table = SetupFaults();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    for (const SetupFault& f : table.faults)
+        if (f.id == id_) return f.hits;
     return 0;
 }
 

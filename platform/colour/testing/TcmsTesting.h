@@ -1,33 +1,14 @@
 #pragma once
-// Test seams of the colour-management layer.
+// Test seams of the colour-management layer (the library tcms_testing), over the stand-ins the
+// layer reads (platform/colour/StandIns.h).
 #include <cstdint>
 #include <string>
 
+#include "platform/colour/TcmsCall.h"
+
 namespace Platform::cms::testing {
 
-enum class Call : int32_t {
-    kInitialize,
-    kTerminate,
-    kGetDefaultDatabase,
-    kSearchProfiles,
-    kLoadProfile,
-    kLoadProfileFromBuffer,
-    kLoadHeaderBlock,
-    kFreeProfile,
-    kGetProfileSize,
-    kSaveProfileToBuffer,
-    kGetProfileHeader,
-    kTagExists,
-    kGetTag,
-    kFreeTag,
-    kGetTransform,
-    kCombineTransforms,
-    kGetTransformChannels,
-    kEvaluate,
-    kFreeTransform,
-    kGetErrorText,
-    kCount
-};
+using Call = Platform::cms::Call;
 
 // The n-th call (1-based, counted from now) of `call` fails with `status` without doing
 // anything else; a failing combine reports `failIndex`.

@@ -1,11 +1,12 @@
 #pragma once
-// Test fault injection for the platform's file-system calls. CI runs as root, so failures
-// that permissions would cause elsewhere are made here.
+// Test fault injection for the platform's file-system calls, through the stand-in of
+// platform/StandInErrors.h. CI runs as root, so failures that permissions would cause elsewhere
+// are made here.
 #include <string>
 
-namespace Platform {
+#include "platform/StandInErrors.h"
 
-enum class FsOp { kOpen, kRename, kChmod, kCopyData, kClose, kUnlink, kStat, kWrite, kSync };
+namespace Platform {
 
 // Lets `skip` calls of `op` pass, then makes the next `times` fail with `err` (only calls on
 // `path` count when it is not empty; it may be a shell pattern, whose '*' and '?' stay within
@@ -26,11 +27,5 @@ public:
 private:
     int id_;
 };
-
-// Called by the platform's file-system calls before they act: the errno to fail with, or 0.
-// A call on two paths (a rename, a copy) passes both; a fault for either path applies.
-int TakeFsFault(FsOp op, const std::string& path, const std::string& otherPath = {});
-// The same for a call through the open descriptor `fd`.
-int TakeFsFaultOnFd(FsOp op, int fd);
 
 }  // namespace Platform

@@ -1,0 +1,10 @@
+#include "foundation/TranslationTable.h"
+
+namespace PictavelCore {
+
+void TranslationTable::ResetForTesting() {
+    Entries().clear();
+    TestModeSwitch().store(false);
+}
+
+}  // namespace PictavelCore
