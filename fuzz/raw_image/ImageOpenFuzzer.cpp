@@ -7,13 +7,13 @@
 #include <vector>
 
 #include <tethrix_sdk.h>
+#include "fuzz/raw_image/BuiltInSettings.h"
 #include "raw_image/formats/ImageExtensionRecords.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/source/SdkDriverSettings.h"
 #include "sdk_base/source/SdkImageEntry.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/support/raw_image/FakeSdkSource.h"
-#include "tests/support/raw_image/TestHandleLookup.h"
 
 using namespace TethrixSdk;
 
@@ -22,19 +22,6 @@ namespace {
 // Each step only has to stay inside the file and the buffers; whether it succeeds on arbitrary bytes
 // does not matter.
 constexpr const char* kAnyStepFails = "a fuzzed image may be refused at any step";
-
-// The images find their in-memory source through the tests' handle lookup; the driver settings
-// are the built-in ones.
-const SdkDriverSettings* BuiltInSettings()
-{
-    static const TestHandleLookup handles;
-    static const SdkDriverSettings settings = [] {
-        SdkDriverSettings built{};
-        built.SetBuiltInConstants();
-        return built;
-    }();
-    return &settings;
-}
 
 void* NextStrip(void* buffer, uint32_t, void*) { return buffer; }
 
@@ -95,7 +82,7 @@ void Exercise(SdkImageBase& image)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const SdkDriverSettings* settings = BuiltInSettings();
+    const SdkDriverSettings* settings = fuzzing::BuiltInSettings();
     for (int32_t kind : {0, 1}) {
         FakeSdkSource source(FakeSdkSource::Role::Folder);
         const int32_t entry = source.AddEntry("A.TIF", std::vector<uint8_t>(data, data + size), kind);

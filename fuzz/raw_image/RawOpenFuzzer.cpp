@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <tethrix_sdk.h>
+#include "fuzz/raw_image/BuiltInSettings.h"
 #include "platform/WorkerPool.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
@@ -19,7 +20,6 @@
 #include "sdk_base/source/SdkImageEntry.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "tests/support/raw_image/FakeSdkSource.h"
-#include "tests/support/raw_image/TestHandleLookup.h"
 
 using namespace TethrixSdk;
 
@@ -30,19 +30,6 @@ namespace {
 constexpr const char* kAnyStepFails = "a fuzzed image may be refused at any step";
 
 constexpr uint32_t kLargestSide = 64;
-
-// The images find their in-memory source through the tests' handle lookup; the driver settings
-// are the built-in ones.
-const SdkDriverSettings* BuiltInSettings()
-{
-    static const TestHandleLookup handles;
-    static const SdkDriverSettings settings = [] {
-        SdkDriverSettings built{};
-        built.SetBuiltInConstants();
-        return built;
-    }();
-    return &settings;
-}
 
 void* NextStrip(void* buffer, uint32_t, void*) { return buffer; }
 
@@ -110,7 +97,7 @@ void Exercise(SdkImageBase& image, uint32_t choice)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Platform::WorkerPool pool(3);
-    const SdkDriverSettings* settings = BuiltInSettings();
+    const SdkDriverSettings* settings = fuzzing::BuiltInSettings();
     FakeSdkSource source(FakeSdkSource::Role::Folder);
     const int32_t entry = source.AddEntry("A.TIF", std::vector<uint8_t>(data, data + size), 0);
     SdkImageEntry record{};

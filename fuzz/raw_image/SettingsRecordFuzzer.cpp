@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <tethrix_sdk.h>
+#include "fuzz/raw_image/BuiltInSettings.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/source/SdkDriverSettings.h"
 #include "sdk_base/source/SdkImageEntry.h"
@@ -14,7 +15,6 @@
 #include "sim/rawgen/RawFileBuilder.h"
 #include "sim/rawgen/SavedSettingsBuilder.h"
 #include "tests/support/raw_image/FakeSdkSource.h"
-#include "tests/support/raw_image/TestHandleLookup.h"
 
 using namespace TethrixSdk;
 
@@ -49,24 +49,11 @@ const Fixture& File()
     return fixture;
 }
 
-// The images find their in-memory source through the tests' handle lookup; the driver settings
-// are the built-in ones.
-const SdkDriverSettings* BuiltInSettings()
-{
-    static const TestHandleLookup handles;
-    static const SdkDriverSettings settings = [] {
-        SdkDriverSettings built{};
-        built.SetBuiltInConstants();
-        return built;
-    }();
-    return &settings;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const SdkDriverSettings* settings = BuiltInSettings();
+    const SdkDriverSettings* settings = fuzzing::BuiltInSettings();
     const Fixture& fixture = File();
     std::vector<uint8_t> file = fixture.file;
     std::copy(data, data + std::min<size_t>(size, 58), file.begin() + fixture.recordAt);
