@@ -242,21 +242,18 @@ uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
     return WriteAgentRegister(kUnsolicitedStatusEnable, &zero, 1);
 }
 
+Sbp2Initiator::CommandAgent Sbp2Initiator::CurrentCommandAgent() {
+    Platform::ScopedLock hold(statusLock_);
+    return commandAgent_;
+}
+
 uint32_t Sbp2Initiator::WriteAgentRegister(uint32_t offset, const uint32_t* quadlets, uint32_t count) {
-    CommandAgent agent;
-    {
-        Platform::ScopedLock hold(statusLock_);
-        agent = commandAgent_;
-    }
+    const CommandAgent agent = CurrentCommandAgent();
     return WriteQuadlets(agent.high, agent.low + offset, quadlets, count);
 }
 
 uint32_t Sbp2Initiator::WriteOrbToAgent(uint32_t orbLow) {
-    CommandAgent agent;
-    {
-        Platform::ScopedLock hold(statusLock_);
-        agent = commandAgent_;
-    }
+    const CommandAgent agent = CurrentCommandAgent();
     return WriteOrbTo(agent.high, agent.low + kOrbPointer, orbLow);
 }
 

@@ -173,6 +173,7 @@ private:
         uint16_t high = 0;
         uint32_t low = 0;
     };
+    CommandAgent CurrentCommandAgent();
     CommandAgent commandAgent_;
     uint16_t loginId_ = 0;
 

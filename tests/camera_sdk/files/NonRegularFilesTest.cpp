@@ -1,6 +1,7 @@
 // Every road of the C interface that reads a file of the computer, met with something that is
 // not a regular file at the name it reads (a named pipe without a writer, a socket, a folder, a
-// device, a link to one of them): each answers a status at once and never waits in the open.
+// device, a link to one of them): each answers a status at once and never waits in the open, and
+// leaves the folder as it was (no half-written picture beside the photographer's files).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "sim/rawgen/RawFileBuilder.h"
 #include "tests/support/camera_sdk/SdkDriverFixture.h"
 #include "tests/support/common/FinishesWithin.h"
+#include "tests/support/common/FolderSnapshot.h"
 #include "tests/support/common/NonRegularEntries.h"
 #include "tests/support/common/ScopedVariable.h"
 #include "tests/support/common/ScratchFolder.h"
@@ -161,9 +163,15 @@ TEST_F(NonRegularFilesTest, EveryRoadThatReadsAnswersAtOnce) {
                 std::printf("[ SKIPPED  ] %s: cannot be made here\n", what.c_str());
                 continue;
             }
+            const testsupport::FolderSnapshot before = testsupport::SnapshotOf(folder.Path());
             int32_t status = -1;
             testsupport::FinishesWithin(what, [&] { status = road.read(*this, folder); });
             EXPECT_EQ(status, road.expected);
+            // Each earlier file stays as it was; the only one that may come is the picture a road
+            // that lists the folder itself puts there before it reads.
+            for (const std::string& added :
+                 testsupport::AddedKeepingTheRest(before, testsupport::SnapshotOf(folder.Path())))
+                EXPECT_EQ(added, "F0.TIF") << "a file the road left behind";
         }
     }
 }
