@@ -39,6 +39,9 @@ constexpr int32_t kStatus110324 = 0x110324;
 constexpr int32_t kStatus4404 = 0x4404;
 constexpr int32_t kCopyAttempts = 5;
 constexpr int32_t kWithSound = 1;
+// More entries than a camera's folder holds (a folder of numbered pictures holds at most 9999
+// with their notes).
+constexpr size_t kMostListedEntries = 1 << 16;
 
 bool Lists(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -476,7 +479,9 @@ std::optional<std::map<std::string, SavedPictureBook::Listed>> TLXFolder::ReadLi
     SdkFolderRecord record;
     std::memset(&record, 0, sizeof record);
     int32_t status = Sdk().DCFindFirstFolder(camera->GetCameraRecord(), path_.c_str(), &record);
-    while (status == 0) {
+    for (size_t entries = 0; status == 0; ++entries) {
+        // A camera that never ends its listing is not believed: the pictures are then read.
+        if (entries == kMostListedEntries) return std::nullopt;
         listing[std::string(record.name, strnlen(record.name, sizeof record.name))] = {record.size, record.time};
         std::memset(&record, 0, sizeof record);
         status = Sdk().DCFindNextFolder(camera->GetCameraRecord(), &record);

@@ -345,6 +345,21 @@ TEST_F(TLXFolderCopyTest, AKeptPictureSavedAgainKeepsEveryFileOfTheDestinationWh
     }
 }
 
+// A camera whose listing never ends is not believed: the kept picture is known by its bytes, and
+// the copy ends.
+TEST_F(TLXFolderCopyTest, AListingThatNeverEndsIsNotBelieved) {
+    Copy copy;
+    copy.base = "Shot";
+    const OrxRef<TLXFolder> folder = SaveButKeep("A.DCR", copy);
+    sdk.Script("DCFindNextFolder", 0, 0);
+    AddImages({"B.DCR"});
+    EXPECT_EQ(Run(*folder, copy), 0);
+    sdk.Unscript("DCFindNextFolder");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Shot0007.DCR", "Shot0008.DCR"})) << "A is not saved twice";
+    EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
+    folder->RemoveFolderEventCB(&answerer);
+}
+
 // A picture the camera kept and then renamed, with its bytes, is the saved one: it is not saved
 // twice. A new picture of as many bytes under a new name is another one, and is saved.
 TEST_F(TLXFolderCopyTest, AKeptPictureTheCameraRenamedIsNotSavedTwice) {
