@@ -260,12 +260,17 @@ void TLXFolder::AskForKeptPictures(CopyRun& run, SavedPictureBook& book, const s
 
 std::vector<int32_t> TLXFolder::InRefusalOrder(const SavedPictureBook& book, const std::vector<std::string>& names,
                                                std::vector<int32_t> kept) const {
-    const auto refused = [&](int32_t index) {
+    // The book is looked up once a picture, not at every comparison of the sort.
+    std::vector<std::pair<uint64_t, int32_t>> byRefusal;
+    byRefusal.reserve(kept.size());
+    for (const int32_t index : kept) {
         const std::optional<SavedPictureBook::Saved> saved =
             book.Find(cameraName_, path_, names[static_cast<size_t>(index)]);
-        return saved ? saved->refused : 0;
-    };
-    std::stable_sort(kept.begin(), kept.end(), [&](int32_t a, int32_t b) { return refused(a) < refused(b); });
+        byRefusal.emplace_back(saved ? saved->refused : 0, index);
+    }
+    std::stable_sort(byRefusal.begin(), byRefusal.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t at = 0; at < kept.size(); ++at) kept[at] = byRefusal[at].second;
     return kept;
 }
 
