@@ -268,7 +268,7 @@ PTRect LumoCapture::OutputRect() const {
 }
 
 void LumoCapture::ReportCause(const OrxErrp& error) {
-    OrxErrp cause = plugin_ ? TheCauseOf(error, *plugin_, cameraRef_) : error;
+    OrxErrp cause = TheCauseOf(error, plugin_.Get(), cameraRef_);
     ReportQuietly(cause);
 }
 
@@ -307,8 +307,8 @@ bool LumoCapture::OfOnePicture(const std::string& path, const std::string& other
     return BeforeLastDot(path) == BeforeLastDot(other);
 }
 
-OrxErrp LumoCapture::TheCauseOf(const OrxErrp& error, PictavelCore::BBPlugIn& plugin, QLNXRef camera) {
-    if (!error) return error;
+OrxErrp LumoCapture::TheCauseOf(const OrxErrp& error, PictavelCore::BBPlugIn* plugin, QLNXRef camera) {
+    if (!error || plugin == nullptr) return error;
     switch (error->GetCode()) {
         case kErrReadFailed:
         case kErrPlugInCallFailed:
@@ -321,7 +321,7 @@ OrxErrp LumoCapture::TheCauseOf(const OrxErrp& error, PictavelCore::BBPlugIn& pl
     }
     int32_t type = 0;
     int32_t count = 0;
-    if (plugin.QLNXGetAttributeInfo(camera, QLNX_ATTR_CAMERA_MODEL, &type, &count) != QLNX_CAMERA_GONE) return error;
+    if (plugin->QLNXGetAttributeInfo(camera, QLNX_ATTR_CAMERA_MODEL, &type, &count) != QLNX_CAMERA_GONE) return error;
     OrxErrp gone(new OrxError(error->GetOrigin().c_str(), kErrCameraGone, error->GetFile().c_str(), error->GetLine()));
     gone->SetSubject(error->GetSubject());
     return gone;

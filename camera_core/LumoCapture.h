@@ -75,8 +75,8 @@ public:
     static bool OfOnePicture(const std::string& path, const std::string& other);
     // `error` as its cause is told: a failure to read the camera's picture (10801, 10302, 1701,
     // 10008, 10009) is 10202 when the camera no longer answers, since it left; any other error,
-    // and any error of a camera still there, stays as it is.
-    static OrxErrp TheCauseOf(const OrxErrp& error, PictavelCore::BBPlugIn& plugin, QLNXRef camera);
+    // any error of a camera still there, and any error without a plug-in to ask stays as it is.
+    static OrxErrp TheCauseOf(const OrxErrp& error, PictavelCore::BBPlugIn* plugin, QLNXRef camera);
 
     bool IsPrefilled() const { return prefilled_; }
     bool IsTwoFileMode() const { return twoFileMode_; }

@@ -221,7 +221,7 @@ void LumoCaptureManager::SetUpFailed(const std::string& path, const OrxErrp& err
     // A waiting picture was told of when it first failed.
     if (IsWaiting(path)) return;
     if (saveMode_ == kSaveAutomatic) waiting_.push_back({path, std::string()});
-    NotifyCaptureFailed(path, plugin_ ? LumoCapture::TheCauseOf(error, *plugin_, cameraRef_) : error);
+    NotifyCaptureFailed(path, LumoCapture::TheCauseOf(error, plugin_.Get(), cameraRef_));
 }
 
 void LumoCaptureManager::TakeUpWaitingPictures() {

@@ -77,7 +77,7 @@ void LumoCapture::CopyToDestination() {
     } catch (OrxErrp& error) {
         imageFileState_ = kFileCopyEnded;
         lastCopyFailed_ = true;
-        OrxErrp cause = plugin_ ? TheCauseOf(error, *plugin_, cameraRef_) : error;
+        OrxErrp cause = TheCauseOf(error, plugin_.Get(), cameraRef_);
         NotifyCaptureError(cause);
         throw;
     }

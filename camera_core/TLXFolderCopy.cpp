@@ -39,6 +39,9 @@ constexpr int32_t kStatus110324 = 0x110324;
 constexpr int32_t kStatus4404 = 0x4404;
 constexpr int32_t kCopyAttempts = 5;
 constexpr int32_t kWithSound = 1;
+// More entries than a camera's folder holds (a folder of numbered pictures holds at most 9999
+// with their notes).
+constexpr size_t kMostListedEntries = 1 << 16;
 
 bool Lists(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -257,12 +260,17 @@ void TLXFolder::AskForKeptPictures(CopyRun& run, SavedPictureBook& book, const s
 
 std::vector<int32_t> TLXFolder::InRefusalOrder(const SavedPictureBook& book, const std::vector<std::string>& names,
                                                std::vector<int32_t> kept) const {
-    const auto refused = [&](int32_t index) {
+    // The book is looked up once a picture, not at every comparison of the sort.
+    std::vector<std::pair<uint64_t, int32_t>> byRefusal;
+    byRefusal.reserve(kept.size());
+    for (const int32_t index : kept) {
         const std::optional<SavedPictureBook::Saved> saved =
             book.Find(cameraName_, path_, names[static_cast<size_t>(index)]);
-        return saved ? saved->refused : 0;
-    };
-    std::stable_sort(kept.begin(), kept.end(), [&](int32_t a, int32_t b) { return refused(a) < refused(b); });
+        byRefusal.emplace_back(saved ? saved->refused : 0, index);
+    }
+    std::stable_sort(byRefusal.begin(), byRefusal.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t at = 0; at < kept.size(); ++at) kept[at] = byRefusal[at].second;
     return kept;
 }
 
@@ -476,7 +484,9 @@ std::optional<std::map<std::string, SavedPictureBook::Listed>> TLXFolder::ReadLi
     SdkFolderRecord record;
     std::memset(&record, 0, sizeof record);
     int32_t status = Sdk().DCFindFirstFolder(camera->GetCameraRecord(), path_.c_str(), &record);
-    while (status == 0) {
+    for (size_t entries = 0; status == 0; ++entries) {
+        // A camera that never ends its listing is not believed: the pictures are then read.
+        if (entries == kMostListedEntries) return std::nullopt;
         listing[std::string(record.name, strnlen(record.name, sizeof record.name))] = {record.size, record.time};
         std::memset(&record, 0, sizeof record);
         status = Sdk().DCFindNextFolder(camera->GetCameraRecord(), &record);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,68 @@ TEST_F(TLXFolderCopyTest, AKeptPictureLeavesTheCameraOnlyWhileItsSavedCopyIsTher
         folder->RemoveFolderEventCB(&answerer);
         StartOver();
     }
+}
+
+// A kept picture whose saved copy the photographer changed is saved again; when that save fails
+// (the camera cannot read the picture, or the file system refuses to put it in place), every
+// file of the destination keeps its bytes, the picture stays on the camera and the photographer
+// is told. The next copy saves it.
+TEST_F(TLXFolderCopyTest, AKeptPictureSavedAgainKeepsEveryFileOfTheDestinationWhenTheSaveFails) {
+    constexpr int32_t kUnreadable = 0x4404;
+    struct Case {
+        const char* name;
+        bool cameraFails;
+    };
+    const Case cases[] = {{"the camera cannot read it", true}, {"it cannot be put in place", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Copy copy;
+        copy.base = "Shot";
+        const OrxRef<TLXFolder> folder = SaveButKeep("A.DCR", copy);
+        std::ofstream(destination + "/Shot0007.DCR") << "retouched";
+        AddImages({"B.DCR"});
+        const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(destination);
+
+        // B is saved first; the save of A again is the copy's second read.
+        std::optional<Platform::ScopedFsFault> placing;
+        if (c.cameraFails) {
+            sdk.Script("DCCopyImageToFolderWithProgressCB", kUnreadable, 1, 1);
+        } else {
+            placing.emplace(Platform::FsOp::kRename, EIO, destination + "/Shot0009.DCR");
+        }
+        EXPECT_NE(coretest::ErrorCode([&] { Run(*folder, copy); }), 0) << "the photographer is told";
+        if (placing) {
+            EXPECT_EQ(placing->Hits(), 1) << "the fault met the save";
+        }
+        placing.reset();
+        sdk.Unscript("DCCopyImageToFolderWithProgressCB");
+        EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::TreeSnapshotOf(destination)),
+                  std::vector<std::string>{"Shot0008.DCR"})
+            << "every earlier file keeps its bytes; nothing of A is added";
+        EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), std::vector<std::string>{"A.DCR"}) << "A stays on the camera";
+
+        EXPECT_EQ(Run(*folder, copy), 0);
+        EXPECT_EQ(Read("Shot0007.DCR"), "retouched");
+        EXPECT_EQ(Read(Files().back()), "bytes of A.DCR") << "saved again under the next name";
+        EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
+        folder->RemoveFolderEventCB(&answerer);
+        StartOver();
+    }
+}
+
+// A camera whose listing never ends is not believed: the kept picture is known by its bytes, and
+// the copy ends.
+TEST_F(TLXFolderCopyTest, AListingThatNeverEndsIsNotBelieved) {
+    Copy copy;
+    copy.base = "Shot";
+    const OrxRef<TLXFolder> folder = SaveButKeep("A.DCR", copy);
+    sdk.Script("DCFindNextFolder", 0, 0);
+    AddImages({"B.DCR"});
+    EXPECT_EQ(Run(*folder, copy), 0);
+    sdk.Unscript("DCFindNextFolder");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Shot0007.DCR", "Shot0008.DCR"})) << "A is not saved twice";
+    EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
+    folder->RemoveFolderEventCB(&answerer);
 }
 
 // A picture the camera kept and then renamed, with its bytes, is the saved one: it is not saved
