@@ -22,6 +22,7 @@
 #include "platform/testing/ScopedFsFault.h"
 #include "tests/camera_images/export/ExportWriterFixture.h"
 #include "tests/support/common/EntriesAsTheyAre.h"
+#include "tests/support/common/FolderSnapshot.h"
 
 using namespace PictavelCore;
 using namespace exporttest;
@@ -238,6 +239,7 @@ TEST_F(ExportWritersTest, EveryPartTooLongForItsJpegSegmentIsRefusedWithWords) {
             ScratchFolder folder;
             const std::string target = folder / (format == 0 ? "picture.tif" : "picture.jpg");
             std::ofstream(target) << "an older picture";
+            const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(folder.Path());
             ExportCase c;
             c.format = format;
             k.set(c);
@@ -260,6 +262,7 @@ TEST_F(ExportWritersTest, EveryPartTooLongForItsJpegSegmentIsRefusedWithWords) {
                     EXPECT_EQ(measured, 8160001);
                 }
                 EXPECT_EQ(std::string(file.begin(), file.end()), "an older picture");
+                EXPECT_EQ(testsupport::TreeSnapshotOf(folder.Path()), before) << "the folder as it was";
                 continue;
             }
             if (format == 0) {
