@@ -225,7 +225,7 @@ bool GetMessageUntil(ThreadMessage* msg, uint32_t minMsg, uint32_t maxMsg, uint6
 std::atomic<uint32_t> stand_ins::processorCount{0};
 
 uint32_t ProcessorCount() {
-    if (uint32_t n = stand_ins::processorCount.load()) return n;
+    if (uint32_t n = stand_ins::processorCount.load(std::memory_order_relaxed)) return n;
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof(set), &set) == 0) {

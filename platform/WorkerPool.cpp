@@ -17,7 +17,8 @@ std::atomic<WorkerPool::RangeObserver> stand_ins::parallelRanges{nullptr};
 namespace {
 
 void RunRange(const std::function<void(size_t, size_t)>& fn, size_t begin, size_t end) {
-    if (const WorkerPool::RangeObserver observer = stand_ins::parallelRanges.load()) observer(begin, end);
+    if (const WorkerPool::RangeObserver observer = stand_ins::parallelRanges.load(std::memory_order_relaxed))
+        observer(begin, end);
     fn(begin, end);
 }
 

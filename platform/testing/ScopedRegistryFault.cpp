@@ -1,7 +1,6 @@
 #include "platform/testing/ScopedRegistryFault.h"
 
 #include <utility>
-#include "platform/testing/FaultTable.h"
 
 #include "platform/RegistryHive.h"
 #include "platform/Text.h"

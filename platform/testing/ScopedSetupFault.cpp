@@ -1,73 +1,37 @@
 #include "platform/testing/ScopedSetupFault.h"
 
 #include <algorithm>
-#include <mutex>
-#include <vector>
+
+#include "platform/testing/FaultTable.h"
 
 namespace Platform::devices {
 namespace {
 
-struct SetupFault {
-    int id;
-    SetupCall call;
-    uint32_t code;
-    int remaining;
-    int skip;
-    int hits;
-};
-
-struct SetupFaultTable {
-    std::mutex mutex;
-    std::vector<SetupFault> faults;
-    int nextId = 1;
-};
-
-SetupFaultTable& SetupFaults() {
-    static SetupFaultTable table;
+FaultTable<SetupCall>& SetupFaults() {
+    static FaultTable<SetupCall> table;
     return table;
 }
 
 uint32_t TakeSetupFault(SetupCall call) {
-    SetupFaultTable& table = SetupFaults();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    for (SetupFault& fault : table.faults) {
-        if (fault.call != call || fault.remaining <= 0) continue;
-        if (fault.skip > 0) {
-            --fault.skip;
-            return 0;
-        }
-        --fault.remaining;
-        ++fault.hits;
-        return fault.code;
-    }
-    return 0;
+    return uint32_t(SetupFaults().Take([call](SetupCall armed) { return armed == call; }));
+}
+
+// The first fault puts the table in place of the stores' answers; it stays there, asked only
+// while a fault is armed.
+int AddFault(SetupCall call, uint32_t code, int times, int skip) {
+    const int id = SetupFaults().Add(call, int32_t(code), times, skip);
+    stand_ins::setupError.store(&TakeSetupFault);
+    return id;
 }
 
 }  // namespace
 
-// The first fault puts the table in place of the stores' answers; it stays there.
-ScopedSetupFault::ScopedSetupFault(SetupCall call, uint32_t code, int times, int skip) {
-    SetupFaultTable& table = SetupFaults();
-    {
-        std::lock_guard<std::mutex> lock(table.mutex);
-        id_ = table.nextId++;
-        table.faults.push_back(SetupFault{id_, call, code, times, skip, 0});
-    }
-    stand_ins::setupError.store(&TakeSetupFault);
-}
+// A fault of no times (or fewer) never fails a call.
+ScopedSetupFault::ScopedSetupFault(SetupCall call, uint32_t code, int times, int skip)
+    : id_(AddFault(call, code, std::max(times, 0), skip)) {}
 
-ScopedSetupFault::~ScopedSetupFault() {
-    SetupFaultTable& table = SetupFaults();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    std::erase_if(table.faults, [this](const SetupFault& f) { return f.id == id_; });
-}
+ScopedSetupFault::~ScopedSetupFault() { SetupFaults().Remove(id_); }
 
-int ScopedSetupFault::Hits() const {
-    SetupFaultTable& table = SetupFaults();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    for (const SetupFault& f : table.faults)
-        if (f.id == id_) return f.hits;
-    return 0;
-}
+int ScopedSetupFault::Hits() const { return SetupFaults().Hits(id_); }
 
 }  // namespace Platform::devices
