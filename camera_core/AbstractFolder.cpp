@@ -1,9 +1,11 @@
 #include "camera_core/AbstractFolder.h"
 
+#include <string_view>
 #include <utility>
 
 #include "camera_core/Camera.h"
 #include "camera_core/TransferStatistics.h"
+#include "platform/CameraPath.h"
 
 namespace TethrixCore {
 
@@ -61,14 +63,15 @@ void AbstractFolder::AskFileExists(PictavelCore::FilePathSpec& destination, int3
     listeners_.Raise([&](FolderEventCB* listener) { listener->OnFileExists(destination, *choice); });
 }
 
+// The folder's own name follows a separator, and so does the name of the folder above it: "DCIM"
+// with DCF, else a card, "CARD" and one character.
 bool AbstractFolder::IsTopLevelFolder(bool dcf) const {
-    const char* marker = dcf ? "\\DCIM\\" : "\\CARD";
-    // "\DCIM\" is followed by the folder; "\CARD" by one card character and a '\'.
-    const size_t skip = dcf ? 6 : 7;
-    const size_t found = path_.find(marker);
-    if (found == std::string::npos || found + skip > path_.size()) return false;
-    const std::string rest = path_.substr(found + skip);
-    return !rest.empty() && rest.find('\\') == std::string::npos;
+    const std::string name = Platform::CameraPathLastName(path_);
+    if (name.empty() || name.size() == path_.size()) return false;
+    const std::string_view above = std::string_view(path_).substr(0, path_.size() - name.size() - 1);
+    const std::string aboveName = Platform::CameraPathLastName(above);
+    if (aboveName.size() == above.size()) return false;
+    return dcf ? aboveName == "DCIM" : aboveName.size() == 5 && aboveName.starts_with("CARD");
 }
 
 }  // namespace TethrixCore

@@ -17,6 +17,7 @@
 #include "camera_core/ReadTextAttribute.h"
 #include "camera_core/TransferStatistics.h"
 #include "foundation/EndedError.h"
+#include "platform/CameraPath.h"
 
 namespace TethrixCore {
 
@@ -31,12 +32,6 @@ std::string PathOf(const char* path, int32_t length) {
     if (path == nullptr || length <= 0) return std::string();
     const size_t room = static_cast<size_t>(std::min(length, LumoDCCamera::kMaxEventPath));
     return std::string(path, strnlen(path, room));
-}
-
-// The part after the last backslash (the whole text when it holds none).
-std::string AfterLastBackslash(const std::string& path) {
-    const size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string Upper(std::string text) {
@@ -333,7 +328,7 @@ std::string LumoDCCamera::GetCurrentFolder() {
     if (!folderName || !folderName->GetStringValue(name)) {
         ThrowCoreError("LumoDCCamera::GetCurrentFolder", kErrNoProperty);
     }
-    if (HasDcfSystem()) return AfterLastBackslash(name);
+    if (HasDcfSystem()) return Platform::CameraPathLastName(name);
     const OrxRef<Property> card = GetProperty(kStorageCard);
     int32_t index = 0;
     if (!card || !card->GetListIndex(index)) ThrowCoreError("LumoDCCamera::GetCurrentFolder", kErrNoProperty);
@@ -342,14 +337,14 @@ std::string LumoDCCamera::GetCurrentFolder() {
     if (index < 0 || static_cast<size_t>(index) >= cards.size()) {
         ThrowCoreError("LumoDCCamera::GetCurrentFolder", kErrNoProperty);
     }
-    return "\\" + cards[static_cast<size_t>(index)] + "\\" + name;
+    return Platform::CameraPathOf({cards[static_cast<size_t>(index)], name});
 }
 
 void LumoDCCamera::SetCurrentFolder(const std::string& path) {
     const char* const origin = "LumoDCCamera::SetCurrentFolder";
     const OrxRef<Property> folderName = GetProperty(kStorageFolderName);
     if (!folderName) ThrowCoreError(origin, kErrNoProperty);
-    const std::string folder = AfterLastBackslash(path);
+    const std::string folder = Platform::CameraPathLastName(path);
     if (GetProperty(kDcfSystem)) {
         if (!folderName->Refresh(0)) ThrowCoreError(origin, kErrRefreshFailed);
         if (!folderName->SetStringValue(folder)) ThrowCoreError(origin, kErrValueRefused);

@@ -86,11 +86,8 @@ void CloseRegisteredImage(SdkSource& source, int32_t handle) {
     SdkFrame::SubtractMemory(size, true);
 }
 
-void DestroySource(int32_t handle) {
-    SdkSourceTable* sources = SdkFrame::Sources();
-    std::unique_ptr<SdkSource> source(sources->Find(handle));
-    sources->Remove(handle);
-}
+// Removes a registered source from the table, which destroys it.
+void DestroySource(int32_t handle) { SdkFrame::Sources()->Remove(handle); }
 
 // Opens the file through its registered private source, then its image. countedSize
 // receives what the memory counter took for the source.
@@ -170,8 +167,7 @@ int32_t DCOpenImageFile(const char* path, SdkImageDescriptor* image) {
             return sdk_status::kSourceNotOpen;
         }
         SdkSource* fileSource = created.get();
-        const int32_t sourceHandle = sources->Add(fileSource);
-        created.release();  // the table's entry now holds it
+        const int32_t sourceHandle = sources->Add(std::move(created));
         fileSource->Descriptor()->handle = static_cast<uint32_t>(sourceHandle);
         int32_t countedSize = 0;
         try {

@@ -53,12 +53,8 @@ bool IsFireCamera(const SdkSource& source) {
     return own->type == DC_DESCRIPTOR_CAMERA && own->kind == DC_CAMERA_KIND_FIRE;
 }
 
-// Removes a registered source from the table and destroys it.
-void UnregisterAndDestroy(int32_t handle) {
-    SdkSourceTable* sources = SdkFrame::Sources();
-    std::unique_ptr<SdkSource> source(sources->Find(handle));
-    sources->Remove(handle);
-}
+// Removes a registered source from the table, which destroys it.
+void UnregisterAndDestroy(int32_t handle) { SdkFrame::Sources()->Remove(handle); }
 
 }  // namespace
 
@@ -81,13 +77,12 @@ int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
         SdkSource* source = created.source.get();
         int32_t handle = 0;
         try {
-            handle = SdkFrame::Sources()->Add(source);
+            handle = SdkFrame::Sources()->Add(std::move(created.source));
         } catch (...) {
             sdk_status::Ignore(source->Close(),
                                "clean-up of a source never registered, after a failure that is thrown");
             throw;
         }
-        created.source.release();  // the table's entry now holds it
         SdkFrame::AddMemory(source->MemorySize());
         descriptor->handle = static_cast<uint32_t>(handle);
         return status;
@@ -122,8 +117,7 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
             return sdk_status::kInvalid;
         }
         SdkSource* folderSource = created.get();
-        const int32_t handle = sources->Add(folderSource);
-        created.release();  // the table's entry now holds it
+        const int32_t handle = sources->Add(std::move(created));
         folder->handle = static_cast<uint32_t>(handle);
         if (!folderSource->IsOpen()) {
             UnregisterAndDestroy(handle);

@@ -100,14 +100,11 @@ void ReleaseImage(int32_t handle) {
 
 // Closes and destroys a source the caller left open, whatever its close answers.
 void ReleaseSource(int32_t handle) {
-    SdkSourceTable* sources = State().sources.get();
-    SdkSource* source = sources->Find(handle);
-    if (source == nullptr) {
+    const std::unique_ptr<SdkSource> owned = State().sources->Take(handle);
+    if (!owned) {
         return;
     }
-    const int32_t size = source->MemorySize();
-    std::unique_ptr<SdkSource> owned(source);
-    sources->Remove(handle);
+    const int32_t size = owned->MemorySize();
     sdk_status::Ignore(owned->Close(), "the source is destroyed whatever its close answers");
     SdkFrame::SubtractMemory(size, true);
 }

@@ -431,22 +431,26 @@ SdkStatus SdkScsiCamera::ListCardFiles(const char* extension, int32_t kind, SdkG
     return sdk_status::kOk;
 }
 
-void SdkScsiCamera::ListMemoryImages(SdkGlobalArray* list) {
+SdkStatus SdkScsiCamera::ListMemoryImages(SdkGlobalArray* list) {
     for (int32_t slot = 0; slot < poll_.words[kMemoryCount]; ++slot) {
         SdkImageEntry entry{};
         entry.found = uint16_t(slot);
         entry.kind = SdkImageEntry::kKindTif;
-        if (!AppendImageEntry(*list, entry)) return;
+        if (!AppendImageEntry(*list, entry)) return sdk_status::kListNotMade;
     }
+    return sdk_status::kOk;
 }
 
+// A list that cannot take every image is answered, never passed off as the whole listing.
 SdkStatus SdkScsiCamera::ListImages(const char* extension, int32_t kind, SdkGlobalArray* list) {
     if (list == nullptr) return sdk_status::kListNotMade;
-    // The card's own errors show in the poll record, not here.
-    if (Volume() != nullptr && poll_.words[kMounted] == 1)
-        sdk_status::Ignore(ListCardFiles(extension, kind, list), "the card's own errors show in the poll record");
+    if (Volume() != nullptr && poll_.words[kMounted] == 1) {
+        const SdkStatus card = ListCardFiles(extension, kind, list);
+        if (card == sdk_status::kListNotMade) return card;
+        sdk_status::Ignore(card, "the card's own errors show in the poll record, not here");
+    }
     if (kind == SdkImageEntry::kKindTif && BeginsTif(extension) && poll_.words[kMemoryCount] > 0)
-        ListMemoryImages(list);
+        return ListMemoryImages(list);
     return sdk_status::kOk;
 }
 

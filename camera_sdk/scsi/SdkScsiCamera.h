@@ -92,8 +92,10 @@ private:
     void MountCard(StatusRecord* record);
     void RefreshCard();
     bool CountCardImages(int32_t* count);
+    // Each appends its entries: kListNotMade when the list cannot take one (no memory); the
+    // card's files answer the card's own errors too.
     SdkStatus ListCardFiles(const char* extension, int32_t kind, SdkGlobalArray* list);
-    void ListMemoryImages(SdkGlobalArray* list);
+    SdkStatus ListMemoryImages(SdkGlobalArray* list);
     SdkStatus TriggerCapture();
     SdkStatus EraseMemoryImages();
     void FillDescriptor(SdkSourceDescriptor* descriptor);

@@ -1,5 +1,7 @@
 #include "camera_sdk/testing/SdkFrameTesting.h"
 
+#include <memory>
+
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkImageTable.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
@@ -17,9 +19,20 @@ void SetHandleCounters(uint32_t source, uint32_t image, uint32_t transfer) {
 
 int32_t MemoryCounter() { return SdkFrame::MemoryCounter(); }
 
+// The test keeps its source: the table holds it until UnregisterSource gives it back, and the
+// last close of the SDK destroys it with every other source left open.
 int32_t RegisterSource(SdkSource* source) {
     SdkSourceTable* sources = SdkFrame::Sources();
-    return sources != nullptr ? sources->Add(source) : 0;
+    if (sources == nullptr) {
+        return 0;
+    }
+    std::unique_ptr<SdkSource> lent(source);
+    try {
+        return sources->Add(std::move(lent));
+    } catch (...) {
+        (void)lent.release();  // not registered: the test still holds it
+        throw;
+    }
 }
 
 int32_t RegisterImage(SdkImage* image) {
@@ -29,7 +42,7 @@ int32_t RegisterImage(SdkImage* image) {
 
 void UnregisterSource(int32_t handle) {
     if (SdkSourceTable* sources = SdkFrame::Sources()) {
-        sources->Remove(handle);
+        (void)sources->Take(handle).release();  // back to the test, which owns it
     }
 }
 

@@ -12,15 +12,9 @@
 
 namespace TethrixSdk {
 
-#define DATA_ERROR() RaiseJpegDataError("jpeg_decoder", __LINE__)
-#define MEMORY_ERROR() RaiseJpegMemoryError("jpeg_decoder", __LINE__)
+void RaiseJpegDataError(const char* what) { throw JpegErrorData{what, sdk_status::kCorruptStream}; }
 
-void RaiseJpegDataError(const char* file, int32_t line) { throw JpegErrorData{file, line, sdk_status::kCorruptStream}; }
-
-void RaiseJpegMemoryError(const char* file, int32_t line)
-{
-    throw JpegErrorData{file, line, sdk_status::kProcessingNoMemory};
-}
+void RaiseJpegMemoryError(const char* what) { throw JpegErrorData{what, sdk_status::kProcessingNoMemory}; }
 
 namespace {
 
@@ -61,7 +55,7 @@ constexpr Prediction kPredictions[] = {
 }  // namespace
 
 LosslessJpegDecoder::LosslessJpegDecoder(const uint8_t* input, size_t length, uint16_t* output, size_t capacitySamples)
-    : input_(input), length_(input ? length : 0), output_(output), capacity_(output ? capacitySamples : 0)
+    : input_(input, length), output_(output), capacity_(output ? capacitySamples : 0)
 {
 }
 
@@ -69,7 +63,7 @@ LosslessJpegDecoder::LosslessJpegDecoder(const uint8_t* input, size_t length, ui
 
 uint8_t LosslessJpegDecoder::NextByte()
 {
-    if (position_ < length_) return input_[position_++];
+    if (position_ < input_.size()) return input_[position_++];
     endOfData_ = true;
     return kFiller[fillerIndex_++ & 3];
 }
@@ -126,77 +120,121 @@ LosslessJpegDecoder::MarkerAction LosslessJpegDecoder::Classify(int marker)
     }
 }
 
+const char* LosslessJpegDecoder::WhyRefused(int marker)
+{
+    switch (marker) {
+    case kSoi:
+        return "a second SOI inside the stream";
+    case kDqt:
+        return "a quantisation table, which the lossless process does not have";
+    case kTem:
+        return "a TEM marker, which no stream of a file carries";
+    default:
+        if (marker >= kRst0 && marker <= kRst7) return "a restart marker outside the entropy-coded data";
+        return "a frame of a process other than the lossless one";
+    }
+}
+
 // ---- segments ------------------------------------------------------------------------
+
+// Reads the segment's length field; the bytes behind it, as many as it declares, are read through
+// a view bounded by that length. Bytes the stream lacks read as filler, as everywhere else.
+uint32_t LosslessJpegDecoder::OpenSegment()
+{
+    const uint32_t length = Read16();
+    segmentLength_ = length > 2 ? length - 2 : 0;
+    segment_ = input_.After(position_).First(segmentLength_);
+    segmentRead_ = 0;
+    return length;
+}
+
+size_t LosslessJpegDecoder::SegmentLeft() const { return segmentLength_ - segmentRead_; }
+
+uint8_t LosslessJpegDecoder::SegmentByte()
+{
+    if (segmentRead_ >= segmentLength_) RaiseJpegDataError("a segment ends before the fields it holds");
+    if (segmentRead_ < segment_.size()) {
+        ++position_;
+        return segment_[segmentRead_++];
+    }
+    ++segmentRead_;
+    return NextByte();  // the stream ends inside the segment
+}
+
+uint32_t LosslessJpegDecoder::SegmentRead16()
+{
+    const uint32_t high = SegmentByte();
+    return (high << 8) | SegmentByte();
+}
 
 void LosslessJpegDecoder::SkipSegment()
 {
-    const uint32_t length = Read16();
-    for (uint32_t i = 2; i < length; ++i) {
-        if (endOfData_) return;  // nothing but filler is left to pass over
-        NextByte();
-    }
+    OpenSegment();
+    position_ += segment_.size();
+    if (segment_.size() < segmentLength_) endOfData_ = true;  // nothing but filler is left to pass over
 }
 
 void LosslessJpegDecoder::ReadFrameHeader()
 {
-    const uint32_t length = Read16();
-    frame_.precision = NextByte();
-    frame_.height = static_cast<int32_t>(Read16());
-    frame_.width = static_cast<int32_t>(Read16());
-    const uint32_t componentCount = NextByte();
-    if (frame_.height <= 0 || frame_.width <= 0 || componentCount == 0) DATA_ERROR();
-    if (frame_.precision < 2 || frame_.precision > 16) DATA_ERROR();
-    if (length != 8 + 3 * componentCount) DATA_ERROR();
+    const uint32_t length = OpenSegment();
+    if (length < 8) RaiseJpegDataError("a frame header shorter than its fields");
+    frame_.precision = SegmentByte();
+    frame_.height = static_cast<int32_t>(SegmentRead16());
+    frame_.width = static_cast<int32_t>(SegmentRead16());
+    const uint32_t componentCount = SegmentByte();
+    if (frame_.height <= 0 || frame_.width <= 0) RaiseJpegDataError("a frame of no rows or no columns");
+    if (componentCount == 0) RaiseJpegDataError("a frame of no components");
+    if (frame_.precision < 2 || frame_.precision > 16) RaiseJpegDataError("a sample precision outside 2 to 16 bits");
+    if (length != 8 + 3 * componentCount) RaiseJpegDataError("a frame header whose length does not fit its components");
     try {
         frame_.components.resize(componentCount);
     } catch (const std::bad_alloc&) {
-        MEMORY_ERROR();
+        RaiseJpegMemoryError("no memory for the frame's components");
     }
     for (uint32_t i = 0; i < componentCount; ++i) {
         LosslessJpegComponent& component = frame_.components[i];
-        component.identifier = NextByte();
-        const uint8_t sampling = NextByte();
+        component.identifier = SegmentByte();
+        const uint8_t sampling = SegmentByte();
         component.horizontalSampling = static_cast<int16_t>(sampling >> 4);
         component.verticalSampling = static_cast<int16_t>(sampling & 0x0F);
-        NextByte();  // quantisation table: unused in the lossless process
+        SegmentByte();  // quantisation table: unused in the lossless process
         component.index = static_cast<int16_t>(i);
     }
 }
 
 void LosslessJpegDecoder::ReadHuffmanTables()
 {
-    int64_t remaining = static_cast<int64_t>(Read16()) - 2;
-    while (remaining != 0) {
+    if (OpenSegment() < 2) RaiseJpegDataError("a Huffman table segment shorter than its length field");
+    while (SegmentLeft() != 0) {
         // A segment too short for the table it announces would read the next data as one.
-        if (remaining < 17) DATA_ERROR();
-        const uint8_t classAndId = NextByte();
+        if (SegmentLeft() < 17) RaiseJpegDataError("a Huffman table segment that ends inside a table's code counts");
+        const uint8_t classAndId = SegmentByte();
         uint8_t counts[17] = {};
         uint32_t codes = 0;
         for (int length = 1; length <= 16; ++length) {
-            counts[length] = NextByte();
+            counts[length] = SegmentByte();
             codes += counts[length];
         }
-        if (codes > 256) DATA_ERROR();
-        if (remaining < 17 + static_cast<int64_t>(codes)) DATA_ERROR();
+        if (codes > 256) RaiseJpegDataError("a Huffman table of more than 256 codes");
+        if (SegmentLeft() < codes) RaiseJpegDataError("a Huffman table segment that ends inside a table's symbols");
         uint8_t symbols[256] = {};
-        for (uint32_t i = 0; i < codes; ++i) symbols[i] = NextByte();
-        remaining -= 17 + static_cast<int64_t>(codes);
-        if (classAndId & 0x10) DATA_ERROR();
-        if (classAndId > 3) DATA_ERROR();
+        for (uint32_t i = 0; i < codes; ++i) symbols[i] = SegmentByte();
+        if (classAndId & 0x10) RaiseJpegDataError("an AC Huffman table, which the lossless process does not have");
+        if (classAndId > 3) RaiseJpegDataError("a Huffman table number above 3");
         // Category 16 is the largest difference; every code must fit its length.
         for (uint32_t i = 0; i < codes; ++i) {
-            if (symbols[i] > 16) DATA_ERROR();
+            if (symbols[i] > 16) RaiseJpegDataError("a Huffman symbol above category 16");
         }
         uint32_t code = 0;
         for (int length = 1; length <= 16; ++length) {
             code += counts[length];
-            if (code > (1u << length)) DATA_ERROR();
+            if (code > (1u << length)) RaiseJpegDataError("more Huffman codes of a length than the length has");
             code <<= 1;
         }
         std::unique_ptr<LosslessHuffmanTable>& slot = frame_.dcTables[classAndId];
         if (!slot) {
             slot.reset(new (std::nothrow) LosslessHuffmanTable{});
-            if (!slot) MEMORY_ERROR();
+            if (!slot) RaiseJpegMemoryError("no memory for a Huffman table");
         }
         std::memcpy(slot->counts, counts, sizeof counts);
         std::memcpy(slot->symbols, symbols, sizeof symbols);
@@ -206,28 +244,30 @@ void LosslessJpegDecoder::ReadHuffmanTables()
 
 void LosslessJpegDecoder::ReadRestartInterval()
 {
-    if (Read16() != 4) DATA_ERROR();
-    frame_.restartInterval = Read16();
+    if (OpenSegment() != 4) RaiseJpegDataError("a restart interval segment whose length is not 4");
+    frame_.restartInterval = SegmentRead16();
 }
 
 void LosslessJpegDecoder::ReadScanHeader()
 {
-    const uint32_t length = Read16();
-    const uint32_t count = NextByte();
-    if (length != 6 + 2 * count || count < 1 || count > 4) DATA_ERROR();
+    const uint32_t length = OpenSegment();
+    if (length < 3) RaiseJpegDataError("a scan header shorter than its component count");
+    const uint32_t count = SegmentByte();
+    if (count < 1 || count > 4) RaiseJpegDataError("a scan of no components or of more than 4");
+    if (length != 6 + 2 * count) RaiseJpegDataError("a scan header whose length does not fit its components");
     frame_.scanComponentCount = static_cast<int16_t>(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t identifier = NextByte();
-        const uint8_t tables = NextByte();
+        const uint8_t identifier = SegmentByte();
+        const uint8_t tables = SegmentByte();
         const auto found = std::find_if(frame_.components.begin(), frame_.components.end(),
                                         [&](const LosslessJpegComponent& c) { return c.identifier == identifier; });
-        if (found == frame_.components.end()) DATA_ERROR();
+        if (found == frame_.components.end()) RaiseJpegDataError("a scan component that the frame does not have");
         found->dcTable = static_cast<int16_t>(tables >> 4);
         frame_.scanComponents[i] = found->index;
     }
-    frame_.predictor = NextByte();
-    NextByte();  // end of spectral selection: unused
-    frame_.pointTransform = NextByte() & 0x0F;
+    frame_.predictor = SegmentByte();
+    SegmentByte();  // end of spectral selection: unused
+    frame_.pointTransform = SegmentByte() & 0x0F;
 }
 
 // ---- scan set-up ---------------------------------------------------------------------
@@ -274,21 +314,24 @@ void LosslessJpegDecoder::DeriveTable(LosslessHuffmanTable& table)
 void LosslessJpegDecoder::SetUpScan()
 {
     for (const LosslessJpegComponent& component : frame_.components) {
-        if (component.horizontalSampling != 1 || component.verticalSampling != 1) DATA_ERROR();
+        if (component.horizontalSampling != 1 || component.verticalSampling != 1)
+            RaiseJpegDataError("a component sampled other than 1 by 1");
     }
     const int32_t count = frame_.scanComponentCount;
-    if (count > 4) DATA_ERROR();
     // Only the first two components of each position are kept; one component keeps one.
     samplesPerPosition_ = count == 1 ? 1 : 2;
-    if (frame_.width > kLargestDimension || frame_.height > kLargestDimension) DATA_ERROR();
+    if (frame_.width > kLargestDimension || frame_.height > kLargestDimension)
+        RaiseJpegDataError("a frame wider or higher than 32767");
     const uint64_t needed = uint64_t(samplesPerPosition_) * uint64_t(frame_.width) * uint64_t(frame_.height);
-    if (needed > capacity_) DATA_ERROR();
-    if (frame_.pointTransform >= static_cast<uint32_t>(frame_.precision)) DATA_ERROR();
+    if (needed > capacity_) RaiseJpegDataError("a frame larger than the output");
+    if (frame_.pointTransform >= static_cast<uint32_t>(frame_.precision))
+        RaiseJpegDataError("a point transform not below the precision");
     bitCount_ = 0;
     bitBuffer_ = 0;
     for (int32_t i = 0; i < count; ++i) {
         const int16_t selector = frame_.components[frame_.scanComponents[i]].dcTable;
-        if (selector < 0 || selector > 3 || !frame_.dcTables[selector]) DATA_ERROR();
+        if (selector < 0 || selector > 3 || !frame_.dcTables[selector])
+            RaiseJpegDataError("a scan component whose Huffman table is not defined");
         DeriveTable(*frame_.dcTables[selector]);
         scanTables_[i] = frame_.dcTables[selector].get();
     }
@@ -304,12 +347,12 @@ void LosslessJpegDecoder::FillBits(int32_t wanted)
     while (bitCount_ < kBitsKept) {
         uint8_t byte = 0;
         bool atMarker = false;
-        if (position_ >= length_) {
+        if (position_ >= input_.size()) {
             endOfData_ = true;
             atMarker = true;
         } else if (input_[position_] != 0xFF) {
             byte = input_[position_++];
-        } else if (position_ + 1 >= length_) {
+        } else if (position_ + 1 >= input_.size()) {
             endOfData_ = true;
             atMarker = true;
         } else if (input_[position_ + 1] == 0x00) {
@@ -345,9 +388,9 @@ inline int32_t LosslessJpegDecoder::DecodeDifference(const LosslessHuffmanTable&
             --bitCount_;
             ++length;
         }
-        if (length > 16) DATA_ERROR();
+        if (length > 16) RaiseJpegDataError("a Huffman code longer than 16 bits");
         const int32_t index = table.firstIndex[length] + code - table.smallestCode[length];
-        if (index < 0 || index >= table.codeCount) DATA_ERROR();
+        if (index < 0 || index >= table.codeCount) RaiseJpegDataError("a Huffman code that the table does not have");
         category = table.symbols[index];
     }
     if (category == 0) return 0;
@@ -406,7 +449,7 @@ void LosslessJpegDecoder::DecodeRowWithPredictor(const uint16_t* previous, uint1
         return;
     }
     // Only a row that needs a prediction reaches a selection the process does not have.
-    if (frame_.width > 1) DATA_ERROR();
+    if (frame_.width > 1) RaiseJpegDataError("a prediction selection above 7");
     DecodeRow<0, Sample>(previous, row);
 }
 
@@ -427,7 +470,7 @@ void LosslessJpegDecoder::ReadRestartMarker()
     bitCount_ = 0;
     bitBuffer_ = 0;
     const int marker = NextMarker();
-    if (marker != kRst0 + frame_.nextRestart) DATA_ERROR();
+    if (marker != kRst0 + frame_.nextRestart) RaiseJpegDataError("a restart marker missing or out of turn");
     frame_.nextRestart = static_cast<uint16_t>((frame_.nextRestart + 1) & 7);
     frame_.rowsToGo = frame_.rowsPerInterval;
 }
@@ -455,7 +498,7 @@ void LosslessJpegDecoder::DecodeImage()
         previous.assign(rowSamples, 0);
         current.assign(rowSamples, 0);
     } catch (const std::bad_alloc&) {
-        MEMORY_ERROR();
+        RaiseJpegMemoryError("no memory for two rows of samples");
     }
     const bool restarts = frame_.rowsPerInterval != 0;
     for (int32_t y = 0; y < frame_.height; ++y) {
@@ -483,61 +526,34 @@ void LosslessJpegDecoder::DecodeImage()
 
 uint16_t* LosslessJpegDecoder::Decode(uint32_t& sampleCount, uint32_t& precision)
 {
-    if (NextByte() != 0xFF || NextByte() != kSoi) DATA_ERROR();
+    if (NextByte() != 0xFF || NextByte() != kSoi) RaiseJpegDataError("a stream that does not begin with SOI");
     frame_.restartInterval = 0;
 
-    for (bool haveFrame = false; !haveFrame;) {
-        switch (Classify(NextMarker())) {
+    // One walk over the markers; the stage says which of them may come.
+    for (Stage stage = Stage::BeforeFrame; stage != Stage::Ended;) {
+        const int marker = NextMarker();
+        switch (Classify(marker)) {
         case MarkerAction::Frame:
+            if (stage != Stage::BeforeFrame) RaiseJpegDataError("a second frame header");
             ReadFrameHeader();
-            haveFrame = true;
+            precision = static_cast<uint32_t>(frame_.precision);
+            stage = Stage::BeforeScan;
             break;
-        case MarkerAction::Tables:
-            ReadHuffmanTables();
-            break;
-        case MarkerAction::Interval:
-            ReadRestartInterval();
-            break;
-        case MarkerAction::Skip:
-            SkipSegment();
-            break;
-        default:
-            DATA_ERROR();
-        }
-    }
-    precision = static_cast<uint32_t>(frame_.precision);
-
-    for (bool scanned = false; !scanned;) {
-        switch (Classify(NextMarker())) {
         case MarkerAction::Scan:
+            if (stage == Stage::BeforeFrame) RaiseJpegDataError("a scan before the frame header");
             ReadScanHeader();
-            SetUpScan();
-            DecodeImage();
-            scanned = true;
+            if (stage == Stage::BeforeScan) {
+                SetUpScan();
+                DecodeImage();
+                stage = Stage::AfterScan;
+            } else {
+                stage = Stage::Ended;  // a second scan is never decoded
+            }
             break;
-        case MarkerAction::Tables:
-            ReadHuffmanTables();
-            break;
-        case MarkerAction::Interval:
-            ReadRestartInterval();
-            break;
-        case MarkerAction::Skip:
-            SkipSegment();
-            break;
-        default:
-            DATA_ERROR();
-        }
-    }
-
-    for (bool ended = false; !ended;) {
-        switch (Classify(NextMarker())) {
         case MarkerAction::End:
-            ended = true;
+            if (stage != Stage::AfterScan) RaiseJpegDataError("the stream ends before its scan");
+            stage = Stage::Ended;
             break;
-        case MarkerAction::Scan:
-            ReadScanHeader();
-            ended = true;
-            break;  // a second scan is never decoded
         case MarkerAction::Tables:
             ReadHuffmanTables();
             break;
@@ -547,8 +563,8 @@ uint16_t* LosslessJpegDecoder::Decode(uint32_t& sampleCount, uint32_t& precision
         case MarkerAction::Skip:
             SkipSegment();
             break;
-        default:
-            DATA_ERROR();
+        case MarkerAction::Error:
+            RaiseJpegDataError(WhyRefused(marker));
         }
     }
     sampleCount = static_cast<uint32_t>(samplesPerPosition_) * static_cast<uint32_t>(frame_.width) *

@@ -1,13 +1,14 @@
 #pragma once
 // Decodes one lossless JPEG stream (the predictive Huffman process) from memory into
 // 16-bit samples. All state lives in the object, so separate decodes never meet.
-// Errors are thrown as JpegErrorData.
+// Errors are thrown as JpegErrorData, with words that say what was wrong.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "raw_image/common/TableView.h"
 #include "raw_image/formats/LosslessJpegFrame.h"
 
 namespace TethrixSdk {
@@ -23,11 +24,21 @@ public:
 
 private:
     enum class MarkerAction { Frame, Error, End, Scan, Tables, Interval, Skip };
+    // Where the walk over the markers stands: what may come next follows from it.
+    enum class Stage { BeforeFrame, BeforeScan, AfterScan, Ended };
 
     static MarkerAction Classify(int marker);
+    // The words for a marker that Classify refuses.
+    static const char* WhyRefused(int marker);
     uint8_t NextByte();
     int NextMarker();
     uint32_t Read16();
+
+    // The segment being read: its length field, then its bytes through a view bounded by it.
+    uint32_t OpenSegment();
+    size_t SegmentLeft() const;
+    uint8_t SegmentByte();
+    uint32_t SegmentRead16();
 
     void ReadFrameHeader();
     void ReadHuffmanTables();
@@ -54,11 +65,14 @@ private:
     void ReadRestartMarker();
     void WriteRow(int32_t y, const uint16_t* row);
 
-    const uint8_t* input_;
-    size_t length_;
+    TableView<uint8_t> input_;
     size_t position_ = 0;
     uint32_t fillerIndex_ = 0;
     bool endOfData_ = false;
+
+    TableView<uint8_t> segment_;  // the bytes of the segment that the stream holds
+    size_t segmentLength_ = 0;    // the bytes the segment declares behind its length field
+    size_t segmentRead_ = 0;
 
     uint32_t bitBuffer_ = 0;
     int32_t bitCount_ = 0;

@@ -1,8 +1,10 @@
 #include "raw_image/formats/SdkLosslessJpegLock.h"
 
 #include <new>
+#include <string>
 
 #include "platform/CriticalSection.h"
+#include "platform/DebugOutput.h"
 #include "raw_image/formats/JpegErrorData.h"
 #include "raw_image/formats/LosslessJpegDecoder.h"
 #include "sdk_base/status/SdkStatus.h"
@@ -29,12 +31,16 @@ SdkStatus SdkLosslessJpegLock::Decode(const uint8_t* input, uint16_t* output, si
     {
         Platform::ScopedLock lock(DecodeSection());
         try {
-            if (!DecodeLosslessJpeg(input, inputLength_, sampleCount, precision, output, capacitySamples))
+            if (!DecodeLosslessJpeg(input, inputLength_, sampleCount, precision, output, capacitySamples)) {
                 status = sdk_status::kFileCorrupt;
+                Platform::OutputDebugString("lossless JPEG: the stream ends before its data does");
+            }
         } catch (const JpegErrorData& error) {
             status = error.code;
+            Platform::OutputDebugString(std::string("lossless JPEG: ") + error.what);
         } catch (const std::bad_alloc&) {
             status = sdk_status::kProcessingNoMemory;
+            Platform::OutputDebugString("lossless JPEG: no memory");
         }
     }
     outputLength_ = 2 * sampleCount;

@@ -106,10 +106,10 @@ struct SdkTiffHeader {
     uint32_t Data3100Offset, Data3100Count;
     uint32_t CameraToneTableOffset, CameraToneTableCount;
     uint32_t DefaultToneTableOffset, DefaultToneTableCount;
-    uint32_t Data3611Offset, Data3611Count;
+    uint32_t CameraToneLookOffset, CameraToneLookCount;  // 3611: the camera tone table, stored as look 1
     int16_t ToneChoice;
-    uint32_t Data3107Offset, Data3107Count;
-    uint32_t Data3108Offset, Data3108Count;
+    uint32_t ToneEncodeTableOffset, ToneEncodeTableCount;  // 3107 or 3608: the tone encode table
+    uint32_t ToneDecodeTableOffset, ToneDecodeTableCount;  // 3108 or 3609: the tone decode table
     uint32_t Data3607Offset, Data3607Count;
     uint32_t ToneTableCount, ToneTableOffset;
     uint32_t DarkRowsCount, DarkRowsValue;
@@ -122,7 +122,7 @@ struct SdkTiffHeader {
     uint32_t ResponseTableCount, ResponseTableValue;
     uint32_t CurveTableCount, CurveTableValue;
     uint32_t NextIfdOffset;
-    uint32_t Value3131, Value3132;
+    uint32_t MosaicThresholdH, MosaicThresholdV;  // 3131 and 3132: the mosaic thresholds across and down
     uint32_t FlatThreshold;
     uint32_t Value2352, Value2353, Value2354, Value2356, Value2357, SharpenLevel;
     int16_t Shorts2355[3];

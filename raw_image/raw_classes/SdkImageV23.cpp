@@ -94,12 +94,14 @@ SdkStatus SdkImageV23::CheckThumbnailTable() const { return sdk_status::kOk; }
 SdkStatus SdkImageV23::ValidateMakerIfd(const SdkTiffHeader& ifd)
 {
     const uint32_t activeWidth = ifd.ActiveWidth, activeHeight = ifd.ActiveHeight;
-    bool ok = activeWidth != 0 && activeHeight != 0 && Present(ifd.Data3107Offset, ifd.Data3107Count) &&
-              ifd.Data3107Count >= kEncodeEntries && Present(ifd.Data3108Offset, ifd.Data3108Count);
+    bool ok = activeWidth != 0 && activeHeight != 0 && Present(ifd.ToneEncodeTableOffset, ifd.ToneEncodeTableCount) &&
+              ifd.ToneEncodeTableCount >= kEncodeEntries &&
+              Present(ifd.ToneDecodeTableOffset, ifd.ToneDecodeTableCount);
     if (ok && versionTwo_)
         ok = Present(ifd.Data3606Offset, ifd.Data3606Count) && Present(ifd.Data3605Offset, ifd.Data3605Count) &&
              Present(ifd.DefaultToneTableOffset, ifd.DefaultToneTableCount) &&
-             Present(ifd.Data3611Offset, ifd.Data3611Count) && Present(ifd.Data3607Offset, ifd.Data3607Count);
+             Present(ifd.CameraToneLookOffset, ifd.CameraToneLookCount) &&
+             Present(ifd.Data3607Offset, ifd.Data3607Count);
     ok = ok && ifd.Short1018 < 3 && ifd.CaptureBalanceMode < 6 && ifd.Value1007 < 1000 && ifd.Value1008 < 1000 &&
          activeWidth <= kLargestSide && activeHeight <= kLargestSide && ifd.ActiveLeft <= kLargestSide &&
          ifd.ActiveTop <= kLargestSide;
@@ -158,10 +160,10 @@ SdkStatus SdkImageV23::ReadFileTables(const SdkTiffHeader& ifd, const uint8_t* h
     const Table tables[] = {
         {ifd.Data3606Count, ifd.Data3606Offset, table3606_},
         {ifd.Data3605Count, ifd.Data3605Offset, table3605_},
-        {ifd.Data3107Count, ifd.Data3107Offset, table3608_},
-        {ifd.Data3108Count, ifd.Data3108Offset, table3609_},
+        {ifd.ToneEncodeTableCount, ifd.ToneEncodeTableOffset, table3608_},
+        {ifd.ToneDecodeTableCount, ifd.ToneDecodeTableOffset, table3609_},
         {ifd.Data3607Count, ifd.Data3607Offset, table3607_},
-        {ifd.Data3611Count, ifd.Data3611Offset, cameraToneTable_},
+        {ifd.CameraToneLookCount, ifd.CameraToneLookOffset, cameraToneTable_},
         {ifd.DefaultToneTableCount, ifd.DefaultToneTableOffset, defaultToneTable_},
     };
     for (const Table& t : tables) {
@@ -226,10 +228,12 @@ SdkStatus SdkImageV23::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
     }
     toneChoice_ = ifd.ToneChoice == kToneChoiceOfTag ? 1 : 0;
     if (versionTwo_) {
-        threshold3131_ =
-            ifd.Value3131 != 0 ? static_cast<int32_t>(std::min<uint32_t>(ifd.Value3131, INT32_MAX)) : kThresholdDefault;
-        threshold3132_ =
-            ifd.Value3132 != 0 ? static_cast<int32_t>(std::min<uint32_t>(ifd.Value3132, INT32_MAX)) : kThresholdDefault;
+        threshold3131_ = ifd.MosaicThresholdH != 0
+                             ? static_cast<int32_t>(std::min<uint32_t>(ifd.MosaicThresholdH, INT32_MAX))
+                             : kThresholdDefault;
+        threshold3132_ = ifd.MosaicThresholdV != 0
+                             ? static_cast<int32_t>(std::min<uint32_t>(ifd.MosaicThresholdV, INT32_MAX))
+                             : kThresholdDefault;
     } else {
         threshold3131_ = threshold3132_ = kThresholdDefault;
     }

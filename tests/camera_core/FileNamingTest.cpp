@@ -120,6 +120,10 @@ TEST(FileNaming, TopLevelFoldersLieDirectlyUnderThePictureFolderOrTheCard) {
         {"\\CARD0\\A\\B", false, false},
         {"\\MEMORY", false, false},
         {"", false, false},
+        {"\\DCIM\\100ABC\\", true, false},
+        {"\\CARD0\\FOLDER\\", false, false},
+        {"\\CARD0\\\\FOLDER", false, false},
+        {"FOLDER", false, false},
     };
     for (const Row& row : rows) {
         OrxRef<coretest::FakeFolder> folder(new coretest::FakeFolder("x", row.path));

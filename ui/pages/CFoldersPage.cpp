@@ -11,6 +11,7 @@
 
 #include "camera_core/CoreErrorCodes.h"
 #include "foundation/EndedError.h"
+#include "platform/CameraPath.h"
 #include "ui/controls/DataText.h"
 #include "ui/dialogs/CFileSaveDialog.h"
 #include "ui/dialogs/CModelessMsgBox.h"
@@ -57,11 +58,6 @@ constexpr int32_t kTreeAnchors = kResizeLeft | kResizeTop | kResizeBottom;
 // Top-level folders of a card root that are not cards.
 bool IsNotACard(const std::string& name) {
     return name == "MEMORY" || name == "FIRMWARE" || name == "IMAGER" || name == "CAPTURE" || name == "PROPERTY";
-}
-
-std::string AfterLastBackslash(const std::string& text) {
-    const size_t slash = text.rfind('\\');
-    return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
 QIcon TreeIcons(int normal, int selected) {
@@ -308,7 +304,7 @@ void CFoldersPage::AddSubFolders(QTreeWidgetItem* parent, const OrxRef<AbstractF
         for (QTreeWidgetItem* up = parent; up != nullptr && !up->isExpanded(); up = up->parent()) up->setExpanded(true);
         std::string current;
         if (folderProperty && currentCard && folderProperty->GetStringValue(current) &&
-            AfterLastBackslash(current) == child->GetName()) {
+            Platform::CameraPathLastName(current) == child->GetName()) {
             toSelect = item;
         }
         if (withHierarchy) AddSubFolders(item, child, folderProperty, currentCard, toSelect, withHierarchy, depth + 1);

@@ -1,6 +1,8 @@
 // Handle allocation of the three tables: never 0, never low 16 bits 0, never reused, and
 // the transfer table's id rules.
 
+#include <memory>
+
 #include "camera_sdk/fire/SdkTransferTable.h"
 #include "tests/camera_sdk/frame/SdkFrameFixture.h"
 
@@ -30,14 +32,14 @@ TEST_F(HandleTablesTest, AllocationStepsOverEveryHandleWhoseLowHalfIsZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.counter);
         SdkFrameTesting::SetHandleCounters(c.counter, c.counter, 0);
-        const int32_t first = sources.Add(&a);
-        const int32_t second = sources.Add(&b);
+        const int32_t first = SdkFrameTesting::RegisterSource(&a);
+        const int32_t second = SdkFrameTesting::RegisterSource(&b);
         EXPECT_EQ(first, c.first);
         EXPECT_EQ(second, c.second);
         EXPECT_EQ(sources.Find(first), &a);
         EXPECT_EQ(sources.Find(second), &b);
-        sources.Remove(first);
-        sources.Remove(second);
+        SdkFrameTesting::UnregisterSource(first);
+        SdkFrameTesting::UnregisterSource(second);
     }
 }
 
@@ -49,18 +51,17 @@ TEST_F(HandleTablesTest, NullObjectAdvancesTheCounterAndRegistersNothing) {
     EXPECT_EQ(images.Count(), 0u);
     FakeSdkSource source;
     EXPECT_EQ(SdkFrame::Sources()->Add(nullptr), 0);
-    EXPECT_EQ(SdkFrame::Sources()->Add(&source), 12);
-    SdkFrame::Sources()->Remove(12);
+    EXPECT_EQ(SdkFrameTesting::RegisterSource(&source), 12);
+    SdkFrameTesting::UnregisterSource(12);
 }
 
 TEST_F(HandleTablesTest, HandlesAreNotReusedAcrossCloseAndReopen) {
     OpenSdk();
-    FakeSdkSource source;
-    const int32_t before = SdkFrame::Sources()->Add(&source);
+    const int32_t before = SdkFrame::Sources()->Add(std::make_unique<FakeSdkSource>());
     EXPECT_EQ(SdkFrame::Sources()->Remove(before), 0u);
     CloseSdk();
     OpenSdk();
-    const int32_t after = SdkFrame::Sources()->Add(&source);
+    const int32_t after = SdkFrame::Sources()->Add(std::make_unique<FakeSdkSource>());
     EXPECT_GT(static_cast<uint32_t>(after), static_cast<uint32_t>(before));
     EXPECT_EQ(SdkFrame::Sources()->Find(before), nullptr);
     SdkFrame::Sources()->Remove(after);
@@ -74,14 +75,14 @@ TEST_F(HandleTablesTest, FirstAndLastIdFollowUnsignedOrder) {
     FakeSdkSource low;
     FakeSdkSource high;
     SdkFrameTesting::SetHandleCounters(0x10, 0, 0);
-    const int32_t lowHandle = sources.Add(&low);
+    const int32_t lowHandle = SdkFrameTesting::RegisterSource(&low);
     SdkFrameTesting::SetHandleCounters(0x90000000u, 0, 0);
-    const int32_t highHandle = sources.Add(&high);
+    const int32_t highHandle = SdkFrameTesting::RegisterSource(&high);
     EXPECT_LT(highHandle, 0);
     EXPECT_EQ(sources.FirstId(), 0x11u);
     EXPECT_EQ(sources.LastId(), 0x90000001u);
-    sources.Remove(lowHandle);
-    sources.Remove(highHandle);
+    SdkFrameTesting::UnregisterSource(lowHandle);
+    SdkFrameTesting::UnregisterSource(highHandle);
 }
 
 TEST_F(HandleTablesTest, TransferIdsSkipZeroAndTakenIds) {

@@ -93,7 +93,7 @@ private:
         if (SdkSourceTable* sources = SdkFrame::Sources()) {
             for (const auto& [handle, source] : sources_) {
                 if (sources->Find(handle) == source) {
-                    sources->Remove(handle);
+                    SdkFrameTesting::UnregisterSource(handle);
                     std::unique_ptr<FakeSdkSource> owned(source);
                 }
             }

@@ -6,6 +6,10 @@
 #include <fstream>
 
 #include "ScsiCameraFixture.h"
+#include "camera_sdk/frame/SdkFrame.h"
+#include "camera_sdk/frame/SdkSourceTable.h"
+#include "sdk_base/array/SdkGlobalArray.h"
+#include "sdk_base/source/SdkImageEntry.h"
 
 using namespace TethrixSdk;
 
@@ -114,6 +118,45 @@ TEST_F(SdkScsiCameraTest, ListsCardTifsThenMemoryImagesThenCardJpgs) {
     EXPECT_EQ(status.imageWidth, 1280u);
     EXPECT_EQ(status.readyLevel, 100);
     EXPECT_EQ(status.poll.words[0], 6);
+}
+
+// An image list that takes `room` entries and no more: the next insert finds its storage
+// cannot grow, as when memory runs out.
+class CrampedList : public SdkGlobalArray {
+public:
+    explicit CrampedList(int32_t room) : SdkGlobalArray(sizeof(SdkImageEntry), nullptr, false), room_(room) {}
+
+    bool InsertItemsAt(int32_t count, int32_t index, const void* record, uint32_t size) override {
+        return Count() + count <= room_ && SdkGlobalArray::InsertItemsAt(count, index, record, size);
+    }
+
+private:
+    int32_t room_;
+};
+
+TEST_F(SdkScsiCameraTest, AListingThatRunsOutOfMemoryIsAnsweredNotPassedOffAsWhole) {
+    ScsiTargetConfig config;
+    config.memoryImages = 3;
+    CameraWithCard({File("IMG00001.TIF", 1000, 1, At(1)), File("IMG00002.TIF", 1000, 2, At(2))}, config);
+    SdkSourceDescriptor& source = OpenCamera();
+    SdkSource* camera = SdkFrame::Sources()->Find(static_cast<int32_t>(source.handle));
+    ASSERT_NE(camera, nullptr);
+    struct Case {
+        const char* name;
+        int32_t room;
+        SdkStatus status;
+    };
+    const Case cases[] = {
+        {"room for the two card files and the three memory images", 5, sdk_status::kOk},
+        {"no room for the card's second file", 1, sdk_status::kListNotMade},
+        {"no room for the last memory image", 4, sdk_status::kListNotMade},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CrampedList list(c.room);
+        EXPECT_EQ(camera->ListImages("tif", SdkImageEntry::kKindTif, &list), c.status);
+        EXPECT_EQ(list.Count(), c.room);
+    }
 }
 
 struct CaptureCase {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/ScopedDebugCapture.h"
 #include "raw_image/formats/SdkLosslessJpegLock.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "sim/rawgen/LosslessJpegEncoder.h"
@@ -530,6 +531,69 @@ TEST(LosslessJpegDecoder, HandAssembledSyntaxErrorsAreRefused)
             EXPECT_EQ(lock.OutputLength(), 8u);  // one component: one sample a position
             EXPECT_EQ(out[4], 0xABCD);
         }
+    }
+}
+
+TEST(LosslessJpegDecoder, ARefusedStreamSaysWhatWasWrong)
+{
+    const std::vector<uint8_t> dqt = {0xFF, 0xDB, 0, 2};
+    struct Case {
+        const char* name;
+        std::function<std::vector<uint8_t>(HandStream&)> build;
+        SdkStatus status;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"no SOI",
+         [](HandStream& s) {
+             s.soi = {0xFF, 0xD9};
+             return s.Bytes();
+         },
+         sdk_status::kCorruptStream, "a stream that does not begin with SOI"},
+        {"precision 17",
+         [](HandStream& s) {
+             s.frame[4] = 17;
+             return s.Bytes();
+         },
+         sdk_status::kCorruptStream, "a sample precision outside 2 to 16 bits"},
+        {"a table segment one byte short of its symbol",
+         [](HandStream& s) {
+             s.table[3] = 19;
+             return s.Bytes();
+         },
+         sdk_status::kCorruptStream, "a Huffman table segment that ends inside a table's symbols"},
+        {"SOS before the frame",
+         [](HandStream& s) {
+             return s.Join({&s.soi, &s.table, &s.scan, &s.frame, &s.data, &s.eoi});
+         },
+         sdk_status::kCorruptStream, "a scan before the frame header"},
+        {"DQT",
+         [&](HandStream& s) {
+             return s.Join({&s.soi, &dqt, &s.frame, &s.table, &s.scan, &s.data, &s.eoi});
+         },
+         sdk_status::kCorruptStream, "a quantisation table, which the lossless process does not have"},
+        {"a code longer than 16 bits",
+         [](HandStream& s) {
+             s.data = {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00};
+             return s.Bytes();
+         },
+         sdk_status::kCorruptStream, "a Huffman code longer than 16 bits"},
+        {"no EOI",
+         [](HandStream& s) {
+             return s.Join({&s.soi, &s.frame, &s.table, &s.scan, &s.data});
+         },
+         sdk_status::kFileCorrupt, "the stream ends before its data does"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandStream stream;
+        const std::vector<uint8_t> bytes = c.build(stream);
+        std::vector<uint16_t> out(8);
+        SdkLosslessJpegLock lock;
+        lock.SetInputLength(static_cast<uint32_t>(bytes.size()));
+        const Platform::ScopedDebugCapture capture;
+        EXPECT_EQ(lock.Decode(bytes.data(), out.data(), out.size()), c.status);
+        EXPECT_EQ(capture.Lines(), std::vector<std::string>{std::string("lossless JPEG: ") + c.words});
     }
 }
 

@@ -208,10 +208,10 @@ TEST(TiffReader, RawFilesOfEveryClassReadBackTheirTags)
                 EXPECT_EQ(m.CameraToneTableCount, 4096u) << "a camera tone curve over every 12-bit sample";
             }
             if (o.rawClass == RawClass::V23) {
-                EXPECT_EQ(m.Data3107Count, 4096u);
-                EXPECT_EQ(m.Data3108Count, 3613u);
+                EXPECT_EQ(m.ToneEncodeTableCount, 4096u);
+                EXPECT_EQ(m.ToneDecodeTableCount, 3613u);
                 EXPECT_EQ(m.DefaultToneTableCount, o.versionTwoTags ? 4096u : 0u);
-                EXPECT_EQ(m.Data3611Count, o.versionTwoTags ? 4096u : 0u);
+                EXPECT_EQ(m.CameraToneLookCount, o.versionTwoTags ? 4096u : 0u);
             }
             if (o.rawClass == RawClass::V30) {
                 EXPECT_EQ(m.ChromaWeightScale, 64u);
