@@ -300,6 +300,31 @@ bool MayBeOpened(mode_t mode, int flags) {
 // system itself answers for an exec or a map of such a file.
 int RefusedError(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EACCES; }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// What an open meets before it opens: whether something stands at the path (its links
+// followed, as the open follows them), and the refusal's errno when the open may not keep it.
+struct Look {
+    bool standing = false;
+    int refusal = 0;
+    struct stat st {};
+};
+
+Look LookBeforeOpening(const std::string& path, int flags) {
+    Look look;
+    // An exclusive create never opens what stands there.
+    if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) return look;
+    // Nothing there, or nothing that can be looked at: the open answers for it.
+    if (::stat(path.c_str(), &look.st) != 0) return look;
+    look.standing = true;
+    if (!MayBeOpened(look.st.st_mode, flags)) look.refusal = RefusedError(look.st.st_mode);
+    return look;
+}
+
+// Looks and opens again when the file was replaced in between; a file replaced as often as this
+// is refused as busy.
+constexpr int kLookAttempts = 3;
+
 // The open flags of an fopen mode ("r", "w+", "ab", ...), or -1 for a mode fopen refuses.
 int FlagsOfStreamMode(const char* mode) {
     if (mode == nullptr) return -1;
@@ -519,33 +544,63 @@ std::optional<uint64_t> FreeBytesAvailable(const std::string& path) {
     return bytes;
 }
 
+const char* FileKindInWords(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link that cannot be followed";
+    return "not a regular file";
+}
+
 int OpenWithoutWaiting(const std::string& path, int flags, mode_t createMode) {
-    Fd fd(OpenNonBlocking(path, flags, createMode));
-    if (!fd.Valid()) {
-        // A named pipe opened for writing with no reader, a socket, a device without a driver.
-        const int err = errno;
+    for (int attempt = 1;; ++attempt) {
+        // What stands at the path is looked at first: what may not be kept is never opened (a
+        // device's open may do something).
+        const Look look = LookBeforeOpening(path, flags);
+        if (look.refusal != 0) {
+            errno = look.refusal;
+            return -1;
+        }
+        Fd fd(OpenNonBlocking(path, flags, createMode));
+        if (!fd.Valid()) {
+            // A named pipe opened for writing with no reader, a socket, a device without a driver.
+            const int err = errno;
+            struct stat st {};
+            const bool refused = err == ENXIO && ::stat(path.c_str(), &st) == 0 && !MayBeOpened(st.st_mode, flags);
+            errno = refused ? RefusedError(st.st_mode) : err;
+            return -1;
+        }
+        // Looked at again on the descriptor: something may have been put there since.
         struct stat st {};
-        const bool refused = err == ENXIO && ::stat(path.c_str(), &st) == 0 && !MayBeOpened(st.st_mode, flags);
-        errno = refused ? RefusedError(st.st_mode) : err;
-        return -1;
+        if (::fstat(fd.Get(), &st) != 0) return -1;
+        if (!MayBeOpened(st.st_mode, flags)) {
+            errno = RefusedError(st.st_mode);
+            return -1;
+        }
+        // A file replaced between the look and the open is looked at anew.
+        if (look.standing && !SameFile(st, look.st)) {
+            if (attempt < kLookAttempts) continue;
+            errno = EAGAIN;
+            return -1;
+        }
+        const int status = ::fcntl(fd.Get(), F_GETFL);
+        if (status == -1 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) return -1;
+        return fd.Release();
     }
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) return -1;
-    if (!MayBeOpened(st.st_mode, flags)) {
-        errno = RefusedError(st.st_mode);
-        return -1;
-    }
-    const int status = ::fcntl(fd.Get(), F_GETFL);
-    if (status == -1 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0) return -1;
-    return fd.Release();
 }
 
 bool IsOpenForWriting(const std::string& path) {
     if (const InUseProbe probe = stand_ins::inUse.Current()) return probe(path);
     static std::once_flag sigioOnce;
     std::call_once(sigioOnce, IgnoreSigioWhenDefault);
+    // Only a regular file is asked about; nothing else is opened.
+    struct stat looked {};
+    if (::stat(path.c_str(), &looked) != 0 || !S_ISREG(looked.st_mode)) return false;
     Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.Valid()) return false;
+    struct stat opened {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &opened) != 0 || !SameFile(opened, looked)) return false;
     if (HeldByWriteLock(fd.Get()) || LeaseRefusedForWriters(fd.Get())) {
         SetLastError(kErrorSharingViolation);
         return true;

@@ -60,7 +60,7 @@ FreeSpaceProbe SetFreeSpaceProbeForTesting(FreeSpaceProbe probe);
 
 // True when some process (this one included) holds the file open for writing. A missing
 // file, a file system without leases or any other doubt answers false, with last error 32
-// only for a file in use.
+// only for a file in use. Only a regular file (or a link to one) is opened to be asked.
 bool IsOpenForWriting(const std::string& path);
 // Replaces IsOpenForWriting for tests; returns the previous replacement (empty: the real probe).
 using InUseProbe = std::function<bool(const std::string&)>;
@@ -120,14 +120,20 @@ std::optional<std::vector<std::string>> ListFolder(const std::string& path, cons
 // folder cannot be read.
 std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& name);
 
+// What a file that is not a regular one is, in words: "a folder", "a named pipe", ...
+const char* FileKindInWords(mode_t mode);
+
 // Opens `path` with the open(2) `flags` (close-on-exec added) without ever waiting on what stands
 // there. An open that reads an existing file keeps a regular file (or a link to one) only; one
 // that only writes, or that makes or empties its file (O_CREAT, O_TRUNC), also keeps a device
 // (/dev/null). A named pipe (which would wait for a writer or a reader), a socket, a folder, and
 // a device opened to be read are refused at once, with errno EISDIR for a folder and EACCES for
-// the others. A regular file on which another process holds a lease is
-// tried again for a moment, then refused with EWOULDBLOCK. The descriptor, without O_NONBLOCK,
-// or -1 with errno set.
+// the others: the path is looked at before it is opened, so what is refused is never opened (a
+// device's open may have effects), and the open descriptor is looked at again. A file replaced
+// between the look and the open is looked at and opened anew; one replaced again every time is
+// refused with EAGAIN. A regular file on which another process holds a lease is tried again for
+// a moment, then refused with EWOULDBLOCK. The descriptor, without O_NONBLOCK, or -1 with errno
+// set.
 int OpenWithoutWaiting(const std::string& path, int flags, mode_t createMode = 0);
 
 // C streams with close-on-exec, open and close through the test fault injector. The open never

@@ -18,6 +18,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/DebugOutput.h"
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/StandIns.h"
 
@@ -51,6 +53,8 @@ static_assert(std::atomic<uint32_t>::is_always_lock_free);
 namespace {
 
 constexpr size_t kPageSize = 4096;
+// Where shm_open keeps its objects, as files named after them.
+constexpr char kSharedMemoryFolder[] = "/dev/shm";
 static_assert(sizeof(NamedMutexShared) <= kPageSize);
 constexpr uint32_t kErrorNotOwner = 288;
 // A set-up takes microseconds, and the lock of a process killed in it goes with the process:
@@ -159,6 +163,20 @@ bool IsSetUp(const NamedMutexShared& shared) {
            shared.magic.load(std::memory_order_acquire) == kNamedMutexMagic;
 }
 
+// The page of an object that is set up, mapped without the set-up lock: its size, magic and state
+// are read first (the state with an acquire load, so that the mutex made before it is seen). Null
+// when the object needs a set-up or a repair. A set-up object is never set up again, so the lock
+// is needed only to repair: a process stopped while it holds the lock (a debugger) keeps no
+// opener of a set-up object waiting.
+NamedMutexShared* MapWhenSetUp(int fd, const struct stat& st) {
+    if (st.st_size < off_t(kPageSize)) return nullptr;
+    NamedMutexShared* shared = MapShared(fd);
+    if (!shared) return nullptr;
+    if (IsSetUp(*shared)) return shared;
+    munmap(shared, kPageSize);
+    return nullptr;
+}
+
 // Under the set-up lock: gives the object its size and its mutex unless it has them, whatever
 // step a process killed in an earlier set-up reached. The mapped page, or null with *error set.
 NamedMutexShared* SetUpLocked(int fd, uint32_t* error) {
@@ -192,6 +210,37 @@ NamedMutexShared* SetUpLocked(int fd, uint32_t* error) {
     return shared;
 }
 
+// Sets up or repairs the object under its set-up lock. The mapped page, or null with *error set.
+NamedMutexShared* SetUpUnderLock(int fd, uint32_t* error) {
+    if (const int err = LockForSetUp(fd)) {
+        *error = ErrnoToWin32(err);
+        return nullptr;
+    }
+    Tell(NamedMutex::SetUpStep::kLocked);
+    NamedMutexShared* shared = SetUpLocked(fd, error);
+    if (shared) Tell(NamedMutex::SetUpStep::kSetUp);
+    flock(fd, LOCK_UN);
+    return shared;
+}
+
+// The shared-memory object's file, where the system keeps them.
+std::string ObjectPath(const std::string& object) { return std::string(kSharedMemoryFolder) + object; }
+
+// What stands at the object's name when it is no shared-memory object (a named pipe, a folder, a
+// link ...), in words; null when it is one, or nothing is there yet. Such a thing is never
+// opened: the named mutex cannot be had until someone removes it.
+const char* WhatIsInTheWay(const std::string& object) {
+    struct stat st {};
+    if (lstat(ObjectPath(object).c_str(), &st) != 0 || S_ISREG(st.st_mode)) return nullptr;
+    return FileKindInWords(st.st_mode);
+}
+
+uint32_t Refuse(const std::string& object, const char* kind) {
+    OutputDebugString("NamedMutex: " + ObjectPath(object) + " is " + kind +
+                      ", not a shared-memory object; the mutex cannot be opened until it is removed");
+    return kErrorGenFailure;
+}
+
 }  // namespace
 
 std::string NamedMutex::ObjectName(const std::string& name) {
@@ -203,18 +252,25 @@ std::string NamedMutex::ObjectName(const std::string& name) {
 uint64_t NamedMutex::AbandonedCount() { return g_abandoned.load(); }
 
 NamedMutex::NamedMutex(const std::string& name) : object_(ObjectName(name)), id_(g_nextId.fetch_add(1)) {
+    if (const char* kind = WhatIsInTheWay(object_)) {
+        error_ = Refuse(object_, kind);
+        return;
+    }
     const int fd = shm_open(object_.c_str(), O_RDWR | O_CREAT, 0600);
     if (fd < 0) {
         error_ = ErrnoToWin32(errno);
         return;
     }
     Tell(SetUpStep::kOpened);
-    if (const int err = LockForSetUp(fd)) {
-        error_ = ErrnoToWin32(err);
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        error_ = ErrnoToWin32(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        // Put there between the look and the open.
+        error_ = Refuse(object_, FileKindInWords(st.st_mode));
     } else {
-        Tell(SetUpStep::kLocked);
-        shared_ = SetUpLocked(fd, &error_);
-        flock(fd, LOCK_UN);
+        shared_ = MapWhenSetUp(fd, st);
+        if (!shared_) shared_ = SetUpUnderLock(fd, &error_);
     }
     close(fd);
 }

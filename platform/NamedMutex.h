@@ -5,7 +5,10 @@
 // "tethrix" or $TETHRIX_IPC_PREFIX. The object is never unlinked in normal runs. Whoever opens
 // the object and finds it not set up (new, or left half set up by a process killed in the
 // middle) sets it up, under a lock on the object that dies with its holder: so no object is
-// ever left that nobody can open.
+// ever left that nobody can open. An object that is set up is opened without that lock, so a
+// process stopped while it holds the lock (a debugger) keeps nobody waiting. Something else at
+// the object's name (a named pipe, a folder, a link) is never opened, and is named in the
+// diagnostic output.
 #include <cstdint>
 #include <string>
 
@@ -19,8 +22,9 @@ class NamedMutex {
 public:
     // The steps of the set-up, told to the observer that tests install (to stop a process there):
     // the object is open (empty when it is new), its set-up lock is held, it has its size, its
-    // mutex is made (the object is marked set up next).
-    enum class SetUpStep { kOpened, kLocked, kSized, kMutexMade };
+    // mutex is made (the object is marked set up next), it is marked set up (the lock is let go
+    // next).
+    enum class SetUpStep { kOpened, kLocked, kSized, kMutexMade, kSetUp };
     using SetUpObserver = void (*)(SetUpStep);
     static void SetSetUpObserverForTesting(SetUpObserver observer);
 

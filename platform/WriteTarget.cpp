@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 
 namespace Platform {
@@ -32,17 +33,6 @@ std::string FolderOfTarget(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
-}
-
-// What a file that is not a regular one is, in words.
-const char* KindInWords(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a named pipe";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISLNK(mode)) return "a symbolic link that cannot be followed";
-    return "not a regular file";
 }
 
 // The path `path` stands for once the symbolic links on its way are followed; false for a
@@ -93,7 +83,7 @@ void WriteTarget::ExamineResolved(const std::string& given) {
         exists_ = true;
         return;
     }
-    const std::string kind = std::string(KindInWords(existing_.st_mode)) + ", not a regular file";
+    const std::string kind = std::string(FileKindInWords(existing_.st_mode)) + ", not a regular file";
     if (resolved_ == given)
         Refuse(given, "is " + kind, kErrorAccessDenied);
     else

@@ -27,6 +27,8 @@ int32_t StatusFromErrno(int err) {
     return err == ENOMEM ? kTcmsOutOfMemory : kTcmsUnreadableFile;
 }
 
+int32_t NotARegularFile(mode_t mode) { return StatusFromErrno(S_ISDIR(mode) ? EISDIR : EIO); }
+
 // Fills `record` (124 bytes) with ICC header bytes [4, 128) in host order.
 template <class Record>
 void DecodeFrom4(const uint8_t* h, Record* r) {
@@ -83,17 +85,21 @@ int32_t ReadProfileFile(const char* path, uint64_t limit, std::vector<uint8_t>* 
         SetLastDetail("empty path");
         return kTcmsUnreadableFile;
     }
-    // The open does not wait: a named pipe without a writer or a device is refused below.
+    // Only a regular file is opened: a named pipe, a socket, a folder or a device is refused
+    // before (a device's open may have effects). The open does not wait either, and what it
+    // opened is looked at again: something else may have been put there in between.
+    struct stat looked {};
+    if (::stat(path, &looked) == 0 && !S_ISREG(looked.st_mode)) return NotARegularFile(looked.st_mode);
     int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return StatusFromErrno(errno);
     struct stat st {};
     int32_t status = kTcmsOk;
     if (fstat(fd, &st) != 0) {
         status = StatusFromErrno(errno);
-    } else if (S_ISDIR(st.st_mode)) {
-        status = StatusFromErrno(EISDIR);
     } else if (!S_ISREG(st.st_mode)) {
-        status = StatusFromErrno(EIO);
+        status = NotARegularFile(st.st_mode);
+    } else if (st.st_dev != looked.st_dev || st.st_ino != looked.st_ino) {
+        status = StatusFromErrno(EAGAIN);  // replaced between the look and the open
     } else if (const int flags = fcntl(fd, F_GETFL); flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         status = StatusFromErrno(errno);
     } else if (uint64_t(st.st_size) > kMaxProfileFile) {

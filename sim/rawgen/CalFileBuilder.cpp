@@ -1,6 +1,7 @@
 #include "sim/rawgen/CalFileBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "sim/rawgen/Pcg32.h"
@@ -44,6 +45,42 @@ CalFileBuilder& CalFileBuilder::SetPlaneGain(uint32_t band, uint32_t column, uin
 CalFileBuilder& CalFileBuilder::SetMosaicGain(uint32_t band, uint32_t pairColumn, uint32_t k, uint8_t gain)
 {
     return SetAtBufferOffset(6144 * (band + 1) + 2 * pairColumn + k, gain);
+}
+
+CalFileBuilder& CalFileBuilder::LensAndPixelGains(uint32_t width, uint32_t height, bool mosaic, uint64_t seed)
+{
+    constexpr double kFallOffSquare = 0.22;  // r^2 and r^4 terms: 1.3 at a corner (r = 1)
+    constexpr double kFallOffFourth = 0.08;
+    constexpr int32_t kPixelSpread = 10;  // thousandths
+    Pcg32 random(seed);
+    const double middleX = width / 2.0, middleY = height / 2.0;
+    const double halfDiagonalSquare = middleX * middleX + middleY * middleY;
+    auto gain = [&](uint32_t x, uint32_t y) {
+        const double dx = x + 0.5 - middleX, dy = y + 0.5 - middleY;
+        const double r2 = (dx * dx + dy * dy) / halfDiagonalSquare;
+        const double lens = 1.0 + kFallOffSquare * r2 + kFallOffFourth * r2 * r2;
+        const double pixel = 1.0 + random.Between(-kPixelSpread, kPixelSpread) / 1000.0;
+        return static_cast<uint8_t>(std::clamp<long>(std::lround(128.0 * lens * pixel), 1, 255));
+    };
+    const uint32_t bands = (height + 31) / 32;
+    for (uint32_t band = 0; band < bands; ++band) {
+        const uint32_t row = std::min(band * 32 + 16, height - 1);
+        if (!mosaic) {
+            for (uint32_t column = 0; column < width; ++column) SetPlaneGain(band, column, gain(column, row));
+            continue;
+        }
+        for (uint32_t pair = 0; pair < width; pair += 2) {
+            // k: 0 green of the even row, 1 colour 3 (odd row), 2 green of the odd row, 3 colour 2.
+            for (uint32_t k = 0; k < 4; ++k) SetMosaicGain(band, pair, k, gain(pair + (k >= 2 ? 1 : 0), row));
+        }
+    }
+    return *this;
+}
+
+uint32_t CalFileBuilder::MosaicFileBytes(uint32_t height)
+{
+    const uint32_t bands = (height + 31) / 32;
+    return kHeaderBytes + 6144 * (bands + 1);
 }
 
 }  // namespace rawgen

@@ -27,6 +27,15 @@ public:
     // 1 colour 3, 2 green of the odd row, 3 colour 2.
     CalFileBuilder& SetMosaicGain(uint32_t band, uint32_t pairColumn, uint32_t k, uint8_t gain);
 
+    // The gains a body's maker measures for a sensor of `width` x `height` pixels behind its
+    // lens: the lens's fall-off corrected (1.0 in the middle, about 1.3 in the corners) times
+    // each pixel's own response corrected (seeded, within 1 %), at the middle row of each
+    // band. Single-plane gains, or mosaic gains for a colour sensor (`mosaic`). Positions the
+    // file holds no byte for are passed over.
+    CalFileBuilder& LensAndPixelGains(uint32_t width, uint32_t height, bool mosaic, uint64_t seed);
+    // The size of a file whose mosaic gains cover `height` rows (read from buffer offset 0).
+    static uint32_t MosaicFileBytes(uint32_t height);
+
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
     std::vector<uint8_t> Build() const { return bytes_; }
 

@@ -451,11 +451,15 @@ std::vector<uint8_t> StudioChart::Build(const std::string& model, uint32_t numbe
     return Builder(model, number, size).Build();
 }
 
-std::vector<uint8_t> StudioChart::BuildFamily0(const std::string& model, uint32_t number, uint8_t sensorCode)
+RawFileBuilder StudioChart::Family0Builder(const std::string& model, uint32_t number, uint8_t sensorCode)
 {
     return MakeBuilder(model, number, Family0Size(sensorCode), Family0ThumbnailSize(sensorCode),
-                       (sensorCode & 0x80) != 0)
-        .Build();
+                       (sensorCode & 0x80) != 0);
+}
+
+std::vector<uint8_t> StudioChart::BuildFamily0(const std::string& model, uint32_t number, uint8_t sensorCode)
+{
+    return Family0Builder(model, number, sensorCode).Build();
 }
 
 ChartRect StudioChart::GreyPatch(ChartSize requested)

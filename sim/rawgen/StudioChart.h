@@ -48,6 +48,7 @@ public:
     static RawFileBuilder Builder(const std::string& model, uint32_t number, ChartSize size);
     static std::vector<uint8_t> Build(const std::string& model, uint32_t number, ChartSize size);
     // Family 0 at the size of a sensor code, as the SCSI camera stores it.
+    static RawFileBuilder Family0Builder(const std::string& model, uint32_t number, uint8_t sensorCode);
     static std::vector<uint8_t> BuildFamily0(const std::string& model, uint32_t number, uint8_t sensorCode);
 
     // The neutral grey patch of a chart of that size, in raw pixels.

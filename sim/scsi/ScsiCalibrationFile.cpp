@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "sim/rawgen/CalFileBuilder.h"
+#include "sim/rawgen/StudioChart.h"
 #include "sim/studio/cache/PictureCache.h"
 
 namespace simscsi {
@@ -43,7 +44,14 @@ std::string ScsiCalibrationFile::NameFor(const std::string& model) {
     return base + ".cal";
 }
 
-std::vector<uint8_t> ScsiCalibrationFile::Bytes() { return rawgen::CalFileBuilder().Build(); }
+std::vector<uint8_t> ScsiCalibrationFile::Bytes(const std::string& model, bool colour) {
+    const rawgen::ChartSize sensor = rawgen::StudioChart::Family0Size(kSensorCode);
+    const uint32_t size =
+        colour ? rawgen::CalFileBuilder::MosaicFileBytes(sensor.height) : rawgen::CalFileBuilder::kUsualBytes;
+    uint64_t seed = 0;
+    for (const char c : model) seed = seed * 131 + static_cast<uint8_t>(c);
+    return rawgen::CalFileBuilder(size).LensAndPixelGains(sensor.width, sensor.height, colour, seed).Build();
+}
 
 std::string ScsiCalibrationFile::DefaultFolder() {
     const std::string pictures = simcache::PictureCache::UserFolder();
@@ -51,7 +59,7 @@ std::string ScsiCalibrationFile::DefaultFolder() {
     return std::filesystem::path(pictures).parent_path().string() + "/calibration";
 }
 
-bool ScsiCalibrationFile::Install(const std::string& folder, const std::string& model) {
+bool ScsiCalibrationFile::Install(const std::string& folder, const std::string& model, bool colour) {
     const std::string name = NameFor(model);
     if (folder.empty() || name.empty()) return false;
     const std::string path = folder + "/" + name;
@@ -63,7 +71,7 @@ bool ScsiCalibrationFile::Install(const std::string& folder, const std::string& 
     const std::string scratch = folder + "/." + name + "." + std::to_string(::getpid()) + ".scratch";
     const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return Refused(path, errno);
-    int error = WriteWhole(fd, Bytes()) ? 0 : (errno != 0 ? errno : EIO);
+    int error = WriteWhole(fd, Bytes(model, colour)) ? 0 : (errno != 0 ? errno : EIO);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::link(scratch.c_str(), path.c_str()) != 0 && errno != EEXIST) error = errno;
     ::unlink(scratch.c_str());

@@ -21,7 +21,6 @@ constexpr uint32_t kFirstChartMinute = 10 * 60;
 constexpr uint32_t kSoundDelaySeconds = 5;
 constexpr uint8_t kFirstFreeTarget = 2;
 constexpr uint8_t kSenseUnitAttention = 6;
-constexpr uint8_t kLargestSensor = 2;
 constexpr uint32_t kRoomForPictures = 8;
 constexpr uint64_t kLargestClusterBytes = 64 * 1024;
 constexpr uint64_t kMostCylinders = 32767;  // 2 GiB, as large as a FAT16 card goes
@@ -153,7 +152,7 @@ fatgen::FatGeometry ScsiSceneCamera::CardGeometry() const {
     return geometry;
 }
 
-bool ScsiSceneCamera::NeedsCalibration() const { return sensor == kLargestSensor; }
+bool ScsiSceneCamera::NeedsCalibration() const { return sensor == ScsiCalibrationFile::kSensorCode; }
 
 std::string ScsiSceneCamera::CalibrationFolder() const {
     return calibrationFolder.empty() ? ScsiCalibrationFile::DefaultFolder() : calibrationFolder;

@@ -61,7 +61,8 @@ simscsi::SimScsiBus* BusFor(const char* simulate, simcache::PictureCache& cache)
         bus->SetRate(uint8_t(camera.adapter), uint8_t(camera.target), camera.bytesPerSecond);
         for (const simscsi::ScsiFaultRule& rule : camera.Faults()) bus->AddFault(rule);
         // What the body's software supplies for its pictures to develop.
-        if (camera.NeedsCalibration()) simscsi::ScsiCalibrationFile::Install(camera.CalibrationFolder(), camera.model);
+        if (camera.NeedsCalibration())
+            simscsi::ScsiCalibrationFile::Install(camera.CalibrationFolder(), camera.model, camera.colour);
     }
     return bus;
 }

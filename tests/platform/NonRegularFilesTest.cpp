@@ -1,8 +1,8 @@
 // The platform's roads that open a file by name, met with something that is not a regular file
 // (a named pipe without a writer, a socket, a folder, a device, a link to one of them): each
-// answers at once, never waiting in the open, and refuses it (a write-only open keeps a device,
-// which a caller may name on purpose); a regular file, and a link to one, opens as before, its
-// descriptor without O_NONBLOCK.
+// answers at once, never waiting in the open, and refuses it without opening it (a device's open
+// may have effects; a write-only open keeps a device, which a caller may name on purpose); a
+// regular file, and a link to one, opens as before, its descriptor without O_NONBLOCK.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -21,6 +21,7 @@
 #include "platform/Modules.h"
 #include "tests/support/common/FinishesWithin.h"
 #include "tests/support/common/NonRegularEntries.h"
+#include "tests/support/common/OpenWatch.h"
 #include "tests/support/common/ScratchFolder.h"
 
 using namespace Platform;
@@ -104,6 +105,8 @@ TEST(NonRegularFilesTest, EveryRoadRefusesWhatIsNoRegularFileAtOnce) {
             const ScratchFolder scratch;
             const std::string path = scratch / "entry";
             if (!entry.make(path)) continue;  // a device needs privilege
+            const testsupport::OpenWatch watch(path);
+            ASSERT_TRUE(watch.Watching());
             bool opened = true;
             uint32_t error = 0;
             testsupport::FinishesWithin(what, [&] { opened = road.open(path, scratch, &error); });
@@ -114,8 +117,33 @@ TEST(NonRegularFilesTest, EveryRoadRefusesWhatIsNoRegularFileAtOnce) {
             EXPECT_FALSE(opened);
             // A folder read as a byte stream answers EISDIR, the rest EACCES.
             EXPECT_EQ(error, road.refused == uint32_t(EACCES) && entry.folder ? uint32_t(EISDIR) : road.refused);
+            if (!entry.systemFile) {
+                EXPECT_EQ(watch.Opens(), 0) << "refused without being opened";
+            }
         }
     }
+}
+
+// The in-use probe asks only about a regular file: nothing else is opened to be asked.
+TEST(NonRegularFilesTest, TheInUseProbeOpensNothingButARegularFile) {
+    for (const testsupport::NonRegularEntry& entry : testsupport::NonRegularEntries()) {
+        if (entry.systemFile) continue;  // opened by others at any moment
+        SCOPED_TRACE(entry.what);
+        const ScratchFolder scratch;
+        const std::string path = scratch / "entry";
+        if (!entry.make(path)) continue;  // a device needs privilege
+        const testsupport::OpenWatch watch(path);
+        ASSERT_TRUE(watch.Watching());
+        bool inUse = true;
+        testsupport::FinishesWithin(entry.what, [&] { inUse = IsOpenForWriting(path); });
+        EXPECT_FALSE(inUse);
+        EXPECT_EQ(watch.Opens(), 0);
+    }
+    const ScratchFolder scratch;
+    const std::string file = scratch.Write("file", "bytes");
+    const testsupport::OpenWatch watch(file);
+    EXPECT_FALSE(IsOpenForWriting(file));
+    EXPECT_GE(watch.Opens(), 1) << "a regular file is opened to be asked: the watch sees it";
 }
 
 TEST(NonRegularFilesTest, ARegularFileAndALinkToOneOpenOnEveryRoadWithoutO_NONBLOCK) {

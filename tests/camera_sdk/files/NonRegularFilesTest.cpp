@@ -1,7 +1,8 @@
 // Every road of the C interface that reads a file of the computer, met with something that is
 // not a regular file at the name it reads (a named pipe without a writer, a socket, a folder, a
-// device, a link to one of them): each answers a status at once and never waits in the open, and
-// leaves the folder as it was (no half-written picture beside the photographer's files).
+// device, a link to one of them): each answers a status at once, never waits in the open and
+// never opens what it refuses (a device's open may have effects), and leaves the folder as it
+// was (no half-written picture beside the photographer's files).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "tests/support/common/FinishesWithin.h"
 #include "tests/support/common/FolderSnapshot.h"
 #include "tests/support/common/NonRegularEntries.h"
+#include "tests/support/common/OpenWatch.h"
 #include "tests/support/common/ScopedVariable.h"
 #include "tests/support/common/ScratchFolder.h"
 
@@ -164,9 +166,14 @@ TEST_F(NonRegularFilesTest, EveryRoadThatReadsAnswersAtOnce) {
                 continue;
             }
             const testsupport::FolderSnapshot before = testsupport::SnapshotOf(folder.Path());
+            const testsupport::OpenWatch watch(path);
+            ASSERT_TRUE(watch.Watching());
             int32_t status = -1;
             testsupport::FinishesWithin(what, [&] { status = road.read(*this, folder); });
             EXPECT_EQ(status, road.expected);
+            if (!entry.systemFile) {
+                EXPECT_EQ(watch.Opens(), 0) << "refused without being opened";
+            }
             // Each earlier file stays as it was; the only one that may come is the picture a road
             // that lists the folder itself puts there before it reads.
             for (const std::string& added :

@@ -8,16 +8,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/FakeClock.h"
 #include "platform/LastError.h"
 #include "platform/NamedMutex.h"
+#include "platform/testing/ScopedDebugCapture.h"
+#include "tests/support/common/NonRegularEntries.h"
 
 using namespace Platform;
 
@@ -308,6 +316,162 @@ TEST_F(NamedMutexTest, AnObjectDestroyedByItsHolderReleasesIt) {
     EXPECT_EQ(kept.Lock(0), 0u);
     EXPECT_TRUE(kept.Unlock());
     EXPECT_EQ(NamedMutex::AbandonedCount(), abandoned);
+}
+
+void StopWhenSetUp(NamedMutex::SetUpStep step) {
+    if (step == NamedMutex::SetUpStep::kSetUp) raise(SIGSTOP);
+}
+
+// A child process, killed and reaped at the end of the scope whatever the test met.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::function<int()>& body) : pid_(fork()) {
+        if (pid_ == 0) _exit(body());
+    }
+    ~ChildProcess() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    pid_t Pid() const { return pid_; }
+    bool WaitStopped() const {
+        int status = 0;
+        return waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+    }
+    // The status waitpid gives when the child ends; -1 when it cannot be had.
+    int Reap() {
+        int status = 0;
+        const bool reaped = waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+        return reaped ? status : -1;
+    }
+    // The exit status, -1 when it did not exit.
+    int Join() {
+        const int status = Reap();
+        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
+// A process stopped (by a debugger, or SIGSTOP) while it holds the set-up lock of a mutex that
+// is set up keeps no other process from opening it: once, every open waited 5 s for that lock
+// and failed with 31, so DCOpenDriver answered 0x1F and each camera search took 5 s.
+TEST_F(NamedMutexTest, AStoppedHolderOfTheSetUpLockKeepsNoOpenerOfASetUpMutexWaiting) {
+    ChildProcess child([] {
+        NamedMutex::SetSetUpObserverForTesting(StopWhenSetUp);
+        NamedMutex mutex("CindraMutex");
+        return mutex.Error() == 0 ? 0 : 2;
+    });
+    ASSERT_GT(child.Pid(), 0);
+    ASSERT_TRUE(child.WaitStopped()) << "the child stops with the mutex set up and its set-up lock held";
+    NamedMutex mutex("CindraMutex");
+    EXPECT_EQ(mutex.Error(), 0u);
+    EXPECT_EQ(mutex.Lock(0), 0u);
+    EXPECT_TRUE(mutex.Unlock());
+    kill(child.Pid(), SIGCONT);
+    EXPECT_EQ(child.Join(), 0);
+}
+
+std::atomic<int> g_killedAt{-1};
+
+void DieAtTheChosenStep(NamedMutex::SetUpStep step) {
+    if (int(step) == g_killedAt.load()) raise(SIGKILL);
+}
+
+// Clients that open the mutex at once, over an object in each state a killed process leaves,
+// all set it up to one mutex and no client's set-up undoes another's: each client adds to a
+// shared count under the mutex, with a pause between reading and writing, and no addition is
+// lost.
+TEST_F(NamedMutexTest, ClientsRacingOverAnObjectLeftInAnyStateShareOneMutex) {
+    using Step = NamedMutex::SetUpStep;
+    constexpr int kRounds = 100;
+    auto* count = static_cast<volatile int*>(
+        mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(count, MAP_FAILED);
+    for (const int killedAt : {-1, int(Step::kOpened), int(Step::kSized), int(Step::kMutexMade)}) {
+        for (const int clients : {2, 8}) {
+            SCOPED_TRACE("left by a process killed at step " + std::to_string(killedAt) + ", " +
+                         std::to_string(clients) + " clients");
+            NamedMutex::RemoveForTesting("CindraMutex");
+            if (killedAt >= 0) {
+                g_killedAt = killedAt;
+                ChildProcess killed([] {
+                    NamedMutex::SetSetUpObserverForTesting(DieAtTheChosenStep);
+                    NamedMutex mutex("CindraMutex");
+                    return 2;  // not reached
+                });
+                const int status = killed.Reap();
+                ASSERT_TRUE(status != -1 && WIFSIGNALED(status)) << "the process reached the step";
+            }
+            *count = 0;
+            int go[2];
+            ASSERT_EQ(pipe(go), 0);
+            std::vector<std::unique_ptr<ChildProcess>> racing;
+            for (int i = 0; i < clients; ++i) {
+                racing.push_back(std::make_unique<ChildProcess>([&] {
+                    close(go[1]);
+                    char c = 0;
+                    if (read(go[0], &c, 1) != 0) return 3;  // released together when the pipe closes
+                    NamedMutex mutex("CindraMutex");
+                    if (mutex.Error() != 0) return 4;
+                    for (int round = 0; round < kRounds; ++round) {
+                        if (mutex.Lock(60000) != 0) return 5;
+                        const int seen = *count;
+                        sched_yield();
+                        *count = seen + 1;
+                        if (!mutex.Unlock()) return 6;
+                    }
+                    return 0;
+                }));
+            }
+            close(go[0]);
+            close(go[1]);
+            for (auto& client : racing) EXPECT_EQ(client->Join(), 0);
+            EXPECT_EQ(*count, clients * kRounds) << "every client locked the one mutex";
+        }
+    }
+    munmap(const_cast<int*>(count), sizeof(int));
+}
+
+// Something else at the object's name is never opened and never removed (it is not the
+// system's to remove): the open fails with 31 for as long as it stands there, and the
+// diagnostic output names it.
+TEST_F(NamedMutexTest, SomethingElseAtTheObjectsNameIsNamedInTheDiagnosticsAndLeftAsItIs) {
+    struct Case {
+        const char* kind;
+        bool (*make)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"a named pipe", testsupport::MakeNamedPipe},
+        {"a folder", testsupport::MakeFolder},
+        {"a socket", testsupport::MakeSocket},
+        {"a symbolic link", testsupport::MakeLinkTo<testsupport::MakeFolder>},
+    };
+    const std::string path = "/dev/shm" + NamedMutex::ObjectName("CindraMutex");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(c.make(path));
+        struct stat before {};
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const ScopedDebugCapture capture;
+            NamedMutex mutex("CindraMutex");
+            EXPECT_EQ(mutex.Error(), 31u);
+            EXPECT_FALSE(mutex.IsValid());
+            EXPECT_TRUE(capture.Contains("NamedMutex: " + path + " is " + c.kind))
+                << ::testing::PrintToString(capture.Lines());
+        }
+        struct stat after {};
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        std::filesystem::remove_all(path);
+        std::filesystem::remove_all(path + ".target");
+    }
 }
 
 }  // namespace

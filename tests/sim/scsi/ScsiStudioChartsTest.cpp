@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "sim/rawgen/CalFileBuilder.h"
 #include "sim/scsi/ScsiCalibrationFile.h"
 #include "sim/scsi/ScsiScene.h"
 #include "sim/scsi/ScsiStudio.h"
@@ -111,20 +110,20 @@ TEST(ScsiStudioCharts, TheLargestSensorsBodyHasItsCalibrationFilePutWhereTheScen
     simcache::PictureCache cache(work / "cache");
     EXPECT_EQ(ChartsMadeByAStart(scene, cache), 0u);
 
-    const std::vector<uint8_t> unit = rawgen::CalFileBuilder().Build();
-    const std::string unitGains(unit.begin(), unit.end());
-    EXPECT_EQ(ScratchFolder::Read(pictures + "/TLXE3 bo.cal"), unitGains);
+    const std::vector<uint8_t> gains = simscsi::ScsiCalibrationFile::Bytes("TLXE3", false);
+    const std::string bodysGains(gains.begin(), gains.end());
+    EXPECT_EQ(ScratchFolder::Read(pictures + "/TLXE3 bo.cal"), bodysGains);
     EXPECT_EQ(ScratchFolder::Read(pictures + "/TLXE2V b.cal"), own) << "never replaced";
     EXPECT_EQ(NamesIn(pictures), (std::vector<std::string>{"TLXE2V b.cal", "TLXE3 bo.cal"}))
         << "no scratch file is left, and a body of a smaller sensor needs none";
     EXPECT_EQ(ChartsMadeByAStart(scene, cache), 0u);
-    EXPECT_EQ(ScratchFolder::Read(pictures + "/TLXE3 bo.cal"), unitGains);
+    EXPECT_EQ(ScratchFolder::Read(pictures + "/TLXE3 bo.cal"), bodysGains);
 
     // Without a folder of the scene's, the studio's own beside the user's picture cache.
     const ScopedVariable cacheHome("XDG_CACHE_HOME", (work / "home-cache").c_str());
     ChartsMadeByAStart(work.Write("plain.scene", "scsi sensor=2 charts=0\n"), cache);
     EXPECT_EQ(simscsi::ScsiCalibrationFile::DefaultFolder(), work / "home-cache/tethrix/calibration");
-    EXPECT_EQ(ScratchFolder::Read(work / "home-cache/tethrix/calibration/TLXE3 bo.cal"), unitGains);
+    EXPECT_EQ(ScratchFolder::Read(work / "home-cache/tethrix/calibration/TLXE3 bo.cal"), bodysGains);
 
     EXPECT_EQ(simscsi::ScsiCalibrationFile::NameFor("QRS1"), "QRS1 bod.cal");
     EXPECT_EQ(simscsi::ScsiCalibrationFile::NameFor("ALTTLXP"), "ALTTLXP .cal");

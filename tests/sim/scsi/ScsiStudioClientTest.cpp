@@ -4,8 +4,9 @@
 // - the camera clock runs: pictures taken 4 s apart carry times 4 s apart;
 // - a picture of every sensor and colour copies to the computer and develops,
 //   to a window of its grey patch and to a JPEG file of that window, neutral
-//   and of the same grey for every sensor; the largest sensor's with the body's
-//   calibration file, which the studio put beside the pictures.
+//   for every sensor; the largest sensor's through the flat field of the body's
+//   calibration file, which the studio put beside the pictures, to the
+//   reference model's pixels.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -26,6 +27,7 @@
 #include "raw_image/formats/SdkJpegErrorManager.h"
 #include "sim/rawgen/CalFileBuilder.h"
 #include "sim/rawgen/StudioChart.h"
+#include "sim/scsi/ScsiCalibrationFile.h"
 #include "tests/support/camera_sdk/StripSink.h"
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/raw_image/Family0Develop.h"
@@ -198,55 +200,64 @@ std::array<double, 3> MeanOf(const std::vector<uint8_t>& pixels, size_t channels
 }
 
 constexpr uint32_t kWindow = 32;
-// Codes of 8 bits: a pixel of the JPEG against the developed window, a channel of the patch's mean
-// against another, and the patch's mean against the reference model's.
-constexpr int kJpegTolerance = 3;
+// Codes of 8 bits: a pixel of the JPEG against the developed window, and their mean difference
+// (the largest sensor's window carries the grain of its pixels' own gains, which the compression
+// smooths), and a channel of the patch's mean against another.
+constexpr int kJpegLargest = 8;
+constexpr double kJpegMean = 1.5;
 constexpr double kNeutralTolerance = 3.0;
-constexpr double kModelTolerance = 3.0;
+// The net frame starts behind a margin of 6 pixels.
+constexpr uint16_t kMargin = 6;
 
-// The grey patch of the largest sensor's camera line as the reference model of the plain develop
-// (written from the formats, not from the SDK's code) develops it through a flat field of unit
-// gains, at the file's own balance: the patch of a small chart of that line, which holds the same
-// raw grey.
-std::array<double, 3> ModelGreyOfTheLargestSensor(bool colour) {
-    const rawgen::ChartSize size{192, 128};  // neither sensor 0's size nor sensor 1's: the line of sensor 2
-    rawgen::RawFileBuilder builder = rawgen::StudioChart::Builder("TLXE3", 1, size);
-    builder.Options().colourThumbnail = colour;
-    const std::vector<uint8_t> file = builder.Build();
-    family0::Render render;
-    render.type = colour ? 4 : 2;
-    const std::vector<uint8_t>& stored = builder.Options().processBlock;
-    for (size_t c = 0; c < 3; ++c) render.whiteBalance[c] = Platform::LoadLittle16(&stored[2 + 2 * c]);
-    const refmodels::DevelopResult model =
-        refmodels::RefDevelopBase(family0::Raster(file, builder),
-                                  family0::Params(builder, render, rawgen::CalFileBuilder().Build()), 1u << 20, 0);
-    EXPECT_EQ(model.status, 0u);
-    // The net frame starts behind a margin of 6 pixels; the middle of the patch, as the window.
-    constexpr uint32_t kMargin = 6;
-    const size_t channels = colour ? 3 : 1;
-    const size_t row = size_t(size.width - 2 * kMargin) * channels;
-    const rawgen::ChartRect patch = rawgen::StudioChart::GreyPatch(size);
-    std::vector<uint8_t> middle;
-    for (uint32_t y = patch.top + patch.height / 4; y < patch.top + 3 * patch.height / 4; ++y) {
-        const size_t at = (y - kMargin) * row + (patch.left + patch.width / 4 - kMargin) * channels;
-        if (at + patch.width / 2 * channels > model.image.size()) break;
-        middle.insert(middle.end(), model.image.begin() + ptrdiff_t(at),
-                      model.image.begin() + ptrdiff_t(at + patch.width / 2 * channels));
-    }
-    EXPECT_FALSE(middle.empty());
-    return MeanOf(middle, channels);
+// A 32 x 32 window in the middle of the chart's grey patch, in the net frame.
+SdkRect16 GreyWindow(const SensorCase& c) {
+    const rawgen::ChartRect patch = rawgen::StudioChart::GreyPatch(rawgen::StudioChart::Family0Size(c.sensor));
+    return {static_cast<uint16_t>((patch.left + patch.width / 2) & ~7u),
+            static_cast<uint16_t>((patch.top + patch.height / 2) & ~7u), kWindow, kWindow};
 }
 
-// Develops a 32 x 32 window in the middle of the chart's grey patch, then the same window to a
-// JPEG file: the two calls a client develops a picture with. The JPEG's pixels are the window's
-// (within its compression); the window's mean colour is returned.
-std::array<double, 3> Develop(SdkImageDescriptor& image, const SensorCase& c, const std::string& jpeg) {
-    const rawgen::ChartRect patch = rawgen::StudioChart::GreyPatch(rawgen::StudioChart::Family0Size(c.sensor));
+// The largest sensor's first chart, as its camera makes it, and its grey window as the reference
+// model of the plain develop (written from the formats, not from the SDK's code) develops it at
+// the file's own balance, through the flat field of a calibration file.
+class LargestSensorChart {
+public:
+    explicit LargestSensorChart(const SensorCase& c) {
+        rawgen::RawFileBuilder builder =
+            rawgen::StudioChart::Family0Builder(c.model, 1, static_cast<uint8_t>(c.sensor | (c.colour ? 0x80 : 0)));
+        raster_ = family0::Raster(builder.Build(), builder);
+        family0::Render render;
+        render.type = c.colour ? 4 : 2;
+        const std::vector<uint8_t>& stored = builder.Options().processBlock;
+        for (size_t k = 0; k < 3; ++k) render.whiteBalance[k] = Platform::LoadLittle16(&stored[2 + 2 * k]);
+        params_ = family0::Params(builder, render);
+        const SdkRect16 window = GreyWindow(c);
+        params_.windowX = kMargin + window.x;
+        params_.windowY = kMargin + window.y;
+        params_.windowWidth = window.width;
+        params_.windowHeight = window.height;
+    }
+
+    std::vector<uint8_t> ModelWindow(const std::vector<uint8_t>& cal) const {
+        refmodels::DevelopParams params = params_;
+        params.calFile = cal;
+        const refmodels::DevelopResult model = refmodels::RefDevelopBase(raster_, params, 1u << 20, 0);
+        EXPECT_EQ(model.status, 0u);
+        return model.image;
+    }
+
+private:
+    refmodels::DevelopRaster raster_;
+    refmodels::DevelopParams params_;
+};
+
+// Develops the window of the chart's grey patch, then the same window to a JPEG file: the two
+// calls a client develops a picture with. The JPEG's pixels are the window's (within its
+// compression); the window's pixels are returned.
+std::vector<uint8_t> Develop(SdkImageDescriptor& image, const SensorCase& c, const std::string& jpeg) {
     const bool colour = image.colorFlag != 0;
     const size_t channels = colour ? 3 : 1;
     EXPECT_EQ(DCSetImageType(&image, colour ? 4 : 2), 0);
-    const SdkRect16 window{static_cast<uint16_t>((patch.left + patch.width / 2) & ~7u),
-                           static_cast<uint16_t>((patch.top + patch.height / 2) & ~7u), kWindow, kWindow};
+    const SdkRect16 window = GreyWindow(c);
     EXPECT_EQ(DCSetOutputWindow(&image, &window), 0);
     StripSink sink(image.geometry.outputBytes);
     SdkImageBuffer strips = sink.Record();
@@ -267,15 +278,20 @@ std::array<double, 3> Develop(SdkImageDescriptor& image, const SensorCase& c, co
         int largest = 0;
         for (size_t i = 0; i < pixels.size(); ++i)
             largest = std::max(largest, std::abs(int(decoded.pixels[i]) - int(pixels[i])));
-        EXPECT_LE(largest, kJpegTolerance) << "the JPEG holds the developed window";
+        EXPECT_LE(largest, kJpegLargest) << "the JPEG holds the developed window";
+        double sum = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) sum += std::abs(int(decoded.pixels[i]) - int(pixels[i]));
+        EXPECT_LE(sum / double(pixels.size()), kJpegMean) << "the JPEG holds the developed window";
     }
-    return MeanOf(pixels, channels);
+    return pixels;
 }
 
 }  // namespace
 
-// Every chart's grey patch develops neutral; the largest sensor's through its flat field of unit
-// gains to the grey of the reference model.
+// Every chart's grey patch develops neutral; the largest sensor's through the flat field of its
+// body's own gains, pixel for pixel as the reference model develops it. Those gains show in the
+// window, so a develop that skipped the flat field, or took the gains of other rows or columns,
+// gives other pixels (with gains of 1.0 it gave the same).
 TEST(ScsiStudioDevelop, APictureOfEverySensorAndColourCopiesAndDevelops) {
     const ScratchFolder work;
     const std::string pictures = work.MakeFolder("pictures");
@@ -289,13 +305,6 @@ TEST(ScsiStudioDevelop, APictureOfEverySensorAndColourCopiesAndDevelops) {
     ASSERT_EQ(session.Opened(), DC_STATUS_OPENED_WITH_DEFAULTS);
     std::vector<SdkSourceDescriptor> cameras = StudioSession::Cameras();
     ASSERT_EQ(cameras.size(), std::size(kSensors));
-    // The studio is in place once the SDK has looked for a SCSI camera: the
-    // bodies of the largest sensor have their calibration files beside the
-    // pictures, under the very names the SDK looks for; the others need none.
-    for (const char* model : {"TLXE3", "TLXE4"}) {
-        const std::string cal = pictures + "/" + model + " bo.cal";
-        EXPECT_EQ(ScratchFolder::Read(cal).size(), rawgen::CalFileBuilder::kUsualBytes) << cal;
-    }
     for (size_t i = 0; i < cameras.size(); ++i) {
         const SensorCase& c = kSensors[i];
         SCOPED_TRACE(PictureName(c));
@@ -311,17 +320,26 @@ TEST(ScsiStudioDevelop, APictureOfEverySensorAndColourCopiesAndDevelops) {
         std::memset(&image, 0, sizeof image);
         ASSERT_EQ(DCOpenImage(&folder, -1, PictureName(c).c_str(), &image), 0);
         const rawgen::ChartSize sensor = rawgen::StudioChart::Family0Size(c.sensor);
-        EXPECT_EQ(image.geometry.width + 12, sensor.width) << "the sensor's size, within its margins";
-        const std::array<double, 3> grey = Develop(image, c, pictures + "/" + PictureName(c) + ".jpg");
+        EXPECT_EQ(image.geometry.width + 2 * kMargin, sensor.width) << "the sensor's size, within its margins";
+        const std::vector<uint8_t> pixels = Develop(image, c, pictures + "/" + PictureName(c) + ".jpg");
         EXPECT_EQ(DCCloseImage(&image), 0);
         EXPECT_EQ(DCCloseSource(&folder), 0);
 
+        const std::array<double, 3> grey = MeanOf(pixels, c.colour ? 3 : 1);
         EXPECT_NEAR(grey[0], grey[1], kNeutralTolerance) << "neutral";
         EXPECT_NEAR(grey[2], grey[1], kNeutralTolerance) << "neutral";
         EXPECT_GT(grey[1], 40.0);
         EXPECT_LT(grey[1], 215.0);
-        if (c.sensor != 2) continue;
-        const std::array<double, 3> model = ModelGreyOfTheLargestSensor(c.colour);
-        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(grey[k], model[k], kModelTolerance) << "the patch's grey";
+        if (c.sensor != simscsi::ScsiCalibrationFile::kSensorCode) continue;
+        // The studio put the body's calibration file beside the pictures, under the very name the
+        // SDK looks for, covering the sensor in the layout its develop reads.
+        const std::string text = ScratchFolder::Read(pictures + "/" + c.model + " bo.cal");
+        const std::vector<uint8_t> cal(text.begin(), text.end());
+        EXPECT_EQ(cal.size(), c.colour ? rawgen::CalFileBuilder::MosaicFileBytes(sensor.height)
+                                       : rawgen::CalFileBuilder::kUsualBytes);
+        const LargestSensorChart chart(c);
+        EXPECT_TRUE(pixels == chart.ModelWindow(cal)) << "the window as the reference model develops it";
+        const std::vector<uint8_t> unit = rawgen::CalFileBuilder(static_cast<uint32_t>(cal.size())).Build();
+        EXPECT_FALSE(pixels == chart.ModelWindow(unit)) << "the gains show in the window";
     }
 }

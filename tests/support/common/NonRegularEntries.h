@@ -18,8 +18,9 @@ namespace testsupport {
 struct NonRegularEntry {
     const char* what;
     bool (*make)(const std::string& path);
-    bool device;  // a device or a link to one, which a write may name on purpose (/dev/null)
-    bool folder;  // a folder or a link to one
+    bool device;      // a device or a link to one, which a write may name on purpose (/dev/null)
+    bool folder;      // a folder or a link to one
+    bool systemFile;  // a link to a file of the system's, which other processes open at any moment
 };
 
 inline bool MakeNamedPipe(const std::string& path) { return ::mkfifo(path.c_str(), 0644) == 0; }
@@ -52,15 +53,15 @@ inline bool MakeLinkToSystemDevice(const std::string& path) { return ::symlink("
 
 inline const std::vector<NonRegularEntry>& NonRegularEntries() {
     static const std::vector<NonRegularEntry> entries = {
-        {"a named pipe", MakeNamedPipe, false, false},
-        {"a socket", MakeSocket, false, false},
-        {"a folder", MakeFolder, false, true},
-        {"a character device", MakeDevice, true, false},
-        {"a link to a named pipe", MakeLinkTo<MakeNamedPipe>, false, false},
-        {"a link to a socket", MakeLinkTo<MakeSocket>, false, false},
-        {"a link to a folder", MakeLinkTo<MakeFolder>, false, true},
-        {"a link to a character device", MakeLinkTo<MakeDevice>, true, false},
-        {"a link to /dev/null", MakeLinkToSystemDevice, true, false},
+        {"a named pipe", MakeNamedPipe, false, false, false},
+        {"a socket", MakeSocket, false, false, false},
+        {"a folder", MakeFolder, false, true, false},
+        {"a character device", MakeDevice, true, false, false},
+        {"a link to a named pipe", MakeLinkTo<MakeNamedPipe>, false, false, false},
+        {"a link to a socket", MakeLinkTo<MakeSocket>, false, false, false},
+        {"a link to a folder", MakeLinkTo<MakeFolder>, false, true, false},
+        {"a link to a character device", MakeLinkTo<MakeDevice>, true, false, false},
+        {"a link to /dev/null", MakeLinkToSystemDevice, true, false, true},
     };
     return entries;
 }
