@@ -216,8 +216,7 @@ bool FileSize(FileHandle& file, uint64_t* size) {
 
 bool FlushFile(FileHandle& file) {
     if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
-    if (const int injected = FsCallErrorOnFd(FsOp::kSync, int(file.NativeFd()))) return FailErrno(injected);
-    if (::fsync(int(file.NativeFd())) != 0) return FailErrno(errno);
+    if (const int err = FlushToDisk(int(file.NativeFd()))) return FailErrno(err);
     return true;
 }
 

@@ -53,7 +53,7 @@ enum class SeekOrigin { kBegin, kCurrent, kEnd };
 // Moves the file position; a target before the start fails with 131 and moves nothing.
 bool SeekFile(FileHandle& file, int64_t distance, SeekOrigin origin, uint64_t* newPosition);
 bool FileSize(FileHandle& file, uint64_t* size);
-// Flushes the file's bytes to the disk (fsync).
+// Flushes the file's bytes to the disk (FlushToDisk, whose answer it gives).
 bool FlushFile(FileHandle& file);
 // Starts writing what the file holds so far out to its disk, without waiting for it, so that a
 // FlushFile later has little left to wait for. A hint: nothing fails.

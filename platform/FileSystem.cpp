@@ -24,6 +24,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/LastError.h"
+#include "platform/ReplacementFile.h"
 #include "platform/StandInErrors.h"
 #include "platform/StandIns.h"
 #include "platform/Text.h"
@@ -142,16 +143,6 @@ int KeepModeAndTimes(int out, const struct stat& source) {
     return 0;
 }
 
-// A file system that cannot flush this kind of file (a folder, for some) has nothing to flush.
-bool CannotFlush(int err) { return err == EINVAL || err == EROFS; }
-
-// fsync of a file written at `path`: 0 or its errno.
-int FlushDescriptor(int fd, const std::string& path) {
-    if (const int err = FsCallError(FsOp::kSync, path)) return err;
-    if (::fsync(fd) == 0 || CannotFlush(errno)) return 0;
-    return errno;
-}
-
 // The folder that holds `path`, without a trailing '/'.
 std::string FolderHolding(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -161,31 +152,42 @@ std::string FolderHolding(std::string path) {
     return end == std::string::npos ? "/" : path.substr(0, end + 1);
 }
 
-// The copy behind CopyFile and the cross-volume move: 0 or an errno; never leaves a partial
-// target, nor one that could not be flushed to the disk or closed.
-int CopyExclusive(const std::string& from, const std::string& to) {
+// False with the last error of a file that could not be begun or put in place.
+bool FailToReplace(const ReplacementFile::Failure& failure) {
+    SetLastError(failure.win32Error != 0 ? failure.win32Error : kErrorGenFailure);
+    if (failure.win32Error == kErrorFileExists) errno = EEXIST;
+    return false;
+}
+
+// The copy behind CopyFile and the cross-volume move. It is written beside `to` under a scratch
+// name and given the name `to` only once it is whole and on the disk, never replacing anything
+// (ReplacementFile): whatever cuts it off, `to` holds nothing or the whole copy, and a file
+// that comes to the name meanwhile stays (80). False with the last error set.
+bool CopyExclusive(const std::string& from, const std::string& to) {
     Fd in(OpenWithFault(from, O_RDONLY));
-    if (!in.Valid()) return errno;
+    if (!in.Valid()) return FailFromErrno(errno, from, ErrnoContext::kExclusiveCreate);
     struct stat source {};
-    if (::fstat(in.Get(), &source) != 0) return errno;
-    Fd out(OpenWithFault(to, O_WRONLY | O_CREAT | O_EXCL, 0600));
-    if (!out.Valid()) return errno;
+    if (::fstat(in.Get(), &source) != 0) return FailFromErrno(errno, from);
+    ReplacementFile::Failure failure;
+    const std::unique_ptr<ReplacementFile> file =
+        ReplacementFile::Begin(to, ReplacementFile::Placement::kNeverReplace, failure);
+    if (!file) return FailToReplace(failure);
+    Fd out(::fcntl(file->Fd(), F_DUPFD_CLOEXEC, 0));
+    if (!out.Valid()) return FailFromErrno(errno, to);
     int err = CopyData(in.Get(), out.Get(), from, to);
     if (err == 0) err = KeepModeAndTimes(out.Get(), source);
-    if (err == 0) err = FlushDescriptor(out.Get(), to);
-    const int injected = FsCallError(FsOp::kClose, to);
+    const int injected = FsCallErrorOnFd(FsOp::kClose, out.Get());
     const int closeErr = out.Close();
     if (err == 0) err = injected != 0 ? injected : closeErr;
-    if (err == 0 && !FlushFolderOf(to)) err = errno;
-    if (err != 0) ::unlink(to.c_str());
-    return err;
+    if (err != 0) return FailFromErrno(err, to, ErrnoContext::kExclusiveCreate);
+    return file->Commit(failure) || FailToReplace(failure);
 }
 
 // Flushes the bytes of the file at `path` (written and closed by anyone) to the disk: 0 or an errno.
 int FlushWrittenFile(const std::string& path) {
     Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file.Valid()) return errno;
-    return FlushDescriptor(file.Get(), path);
+    return FlushToDisk(file.Get());
 }
 
 bool LinkInsteadOfRename(const std::string& from, const std::string& to, int renameErr) {
@@ -489,8 +491,9 @@ bool MoveNoReplace(const std::string& from, const std::string& to) {
         errno = flushErr;
         return false;
     }
-    if (const int copyErr = CopyExclusive(from, to)) {
-        SetLastError(copyErr == EEXIST ? kErrorAlreadyExists : kErrorNotSameDevice);
+    if (!CopyExclusive(from, to)) {
+        const int copyErr = errno;
+        SetLastError(GetLastError() == kErrorFileExists ? kErrorAlreadyExists : kErrorNotSameDevice);
         errno = copyErr;
         return false;
     }
@@ -502,11 +505,7 @@ bool MoveNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
-bool CopyFile(const std::string& from, const std::string& to, bool /*failIfExists*/) {
-    const int err = CopyExclusive(from, to);
-    if (err == 0) return true;
-    return FailFromErrno(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kExclusiveCreate);
-}
+bool CopyFile(const std::string& from, const std::string& to, bool /*failIfExists*/) { return CopyExclusive(from, to); }
 
 bool DeleteFile(const std::string& path) {
     if (const int err = FsCallError(FsOp::kUnlink, path)) return FailFromErrno(err, path);
@@ -514,12 +513,17 @@ bool DeleteFile(const std::string& path) {
     return FailFromErrno(errno, path);
 }
 
+int FlushToDisk(int fd) {
+    int err = FsCallErrorOnFd(FsOp::kSync, fd);
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    return err == EINVAL ? 0 : err;
+}
+
 bool FlushFolder(const std::string& folder) {
     const std::string path = folder.empty() ? std::string(".") : folder;
-    if (const int err = FsCallError(FsOp::kSync, path)) return FailFromErrno(err, path);
     Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.Valid()) return FailFromErrno(errno, path);
-    if (::fsync(fd.Get()) != 0 && !CannotFlush(errno)) return FailFromErrno(errno, path);
+    if (const int err = FlushToDisk(fd.Get())) return FailFromErrno(err, path);
     return true;
 }
 

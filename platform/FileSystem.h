@@ -20,11 +20,12 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 // on the disk when it answers true: a move whose folder cannot be flushed is undone and fails,
 // so that a caller never lets go of an original for a copy a crash could take.
 bool MoveNoReplace(const std::string& from, const std::string& to);
-// Copies a file. The target is always created exclusively, whatever `failIfExists` says
-// (80 when it exists): a caller that means to replace deletes the target first. Mode bits
-// and the modification time are kept; the copy and its name are flushed to the disk and
-// closed before it answers true; a partial target, or one that could not be flushed or
-// closed, is removed.
+// Copies a file. It never replaces anything, whatever `failIfExists` says (80 when something
+// stands at the target): a caller that means to replace deletes the target first. Mode bits
+// and the modification time are kept. The copy is written beside the target under a scratch
+// name (ReplacementFile's) and given the target's name only once it is whole, closed and
+// flushed to the disk with its name: a failure removes it, a kill leaves the target's name
+// free, and a file that comes to the name meanwhile stays (80).
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists = true);
 // Puts the finished file `from` in the place of the file at `to` in one step, for a caller that
 // writes a replacement beside the file first: at no moment is the name `to` without a file,
@@ -40,8 +41,21 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists 
 bool ReplaceFile(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 
+// Flushes what the descriptor `fd` holds open to the disk: a file's bytes, or a folder's names.
+// 0, or the errno of the flush that failed (a fault scope's, armed for the path the descriptor
+// has). Every flush of a written file or of its folder goes through it, so that every writer
+// gives one answer:
+// - EINVAL is the system saying that this file system keeps no flush for this kind of file:
+//   there is no way to make it more durable than its writes made it, nothing is left to wait
+//   for, and the flush counts as done;
+// - every other error is a failure. EROFS too: a file just written cannot lie on a file system
+//   mounted read-only, so the file system has turned read-only under the writer after an
+//   error (a journal that aborts does so) and the written bytes may never reach the disk.
+//   EIO, ENOSPC and EDQUOT say that written bytes were lost or found no room.
+int FlushToDisk(int fd);
+
 // Flushes the folder to the disk, so that the names made, renamed or removed in it are there
-// after a crash. A file system that cannot flush folders counts as flushed.
+// after a crash (FlushToDisk's answer).
 bool FlushFolder(const std::string& folder);
 // The same for the folder that holds `path`.
 bool FlushFolderOf(const std::string& path);

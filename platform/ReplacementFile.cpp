@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/DebugOutput.h"
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/StandInErrors.h"
 #include "platform/StandIns.h"
@@ -43,15 +44,6 @@ std::string NameOfPath(const std::string& path) {
 }
 
 bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-// The folder's entry for a renamed or linked file reaches the disk too. A folder that cannot
-// be synced (some file systems refuse) leaves the entry as durable as the system makes it.
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 // The whole-file write lock that marks a file as being written. File systems without such
 // locks let the file go unmarked (the sweep then never removes it).
@@ -256,44 +248,73 @@ void ReplacementFile::Remove() {
 
 ReplacementFile::~ReplacementFile() { Remove(); }
 
+// link() never replaces: whatever came to the name meanwhile stays, and wins. A file system
+// without hard links (FAT) refuses the link; there a rename that never replaces puts the file
+// in place, with the same guarantee.
+bool ReplacementFile::PlaceUnderFreeName(Failure& failure) {
+    int err = FsCallError(FsOp::kRename, path_, target_);
+    if (err == 0 && ::link(path_.c_str(), target_.c_str()) != 0) err = errno;
+    if (err == EPERM || err == EOPNOTSUPP) {
+        if (RenameNoReplace(path_, target_)) {
+            path_.clear();
+            return true;
+        }
+        err = errno;
+    }
+    if (err == 0) return true;
+    if (err == EEXIST)
+        return Fail(failure, kErrorFileExists, TargetWords(target_, "has come into being meanwhile and is kept"));
+    return FailFromErrno(failure, err, target_, "putting the file in place of");
+}
+
+// What stands at the target now is examined again: the rename would replace anything.
+bool ReplacementFile::PlaceOver(Failure& failure) {
+    const WriteTarget standing = WriteTarget::ExamineAsItStands(target_);
+    if (!standing.Allowed()) return Fail(failure, standing.Win32Error(), standing.Refusal());
+    if (standing.Exists() && IsReadOnly(target_, standing.Existing()))
+        return Fail(failure, kErrorAccessDenied, TargetWords(target_, "has become read-only"));
+    if (const int err = FsCallError(FsOp::kRename, path_, target_))
+        return FailFromErrno(failure, err, target_, "putting the file in place of");
+    if (::rename(path_.c_str(), target_.c_str()) != 0)
+        return FailFromErrno(failure, errno, target_, "putting the file in place of");
+    path_.clear();
+    return true;
+}
+
+// The file has the target's name, but the folder that names it could not be flushed: a crash
+// could undo the name. A file that took a free name gives it up again (while the name is still
+// this file's), so that no caller takes it for saved; a replaced file cannot have its name
+// back, so the new file stays and the answer is a failure all the same.
+bool ReplacementFile::FailUnflushedName(Failure& failure) {
+    const int err = errno;
+    const uint32_t code = GetLastError();
+    const std::string folder = FolderOfPath(target_);
+    std::string outcome = "; the file is in its place, but a crash may undo that";
+    if (placement_ == Placement::kNeverReplace) {
+        struct stat mine {};
+        struct stat standing {};
+        if (::fstat(fd_, &mine) == 0 && ::lstat(target_.c_str(), &standing) == 0 && SameFile(mine, standing))
+            ::unlink(target_.c_str());
+        outcome = "; the file was taken away again";
+    }
+    Fail(failure, code != 0 ? code : kErrorGenFailure,
+         "the folder \"" + folder + "\" could not be flushed to the disk (" + std::strerror(err) + ")" + outcome);
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+}
+
 bool ReplacementFile::Commit(Failure& failure) {
     failure = {};
     Tell(Step::kCommitting);
     if (fd_ < 0 || target_.empty()) return Fail(failure, kErrorInvalidHandle, "the file is not open");
-    if (::fsync(fd_) != 0) {
-        FailFromErrno(failure, errno, path_, "writing");
+    if (const int err = FlushToDisk(fd_)) {
+        FailFromErrno(failure, err, path_, "writing");
         Remove();
         return false;
     }
     Tell(Step::kSynced);
-    bool placed = false;
-    if (placement_ == Placement::kNeverReplace) {
-        // link() never replaces: whatever came to the name meanwhile stays, and wins.
-        const int err = FsCallError(FsOp::kRename, path_, target_);
-        placed = err == 0 && ::link(path_.c_str(), target_.c_str()) == 0;
-        if (!placed) {
-            const int why = err != 0 ? err : errno;
-            if (why == EEXIST)
-                Fail(failure, kErrorFileExists, TargetWords(target_, "has come into being meanwhile and is kept"));
-            else
-                FailFromErrno(failure, why, target_, "putting the file in place of");
-        }
-    } else {
-        // What stands at the target now is examined again: the rename would replace anything.
-        const WriteTarget standing = WriteTarget::ExamineAsItStands(target_);
-        if (!standing.Allowed()) {
-            Fail(failure, standing.Win32Error(), standing.Refusal());
-        } else if (standing.Exists() && IsReadOnly(target_, standing.Existing())) {
-            Fail(failure, kErrorAccessDenied, TargetWords(target_, "has become read-only"));
-        } else if (const int err = FsCallError(FsOp::kRename, path_, target_)) {
-            FailFromErrno(failure, err, target_, "putting the file in place of");
-        } else if (::rename(path_.c_str(), target_.c_str()) != 0) {
-            FailFromErrno(failure, errno, target_, "putting the file in place of");
-        } else {
-            placed = true;
-            path_.clear();
-        }
-    }
+    const bool placed = placement_ == Placement::kNeverReplace ? PlaceUnderFreeName(failure) : PlaceOver(failure);
     if (!placed) {
         Remove();
         return false;
@@ -306,7 +327,7 @@ bool ReplacementFile::Commit(Failure& failure) {
         path_.clear();
         Tell(Step::kScratchNameGone);
     }
-    SyncFolder(FolderOfPath(target_));
+    if (!FlushFolder(FolderOfPath(target_))) return FailUnflushedName(failure);
     ::close(fd_);
     fd_ = -1;
     return true;

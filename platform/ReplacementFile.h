@@ -1,11 +1,12 @@
 #pragma once
 // A file written beside the file it is to become and put in that file's place only once it is
 // whole, so that whatever happens meanwhile (a failure, a full disk, a kill) the target shows
-// its old bytes or the complete new ones, never a part. Both picture writers (the export and
-// the SDK's JPEG conversion) go through it, with one policy:
+// its old bytes or the complete new ones, never a part. The picture writers (the export, the
+// SDK's JPEG conversion and its copies, CopyFile) go through it, with one policy:
 //
 // - a regular file at the target is replaced by one rename; where nothing may be replaced the
-//   finished file is linked to the target's name, which fails when anything stands there;
+//   finished file is linked to the target's name (moved there without replacing, on a file
+//   system without hard links), which fails when anything stands there;
 // - a target whose owner may not write it (read-only, 0444) is refused, with words: the rename
 //   would need only the folder's permission, and someone made that file read-only;
 // - a target with more than one hard link is replaced under the given name only: the other
@@ -73,11 +74,13 @@ public:
     // The path that is replaced or made (links followed where the target is replaced).
     const std::string& Target() const { return target_; }
 
-    // Syncs the file and puts it in the target's place; the caller has written and flushed
-    // everything. False with `failure` filled when anything but a regular file (or, for
-    // kNeverReplace, anything at all) has come to the target meanwhile, the target has become
-    // read-only, or the system refuses a step; the file is then removed and the target is as
-    // it was.
+    // Flushes the file to the disk (FlushToDisk), puts it in the target's place and flushes
+    // the folder that names it; the caller has written everything. False with `failure` filled
+    // when anything but a regular file (or, for kNeverReplace, anything at all) has come to the
+    // target meanwhile, the target has become read-only, or the system refuses a step; the file
+    // is then removed and the target is as it was. The one exception is a folder that cannot be
+    // flushed once a file was replaced: the new file stays in its place, and the answer is
+    // false all the same.
     bool Commit(Failure& failure);
 
     // Removes the files of the naming pattern in `folder` that no process holds, each locked
@@ -92,6 +95,9 @@ private:
     ReplacementFile() = default;
     static std::unique_ptr<ReplacementFile> Make(const std::string& folder, const std::string& name, bool sweep,
                                                  Failure& failure);
+    bool PlaceUnderFreeName(Failure& failure);
+    bool PlaceOver(Failure& failure);
+    bool FailUnflushedName(Failure& failure);
     void Remove();
 
     int fd_ = -1;

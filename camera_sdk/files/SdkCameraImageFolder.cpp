@@ -8,6 +8,7 @@
 #include "platform/LastError.h"
 #include "sdk_base/array/SdkGlobalArray.h"
 #include "sdk_base/io/SdkFile.h"
+#include "sdk_base/io/SdkScratchFile.h"
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/source/SdkImageEntry.h"
 #include "sdk_base/source/SdkSource.h"
@@ -169,20 +170,16 @@ std::string SdkCameraImageFolder::TargetName(const std::string& picture, int32_t
 SdkStatus SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& target) {
     if (!SdkFileSystemSource::IsPlainName(record.name)) return sdk_status::kBadEntryName;
     SdkFile file;
-    SdkStatus status = file.Open(target, SdkFile::kModeCreateNew);
+    SdkScratchFile sound;
+    const SdkStatus status = sound.Begin(target, file);
     if (status != 0) return status;  // an existing file stays as it is
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[record.size == 0 ? 1 : record.size]);
     SdkStatus result = data ? sdk_status::kOk : sdk_status::kListNotMade;
     if (result == 0) result = source_->ReadFileByName(record.name, record.size, data.get(), position, 0, 0);
     if (result == 0) result = file.Write(data.get(), record.size);
     if (result == 0) result = file.SetDosTime(record.date, record.time);
-    if (result == 0)
-        result = file.FinishWriting(target);
-    else
-        sdk_status::Ignore(file.Close(), "the download has failed already and is deleted");
     // A failed download leaves no empty or partial file that a retry would run into.
-    if (result != 0) sdk_status::Ignore(SdkFile::DeleteFile(target, ""), "clean-up after a failure that is returned");
-    return result;
+    return result == 0 ? sound.Place(file) : result;
 }
 
 SdkStatus SdkCameraImageFolder::DownloadAll(const std::string& folder, const std::string& picture) {

@@ -31,8 +31,9 @@ public:
     SdkStatus GetInfo(int32_t index, SdkSoundInfo* info) const;
     uint16_t GetCount() const;
     bool Record(int32_t index, SdkSoundRecord* record) const;
-    // Writes every sound file into `folder`, named after `picture` (see TargetName). An
-    // existing file stops the walk (80); a walk that stops takes back what it wrote.
+    // Writes every sound file into `folder`, named after `picture` (see TargetName), each
+    // under a scratch name and given its name only once whole (SdkScratchFile). An existing
+    // file stops the walk (80); a walk that stops takes back what it wrote.
     SdkStatus DownloadAll(const std::string& folder, const std::string& picture);
     SdkStatus Build();
     // What the construction's build answered: a list that failed holds only part of the sounds.

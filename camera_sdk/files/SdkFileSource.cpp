@@ -15,6 +15,7 @@
 #include "platform/LastError.h"
 #include "sdk_base/array/SdkGlobalArray.h"
 #include "sdk_base/io/SdkFile.h"
+#include "sdk_base/io/SdkScratchFile.h"
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "sdk_base/status/Win32Status.h"
@@ -164,8 +165,10 @@ SdkStatus SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgress
     uint64_t size = 0;
     status = in.GetFullSize(&size);
     if (status != 0) return status;
+    // Written under a scratch name, the copy takes its name only once whole.
     SdkFile out;
-    status = out.Open(plan.target, SdkFile::kModeCreateNew);
+    SdkScratchFile scratch;
+    status = scratch.Begin(plan.target, out);
     if (status != 0) return status;  // never touches a file that was there before
     const auto chunk = uint32_t(std::min<uint64_t>(size, kHostChunkBytes));
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
@@ -190,15 +193,11 @@ SdkStatus SdkFileSource::CopyWithProgress(const CopyPlan& plan, const DCProgress
         }
     }
     sdk_status::Ignore(in.Close(), "the file was only read");
-    if (result == 0)
-        result = out.FinishWriting(plan.target);
-    else
-        sdk_status::Ignore(out.Close(), "the copy has failed already and is deleted");
     if (result == 0) {
-        SdkFile::CopyFileTimes(plan.source, plan.target);
-    } else {
-        sdk_status::Ignore(SdkFile::DeleteFile(plan.target, ""), "clean-up after a failure that is returned");
+        out.TakeTimesOf(plan.source);
+        result = scratch.Place(out);
     }
+    // A failed copy goes with its scratch file.
     *bytesDone = done;
     return result;
 }

@@ -15,6 +15,7 @@
 #include "raw_image/image/SdkImageFactory.h"
 #include "sdk_base/array/SdkGlobalArray.h"
 #include "sdk_base/io/SdkFile.h"
+#include "sdk_base/io/SdkScratchFile.h"
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/status/SdkStatus.h"
 
@@ -779,19 +780,24 @@ SdkStatus SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* des
     if (status != 0) return status;
     copyMode_ = true;
     noCache_ = !copy.wasOpen;
-    if (!copy.toNull) status = copy.file.Open(copy.target, SdkFile::kModeCreateNew);
-    const bool created = !copy.toNull && status == 0;
+    // Written under a scratch name, the picture takes its name only once whole: a copy cut off
+    // at any moment leaves nothing under that name, never a part.
+    SdkScratchFile picture;
+    if (!copy.toNull) status = picture.Begin(copy.target, copy.file);
+    const bool begun = !copy.toNull && status == 0;
     if (status == 0) status = MoveChunks(copy, reporting);
-    if (status == 0 && created && copy.date != 0) status = copy.file.SetDosTime(copy.date, copy.time);
-    if (status == 0 && created)
-        status = copy.file.FinishWriting(copy.target);
+    if (status == 0 && begun && copy.date != 0) status = copy.file.SetDosTime(copy.date, copy.time);
+    if (status == 0 && begun)
+        status = picture.Place(copy.file);
     else
         sdk_status::Ignore(copy.file.Close(), "nothing was written, or the copy has failed and is deleted");
+    picture.Discard();
+    const bool placed = begun && status == 0;
     if (status == 0 && copy.sounds && !copy.toNull) {
         status = copy.sounds->DownloadAll(copy.targetFolder, copy.targetName);
     }
-    // A failed copy leaves no partial file; a file that was there before is never touched.
-    if (status != 0 && created)
+    // A failed copy leaves no file of its own; a file that was there before is never touched.
+    if (status != 0 && placed)
         sdk_status::Ignore(SdkFile::DeleteFile(copy.target, ""), "clean-up after a failure that is returned");
     if (status == 0 && !copy.toNull) RememberCopiedSounds(copy.imageName, copy.sounds.get());
     noCache_ = false;

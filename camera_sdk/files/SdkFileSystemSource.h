@@ -36,7 +36,9 @@ public:
     SdkStatus PollImages(SdkPollRecord* record) override;
     void InvalidateImageList() override {}
     SdkStatus DeleteImage(int32_t number, const char* name) override;
-    // Copies through ReadImageData in chunks; the destination "NULL" reads without writing.
+    // Copies through ReadImageData in chunks; the destination "NULL" reads without writing. The
+    // picture, then each sound, is written under a scratch name and named only once whole
+    // (SdkScratchFile): no copy replaces a file, and none cut off leaves a part under a name.
     SdkStatus CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
                                 const DCProgressRecord* progress) override;
     SdkStatus GetImageInfo(int32_t number, uint32_t* size, uint16_t* dosDate, uint16_t* dosTime) override;

@@ -1,6 +1,7 @@
 #include "platform/testing/ScopedFsFault.h"
 
 #include <fnmatch.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -27,11 +28,15 @@ bool Names(const std::string& rulePath, const std::string& path) {
     return !path.empty() && (rulePath == path || ::fnmatch(rulePath.c_str(), path.c_str(), FNM_PATHNAME) == 0);
 }
 
-// A call on two paths (a rename, a copy) passes both; a fault for either path applies.
+// A call on two paths (a rename, a copy) passes both; a fault for either path applies. A fault
+// that raises a signal keeps it as a negative code (errors are positive).
 int TakeFsFault(FsOp op, const std::string& path, const std::string& otherPath) {
-    return FsFaults().Take([&](const CallRule& rule) {
+    const int code = FsFaults().Take([&](const CallRule& rule) {
         return rule.op == op && (rule.path.empty() || Names(rule.path, path) || Names(rule.path, otherPath));
     });
+    if (code >= 0) return code;
+    ::raise(-code);
+    return 0;
 }
 
 int TakeFsFaultOnFd(FsOp op, int fd) {
@@ -59,6 +64,9 @@ int AddFault(FsOp op, int err, std::string path, int times, int skip) {
 // A fault of no times (or fewer) never fails a call.
 ScopedFsFault::ScopedFsFault(FsOp op, int err, std::string path, int times, int skip)
     : id_(AddFault(op, err, std::move(path), std::max(times, 0), skip)) {}
+
+ScopedFsFault::ScopedFsFault(FsOp op, Signal signal, std::string path, int times, int skip)
+    : id_(AddFault(op, -signal.number, std::move(path), std::max(times, 0), skip)) {}
 
 ScopedFsFault::~ScopedFsFault() { FsFaults().Remove(id_); }
 

@@ -16,7 +16,14 @@ namespace Platform {
 // folder's path. A call through an open file is matched by the path the file has at the time.
 class ScopedFsFault {
 public:
+    // A signal that a matching call raises in place of failing, before it acts: a writer run in
+    // a child process stops at that very call (SIGKILL, which no handler sees).
+    struct Signal {
+        int number;
+    };
+
     ScopedFsFault(FsOp op, int err, std::string path = {}, int times = 1, int skip = 0);
+    ScopedFsFault(FsOp op, Signal signal, std::string path = {}, int times = 1, int skip = 0);
     ~ScopedFsFault();
     ScopedFsFault(const ScopedFsFault&) = delete;
     ScopedFsFault& operator=(const ScopedFsFault&) = delete;

@@ -219,22 +219,39 @@ SdkStatus SdkFile::CopyFileWithRetry(const std::string& source, const std::strin
     return status;
 }
 
-void SdkFile::CopyFileTimes(const std::string& source, const std::string& destination) {
+namespace {
+
+// The times CopyFileTimes gives a copy of `source`, as access and write time; false when they
+// cannot be read.
+bool CopiedTimes(const std::string& source, uint64_t* access, uint64_t* write) {
     Platform::FileTimes times;
     {
         Platform::FileHandle in =
             Platform::CreateFile(source, Platform::FileAccess::kRead, Platform::FileDisposition::kOpenExisting);
-        if (!in.IsValid() || !Platform::GetFileTimes(in, &times)) return;
+        if (!in.IsValid() || !Platform::GetFileTimes(in, &times)) return false;
     }
     uint16_t createdDate = 0, createdTime = 0, writtenDate = 0, writtenTime = 0;
     if (!Platform::FileTimeToDos(times.creation, &createdDate, &createdTime)) createdDate = createdTime = 0;
     if (!Platform::FileTimeToDos(times.lastWrite, &writtenDate, &writtenTime)) writtenDate = writtenTime = 0;
     NormalizeDosTimes(&createdDate, &createdTime, &writtenDate, &writtenTime);
-    uint64_t stamp = 0;
-    if (!Platform::DosToFileTime(createdDate, createdTime, &stamp)) return;
+    if (!Platform::DosToFileTime(createdDate, createdTime, write)) return false;
+    *access = times.lastAccess;
+    return true;
+}
+
+}  // namespace
+
+void SdkFile::CopyFileTimes(const std::string& source, const std::string& destination) {
+    uint64_t access = 0, write = 0;
+    if (!CopiedTimes(source, &access, &write)) return;
     Platform::FileHandle out =
         Platform::CreateFile(destination, Platform::FileAccess::kWrite, Platform::FileDisposition::kOpenExisting);
-    if (out.IsValid()) Platform::SetFileTimes(out, &times.lastAccess, &stamp);
+    if (out.IsValid()) Platform::SetFileTimes(out, &access, &write);
+}
+
+void SdkFile::TakeTimesOf(const std::string& source) {
+    uint64_t access = 0, write = 0;
+    if (IsOpen() && CopiedTimes(source, &access, &write)) Platform::SetFileTimes(*handle_, &access, &write);
 }
 
 void SdkFile::FileTimeToDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime) {

@@ -89,6 +89,8 @@ public:
     // (dates up to 1 January 1990 ignored) and the source's access time, as far as it can: the
     // copy counts as done without them.
     static void CopyFileTimes(const std::string& source, const std::string& destination);
+    // Gives the open file the times CopyFileTimes gives a copy of `source`, as far as it can.
+    void TakeTimesOf(const std::string& source);
     // UTC file time to the local DOS date and time; zeros when it cannot be converted.
     static void FileTimeToDos(uint64_t fileTime, uint16_t* dosDate, uint16_t* dosTime);
     // The name after the last '/'. With an extension: the name when ".ext" occurs in it (any case)

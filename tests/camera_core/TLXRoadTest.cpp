@@ -266,7 +266,7 @@ TEST_F(TLXRoadTest, APictureThatFailsAfterOneWasSavedNeverTakesTheSavedOnesName)
     const std::vector<uint8_t> second = CameraFile(std::string(kMemory) + "\\IMG_0002.TIF");
     {
         Platform::ScopedFsFault full(Platform::FsOp::kOpen, ENOSPC,
-                                     coretest::InTemporaryFolder(destination, "IMG_0008.TIF"), 1000);
+                                     coretest::InTemporaryFolder(destination, "*IMG_0008.TIF*"), 1000);
         ASSERT_EQ(ticker->TickCode(), 0);
         EXPECT_GT(full.Hits(), 0);
     }
@@ -444,7 +444,7 @@ TEST_F(TLXRoadFolderTest, ACardFolderCopyThatFailsLeavesEachSavedPictureWithItsS
     int32_t number = 7;
     {
         Platform::ScopedFsFault full(Platform::FsOp::kOpen, ENOSPC,
-                                     coretest::InTemporaryFolder(destination, "IMG_0008.TIF"), 1000);
+                                     coretest::InTemporaryFolder(destination, "*IMG_0008.TIF*"), 1000);
         EXPECT_EQ(CopyCardFolder(number), 10308);
         EXPECT_GT(full.Hits(), 0);
     }

@@ -6,12 +6,16 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/ReplacementFile.h"
 #include "platform/ScopedFreeSpaceProbe.h"
 #include "platform/ScopedInUseProbe.h"
 #include "platform/testing/ScopedFsFault.h"
@@ -140,6 +144,22 @@ TEST_F(FileSystemTest, FailedCopyRemovesThePartialTarget) {
         EXPECT_EQ(fault.Hits(), 1);
         EXPECT_FALSE(ScratchFolder::Exists(scratch_ / "b"));
     }
+}
+
+// The copy is written beside its target and given the name only once whole: a file that comes
+// to the name while it is written stays, the copy fails with 80, and nothing of it stays.
+TEST_F(FileSystemTest, ACopyKeepsAFileThatComesToItsTargetMeanwhile) {
+    const std::string a = scratch_.Write("a", std::string(1000, 'x'));
+    static std::string arriving;
+    arriving = scratch_ / "b";
+    ReplacementFile::SetStepObserverForTesting([](ReplacementFile::Step step) {
+        if (step == ReplacementFile::Step::kCommitting) std::ofstream(arriving) << "arrived";
+    });
+    EXPECT_FALSE(CopyFile(a, arriving));
+    ReplacementFile::SetStepObserverForTesting(nullptr);
+    EXPECT_EQ(GetLastError(), kErrorFileExists);
+    EXPECT_EQ(ScratchFolder::Read(arriving), "arrived");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.Path()), {}), 2) << "nothing of the copy";
 }
 
 TEST_F(FileSystemTest, DeleteFile) {

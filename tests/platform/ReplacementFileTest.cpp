@@ -146,6 +146,58 @@ TEST(ReplacementFile, WhatComesToTheTargetMeanwhileIsKept) {
     }
 }
 
+// Putting the file in place meets a file system that refuses a step: one without hard links
+// (FAT answers the link with EPERM) gets the file by a rename that never replaces, which still
+// keeps a file that came meanwhile; one that cannot flush (EINVAL) keeps the file as durable as
+// it can be; a flush of the file that fails leaves the target as it was; a folder that cannot
+// be flushed once the file has a free name takes the file away again, and one whose replaced
+// file is gone leaves the new file in place, with the failure all the same.
+TEST(ReplacementFile, AStepTheFileSystemRefusesGivesTheFileOrTheOldState) {
+    using Placement = ReplacementFile::Placement;
+    using Platform::FsOp;
+    struct Case {
+        const char* label;
+        Placement placement;
+        FsOp op;
+        int err;
+        int skip;             // calls of `op` that pass first
+        bool comesMeanwhile;  // a file comes to the free name while the file is written
+        uint32_t error;
+        const char* now;  // what the target holds afterwards ("" for nothing)
+    };
+    const Case cases[] = {
+        {"no hard links", Placement::kNeverReplace, FsOp::kRename, EPERM, 0, false, 0, "new"},
+        {"no hard links, a file came", Placement::kNeverReplace, FsOp::kRename, EPERM, 0, true,
+         Platform::kErrorFileExists, "arrived"},
+        {"the file cannot be flushed here", Placement::kNeverReplace, FsOp::kSync, EINVAL, 0, false, 0, "new"},
+        {"the folder cannot be flushed here", Placement::kReplace, FsOp::kSync, EINVAL, 1, false, 0, "new"},
+        {"the file's flush fails", Placement::kReplace, FsOp::kSync, EIO, 0, false, 31, "old"},
+        {"the file system turned read-only", Placement::kNeverReplace, FsOp::kSync, EROFS, 0, false,
+         Platform::kErrorAccessDenied, ""},
+        {"the folder's flush fails for a free name", Placement::kNeverReplace, FsOp::kSync, EIO, 1, false, 31, ""},
+        {"the folder's flush fails for a replaced file", Placement::kReplace, FsOp::kSync, EIO, 1, false, 31, "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchFolder folder;
+        const std::string target = folder / "target";
+        if (c.placement == Placement::kReplace) folder.Write("target", "old");
+        ReplacementFile::Failure failure;
+        auto file = ReplacementFile::Begin(target, c.placement, failure);
+        ASSERT_TRUE(file) << failure.words;
+        ASSERT_TRUE(WriteAll(file->Fd(), "new"));
+        if (c.comesMeanwhile) folder.Write("target", "arrived");
+        {
+            Platform::ScopedFsFault refused(c.op, c.err, {}, 1, c.skip);
+            EXPECT_EQ(file->Commit(failure), c.error == 0) << failure.words;
+            EXPECT_EQ(refused.Hits(), 1);
+        }
+        EXPECT_EQ(failure.win32Error, c.error) << failure.words;
+        EXPECT_EQ(ScratchFolder::Exists(target) ? ScratchFolder::Read(target) : "", c.now);
+        EXPECT_TRUE(ScratchNamesIn(folder.Path()).empty());
+    }
+}
+
 TEST(ReplacementFile, TheFolderIsNamedWhenNoFileCanBeMadeThere) {
     ScratchFolder folder;
     ReplacementFile::Failure failure;

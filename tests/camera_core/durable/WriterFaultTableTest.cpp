@@ -62,7 +62,8 @@ const char* FaultName(Fault fault) {
 }
 
 // Where a writer writes: the folder of the photographer's files it writes into, and the files it
-// makes there (a pattern; in a temporary folder of the destination for the core's roads).
+// makes there (a pattern; in a temporary folder of the destination for the core's roads). A copy
+// is written under a scratch name (".<its name>.~tx" and six letters) before it takes its own.
 struct Target {
     std::string folder;
     std::string files;
@@ -135,7 +136,7 @@ public:
     ~FolderCopyRoad() override { DCCloseSource(&descriptor_); }
 
     Target Where() const override {
-        return {destination_.Path(), destination_.Path() + (kind_ == Kind::kSound ? "/A001.WAV" : "/A001.*")};
+        return {destination_.Path(), destination_.Path() + (kind_ == Kind::kSound ? "/*A001.WAV*" : "/*A001.*")};
     }
     bool Write() override {
         const char* to = destination_.Path().c_str();
@@ -267,7 +268,7 @@ public:
     ~FireCopyRoad() override { DCCloseSource(&folder_); }
 
     Target Where() const override {
-        return {destination_.Path(), destination_.Path() + (soundOnly_ ? "/A001.WAV" : "/A001.*")};
+        return {destination_.Path(), destination_.Path() + (soundOnly_ ? "/*A001.WAV*" : "/*A001.*")};
     }
     bool Write() override {
         return DCCopyImageToFolderWithProgressCB(&folder_, 0, destination_.Path().c_str(), nullptr, 1, nullptr) == 0;
@@ -310,7 +311,7 @@ public:
     }
     ~ScsiCopyRoad() override { DCCloseSource(&source_); }
 
-    Target Where() const override { return {destination_.Path(), destination_.Path() + "/IMG00001.*"}; }
+    Target Where() const override { return {destination_.Path(), destination_.Path() + "/*IMG00001.*"}; }
     bool Write() override {
         return DCCopyImageToFolderWithProgressCB(&source_, 0, destination_.Path().c_str(), nullptr, 1, nullptr) == 0;
     }

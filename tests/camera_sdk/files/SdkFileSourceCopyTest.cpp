@@ -3,7 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "FolderSourceFixture.h"
 #include "PatternFile.h"
@@ -12,6 +16,7 @@
 #include "platform/testing/ScopedFsFault.h"
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/status/SdkStatus.h"
+#include "tests/support/camera_sdk/KilledCopies.h"
 
 using namespace TethrixSdk;
 
@@ -27,6 +32,7 @@ struct ProgressLog {
     std::vector<Report> reports;
     int32_t stopAtPercent = 1000;  // answer 0 from this percentage on
     std::string shrinkPath;        // truncated at the first running report
+    std::string arrivePath;        // a file written there at the first running report
 
     static int32_t Callback(int32_t state, int32_t percent, int32_t, void* user) {
         auto* log = static_cast<ProgressLog*>(user);
@@ -34,6 +40,10 @@ struct ProgressLog {
         if (state == 1 && !log->shrinkPath.empty()) {
             std::filesystem::resize_file(log->shrinkPath, 10);
             log->shrinkPath.clear();
+        }
+        if (state == 1 && !log->arrivePath.empty()) {
+            std::ofstream(log->arrivePath) << "arrived";
+            log->arrivePath.clear();
         }
         return state == 1 && percent >= log->stopAtPercent ? 0 : 1;
     }
@@ -135,6 +145,19 @@ TEST_F(SdkFileSourceCopy, AStopAtHalfWayLeavesNoPartialFileAndStillReportsDone) 
     EXPECT_EQ(log.reports[2].percent, 100);
 }
 
+// A file that comes to the copy's name while the copy is written (another program saving there)
+// stays: the copy, written beside it, is not given the name, answers 80 and leaves nothing.
+TEST_F(SdkFileSourceCopy, AFileThatComesToTheNameMeanwhileIsKept) {
+    folder_.AddPattern("A001.TIF", 2 * kHostChunk, At(10, 0), 1);
+    SdkSourceDescriptor& source = OpenFolder();
+    ProgressLog log;
+    log.arrivePath = target_ + "/A001.TIF";
+    DCProgressRecord progress = log.Record();
+    EXPECT_EQ(DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 0, &progress), 80);
+    EXPECT_EQ(folder_.Read("out/A001.TIF"), (std::vector<uint8_t>{'a', 'r', 'r', 'i', 'v', 'e', 'd'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target_), {}), 1) << "nothing of the copy stays";
+}
+
 // The list keeps the low 32 bits of a size; the copy itself goes by the whole file. A sparse
 // file of 4 GiB and 5 bytes, stopped at its first report, shows that without copying it all.
 TEST_F(SdkFileSourceCopy, AFileOfFourGibibytesOrMoreIsNotTakenForItsLowBits) {
@@ -171,7 +194,8 @@ TEST_F(SdkFileSourceCopy, ACopyWhoseCloseFailsIsAFailureAndLeavesNoFile) {
     SdkSourceDescriptor& source = OpenFolder();
     ProgressLog log;
     DCProgressRecord progress = log.Record();
-    Platform::ScopedFsFault failedClose(Platform::FsOp::kClose, EIO, target_ + "/A001.TIF", 2);
+    // The copy is closed under its scratch name, before it takes its own.
+    Platform::ScopedFsFault failedClose(Platform::FsOp::kClose, EIO, target_ + "/.A001.TIF.~tx*", 2);
     EXPECT_EQ(DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 0, &progress), 31);
     EXPECT_FALSE(std::filesystem::exists(target_ + "/A001.TIF"));
     EXPECT_EQ(DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0), 31);
@@ -271,6 +295,66 @@ TEST_F(SdkFileSourceCopy, ACopyWhoseSoundCannotBeWrittenLeavesNothing) {
     EXPECT_EQ(DCCopyImageToFolder(&source, 0, (target_ + "/HOLIDAY2.TIF").c_str(), nullptr, 1), 80);
     EXPECT_FALSE(folder_.Exists("out/HOLIDAY2.TIF"));
     EXPECT_EQ(folder_.Read("out/HOLIDAY2.WAV"), earlier);
+}
+
+// A flush that fails gets one answer on both roads: a file system that keeps no flush for the
+// file (EINVAL) leaves the copy as durable as it can be, and it is made; any other failure of
+// the copy's flush, or of its folder's, fails the copy with its error and leaves no file. EROFS
+// is such a failure: the file system turned read-only under the copy just written.
+TEST_F(SdkFileSourceCopy, AFlushThatFailsGetsOneAnswerOnBothRoads) {
+    folder_.AddPattern("A001.TIF", kHostChunk + 3, At(10, 0), 5);
+    SdkSourceDescriptor& source = OpenFolder();
+    const struct {
+        int err;
+        int32_t status;
+    } answers[] = {{EINVAL, 0}, {EROFS, 5}, {EIO, 31}, {ENOSPC, 112}, {EDQUOT, 112}};
+    const struct {
+        const char* what;
+        std::string path;
+    } flushes[] = {{"the copy's flush", target_ + "/*"}, {"its folder's flush", target_}};
+    for (const auto& flush : flushes) {
+        for (const auto& answer : answers) {
+            for (const bool withProgress : {false, true}) {
+                SCOPED_TRACE(std::string(flush.what) + " answers " + std::strerror(answer.err) +
+                             (withProgress ? ", with progress" : ", without progress"));
+                ProgressLog log;
+                DCProgressRecord progress = log.Record();
+                Platform::ScopedFsFault failing(Platform::FsOp::kSync, answer.err, flush.path);
+                EXPECT_EQ(withProgress
+                              ? DCCopyImageToFolderWithProgressCB(&source, 0, target_.c_str(), nullptr, 0, &progress)
+                              : DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 0),
+                          answer.status);
+                EXPECT_EQ(failing.Hits(), 1);
+                if (answer.status == 0) {
+                    EXPECT_TRUE(hostfix::PatternFile::Matches(target_ + "/A001.TIF", 5, kHostChunk + 3));
+                    std::filesystem::remove(target_ + "/A001.TIF");
+                }
+                EXPECT_TRUE(std::filesystem::is_empty(target_)) << "no copy and no scratch file stays";
+            }
+        }
+    }
+    EXPECT_TRUE(hostfix::PatternFile::Matches(folder_.PathOf("A001.TIF"), 5, kHostChunk + 3));
+}
+
+// A client killed while DCCopyImageToFolder copies a picture with its sound note, at every
+// moment of the copy in turn: the picture's name and the note's hold nothing or the whole file,
+// never a part, and the next copy saves what is missing (taking away what the killed one left)
+// or, where the picture is whole, replaces nothing. (The progress road writes through the
+// camera's chunk copy, killed so in ScsiCopyKillTest.)
+TEST_F(SdkFileSourceCopy, AKilledCopyLeavesNoPartOfAPictureOrNoteUnderItsName) {
+    folder_.AddPattern("A001.TIF", 2 * kHostChunk + 3, At(10, 0), 5);
+    folder_.AddWav("A001.WAV", 1000, At(10, 1));
+    SdkSourceDescriptor& source = OpenFolder();
+    const sdktest::SavedFile picture{"A001.TIF", folder_.Read("A001.TIF")};
+    const sdktest::SavedFile note{"A001.WAV", folder_.Read("A001.WAV")};
+    const auto copy = [&] { return DCCopyImageToFolder(&source, 0, target_.c_str(), nullptr, 1); };
+    const int kills = sdktest::KillAtEveryMoment([&] { copy(); },
+                                                 [&](const std::string& moment) {
+                                                     SCOPED_TRACE(moment);
+                                                     sdktest::ExpectNoPartLeft(target_, picture, note, copy);
+                                                 });
+    // Before and after each file's data, and each of the two files at every step of its placing.
+    EXPECT_EQ(kills, 14);
 }
 
 }  // namespace
