@@ -15,9 +15,9 @@
 
 #include "platform/Clock.h"
 #include "platform/Event.h"
-#include "platform/FakeClock.h"
 #include "platform/LastError.h"
 #include "platform/NamedMutex.h"
+#include "platform/testing/FakeClock.h"
 
 using namespace Platform;
 
