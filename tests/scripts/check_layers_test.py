@@ -192,6 +192,14 @@ def built(files):
     """The root of a tree of `files` (CMakeLists.txt among them) configured and built with CMake and
     Ninja in its folder `build`, as `make check` builds, and the build's folder."""
     root = tempfile.mkdtemp(prefix="check-layers-")
+    try:
+        return root, configured_and_built(root, files)
+    except BaseException:
+        shutil.rmtree(root)
+        raise
+
+
+def configured_and_built(root, files):
     write(root, files)
     build = os.path.join(root, "build")
     os.makedirs(os.path.join(build, ".cmake", "api", "v1", "query"))
@@ -201,7 +209,7 @@ def built(files):
         result = subprocess.run(command, capture_output=True, text=True)
         if result.returncode != 0:
             raise AssertionError(f"{' '.join(command)} failed:\n{result.stdout}{result.stderr}")
-    return root, build
+    return build
 
 
 def tools_missing():
@@ -214,19 +222,13 @@ class BuildTest(unittest.TestCase):
     @classmethod
     def build(cls, files):
         root, build = built(files)
-        cls.__dict__.get("roots") or setattr(cls, "roots", [])
-        cls.roots.append(root)
+        cls.addClassCleanup(shutil.rmtree, root)
         return root, build
 
     @classmethod
     def checked_build(cls, files):
         root, build = cls.build(files)
         return run_check(root, "--symbols", build)
-
-    @classmethod
-    def tearDownClass(cls):
-        for root in cls.__dict__.get("roots", []):
-            shutil.rmtree(root)
 
 
 class CheckLayersTest(unittest.TestCase):
