@@ -16,19 +16,21 @@ TSAN_LABELS ?= foundation|plugins|colour|export|camimg|rawio|core|sdk|fire|scsi|
 # LibRaw's runs interleave, three repetitions each, and the table gives their medians.
 DEVELOP_THREADS ?= 1 8
 
-.PHONY: deps test format format-check layers layer-includes layer-symbols check fuzz test-only warnings test-tsan check-standalone release run bench clean
+.PHONY: deps test format format-check layers layer-includes layer-symbols layer-symbols-release check fuzz test-only warnings test-tsan check-standalone release run bench clean
 
 deps:
 	@scripts/install-deps
 
 # Everything CI checks: the layout of the sources, the layer order of the includes, the checking
-# build and the layer order of its libraries, the fuzz smoke, the optimised build without
-# warnings, then every test under the sanitizers, whose summary is the last thing printed.
-test: deps format-check layers fuzz warnings test-only
+# build and the layer order of what it read and linked, the fuzz smoke, the optimised build
+# without warnings and the same order in it, then every test under the sanitizers, whose summary
+# is the last thing printed.
+test: deps format-check layers fuzz warnings layer-symbols-release test-only
 
 # The layer order written in docs/ARCHITECTURE.md: every include of the product runs down it (at
-# once, before anything is built), then every library of the checking build needs only symbols of
-# the libraries below it.
+# once, before anything is built), then in the checking build every file the compiler read and
+# every library a target links lies below it, every library needs only symbols of the libraries
+# below it, and no binary that ships carries anything of a test.
 layers: layer-includes layer-symbols
 
 layer-includes:
@@ -36,6 +38,14 @@ layer-includes:
 
 layer-symbols: layer-includes check
 	python3 scripts/check-layers --symbols $(BUILD)
+
+# The same in the optimised build, the binaries `make run` starts.
+layer-symbols-release: layer-includes release
+	python3 scripts/check-layers --symbols $(RUN_BUILD)
+
+# The layer check reads each build's targets from CMake's file API: a tree asks for them before
+# it is configured.
+ASK_CODE_MODEL = mkdir -p $(1)/.cmake/api/v1/query && touch $(1)/.cmake/api/v1/query/codemodel-v2
 
 # The C and C++ sources in the house layout (.clang-format). The raw image layer and the folders
 # that belong to it keep their own-line function braces and flush case labels: that style is
@@ -54,6 +64,7 @@ format-check:
 	$(RAW_LAYER_FILES) | xargs -0 -r -n 50 -P $(JOBS) clang-format $(RAW_LAYER_STYLE) --dry-run -Werror
 
 check:
+	@$(call ASK_CODE_MODEL,$(BUILD))
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DTETHRIX_SANITIZE=ON -DTETHRIX_FUZZ=ON
@@ -81,6 +92,7 @@ check-standalone:
 
 # The optimised build of the program, the libraries and the benchmarks.
 release:
+	@$(call ASK_CODE_MODEL,$(RUN_BUILD))
 	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTETHRIX_TESTS=OFF -DTETHRIX_BENCH=ON
 	cmake --build $(RUN_BUILD) -j $(JOBS)
 

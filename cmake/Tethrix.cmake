@@ -316,39 +316,5 @@ endfunction()
 
 # --- layers -------------------------------------------------------------------
 
-# Writes OUT: one line per library of the build, the folder of its sources (from the project's
-# root) and its file, for `make layers` (scripts/check-layers --symbols), which checks that each
-# library needs only symbols of the libraries below its folder.
-function(tethrix_write_library_folders out)
-  set(lines "")
-  set(dirs "${PROJECT_SOURCE_DIR}")
-  while(dirs)
-    list(POP_FRONT dirs dir)
-    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-    list(APPEND dirs ${subdirs})
-    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${dir}")
-    if(folder STREQUAL "")
-      set(folder ".")
-    endif()
-    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS targets)
-      get_target_property(type ${target} TYPE)
-      if(type MATCHES "^(STATIC|SHARED|MODULE)_LIBRARY$")
-        string(APPEND lines "${folder}\t$<TARGET_FILE:${target}>\n")
-      endif()
-    endforeach()
-  endwhile()
-  file(GENERATE OUTPUT "${out}" CONTENT "${lines}")
-endfunction()
-
-# The file of each binary that ships (those of the targets given that this build makes), one a line,
-# for `make layers`, which checks that none of them defines a test seam.
-function(tethrix_write_shipped_binaries out)
-  set(lines "")
-  foreach(target IN LISTS ARGN)
-    if(TARGET ${target})
-      string(APPEND lines "$<TARGET_FILE:${target}>\n")
-    endif()
-  endforeach()
-  file(GENERATE OUTPUT "${out}" CONTENT "${lines}")
-endfunction()
+# What `make layers` reads of a build beside CMake's code model.
+include(${CMAKE_CURRENT_LIST_DIR}/TethrixLayers.cmake)

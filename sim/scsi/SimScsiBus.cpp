@@ -5,8 +5,8 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
-#include "platform/FineClock.h"
-#include "platform/WaitDrivenClock.h"
+#include "platform/testing/FineClock.h"
+#include "platform/testing/WaitDrivenClock.h"
 
 namespace simscsi {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "camera_core/LumoDCProperty.h"
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "tests/camera_core/PlugInFixture.h"
 
 namespace {

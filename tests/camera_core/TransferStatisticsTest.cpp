@@ -6,7 +6,7 @@
 
 #include "camera_core/TransferStatistics.h"
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "tests/camera_core/support/FakeFolder.h"
 
 namespace {

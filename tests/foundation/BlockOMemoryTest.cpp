@@ -17,7 +17,7 @@
 #include "foundation/StBlockOMemoryPoolExceptionDisabler.h"
 #include "foundation/testing/AllocFailureInjector.h"
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 
 using namespace PictavelCore;
 using PictavelCore::AllocFailureInjector;

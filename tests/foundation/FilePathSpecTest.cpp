@@ -8,8 +8,8 @@
 #include "foundation/FilePathSpec.h"
 #include "foundation/OrxErrp.h"
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
 #include "platform/ScopedMountTable.h"
+#include "platform/testing/FakeClock.h"
 #include "tests/support/common/ScratchFolder.h"
 
 using PictavelCore::FilePathSpec;

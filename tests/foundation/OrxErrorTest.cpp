@@ -7,7 +7,7 @@
 #include "foundation/OrxError.h"
 #include "foundation/OrxErrp.h"
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "foundation/Thread.h"
 #include "foundation/testing/AllocFailureInjector.h"
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
 #include "platform/LastError.h"
 #include "platform/Threads.h"
+#include "platform/testing/FakeClock.h"
 
 using namespace PictavelCore;
 

@@ -11,7 +11,7 @@
 #include "imaging/PTErrorCodes.h"
 #include "imaging/testing/MinimalImage.h"
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "tests/support/common/ScratchFolder.h"
 
 using namespace PictavelCore;

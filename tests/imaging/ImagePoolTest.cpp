@@ -9,7 +9,7 @@
 #include "imaging/ImagePool.h"
 #include "imaging/testing/MinimalImage.h"
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "tests/support/common/ScratchFolder.h"
 
 using namespace PictavelCore;

@@ -9,7 +9,7 @@
 #include "imaging/ColorInfoSwatch.h"
 #include "imaging/RenderBuffer.h"
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 
 using namespace PictavelCore;
 using PictavelCore::AllocFailureInjector;

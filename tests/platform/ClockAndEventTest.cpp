@@ -5,7 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Event.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 
 using namespace Platform;
 

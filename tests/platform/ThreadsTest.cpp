@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
 #include "platform/LastError.h"
 #include "platform/Threads.h"
+#include "platform/testing/FakeClock.h"
 
 using namespace Platform;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "sdk_base/io/SdkUtilities.h"
 
 using namespace TethrixSdk;

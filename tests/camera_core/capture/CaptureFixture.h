@@ -15,7 +15,7 @@
 #include "camera_core/testing/FakeImageFactory.h"
 #include "imaging/RenderBuffer.h"
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "tests/camera_core/PlugInFixture.h"
 #include "tests/camera_core/capture/CaptureRecorders.h"
 #include "tests/camera_core/support/TemporaryFolders.h"

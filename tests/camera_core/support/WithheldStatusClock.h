@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "sim/fire/SimFireBus.h"
 
 namespace coretest {

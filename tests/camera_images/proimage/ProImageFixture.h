@@ -12,7 +12,7 @@
 #include "foundation/OrxErrp.h"
 #include "imaging/ImagePool.h"
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "sim/plugins/client/SimPlugin.h"
 #include "sim/simraw/SimRawPresets.h"
 #include "sim/simraw/SimRawWriter.h"

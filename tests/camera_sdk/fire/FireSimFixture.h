@@ -14,9 +14,9 @@
 #include "camera_sdk/fire/Sbp2Initiator.h"
 #include "camera_sdk/testing/Sbp2InitiatorProbe.h"
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
 #include "platform/Fw1394.h"
 #include "platform/NamedMutex.h"
+#include "platform/testing/FakeClock.h"
 #include "sim/fire/ScopedSimFireBus.h"
 #include "tests/support/common/Eventually.h"
 

@@ -10,7 +10,7 @@
 #include "PatternFile.h"
 #include "WavWriter.h"
 #include "platform/Aspi.h"
-#include "platform/WaitDrivenClock.h"
+#include "platform/testing/WaitDrivenClock.h"
 #include "sim/fatgen/FatCardChecker.h"
 #include "sim/fatgen/FatCardImageBuilder.h"
 #include "sim/scsi/ScsiCameraSim.h"

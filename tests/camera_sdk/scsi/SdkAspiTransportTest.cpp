@@ -6,8 +6,8 @@
 
 #include "ScsiSimFixture.h"
 #include "camera_sdk/scsi/SdkAspiTransport.h"
-#include "platform/FineClock.h"
 #include "platform/Modules.h"
+#include "platform/testing/FineClock.h"
 #include "sdk_base/status/SdkStatus.h"
 
 using namespace TethrixSdk;

@@ -11,7 +11,7 @@
 #include "install_helpers/support/txLogOutputLogFile.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "platform/testing/ScopedDebugCapture.h"
 #include "platform/testing/ScopedRegistryFault.h"
 #include "tests/install_helpers/HelperTree.h"

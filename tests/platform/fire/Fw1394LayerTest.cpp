@@ -5,8 +5,8 @@
 
 #include "platform/Clock.h"
 #include "platform/Event.h"
-#include "platform/FakeClock.h"
 #include "platform/Fw1394.h"
+#include "platform/testing/FakeClock.h"
 #include "sim/fire/ScopedSimFireBus.h"
 
 using namespace Platform;

@@ -21,9 +21,9 @@
 
 #include "platform/Clock.h"
 #include "platform/Event.h"
-#include "platform/FakeClock.h"
 #include "platform/LastError.h"
 #include "platform/NamedMutex.h"
+#include "platform/testing/FakeClock.h"
 #include "platform/testing/ScopedDebugCapture.h"
 #include "tests/support/common/NonRegularEntries.h"
 

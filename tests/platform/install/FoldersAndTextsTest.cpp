@@ -4,9 +4,9 @@
 
 #include "platform/Clock.h"
 #include "platform/ComError.h"
-#include "platform/FakeClock.h"
 #include "platform/SystemErrorText.h"
 #include "platform/folders/SystemFolders.h"
+#include "platform/testing/FakeClock.h"
 
 using namespace Platform;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "sim/rawgen/SavedSettingsBuilder.h"

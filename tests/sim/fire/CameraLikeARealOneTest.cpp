@@ -5,7 +5,7 @@
 
 #include "BareSbp2Host.h"
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "sim/fire/ScopedSimFireBus.h"
 
 using namespace simfire;

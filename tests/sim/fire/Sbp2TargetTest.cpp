@@ -10,8 +10,8 @@
 
 #include "BareSbp2Host.h"
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
-#include "platform/FineClock.h"
+#include "platform/testing/FakeClock.h"
+#include "platform/testing/FineClock.h"
 #include "sim/fire/ScopedSimFireBus.h"
 #include "sim/firegen/CameraFsBuilder.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "sim/fire/CameraFs.h"
 #include "sim/fire/PropertyStore.h"
 #include "sim/fire/TlxCommandSet.h"

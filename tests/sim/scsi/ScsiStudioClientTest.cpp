@@ -23,7 +23,7 @@
 #include <tethrix_sdk.h>
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
-#include "platform/WaitDrivenClock.h"
+#include "platform/testing/WaitDrivenClock.h"
 #include "raw_image/formats/SdkJpegErrorManager.h"
 #include "sim/rawgen/CalFileBuilder.h"
 #include "sim/rawgen/StudioChart.h"

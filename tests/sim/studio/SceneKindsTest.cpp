@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "sim/fire/CameraFs.h"
 #include "sim/plugins/core/SimScene.h"
 #include "sim/scsi/ScsiScene.h"

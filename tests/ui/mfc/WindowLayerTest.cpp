@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/DebugOutput.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "platform/testing/ScopedDebugCapture.h"
 #include "tests/ui/support/ScriptedModal.h"
 #include "tests/ui/support/UiSandbox.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/FakeClock.h"
+#include "platform/testing/FakeClock.h"
 #include "tests/ui/support/Recorders.h"
-#include "ui/mfc/ManualTimers.h"
+#include "ui/testing/ManualTimers.h"
 
 namespace uitest {
 

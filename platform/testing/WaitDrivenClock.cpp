@@ -1,4 +1,4 @@
-#include "platform/WaitDrivenClock.h"
+#include "platform/testing/WaitDrivenClock.h"
 
 #include <limits>
 

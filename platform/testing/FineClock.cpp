@@ -1,4 +1,4 @@
-#include "platform/FineClock.h"
+#include "platform/testing/FineClock.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "ui/mfc/ManualTimers.h"
+#include "ui/testing/ManualTimers.h"
 
 #include <algorithm>
 
