@@ -275,7 +275,7 @@ TEST_F(MalformedFiles, RefusedIptcWritesLeaveFileAndImageAsTheyWere)
     cases.push_back({"V23", RawFileBuilder::RawV23().Build(), iptc, 0x6F1F});
     cases.push_back({"V30", RawFileBuilder::RawV30(false).Build(), iptc, 0x6F1F});
     cases.push_back({"Mode3", RawFileBuilder::Mode3Tiff().Build(), iptc, 0x6F1F});
-    cases.push_back({"camera JPEG, a block over 64436 bytes", CameraJpegBuilder().Build(), Bytes(64440, 0x1C), 0x411B});
+    cases.push_back({"camera JPEG, a block over 64436 bytes", CameraJpegBuilder().Build(), Bytes(64440, 0x1C), 0x6F1E});
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,7 +307,7 @@ TEST_F(MalformedFiles, RefusedIptcWritesLeaveFileAndImageAsTheyWere)
     const std::string written = ScratchFolder::Read(path);
     const Bytes oversized(70000, 0x1C);
     EXPECT_EQ(DCSetExtension(&image, 26, oversized.size(), reinterpret_cast<uintptr_t>(oversized.data()), 0, 0, 0),
-              0x411B);
+              0x6F1E);
     EXPECT_TRUE(ScratchFolder::Read(path) == written);
     IptcRecord kept{};
     ASSERT_EQ(DCGetExtension(&image, 26, &kept), 0);
