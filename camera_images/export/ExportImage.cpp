@@ -86,6 +86,14 @@ void ExportImage::TakeCrop() {
         crop = rendering_->GetImageRect();
         rendering_->SetCrop(crop);
     }
+    // Pixels the picture does not have cannot be rendered: refused before any work.
+    const PTRect image = ImageRect();
+    if (crop.left < image.left || crop.top < image.top || crop.right > image.right || crop.bottom > image.bottom)
+        ThrowOrxErrorWithText("ExportImage::TakeCrop", kRenderedElsewhere,
+                              "the crop (" + std::to_string(crop.left) + ", " + std::to_string(crop.top) + ") to (" +
+                                  std::to_string(crop.right) + ", " + std::to_string(crop.bottom) +
+                                  ") does not lie in the " + std::to_string(image.Width()) + " x " +
+                                  std::to_string(image.Height()) + " picture; nothing was written");
     crop_ = scaledSource_ = output_ = crop;
 }
 

@@ -108,7 +108,8 @@ public:
 
 protected:
     // Crop, scaled source and output all become the rendering's crop (its full rectangle when
-    // the crop is 1 pixel wide or high or less).
+    // the crop is 1 pixel wide or high or less). A crop that does not lie in the picture is
+    // refused with OrxError 1401 and words.
     void TakeCrop();
     // The image's full rectangle as the rendering sees it; empty without a rendering.
     PTRect ImageRect() const;

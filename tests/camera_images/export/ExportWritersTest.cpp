@@ -979,6 +979,8 @@ TEST_F(ExportWritersTest, WhatCannotBeWrittenIsRefusedWithWordsInBothFormats) {
          "scaling the 120 x 80 picture to 1000000% yields 1200000 x 800000 pixels, more than 18000 on a side; "
          "nothing was written",
          "", nullptr},
+        {"a crop past the picture's right edge", [](ExportCase& c) { c.crop = PTRect(100, 0, 120, 79); }, 1401,
+         "the crop (100, 0) to (120, 79) does not lie in the 120 x 80 picture; nothing was written", "", nullptr},
         {"a missing folder", [](ExportCase&) {}, 1802, "the folder \"%F/missing\" does not exist; nothing was written",
          "missing", nullptr},
         {"a folder that cannot be written", [](ExportCase&) {}, 1802,
@@ -1009,6 +1011,7 @@ TEST_F(ExportWritersTest, WhatCannotBeWrittenIsRefusedWithWordsInBothFormats) {
             if (*k.folder == '\0') {
                 const auto kept = ReadFile(target);
                 EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older picture");
+                EXPECT_TRUE(image_->Requests().empty()) << "nothing is rendered";
             }
             const auto names = FolderNames(folder.Path());
             EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0);
