@@ -1,5 +1,8 @@
 #include "imaging/ImageRendering.h"
 
+#include <cstdio>
+#include <string>
+
 #include "foundation/OrxErrp.h"
 #include "imaging/GrayscaleLooks.h"
 #include "imaging/PTErrorCodes.h"
@@ -10,6 +13,17 @@ namespace {
 
 // An image whose settings cannot be loaded keeps the parameters it has.
 constexpr int32_t kSettingsUnavailable = 1714;
+constexpr int32_t kCannotMap = 1401;
+
+std::string Corners(const PTRect& r) {
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") to (" + std::to_string(r.right) + ", " +
+           std::to_string(r.bottom) + ")";
+}
+
+bool LiesIn(const PTRect& rect, const PTRect& frame) {
+    return frame.left <= rect.left && rect.left <= rect.right && rect.right <= frame.right && frame.top <= rect.top &&
+           rect.top <= rect.bottom && rect.bottom <= frame.bottom;
+}
 
 }  // namespace
 
@@ -44,8 +58,10 @@ PTRect ImageRendering::GetCropDimensions() {
     if (!image_) return PTRect();
     if (param_.rotation == 0.0f) return param_.crop;
     PTRect rotated;
-    if (image_->MapRectForRotation(param_.crop, param_.rotation, rotated, 0.0f) != 0) {
-        ThrowOrxError("ImageRendering::GetCropDimensions", 1401, "ImageRendering", 232);
+    if (const int32_t refused = image_->MapRectForRotation(param_.crop, param_.rotation, rotated, 0.0f)) {
+        ThrowOrxErrorWithText("ImageRendering::GetCropDimensions", kCannotMap,
+                              MappingRefusal("the picture's crop", param_.crop, image_->GetImageRect(), false, refused),
+                              "ImageRendering", 232);
     }
     return rotated;
 }
@@ -63,14 +79,41 @@ void ImageRendering::SetCrop(const PTRect& rect) {
         param_.crop = rect;
         return;
     }
+    // Pixels the picture lacks cannot be rendered: such a crop is refused before any work,
+    // at every rotation alike, and the parameters keep the crop they had.
+    const PTRect view = GetImageRect();
+    if (!LiesIn(rect, view)) {
+        ThrowOrxErrorWithText("ImageRendering::SetCrop", kCannotMap,
+                              MappingRefusal("the crop", rect, view, true, ImageProcessParam::kRectOutsideImage),
+                              "ImageRendering", 380);
+    }
+    const PTRect kept = param_.crop;
     if (TrySetCrop(rect)) return;
-    const PTRect even = EvenAligned(rect, GetImageRect());
+    const PTRect even = EvenAligned(rect, view);
     PTRect unrotated = even;
     const float angle = param_.rotation;
-    if (angle != 0.0f && image_->MapRectForRotation(even, 360.0f - angle, unrotated, angle) != 0) {
-        ThrowOrxError("ImageRendering::SetCrop", 1401, "ImageRendering", 380);
+    if (angle != 0.0f) {
+        if (const int32_t refused = image_->MapRectForRotation(even, 360.0f - angle, unrotated, angle)) {
+            param_.crop = kept;
+            ThrowOrxErrorWithText("ImageRendering::SetCrop", kCannotMap,
+                                  MappingRefusal("the crop", rect, view, true, refused), "ImageRendering", 380);
+        }
     }
     param_.crop = unrotated;
+}
+
+std::string ImageRendering::MappingRefusal(const std::string& what, const PTRect& rect, const PTRect& frame,
+                                           bool turnedView, int32_t code) const {
+    char degrees[32];
+    std::snprintf(degrees, sizeof degrees, "%g", double(param_.rotation));
+    if (code == ImageProcessParam::kAngleNotWhole || code == ImageProcessParam::kAngleNotRightAngle)
+        return "the rotation of " + std::string(degrees) + " degrees is not a quarter turn, so " + what + " " +
+               Corners(rect) + " cannot be placed";
+    const std::string size = std::to_string(frame.Width()) + " x " + std::to_string(frame.Height());
+    const std::string turned =
+        turnedView && param_.rotation != 0.0f ? " turned by " + std::string(degrees) + " degrees" : std::string();
+    return what + " " + Corners(rect) + " does not lie in the " + size + " picture" + turned + " (code " +
+           std::to_string(code) + ")";
 }
 
 // The crop as asked, mapped and accepted by the image; false on any failure on the way.
@@ -79,7 +122,7 @@ bool ImageRendering::TrySetCrop(const PTRect& rect) {
         PTRect unrotated = rect;
         const float angle = param_.rotation;
         if (angle != 0.0f && image_->MapRectForRotation(rect, 360.0f - angle, unrotated, angle) != 0) {
-            ThrowOrxError("ImageRendering::SetCrop", 1401, "ImageRendering", 329);
+            ThrowOrxError("ImageRendering::SetCrop", kCannotMap, "ImageRendering", 329);
         }
         param_.crop = unrotated;
         return image_->ValidateProcessParam(param_) == 0;

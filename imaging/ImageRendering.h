@@ -3,6 +3,7 @@
 // is rendered from. It gives the image's rectangles as seen after the rotation, maps the crop
 // between the unrotated image and the rotated view, and renders with its own parameters.
 #include <cstdint>
+#include <string>
 
 #include "foundation/OrxRef.h"
 #include "foundation/PTRect.h"
@@ -35,22 +36,28 @@ public:
     // sideways; empty without an image.
     virtual PTRect GetImageRect();
     virtual PTRect GetThumbnailRect();
-    // The crop in the rotated view; empty without an image. 1401 when the image cannot map it.
+    // The crop in the rotated view; empty without an image. 1401, with words, when the image
+    // cannot map it.
     virtual PTRect GetCropDimensions();
     // Renders the image with these parameters; a null array renders nothing.
     virtual void Render(PixelArray* pixels, bool wholeImage, ProgressCB* progress, int32_t subsample);
     virtual void RenderLevel2(PixelArray* pixels);
 
     // Stores a crop given in the rotated view as a crop of the unrotated image. When the image
-    // cannot map or refuses it, the crop is widened to even coordinates and sizes (never past
-    // the image's right or bottom edge) and mapped again without another check; 1401 when
-    // even that mapping fails.
+    // cannot map or refuses the parameters, the crop is widened to even coordinates and sizes
+    // (never past the image's right or bottom edge) and mapped again without another check. A
+    // crop that does not lie in the rotated view, or that even that mapping fails, is refused
+    // with 1401 and words, and the crop stays as it was.
     void SetCrop(const PTRect& rect);
     // 1 for a grayscale colour mode or one of the colour engine's grayscale looks, else 3.
     int32_t GetOutputChannels() const;
 
 private:
     PTRect RotatedSize(const PTRect& rect) const;
+    // Why `what` (a rectangle of `frame`, the rotated view when `turnedView`) cannot be mapped:
+    // the image's refusal `code` in words.
+    std::string MappingRefusal(const std::string& what, const PTRect& rect, const PTRect& frame, bool turnedView,
+                               int32_t code) const;
     bool TrySetCrop(const PTRect& rect);
     static PTRect EvenAligned(PTRect rect, const PTRect& image);
 

@@ -86,6 +86,14 @@ void ExportImage::TakeCrop() {
         crop = rendering_->GetImageRect();
         rendering_->SetCrop(crop);
     }
+    // Pixels the picture does not have cannot be rendered: refused before any work.
+    const PTRect image = ImageRect();
+    if (crop.left < image.left || crop.top < image.top || crop.right > image.right || crop.bottom > image.bottom)
+        ThrowOrxErrorWithText("ExportImage::TakeCrop", kRenderedElsewhere,
+                              "the crop (" + std::to_string(crop.left) + ", " + std::to_string(crop.top) + ") to (" +
+                                  std::to_string(crop.right) + ", " + std::to_string(crop.bottom) +
+                                  ") does not lie in the " + std::to_string(image.Width()) + " x " +
+                                  std::to_string(image.Height()) + " picture; nothing was written");
     crop_ = scaledSource_ = output_ = crop;
 }
 
@@ -236,21 +244,8 @@ void ExportImage::AddModelTag(TiffBuilder& builder) {
 
 void ExportImage::CopyrightToIPTC() { metadata_->CopyrightToIPTC(); }
 
-PTRect ExportImage::RenderedRectFor(const PTRect& wanted, const PTRect& image) {
-    constexpr int64_t kLeast = 8;
-    const auto grow = [&](int32_t& low, int32_t& high, int32_t first, int32_t last) {
-        if (int64_t(high) - low + 1 >= kLeast) return;
-        high = int32_t(std::min<int64_t>(last, int64_t(low) + kLeast - 1));
-        low = int32_t(std::max<int64_t>(first, int64_t(high) - kLeast + 1));
-    };
-    PTRect rect = wanted;
-    grow(rect.left, rect.right, image.left, image.right);
-    grow(rect.top, rect.bottom, image.top, image.bottom);
-    return rect;
-}
-
 void ExportImage::RenderStrip(const PTRect& crop, ProgressAccumulator& accumulator) {
-    rendering_->SetCrop(RenderedRectFor(crop, ImageRect()));
+    rendering_->SetCrop(crop);
     array_->Render(rendering_.get(), &accumulator, 1);
     const PTRect held = array_->GetRect();
     if (held.left > crop.left || held.top > crop.top || held.right < crop.right || held.bottom < crop.bottom)
@@ -258,6 +253,7 @@ void ExportImage::RenderStrip(const PTRect& crop, ProgressAccumulator& accumulat
                               "the picture's pixels (" + std::to_string(crop.left) + ", " + std::to_string(crop.top) +
                                   ") to (" + std::to_string(crop.right) + ", " + std::to_string(crop.bottom) +
                                   ") could not be rendered; nothing was written");
+    stripRect_ = crop;
     stripColumn_ = crop.left - held.left;
     stripRow_ = crop.top - held.top;
 }
@@ -268,7 +264,15 @@ void ExportImage::StampImprintOnce(bool first) {
     if (!first || !imprintCaption_) return;
     OrxRef<Image>& image = rendering_->GetImage();
     const std::string text = image ? image->GetImprintText() : std::string();
-    if (!text.empty()) array_->StampText(text);
+    if (text.empty()) return;
+    // The pixel the written picture begins with: the crop's corner, or the source pixel of the
+    // first scaled pixel (the strip a scale filter asks for begins a few pixels before it).
+    int64_t x = crop_.left, y = crop_.top;
+    if (scaling_ && numerator_ > 0) {
+        x = int64_t(scaledSource_.left) * denominator_ / numerator_;
+        y = int64_t(scaledSource_.top) * denominator_ / numerator_;
+    }
+    array_->StampText(text, int32_t(x - stripRect_.left + stripColumn_), int32_t(y - stripRect_.top + stripRow_));
 }
 
 void ExportImage::RenderCropStrips(int32_t rowsPerStrip, ProgressAccumulator& accumulator,

@@ -108,25 +108,23 @@ public:
 
 protected:
     // Crop, scaled source and output all become the rendering's crop (its full rectangle when
-    // the crop is 1 pixel wide or high or less).
+    // the crop is 1 pixel wide or high or less). A crop that does not lie in the picture is
+    // refused with OrxError 1401 and words.
     void TakeCrop();
     // The image's full rectangle as the rendering sees it; empty without a rendering.
     PTRect ImageRect() const;
     ExportMetadata::ExifRequest ExifRequest() const;
     int32_t ApplyScaling(int32_t status, const ExportScaling& scaled);
 
-    // Renders `crop` into the output array, the rendering's crop moved there. A camera image
-    // takes no crop that begins within 8 pixels of its right or bottom edge (in any rotation,
-    // so none narrower or lower than 8 either), and one it refuses is rendered at even
-    // coordinates: so a rectangle of at least 8 x 8 around `crop` is rendered where the image
-    // has one, and StripRow reads `crop` where the array holds it.
+    // Renders `crop` into the output array, the rendering's crop moved there. An image that
+    // refuses the parameters has the crop rendered at even coordinates (ImageRendering::SetCrop),
+    // so the array may hold a little more than `crop`: StripRow reads `crop` where the array
+    // holds it.
     void RenderStrip(const PTRect& crop, ProgressAccumulator& accumulator);
     // Row `y` of the strip last rendered, from its left edge; null past the array.
     uint8_t* StripRow(int32_t y);
-    // The rectangle rendered for `wanted`: grown to at least 8 x 8 to the right and down, then
-    // to the left and up, within `image`.
-    static PTRect RenderedRectFor(const PTRect& wanted, const PTRect& image);
-    // Stamps the image's imprint text into the first strip when the caption is asked for.
+    // Stamps the image's imprint text into the first strip when the caption is asked for, where
+    // the array holds the written picture's top-left corner.
     void StampImprintOnce(bool first);
     // Renders the crop strip by strip; `takeStrip` gets each strip's row count (the first
     // strip marked) while the output array holds it. Below one row a strip is the whole crop.
@@ -174,7 +172,8 @@ protected:
     PTRect output_;
     PTRect scaledImage_;
     PTRect margins_;
-    int32_t stripColumn_ = 0;  // where the strip last rendered begins in the output array
+    PTRect stripRect_;         // the strip last rendered
+    int32_t stripColumn_ = 0;  // where it begins in the output array
     int32_t stripRow_ = 0;
     std::unique_ptr<ExportMetadata> metadata_;
 };

@@ -78,14 +78,14 @@ uint8_t* ExportImageArray::PixelAddress(int32_t x, int32_t y) {
     return data + offset;
 }
 
-void ExportImageArray::StampText(const std::string& text) {
-    if (text.empty()) return;
+void ExportImageArray::StampText(const std::string& text, int32_t left, int32_t top) {
+    if (text.empty() || left < 0 || top < 0) return;
     // The screen bitmap: painted black, then the text drawn on white from the top-left corner.
     std::vector<uint8_t> screen(size_t(kStampWidth) * kStampHeight, 0x00);
     StampFont::Draw(" " + text + " ", screen.data(), kStampWidth, kStampHeight);
 
-    const int32_t rows = int32_t(std::min<int64_t>(kStampHeight, Height()));
-    int32_t column = int32_t(std::min<int64_t>(Width(), kStampWidth)) - 1;
+    const int32_t rows = int32_t(std::clamp<int64_t>(Height() - top, 0, kStampHeight));
+    int32_t column = int32_t(std::clamp<int64_t>(Width() - left, 0, kStampWidth)) - 1;
     while (column >= 0 && screen[size_t(column)] == 0) --column;
     const int32_t stampedWidth = column + 1;
 
@@ -93,7 +93,7 @@ void ExportImageArray::StampText(const std::string& text) {
     const int32_t bytesPerSample = GetBytesPerSample();
     for (int32_t y = 0; y < rows; ++y) {
         for (int32_t x = 0; x < stampedWidth; ++x) {
-            uint8_t* pixel = PixelAddress(x, y);
+            uint8_t* pixel = PixelAddress(left + x, top + y);
             if (!pixel) continue;
             const int64_t room = int64_t(GetSize()) - (pixel - static_cast<uint8_t*>(GetData()));
             if (room < int64_t(samples) * bytesPerSample) continue;

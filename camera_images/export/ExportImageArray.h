@@ -2,7 +2,7 @@
 // The pixel buffer into which an exporter renders one strip at a time, and the base of the
 // thumbnails. Its pixels live in a heap block of its own, registered with the memory-block
 // pool like every purgeable block. It adds bounds-checked pixel addressing and the caption
-// stamp: a short line of text in the top-left corner.
+// stamp: a short line of text in the top-left corner of the pixels an exporter writes.
 #include <cstdint>
 #include <string>
 
@@ -33,10 +33,11 @@ public:
     // the array and is thrown as an OrxError: the imaging error's value, 1502 for memory.
     virtual void Render(ImageRendering* rendering, ProgressCB* progress, int32_t subsample);
 
-    // Stamps " text " in white boxes with black letters into the top-left corner: at most
-    // 768 x 16 pixels, clipped to the array. Gray arrays get one sample a pixel, all others
-    // three; 16-bit samples get the byte in both halves. Empty text does nothing.
-    void StampText(const std::string& text);
+    // Stamps " text " in white boxes with black letters with its top-left corner at (left,
+    // top) of the array (its own top-left corner unless told otherwise): at most 768 x 16
+    // pixels, clipped to the array. Gray arrays get one sample a pixel, all others three;
+    // 16-bit samples get the byte in both halves. Empty text does nothing.
+    void StampText(const std::string& text, int32_t left = 0, int32_t top = 0);
 
     int64_t Width() const;
     int64_t Height() const;

@@ -236,9 +236,9 @@ void ExportJPEGImage::BuildExifBlock() {
     if (!tiffBuilder_) tiffBuilder_ = std::make_unique<TiffBuilder>(TiffBuilder::kExifBlock);
     BlockOMemoryLock pinned(tiffBuilder_.get());
     TiffBuilder& b = *tiffBuilder_;
-    AddExifIFD(2);
-    CopyrightToIPTC();
     OrxRef<Image>& image = rendering_->GetImage();
+    // The source's Exif data was read before the rendering (TakePartsKnownAhead).
+    if (image) GetMetadata().AddExifEntries(b, 2);
 
     b.AddIFD(0);
     b.SetNextIFD(1);
@@ -307,18 +307,20 @@ std::string ExportJPEGImage::SettingsTextToWrite() {
     return JPEGSegments::ReplaceImageSizeInText(settings, int32_t(output_.Width()), int32_t(output_.Height()));
 }
 
-std::vector<uint8_t> ExportJPEGImage::ProfileToEmbed(std::string& what) {
-    what = "the output profile \"" + rendering_->GetProcessParamRef().outputProfileName + "\"";
-    return ExportWriting::ProfileDescribingPixels(*rendering_, embedProfile_);
-}
-
-void ExportJPEGImage::RefusePartsKnownAhead() {
+void ExportJPEGImage::TakePartsKnownAhead() {
+    // The source's Exif data first: the copyright it gives the IPTC record is in the record
+    // checked here, which nothing changes after.
+    OrxRef<Image>& image = rendering_->GetImage();
+    if (image) GetMetadata().ReadExif(*image, ExifRequest());
+    CopyrightToIPTC();
     uint32_t iptcLength = 0;
     IptcDatasets(iptcLength);
     RefuseWhatCannotFit(kIptcWords, iptcLength, JPEGSegments::kMostIptcBytes);
-    RefuseWhatCannotFit(kSettingsWords, SettingsTextToWrite().size(), JPEGSegments::kMostSettingsBytes);
-    std::string profileWords;
-    RefuseWhatCannotFit(profileWords, ProfileToEmbed(profileWords).size(), JPEGSegments::kMostProfileBytes);
+    settingsText_ = SettingsTextToWrite();
+    RefuseWhatCannotFit(kSettingsWords, settingsText_.size(), JPEGSegments::kMostSettingsBytes);
+    profile_ = ExportWriting::ProfileDescribingPixels(*rendering_, embedProfile_);
+    RefuseWhatCannotFit("the output profile \"" + rendering_->GetProcessParamRef().outputProfileName + "\"",
+                        profile_.size(), JPEGSegments::kMostProfileBytes);
 }
 
 std::vector<uint8_t> ExportJPEGImage::ExifSegment() {
@@ -338,24 +340,15 @@ std::vector<uint8_t> ExportJPEGImage::ExifSegment() {
 }
 
 std::vector<uint8_t> ExportJPEGImage::PhotoshopSegment() {
-    // The record holds the copyright notice the Exif block added to it by now.
     uint32_t length = 0;
     const uint8_t* datasets = IptcDatasets(length);
-    RefuseWhatCannotFit(kIptcWords, length, JPEGSegments::kMostIptcBytes);
     return JPEGSegments::Photoshop(datasets, length, resolution_, resolutionUnit_, qualityKind_);
 }
 
-std::vector<uint8_t> ExportJPEGImage::SettingsSegment() {
-    const std::string settings = SettingsTextToWrite();
-    RefuseWhatCannotFit(kSettingsWords, settings.size(), JPEGSegments::kMostSettingsBytes);
-    return JPEGSegments::CameraSettings(settings);
-}
-
 std::vector<uint8_t> ExportJPEGImage::ProfileSegments() {
-    std::string what;
-    const std::vector<uint8_t> profile = ProfileToEmbed(what);
-    RefuseWhatCannotFit(what, profile.size(), JPEGSegments::kMostProfileBytes);
-    return JPEGSegments::IccProfile(profile.data(), profile.size());
+    std::vector<uint8_t> segments = JPEGSegments::IccProfile(profile_.data(), profile_.size());
+    profile_ = std::vector<uint8_t>();
+    return segments;
 }
 
 std::vector<uint8_t> ExportJPEGImage::PreviewSegment() {
@@ -374,7 +367,7 @@ void ExportJPEGImage::WriteHeaderSegments(File& target) {
     std::vector<std::vector<uint8_t>> segments;
     segments.push_back(ExifSegment());
     segments.push_back(PhotoshopSegment());
-    segments.push_back(SettingsSegment());
+    segments.push_back(JPEGSegments::CameraSettings(settingsText_));
     segments.push_back(ProfileSegments());
     segments.push_back(PreviewSegment());
     WriteAll(target, {0xFF, 0xD8});
@@ -413,10 +406,9 @@ void ExportJPEGImage::SaveFile() {
     SetJPEGPixelFormat();
     if (const int32_t status = SetUpScaling(components_))
         ThrowOrxErrorWithText(kJpegSaveFile, 2804, ScalingRefusal(status));
-    // Refused before anything is rendered where a part is too long already; the copyright the
-    // Exif block adds to the IPTC record, and the thumbnails, are checked when the segments are
-    // built.
-    RefusePartsKnownAhead();
+    // Refused before anything is rendered where a part is too long already; the thumbnails are
+    // checked when the segments are built.
+    TakePartsKnownAhead();
 
     auto target = ExportTargetFile::CreateBeside(target_, kJpegSaveFile);
     auto scratch = ExportTargetFile::CreateWorkFile(target_, kJpegSaveFile);

@@ -67,17 +67,16 @@ private:
     // segment holds (`most`, of JPEGSegments) refuses the export with words before the target
     // is touched, OrxError 1303 from SaveFile; no part is left out of a file reported written.
     static void RefuseWhatCannotFit(const std::string& what, uint64_t bytes, uint64_t most);
-    // The parts known before anything is rendered, checked then: the IPTC record, the settings
-    // text with the exported size in it, and the profile.
-    void RefusePartsKnownAhead();
+    // The parts known before anything is rendered, taken and checked then, once: the source's
+    // Exif data with the copyright it adds to the IPTC record, the record, the settings text
+    // with the exported size in it, and the profile (copied once, kept until its segments are
+    // built).
+    void TakePartsKnownAhead();
     std::string SettingsTextToWrite();
-    // The profile the file carries (empty for none), and in `what` its name for the words.
-    std::vector<uint8_t> ProfileToEmbed(std::string& what);
-    // Each segment checked and built; the Exif block's builder and thumbnail and the preview
-    // are freed once their segment is built.
+    // Each segment built; the Exif block and the preview are checked here, their builder,
+    // thumbnail and preview, and the profile, freed once their segment is built.
     std::vector<uint8_t> ExifSegment();
     std::vector<uint8_t> PhotoshopSegment();
-    std::vector<uint8_t> SettingsSegment();
     std::vector<uint8_t> ProfileSegments();
     std::vector<uint8_t> PreviewSegment();
     std::unique_ptr<JPEGCompressor> CompressThumbnail(Thumbnail& thumbnail, int32_t quality);
@@ -102,6 +101,8 @@ private:
     bool tablesValid_ = false;
     bool grayscaleLook_ = false;
     bool formatChanged_ = false;
+    std::string settingsText_;      // as written, taken before the rendering
+    std::vector<uint8_t> profile_;  // the profile the file carries, taken before the rendering
 };
 
 }  // namespace PictavelCore

@@ -130,6 +130,12 @@ void ExportMetadata::AddISOSpeedFromExposureIndex() {
 }
 
 int32_t ExportMetadata::AddExifIFD(TiffBuilder& builder, int32_t ifd, Image& image, const ExifRequest& request) {
+    const int32_t status = ReadExif(image, request);
+    AddExifEntries(builder, ifd);
+    return status;
+}
+
+int32_t ExportMetadata::ReadExif(Image& image, const ExifRequest& request) {
     LoadSource(image);
     AddExportEntries(request);
     // A source IFD that cannot be read costs only its own entries: what the other IFDs gave
@@ -155,9 +161,11 @@ int32_t ExportMetadata::AddExifIFD(TiffBuilder& builder, int32_t ifd, Image& ima
     // A TIFF file has no interoperability IFD: the source's pointer would name IFD 3, which is
     // the Exif IFD itself.
     if (request.kind == kTiff) exif_.RemoveTag(kInteroperabilityPointer);
-
-    AddEntriesToIFD(builder, ExifGroupEntries(), ifd);
     return status;
+}
+
+void ExportMetadata::AddExifEntries(TiffBuilder& builder, int32_t ifd) {
+    AddEntriesToIFD(builder, ExifGroupEntries(), ifd);
 }
 
 // The Exif group of the entries as they stand, sorted by tag. (The block's own GetGroup would

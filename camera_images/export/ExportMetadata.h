@@ -49,6 +49,10 @@ public:
     // 0, or the status of a source IFD the block could not read; the IFD is made either way,
     // with the entries of the IFDs that could be read.
     int32_t AddExifIFD(TiffBuilder& builder, int32_t ifd, Image& image, const ExifRequest& request);
+    // AddExifIFD in two steps: the source read and completed (its copyright, GPS and sound file
+    // names known from then on), then the entries put into the builder as IFD `ifd`.
+    int32_t ReadExif(Image& image, const ExifRequest& request);
+    void AddExifEntries(TiffBuilder& builder, int32_t ifd);
     // The source's GPS IFD as IFD `ifd`, when AddExifIFD found it usable.
     int32_t AddGPSIFD(TiffBuilder& builder, int32_t ifd);
     void AddEntriesToIFD(TiffBuilder& builder, const std::vector<ExifEntry>& entries, int32_t ifd);

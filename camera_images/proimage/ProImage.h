@@ -74,8 +74,10 @@ public:
 
     // --- opening and closing ----------------------------------------------------------------
     // 0, or 1701 for every failure (nothing thrown; the image stays closed and holds no
-    // plug-in reference then).
+    // plug-in reference then); GetOpenFailure says why.
     int32_t Open() override;
+    // Why the last Open failed, in words ("" after a successful one).
+    const std::string& GetOpenFailure() const { return openFailure_; }
     // Frees the plug-in references and the file; 1803 (thrown after everything is let go)
     // when the file would not close.
     void Close() override;
@@ -133,7 +135,8 @@ public:
     int32_t ValidateProcessParam(const ImageProcessParam& param) override;
     // Maps a rectangle of the image turned by `toAngle` through a turn of `fromAngle`; 12 for an
     // angle that is not whole, 13 for one that is not a right angle, 14 for a rectangle that
-    // does not lie in the image (at least 8 pixels of it).
+    // does not lie in the turned image (or whose right or bottom edge comes before its left or
+    // top edge).
     int32_t MapRectForRotation(const PTRect& in, float fromAngle, PTRect& out, float toAngle) override;
     // The camera balance triple `t` decides the balance mode of `p` (a temperature-based body
     // asks its stored mode); `keep` keeps the lighting of a matched preset.
@@ -337,6 +340,7 @@ private:
     bool atCaptureCropRead_ = false;
     bool writeAccessWanted_ = false;
     bool openedForWriting_ = false;
+    std::string openFailure_;
     bool auxFlag_ = false;
     std::unique_ptr<ProImageFileSession> splitSession_;
     OrxRef<Thread> renderHelper_;

@@ -2,9 +2,12 @@
 // program's PlugIns folder. Opened by the image pool at its first use, closed when it ends.
 #include "camera_images/proimage/ProImage.h"
 
+#include <string>
+
 #include "foundation/LoadModule.h"
 #include "foundation/LoadPlugIns.h"
 #include "foundation/OrxErrp.h"
+#include "platform/Modules.h"
 #include "platform/folders/SystemFolders.h"
 
 namespace PictavelCore {
@@ -47,8 +50,19 @@ void OpenDriver(int32_t kind) {
     // A session that is still held would be lost under a new one, and could never be ended.
     if (slot.plugin && slot.session && slot.plugin->QLNXTerminate) slot.plugin->QLNXTerminate(slot.session);
     slot.session = 0;
-    slot.plugin = OrxRef<BBPlugIn>(new BBPlugIn(LoadModule(kKinds[kind].module)));
-    if (!slot.plugin->Load()) ThrowOrxError(kKinds[kind].openOrigin, kDriverFailure, "ProImage");
+    const std::string module = kKinds[kind].module;
+    const OrxRef<LoadableModule> loaded = LoadModule(module);
+    slot.plugin = OrxRef<BBPlugIn>(new BBPlugIn(loaded));
+    if (!slot.plugin->Load()) {
+        std::string folders;
+        for (const std::string& folder : Platform::ModuleSearchPath())
+            folders += (folders.empty() ? "" : ", ") + folder;
+        ThrowOrxErrorWithText(kKinds[kind].openOrigin, kDriverFailure,
+                              "the camera driver " + module +
+                                  (loaded ? " lacks calls every camera driver has"
+                                          : " cannot be found or loaded in the module folders (" + folders + ")"),
+                              "ProImage");
+    }
     QLNXRef session = 0;
     const QLNXStatus status = slot.plugin->QLNXInitialize(QLNX_MODE_IMAGES, &session);
     if (status == QLNX_OK || status == QLNX_ALREADY_INITIALIZED) {
@@ -57,7 +71,9 @@ void OpenDriver(int32_t kind) {
     }
     // A session that came with a refusal is ended at once: the slot holds none.
     if (session && slot.plugin->QLNXTerminate) slot.plugin->QLNXTerminate(session);
-    ThrowOrxError(kKinds[kind].openOrigin, status == QLNX_INIT_REFUSED ? kDriverRefused : kDriverFailure, "ProImage");
+    ThrowOrxErrorWithText(kKinds[kind].openOrigin, status == QLNX_INIT_REFUSED ? kDriverRefused : kDriverFailure,
+                          "the camera driver " + module + " did not start (status " + std::to_string(status) + ")",
+                          "ProImage");
 }
 
 void CloseDriver(int32_t kind) {

@@ -1,19 +1,26 @@
 // Opening and closing the file in the plug-in.
 #include "camera_images/proimage/ProImage.h"
-#include "platform/LastError.h"
+
+#include <exception>
+#include <string>
 
 #include "camera_images/proimage/ProImageShared.h"
 #include "foundation/OrxErrp.h"
 #include "imaging/FixedProfileNames.h"
 #include "platform/Clock.h"
+#include "platform/LastError.h"
 
 namespace PictavelCore {
 namespace {
 
 constexpr int32_t kCloseFailed = 1803;
 
-// Any step of opening that fails.
-struct OpenFailure {};
+// Any step of opening that fails, and why.
+struct OpenFailure {
+    std::string why;
+};
+
+std::string StatusText(QLNXStatus status) { return "status " + std::to_string(status); }
 
 }  // namespace
 
@@ -42,15 +49,31 @@ bool ProImage::OpenFile() {
 void ProImage::OpenOrThrow() {
     // A driver whose module failed to load has an empty table, and a reader lacks the calls
     // of a driver: a missing entry is a failure to open, never a call through null.
-    if (!plugin_ || !session_ || !plugin_->QLNXAllocImage) throw OpenFailure{};
+    if (!plugin_ || !session_) throw OpenFailure{"the camera driver of the picture is not open"};
+    if (!plugin_->QLNXAllocImage) throw OpenFailure{"the camera driver of the picture opens no pictures"};
     if (ioRef_ == 0) {
-        if (!plugin_->QLNXAllocIORefFromFileHandleRef || !OpenFile()) throw OpenFailure{};
-        if (plugin_->QLNXAllocIORefFromFileHandleRef(session_, file_.NativeFd(), &ioRef_) != QLNX_OK)
-            throw OpenFailure{};
+        if (!plugin_->QLNXAllocIORefFromFileHandleRef)
+            throw OpenFailure{"the camera driver of the picture reads no files"};
+        if (!OpenFile())
+            throw OpenFailure{"the file cannot be opened (system error " + std::to_string(Platform::GetLastError()) +
+                              ")"};
+        if (const QLNXStatus status = plugin_->QLNXAllocIORefFromFileHandleRef(session_, file_.NativeFd(), &ioRef_))
+            throw OpenFailure{"the camera driver did not take the file (" + StatusText(status) + ")"};
     }
-    if (plugin_->QLNXAllocImage(session_, ioRef_, &imageRef_) != QLNX_OK) throw OpenFailure{};
+    if (const QLNXStatus status = plugin_->QLNXAllocImage(session_, ioRef_, &imageRef_))
+        throw OpenFailure{
+            "the camera driver cannot read the file as a picture of its camera: it is damaged or of "
+            "another kind (" +
+            StatusText(status) + ")"};
     if (!attributesLoaded_) {
-        LoadAttributes();
+        try {
+            LoadAttributes();
+        } catch (const OrxErrp& e) {
+            throw OpenFailure{
+                "the picture's settings are damaged or incomplete: its camera driver does not deliver "
+                "what " +
+                e->GetOrigin() + " reads (code " + std::to_string(e->GetCode()) + ")"};
+        }
         attributesLoaded_ = true;
         colorSpaceName_ = FixedProfileNames::Name(FixedProfile::kProPhotoRgb);
     }
@@ -58,9 +81,21 @@ void ProImage::OpenOrThrow() {
 
 int32_t ProImage::Open() {
     openedForWriting_ = false;
+    openFailure_.clear();
+    bool failed = true;
     try {
         OpenOrThrow();
+        failed = false;
+    } catch (const OpenFailure& failure) {
+        openFailure_ = failure.why;
+    } catch (const OrxErrp& e) {
+        openFailure_ = std::string(e->GetText()) + " (code " + std::to_string(e->GetCode()) + ")";
+    } catch (const std::exception& e) {
+        openFailure_ = e.what();
     } catch (...) {
+        openFailure_ = "opening the picture failed in its camera driver";
+    }
+    if (failed) {
         FreePlugInReferences();
         if (file_.IsValid()) Platform::CloseHandle(file_);
         openedForWriting_ = false;

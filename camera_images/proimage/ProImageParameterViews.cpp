@@ -229,7 +229,10 @@ int32_t ProImage::MapRectForRotation(const PTRect& in, float fromAngle, PTRect& 
     int64_t width = imageRect_.Width();
     int64_t height = imageRect_.Height();
     if (TurnsSideways(toAngle)) std::swap(width, height);
-    const bool inside = in.left <= width - 8 && in.top <= height - 8 && in.right < width && in.bottom < height;
+    // Any rectangle of the frame maps, however narrow and wherever it lies: one that begins
+    // near the right or bottom edge of one view lies near the left or top edge of another.
+    const bool inside = 0 <= in.left && in.left <= in.right && in.right < width && 0 <= in.top && in.top <= in.bottom &&
+                        in.bottom < height;
     if (!inside) return ImageProcessParam::kRectOutsideImage;
     int64_t w = in.Width();
     int64_t h = in.Height();

@@ -44,8 +44,14 @@ void Develop(SdkImageBase& image)
     std::vector<uint8_t> strip(64 * 1024);
     SdkImageBuffer buffer{strip.data(), static_cast<uint32_t>(strip.size()), 0, nullptr, &NextStrip};
     sdk_status::Ignore(image.GetImage(&buffer, nullptr), kAnyStepFails);
-    std::vector<uint8_t> thumbnail(uint64_t{info.geometry.thumbnailBytes} + 1024);
-    if (thumbnail.size() < (uint64_t{1} << 24)) sdk_status::Ignore(image.GetThumbnail(thumbnail.data()), kAnyStepFails);
+    // Exactly the bytes the image announces to its client: a thumbnail that writes one byte
+    // more shows.
+    SdkOutputGeometry announced{};
+    if (image.UpdateDescriptorGeometry(&announced) == 0 && announced.thumbnailBytes != 0 &&
+        announced.thumbnailBytes < (uint32_t{1} << 24)) {
+        std::vector<uint8_t> thumbnail(announced.thumbnailBytes);
+        sdk_status::Ignore(image.GetThumbnail(thumbnail.data()), kAnyStepFails);
+    }
     const SdkRect16 rect{6, 6, 8, 8};
     uint16_t values[3] = {};
     sdk_status::Ignore(image.CalculateWhiteBalance(&rect, values), kAnyStepFails);

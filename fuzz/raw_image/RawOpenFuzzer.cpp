@@ -59,8 +59,14 @@ void Render(SdkImageBase& image)
     sdk_status::Ignore(image.SetSubSample(2), kAnyStepFails);
     sdk_status::Ignore(image.GetImage(&buffer, nullptr), kAnyStepFails);
     sdk_status::Ignore(image.SetSubSample(1), kAnyStepFails);
-    std::vector<uint8_t> thumbnail(uint64_t{info.geometry.thumbnailBytes} + 1024);
-    if (thumbnail.size() < (uint64_t{1} << 22)) sdk_status::Ignore(image.GetThumbnail(thumbnail.data()), kAnyStepFails);
+    // Exactly the bytes the image announces to its client: a thumbnail that writes one byte
+    // more shows.
+    SdkOutputGeometry announced{};
+    if (image.UpdateDescriptorGeometry(&announced) == 0 && announced.thumbnailBytes != 0 &&
+        announced.thumbnailBytes < (uint32_t{1} << 22)) {
+        std::vector<uint8_t> thumbnail(announced.thumbnailBytes);
+        sdk_status::Ignore(image.GetThumbnail(thumbnail.data()), kAnyStepFails);
+    }
     SdkRect16 rect{static_cast<uint16_t>(window.x), static_cast<uint16_t>(window.y), 8, 8};
     uint16_t values[3] = {};
     sdk_status::Ignore(image.CalculateWhiteBalance(&rect, values), kAnyStepFails);

@@ -133,7 +133,9 @@ int32_t SyntheticImage::MapRectForRotation(const PTRect& in, float fromAngle, PT
     const bool sideways = target == 90 || target == 270;
     const int64_t width = sideways ? imageRect_.Height() : imageRect_.Width();
     const int64_t height = sideways ? imageRect_.Width() : imageRect_.Height();
-    if (in.left > width - 8 || in.top > height - 8 || in.right >= width || in.bottom >= height) return 14;
+    if (in.left < 0 || in.left > in.right || in.right >= width || in.top < 0 || in.top > in.bottom ||
+        in.bottom >= height)
+        return 14;
     if (refuseOddRects_ && OddRect(in)) return 14;
     int64_t left = in.left;
     int64_t top = in.top;

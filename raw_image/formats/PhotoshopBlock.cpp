@@ -161,7 +161,7 @@ SdkStatus BuildPhotoshopBlock(const uint8_t* iptc, uint32_t length, const SdkRes
     using namespace photoshop_block;
     block.clear();
     if (resolution == nullptr || (length != 0 && iptc == nullptr)) return sdk_status::kInvalid;
-    if (length > kMaxIptcBytes) return sdk_status::kBadFlags;
+    if (length > kMaxIptcBytes) return sdk_status::kIptcTooLong;
     const std::vector<uint8_t>& resources = ResourceTemplate();
     static_assert(kHeadBytes + kResourceBytes == 1100);
     try {

@@ -26,8 +26,8 @@ constexpr uint32_t kMaxIptcBytes = 64436;
 SdkStatus BuildResolutionData(const SdkResolutionExtension* resolution, uint8_t* out);
 
 // The whole segment from its FF ED marker on: 1100 bytes plus the IPTC data (padded to even).
-// 0x410D without a resolution record, 0x411B for IPTC data the segment cannot hold, 0x6F01
-// without memory.
+// 0x410D without a resolution record, 0x6F1E for IPTC data the segment cannot hold (over
+// kMaxIptcBytes), 0x6F01 without memory.
 SdkStatus BuildPhotoshopBlock(const uint8_t* iptc, uint32_t length, const SdkResolutionExtension* resolution,
                               std::vector<uint8_t>& block);
 

@@ -3,6 +3,7 @@
 #include "raw_image/raw_classes/SdkJpegImage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/SdkImageClassTable.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
+#include "raw_image/stages/TableMath.h"
 #include "sdk_base/io/SdkUtilities.h"
 #include "sdk_base/status/SdkStatus.h"
 
@@ -377,9 +379,11 @@ SdkStatus SdkJpegImage::ReadSettingsBlock(bool present)
 
 bool SdkJpegImage::AcceptSavedWindow(SavedWindow& window, int32_t savedWidth, int32_t savedHeight) const
 {
-    const int32_t width = static_cast<int32_t>(rawGeometry_.width) - rawGeometry_.left - rawGeometry_.right;
-    const int32_t height = static_cast<int32_t>(rawGeometry_.height) - rawGeometry_.top - rawGeometry_.bottom;
-    if (savedWidth <= 0 || width > savedWidth) return false;
+    // A frame whose margins leave no pixels (or that is wider than the saved one) takes no
+    // saved window; every scaled value is clamped before it becomes an integer.
+    const int64_t width = int64_t{rawGeometry_.width} - rawGeometry_.left - rawGeometry_.right;
+    const int64_t height = int64_t{rawGeometry_.height} - rawGeometry_.top - rawGeometry_.bottom;
+    if (savedWidth <= 0 || width <= 0 || height <= 0 || width > savedWidth) return false;
     if (width == savedWidth) return true;
     double r = static_cast<double>(width) / savedWidth;
     if (r < 0.5)
@@ -388,15 +392,16 @@ bool SdkJpegImage::AcceptSavedWindow(SavedWindow& window, int32_t savedWidth, in
         r = 2.0 / 3.0;
     else if (r > 0.91)
         r = 1.0;
-    const int32_t ox = std::max((savedWidth - static_cast<int32_t>(width / r)) / 2, 0);
-    const int32_t oy = std::max((savedHeight - static_cast<int32_t>(height / r)) / 2, 0);
-    const auto even = [](int32_t v) { return std::max(v, 0) & ~1; };
-    window.x = even(static_cast<int32_t>(r * (window.x - ox - window.marginX)) + rawGeometry_.left);
-    window.y = even(static_cast<int32_t>(r * (window.y - oy - window.marginY)) + rawGeometry_.top);
-    window.width = even(static_cast<int32_t>(r * window.width));
-    window.height = even(static_cast<int32_t>(r * window.height));
-    if (window.x + window.width > width) window.width = even(width - window.x);
-    if (window.y + window.height > height) window.height = even(height - window.y);
+    const int64_t ox = std::max<int64_t>((savedWidth - int64_t{ClampToInt32(static_cast<double>(width) / r)}) / 2, 0);
+    const int64_t oy = std::max<int64_t>((savedHeight - int64_t{ClampToInt32(static_cast<double>(height) / r)}) / 2, 0);
+    const auto even = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX)) & ~1; };
+    const auto scaled = [r](int64_t v) { return int64_t{ClampToInt32(r * static_cast<double>(v))}; };
+    window.x = even(scaled(int64_t{window.x} - ox - window.marginX) + rawGeometry_.left);
+    window.y = even(scaled(int64_t{window.y} - oy - window.marginY) + rawGeometry_.top);
+    window.width = even(scaled(window.width));
+    window.height = even(scaled(window.height));
+    if (window.x + int64_t{window.width} > width) window.width = even(width - window.x);
+    if (window.y + int64_t{window.height} > height) window.height = even(height - window.y);
     return true;
 }
 

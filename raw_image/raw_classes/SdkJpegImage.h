@@ -74,7 +74,7 @@ public:
     // front of the APP1 segment; `sameSizeShortcut` lets a block of the old size be written alone.
     SdkStatus WritePhotoshopBlock(bool sameSizeShortcut);
     // Maps a window saved for an image of savedWidth x savedHeight onto this image; false when
-    // this image is the wider one.
+    // this image is the wider one or its margins leave it no pixels.
     bool AcceptSavedWindow(SavedWindow& window, int32_t savedWidth, int32_t savedHeight) const;
 
     // ---- inspection ------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // view and the image, resetting from the image, and what it hands the image to render.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "foundation/OrxErrp.h"
@@ -119,7 +120,7 @@ TEST_F(ImageRenderingTest, AWidenedCropStaysWithinTheImage) {
     EXPECT_EQ(RectText(rendering.GetProcessParamRef().crop), RectText(PTRect(2, 2, 9, 9))) << "inside it grows";
 }
 
-TEST_F(ImageRenderingTest, TheCropIsSeenTurnedAndAMappingThatFailsTwiceGives1401) {
+TEST_F(ImageRenderingTest, TheCropIsSeenTurned) {
     auto* synthetic = new SyntheticImage(3000, 2000);
     OrxRef<Image> image(synthetic);
     ImageRendering rendering(image, Rotated(90.0f));
@@ -127,22 +128,98 @@ TEST_F(ImageRenderingTest, TheCropIsSeenTurnedAndAMappingThatFailsTwiceGives1401
     EXPECT_EQ(RectText(rendering.GetCropDimensions()), RectText(PTRect(1778, 10, 1979, 111)));
     rendering.SetCrop(rendering.GetCropDimensions());
     EXPECT_EQ(RectText(rendering.GetProcessParamRef().crop), RectText(PTRect(10, 20, 111, 221))) << "there and back";
+}
 
-    rendering.GetProcessParamRef().crop = PTRect(2995, 20, 2999, 221);  // too close to the edge to map
-    try {
-        rendering.GetCropDimensions();
-        ADD_FAILURE() << "no throw";
-    } catch (const OrxErrp& e) {
-        EXPECT_EQ(e->GetCode(), 1401);
-        EXPECT_EQ(e->GetLine(), 232);
+// Every crop that lies in the turned picture maps there and back at every rotation, however
+// narrow and wherever it lies: at the right and bottom edges too, and in pictures of fewer
+// than 8 pixels a side.
+TEST_F(ImageRenderingTest, EveryCropOfTheTurnedPictureMapsThereAndBack) {
+    struct Size {
+        int32_t width, height;
+    };
+    const Size sizes[] = {{17, 13}, {1001, 667}, {7, 5}};
+    for (const Size& z : sizes) {
+        for (float rotation : {0.0f, 90.0f, 180.0f, 270.0f}) {
+            const bool sideways = rotation == 90.0f || rotation == 270.0f;
+            const int32_t w = sideways ? z.height : z.width, h = sideways ? z.width : z.height;
+            const PTRect crops[] = {
+                PTRect(w - 1, 0, w - 1, h - 1),                        // the last column
+                PTRect(0, h - 3, w - 1, h - 1),                        // the last 3 rows
+                PTRect(w - 3, h - 2, w - 1, h - 1),                    // the bottom-right corner
+                PTRect(0, 0, std::min(w, 7) - 1, std::min(h, 7) - 1),  // up to 7 x 7 at the top left
+                PTRect(0, 0, w - 1, h - 1),                            // all of it
+            };
+            for (const PTRect& crop : crops) {
+                SCOPED_TRACE(std::to_string(z.width) + " x " + std::to_string(z.height) + " turned by " +
+                             std::to_string(int(rotation)) + ": " + RectText(crop));
+                OrxRef<Image> image(new SyntheticImage(z.width, z.height));
+                ImageRendering rendering(image, Rotated(rotation));
+                rendering.SetCrop(crop);
+                EXPECT_EQ(RectText(rendering.GetCropDimensions()), RectText(crop));
+                EXPECT_EQ(rendering.GetProcessParamRef().crop.Width() * rendering.GetProcessParamRef().crop.Height(),
+                          crop.Width() * crop.Height());
+            }
+        }
     }
-    try {
-        rendering.SetCrop(PTRect(1995, 20, 1999, 221));
-        ADD_FAILURE() << "no throw";
-    } catch (const OrxErrp& e) {
-        EXPECT_EQ(e->GetCode(), 1401);
-        EXPECT_EQ(e->GetOrigin(), "ImageRendering::SetCrop");
-        EXPECT_EQ(e->GetLine(), 380);
+}
+
+// What cannot be mapped is refused with 1401 and words that say why, the crop left as it was.
+TEST_F(ImageRenderingTest, ACropThatCannotBeMappedIsRefusedInWords) {
+    struct Case {
+        const char* label;
+        float rotation;
+        PTRect crop;
+        bool set;  // through SetCrop, else as the parameters' crop through GetCropDimensions
+        int32_t line;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"past the right edge",
+         90.0f,
+         {1995, 20, 2000, 221},
+         true,
+         380,
+         "the crop (1995, 20) to (2000, 221) does not lie in the 2000 x 3000 picture turned by 90 degrees"},
+        {"above the top",
+         0.0f,
+         {10, -1, 20, 30},
+         true,
+         380,
+         "the crop (10, -1) to (20, 30) does not lie in the 3000 x 2000 picture"},
+        {"right before left", 180.0f, {30, 10, 20, 30}, true, 380, "does not lie in the 3000 x 2000 picture"},
+        {"not a quarter turn",
+         45.0f,
+         {10, 10, 20, 30},
+         true,
+         380,
+         "the rotation of 45 degrees is not a quarter turn, so the crop (10, 10) to (20, 30) cannot be placed"},
+        {"the parameters' crop past the right edge",
+         270.0f,
+         {2995, 20, 3000, 221},
+         false,
+         232,
+         "the picture's crop (2995, 20) to (3000, 221) does not lie in the 3000 x 2000 picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        OrxRef<Image> image(new SyntheticImage(3000, 2000));
+        ImageRendering rendering(image, Rotated(c.rotation));
+        const PTRect before(2, 4, 101, 203);
+        rendering.GetProcessParamRef().crop = c.set ? before : c.crop;
+        try {
+            if (c.set)
+                rendering.SetCrop(c.crop);
+            else
+                rendering.GetCropDimensions();
+            ADD_FAILURE() << "no throw";
+        } catch (const OrxErrp& e) {
+            EXPECT_EQ(e->GetCode(), 1401);
+            EXPECT_EQ(e->GetLine(), c.line);
+            EXPECT_NE(std::string(e->GetText()).find(c.words), std::string::npos) << e->GetText();
+        }
+        if (c.set) {
+            EXPECT_EQ(RectText(rendering.GetProcessParamRef().crop), RectText(before));
+        }
     }
 }
 

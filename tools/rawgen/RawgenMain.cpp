@@ -81,6 +81,19 @@ bool WriteLosslessSeeds(const std::string& folder)
     return ok;
 }
 
+// A V30 file whose first directory claims 0x86000000 columns: read as a wide picture, its saved
+// window was once scaled to that frame through an integer that cannot hold it.
+std::vector<uint8_t> WideV30WithSavedWindow()
+{
+    rawgen::RawFileBuilder raw = rawgen::RawFileBuilder::RawV30(false);
+    raw.Options().develop.savedSettings = rawgen::SavedSettingsBuilder().Build();
+    raw.MutateTiff([](rawgen::TiffBuilder& t, const rawgen::RawFileLayout& l) {
+        t.Ifd(l.ifd0).Remove(256);
+        t.Ifd(l.ifd0).Add(256, rawgen::kLong, {0x86000000u});
+    });
+    return raw.Build();
+}
+
 // Whole files for the image factory and the marker scan: family-0 files with a valid process
 // block, IPTC and GPS text, and camera JPEGs with APP0, APP8 and APP13 in both places.
 bool WriteImageSeeds(const std::string& folder)
@@ -132,6 +145,20 @@ bool WriteImageSeeds(const std::string& folder)
     wide.Options().thumbnailWidth = 4;
     wide.Options().thumbnailHeight = 2;
     ok = WriteFile(folder + "/wide.tif", wide.Build()) && ok;
+    // Rasters that the fuzz target's 64 KB buffer takes in several strips.
+    rawgen::RawFileBuilder tall = rawgen::RawFileBuilder::Family0Raw();
+    tall.Options().width = 64;
+    tall.Options().height = 480;
+    tall.Options().thumbnailWidth = 8;
+    tall.Options().thumbnailHeight = 60;
+    tall.Options().colourThumbnail = true;
+    tall.Options().processBlock = block;
+    ok = WriteFile(folder + "/family0_strips.tif", tall.Build()) && ok;
+    wide.Options().height = 48;
+    wide.Options().thumbnailWidth = 26;
+    wide.Options().thumbnailHeight = 3;
+    ok = WriteFile(folder + "/wide_strips.tif", wide.Build()) && ok;
+    ok = WriteFile(folder + "/v30_wide_saved_window.tif", WideV30WithSavedWindow()) && ok;
     return ok;
 }
 
@@ -270,6 +297,51 @@ bool WriteTableSeeds(const std::string& folder, const rawgen::NoiseProfileBuilde
     return ok;
 }
 
+// Raw files whose develop takes several strips: a window of 64 x 64 pixels rendered through the
+// fuzz target's 6 KB buffer is four strips, which the render pool develops on its threads, and
+// a thumbnail of 32 x 24 pixels. One of each raw class and byte order, compressed or not.
+bool WriteStripSeeds(const std::string& folder, const rawgen::NoiseProfileBuilder& profile,
+                     rawgen::SavedSettingsBuilder settings)
+{
+    settings.window = {4, 4, 64, 64};
+    settings.activeWidth = 88;
+    settings.activeHeight = 72;
+    const auto sized = [](rawgen::RawFileOptions& o, rawgen::ByteOrder order, bool lossless) {
+        o.width = 96;
+        o.height = 80;
+        o.thumbnailWidth = 32;
+        o.thumbnailHeight = 24;
+        o.order = order;
+        o.lossless = lossless;
+    };
+    bool ok = true;
+    {
+        rawgen::RawFileBuilder raw = rawgen::RawFileBuilder::RawV21();
+        sized(raw.Options(), rawgen::ByteOrder::II, true);
+        raw.Options().develop.darkRows = {-30, -28};
+        raw.Options().develop.darkColumns = std::vector<int16_t>(96, -4);
+        raw.Options().develop.sharpening = true;
+        raw.Options().develop.sharpenLevel = 1;
+        raw.Options().develop.savedSettings = settings.Build();
+        ok = WriteFile(folder + "/raw/v21_strips.tif", raw.Build()) && ok;
+    }
+    {
+        rawgen::RawFileBuilder raw = rawgen::RawFileBuilder::RawV23(0x02020000);
+        sized(raw.Options(), rawgen::ByteOrder::MM, false);
+        raw.Options().model = "TLXA2C";
+        ok = WriteFile(folder + "/raw/v23_strips.tif", raw.Build()) && ok;
+    }
+    {
+        rawgen::RawFileBuilder raw = rawgen::RawFileBuilder::RawV30(false);
+        sized(raw.Options(), rawgen::ByteOrder::MM, false);
+        raw.Options().develop.noiseProfile = profile.ProfileBytes(rawgen::ByteOrder::MM);
+        raw.Options().develop.savedSettings = settings.Build();
+        raw.Options().v30.defects = {{1, 0, 7}, {1, 1, 40}};
+        ok = WriteFile(folder + "/raw/v30_strips.tif", raw.Build()) && ok;
+    }
+    return ok;
+}
+
 // Raw files of the raw classes with their develop tags (dark tables, gains, noise, sharpening and
 // a settings record), settings records and noise data on their own.
 bool WriteRawSeeds(const std::string& folder)
@@ -354,6 +426,8 @@ bool WriteRawSeeds(const std::string& folder)
         ok = WriteFile(folder + "/raw/v30_" + std::to_string(lossless ? 1 : 0) + ".tif", raw.Build()) && ok;
     }
     ok = WriteTableSeeds(folder, profile, knots, settings) && ok;
+    ok = WriteStripSeeds(folder, profile, settings) && ok;
+    ok = WriteFile(folder + "/raw/v30_wide_saved_window.tif", WideV30WithSavedWindow()) && ok;
     ok = WriteFile(folder + "/settings/v3.bin", settings.Build()) && ok;
     settings.version = 1;
     settings.preset = 5;

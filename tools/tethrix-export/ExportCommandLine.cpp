@@ -71,6 +71,24 @@ bool ExportCommandLine::ParseScale(const std::string& value, ExportSettings& s, 
            Refuse(why, usage);
 }
 
+bool ExportCommandLine::ParseCrop(const std::string& value, PTRect& crop, std::string& why) {
+    const std::string usage = "--crop takes LEFT,TOP,RIGHT,BOTTOM (whole numbers from 0 to " +
+                              std::to_string(kMaxCropCoordinate) +
+                              ", RIGHT not below LEFT, BOTTOM not below TOP), not \"" + value + "\"";
+    int32_t corners[4] = {};
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = value.find(',', start);
+        if ((i < 3) == (comma == std::string::npos)) return Refuse(why, usage);
+        const std::string part = value.substr(start, i < 3 ? comma - start : std::string::npos);
+        if (!ParseWhole(part, 0, kMaxCropCoordinate, corners[i])) return Refuse(why, usage);
+        start = comma + 1;
+    }
+    if (corners[2] < corners[0] || corners[3] < corners[1]) return Refuse(why, usage);
+    crop = PTRect(corners[0], corners[1], corners[2], corners[3]);
+    return true;
+}
+
 bool ExportCommandLine::TakeOption(const std::vector<std::string>& args, size_t& i, ExportToolOptions& o,
                                    std::string& why, bool& bitsGiven, bool& qualityGiven, std::string& format) {
     const std::string& option = args[i];
@@ -78,8 +96,9 @@ bool ExportCommandLine::TakeOption(const std::vector<std::string>& args, size_t&
     if (option == "--no-embed") return o.embed = false, true;
     if (option == "--imprint") return o.imprint = true, true;
     if (option == "--progress") return o.progress = true, true;
-    static const char* const withValue[] = {"--format",       "--driver", "--bits",       "--colour-mode", "--profile",
-                                            "--profile-file", "--scale",  "--resolution", "--unit",        "--quality"};
+    static const char* const withValue[] = {"--format",  "--driver",       "--bits",   "--colour-mode",
+                                            "--profile", "--profile-file", "--scale",  "--resolution",
+                                            "--unit",    "--quality",      "--rotate", "--crop"};
     if (std::find_if(std::begin(withValue), std::end(withValue), [&](const char* o) { return option == o; }) ==
         std::end(withValue))
         return Refuse(why, "unknown option " + option + " (tethrix-export --help lists them)");
@@ -123,6 +142,13 @@ bool ExportCommandLine::TakeOption(const std::vector<std::string>& args, size_t&
     } else if (option == "--quality") {
         if (!ParseWhole(v, 0, 2, o.quality)) return Refuse(why, "--quality takes 0, 1 or 2, not \"" + v + "\"");
         qualityGiven = true;
+    } else if (option == "--rotate") {
+        if (v != "0" && v != "90" && v != "180" && v != "270")
+            return Refuse(why, "--rotate takes 0, 90, 180 or 270, not \"" + v + "\"");
+        ParseWhole(v, 0, 270, o.rotation);
+    } else if (option == "--crop") {
+        o.cropGiven = true;
+        return ParseCrop(v, o.crop, why);
     }
     return true;
 }
@@ -199,6 +225,10 @@ std::string ExportCommandLine::Help() {
            "  --resolution N        pixels per unit, 1 to 65535 [300]\n"
            "  --unit inch|cm        the unit of the resolution [inch]\n"
            "  --quality 0|1|2       JPEG quality: 0 best, 1 good, 2 smallest [0]\n"
+           "  --rotate 0|90|180|270 turn the picture clockwise by that many degrees [the picture's own]\n"
+           "  --crop L,T,R,B        export the pixels from (L, T) to (R, B) of the turned picture, both\n"
+           "                        corners included; a crop the picture does not hold is refused\n"
+           "                        [the whole picture]\n"
            "  --imprint             stamp the picture's imprint text into its top-left corner [off]\n"
            "  --progress            print \"progress N%\" lines on standard output [off]\n"
            "  -h, --help            show this help\n"
@@ -206,8 +236,10 @@ std::string ExportCommandLine::Help() {
            "examples:\n"
            "  tethrix-export --bits 16 --scale pad:3000x3000 ZETA0001.DCR ZETA0001.tif\n"
            "  tethrix-export --colour-mode 0 --profile \"Talvo sRGB\" --quality 1 ZETA0001.DCR ZETA0001.jpg\n"
+           "  tethrix-export --rotate 90 --crop 0,0,999,1499 ZETA0001.DCR ZETA0001-top.tif\n"
            "\n"
-           "exit status: 0 written, 1 the export failed (its code is printed), 2 wrong usage.\n";
+           "exit status: 0 written, 1 the export failed (its code and what went wrong are printed),\n"
+           "2 wrong usage.\n";
 }
 
 }  // namespace PictavelCore

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "camera_images/export/ExportImage.h"
+#include "foundation/PTRect.h"
 
 namespace PictavelCore {
 
@@ -23,6 +24,9 @@ struct ExportToolOptions {
     int32_t quality = 0;
     bool imprint = false;
     bool progress = false;
+    int32_t rotation = -1;  // 0, 90, 180 or 270; -1: the picture's own
+    bool cropGiven = false;
+    PTRect crop;  // in the turned picture, inclusive
 };
 
 class ExportCommandLine {
@@ -30,6 +34,7 @@ public:
     static constexpr int32_t kMaxResolution = 65535;  // what the JPEG density and resolution fields hold
     static constexpr int32_t kMaxPercent = 1000000;
     static constexpr int32_t kMaxBoxSide = 18000;
+    static constexpr int32_t kMaxCropCoordinate = 1000000;
 
     enum class Outcome { kExport, kHelp, kRefused };
 
@@ -43,6 +48,7 @@ private:
     static bool TakeOption(const std::vector<std::string>& arguments, size_t& i, ExportToolOptions& o, std::string& why,
                            bool& bitsGiven, bool& qualityGiven, std::string& format);
     static bool ParseScale(const std::string& value, ExportSettings& settings, std::string& why);
+    static bool ParseCrop(const std::string& value, PTRect& crop, std::string& why);
     static bool Finish(ExportToolOptions& o, const std::string& format, bool bitsGiven, bool qualityGiven,
                        std::string& why);
 };

@@ -1,8 +1,9 @@
 // tethrix-export: writes a SimRaw picture as a TIFF or JPEG file through the camera raw image
 // and the simulated driver of its body; every export setting is an option (--help lists them).
-// A failure prints its code, with what went wrong where the error says it, and the program
-// exits with 1; wrong usage (an output profile the colour engine does not hold among it) exits
-// with 2. An export ended by a signal leaves no file of its own behind and the older target
+// A failure prints its code, with what went wrong where the error says it (a driver module
+// that is missing, a picture that cannot be opened and why, a crop the picture does not hold),
+// and the program exits with 1; wrong usage (an output profile the colour engine does not hold
+// among it) exits with 2. An export ended by a signal leaves no file of its own behind and the older target
 // whole (one killed outright leaves its file beside the target, which the next export into
 // that folder removes); a target that is not a regular file, or a read-only one, is refused
 // and left as it is.
@@ -10,7 +11,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -102,12 +105,15 @@ void Export(const ExportToolOptions& o) {
     ColorEngine::Get(0, 1);
     Image::OpenScaleModule();
     OrxRef<ProImage> image(new ProImage(FilePathSpec(o.in), o.driver));
-    if (const int32_t status = image->Open()) ThrowOrxError("tethrix-export", status);
+    if (const int32_t status = image->Open())
+        ThrowOrxErrorWithText("tethrix-export", status,
+                              "\"" + o.in + "\" cannot be opened: " + image->GetOpenFailure());
     ImageProcessParam param = image->GetProcessParam();
     param.colorMode = o.colourMode;
     if (!o.profile.empty()) param.outputProfileName = o.profile;
+    if (o.rotation >= 0) param.rotation = float(o.rotation);
     ImageRendering rendering(OrxRef<Image>(image.Get()), param);
-    rendering.SetCrop(rendering.GetImageRect());
+    rendering.SetCrop(o.cropGiven ? o.crop : rendering.GetImageRect());
     ExportImageArray output;
     output.SetBytesPerSample(o.bytesPerSample);
     output.SetSamplesPerPixel(image->IsColor() ? 3 : 1);
@@ -123,6 +129,26 @@ void Export(const ExportToolOptions& o) {
     exporter->SaveFile();
     exporter.reset();
     image->Close();
+}
+
+// Runs `step`; what it threw, as "code N (where): words", or "" when it ended well.
+std::string Attempt(const std::function<void()>& step) {
+    try {
+        step();
+        return std::string();
+    } catch (const OrxErrp& e) {
+        std::string text = "code " + std::to_string(e->GetCode()) + " (" + e->GetOrigin() + ", " + e->GetFile() +
+                           " line " + std::to_string(e->GetLine()) + ")";
+        // The thrower's own words on what went wrong, where it gave them.
+        if (e->HasGivenText()) text += std::string(": ") + e->GetText();
+        return text;
+    } catch (PTErrorCodes e) {
+        return "code " + std::to_string(int32_t(e));
+    } catch (const std::bad_alloc&) {
+        return "code 1502: out of memory";
+    } catch (const std::exception& e) {
+        return std::string("code 1502: ") + e.what();
+    }
 }
 
 int RefuseUsage(const std::string& why) {
@@ -152,26 +178,16 @@ int main(int argc, char** argv) {
     signal(SIGXFSZ, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
     ScratchFiles::RemoveOnTerminationSignals();
-    int32_t code = 0;
-    std::string where;
-    OpenDriver(o.driver);
-    try {
+    std::string failure = Attempt([&] {
+        OpenDriver(o.driver);
         Export(o);
-    } catch (const OrxErrp& e) {
-        code = e->GetCode();
-        where = " (" + e->GetOrigin() + ", " + e->GetFile() + " line " + std::to_string(e->GetLine()) + ")";
-        // The thrower's own words on what went wrong, where it gave them.
-        if (e->HasGivenText()) where += std::string(": ") + e->GetText();
-    } catch (PTErrorCodes e) {
-        code = int32_t(e);
-    } catch (const std::exception&) {
-        code = 1502;
-    }
+    });
     Image::CloseScaleModule();
-    CloseDriver(o.driver);
+    const std::string closing = Attempt([&] { CloseDriver(o.driver); });
     delete ImagePool::Peek();
-    if (code != 0) {
-        std::fprintf(stderr, "tethrix-export: export failed with code %d%s\n", code, where.c_str());
+    if (failure.empty() && !closing.empty()) failure = closing;
+    if (!failure.empty()) {
+        std::fprintf(stderr, "tethrix-export: export failed with %s\n", failure.c_str());
         return 1;
     }
     return 0;

@@ -49,6 +49,14 @@ TEST(ExportCommandLine, WrongUsageIsNamed) {
         {{"--scale", "sideways", "in", "a.tif"}, "--scale takes"},
         {{"--unit", "mm", "in", "a.tif"}, "--unit takes inch or cm"},
         {{"--driver", "gen5", "in", "a.tif"}, "--driver takes gen3, gen4 or omniback"},
+        {{"--rotate", "45", "in", "a.tif"}, "--rotate takes 0, 90, 180 or 270, not \"45\""},
+        {{"--rotate", "-90", "in", "a.tif"}, "--rotate takes"},
+        {{"--crop", "0,0,10", "in", "a.tif"}, "--crop takes LEFT,TOP,RIGHT,BOTTOM"},
+        {{"--crop", "0,0,10,10,10", "in", "a.tif"}, "--crop takes"},
+        {{"--crop", "0,-1,10,10", "in", "a.tif"}, "--crop takes"},
+        {{"--crop", "10,0,9,10", "in", "a.tif"}, "RIGHT not below LEFT"},
+        {{"--crop", "0,10,10,9", "in", "a.tif"}, "--crop takes"},
+        {{"--crop", "0,0,10,1000001", "in", "a.tif"}, "from 0 to 1000000"},
         {{"--colour", "in", "a.tif"}, "unknown option --colour"},
         {{"in", "a.tif", "--resolution"}, "--resolution needs a value"},
         {{"in"}, "IN and OUT are needed"},
@@ -66,11 +74,13 @@ TEST(ExportCommandLine, WrongUsageIsNamed) {
 TEST(ExportCommandLine, EveryOptionIsTaken) {
     ExportToolOptions o;
     std::string why;
-    ASSERT_EQ(Parse({"--driver", "omniback", "--colour-mode", "0", "--profile", "Talvo sRGB", "--no-embed", "--scale",
-                     "pad:640x480", "--resolution", "65535", "--unit", "cm", "--quality", "2", "--imprint",
-                     "--progress", "in.DCR", "out.JPEG"},
-                    o, why),
-              Outcome::kExport)
+    ASSERT_EQ(
+        Parse({"--driver", "omniback",    "--colour-mode", "0",        "--profile", "Talvo sRGB", "--no-embed",
+               "--scale",  "pad:640x480", "--resolution",  "65535",    "--unit",    "cm",         "--quality",
+               "2",        "--imprint",   "--progress",    "--rotate", "270",       "--crop",     "994,0,1000,666",
+               "in.DCR",   "out.JPEG"},
+              o, why),
+        Outcome::kExport)
         << why;
     EXPECT_TRUE(o.jpeg);
     EXPECT_EQ(o.driver, ProImage::kOmniBack);
@@ -85,6 +95,9 @@ TEST(ExportCommandLine, EveryOptionIsTaken) {
     EXPECT_EQ(o.settings.resolutionUnit, 1);
     EXPECT_EQ(o.quality, 2);
     EXPECT_TRUE(o.imprint && o.progress);
+    EXPECT_EQ(o.rotation, 270);
+    EXPECT_TRUE(o.cropGiven);
+    EXPECT_EQ(o.crop, PTRect(994, 0, 1000, 666));
     EXPECT_EQ(o.in, "in.DCR");
     EXPECT_EQ(o.out, "out.JPEG");
 
@@ -98,6 +111,8 @@ TEST(ExportCommandLine, EveryOptionIsTaken) {
     EXPECT_EQ(d.settings.percent, 50);
     EXPECT_EQ(d.settings.resolution, 300);
     EXPECT_TRUE(d.embed);
+    EXPECT_EQ(d.rotation, -1) << "the picture's own";
+    EXPECT_FALSE(d.cropGiven);
     EXPECT_EQ(Parse({"in", "out.tif", "-h"}, d, why), Outcome::kHelp);
 }
 

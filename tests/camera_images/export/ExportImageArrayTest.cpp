@@ -98,12 +98,15 @@ TEST(ExportImageArray, StampFollowsTheFontInEveryLayout) {
     struct Case {
         const char* name;
         int32_t width, height, type, bytes;
+        int32_t left = 0, top = 0;  // where the stamp's corner goes
     };
     const Case cases[] = {
         {"RGB, 10 rows", 200, 10, PixelArray::kRGB, 1},
         {"gray", 200, 30, PixelArray::kGray, 1},
         {"16-bit RGB", 200, 30, PixelArray::kRGB, 2},
         {"narrower than the text", 37, 30, PixelArray::kRGB, 1},
+        {"from a corner inside", 200, 12, PixelArray::kRGB, 1, 3, 5},
+        {"from a corner inside, narrower than the text", 40, 30, PixelArray::kRGB, 1, 7, 1},
     };
     const std::string text = "Talvo 2026:03:14 #17";
     std::vector<uint8_t> screen(768 * 16, 0);
@@ -113,12 +116,14 @@ TEST(ExportImageArray, StampFollowsTheFontInEveryLayout) {
         SCOPED_TRACE(c.name);
         ExportImageArray a;
         Prepare(a, c.width, c.height, c.type, c.bytes, 0x55);
-        a.StampText(text);
+        a.StampText(text, c.left, c.top);
         const int32_t samples = c.type == PixelArray::kGray ? 1 : 3;
-        const int32_t stampedWidth = std::min(boxWidth, c.width);
+        const int32_t stampedWidth = std::min(boxWidth, c.width - c.left);
         for (int32_t y = 0; y < c.height; ++y) {
             for (int32_t x = 0; x < c.width; ++x) {
-                const uint8_t want = (y < 16 && x < stampedWidth) ? screen[size_t(y) * 768 + x] : 0x55;
+                const int32_t sx = x - c.left, sy = y - c.top;
+                const bool stamped = sx >= 0 && sx < stampedWidth && sy >= 0 && sy < 16;
+                const uint8_t want = stamped ? screen[size_t(sy) * 768 + size_t(sx)] : 0x55;
                 const uint8_t* p = a.PixelAddress(x, y);
                 for (int32_t b = 0; b < samples * c.bytes; ++b) ASSERT_EQ(p[b], want) << x << "," << y;
             }

@@ -42,8 +42,10 @@ public:
     }
     // Noise in place of the formula: what compresses worst (a preview too long for its segment).
     void SetNoise(bool noise) { noise_ = noise; }
-    // As a camera raw image (on unless turned off): a crop that begins within 8 pixels of the
-    // right or bottom edge is refused, and pixels outside the image cannot be delivered (1707).
+    // One grey in place of the formula, the same in every crop.
+    void SetFlat(bool flat) { flat_ = flat; }
+    // As a camera raw image (on unless turned off): a crop outside the picture is refused, and
+    // pixels outside the image cannot be delivered (1707).
     void SetCameraRules(bool on) { cameraRules_ = on; }
     int32_t ValidateProcessParam(const PictavelCore::ImageProcessParam& param) override {
         PictavelCore::PTRect mapped;
@@ -61,7 +63,7 @@ public:
             ThrowOrxError("ProImage::GetImageRectangleFromCameraSDK", 1707, "ProImage");
         SyntheticImage::GetImageRectangleFromCameraSDK(level, param, rect, rotation, layout, pixelType, subsample,
                                                        accumulator);
-        if (!noise_) return;
+        if (!noise_ && !flat_) return;
         const QLNXRect asked = Requests().back().rect;
         uint32_t state = 2463534242u ^ uint32_t(asked.top * 7919 + asked.left);
         for (int32_t y = 0; y < asked.bottom - asked.top; ++y) {
@@ -71,7 +73,7 @@ public:
                     state ^= state << 13;
                     state ^= state >> 17;
                     state ^= state << 5;
-                    const auto value = uint16_t(state);
+                    const auto value = flat_ ? uint16_t(0x8080) : uint16_t(state);
                     std::memcpy(layout.plane[k] + ptrdiff_t(y) * layout.rowStep + ptrdiff_t(x) * layout.columnStep,
                                 &value, sizeof value);
                 }
@@ -110,6 +112,7 @@ public:
 private:
     std::string comment_;
     bool noise_ = false;
+    bool flat_ = false;
     bool cameraRules_ = true;
 };
 

@@ -66,8 +66,12 @@ struct ExportCase {
     std::string settingsText;  // empty: the image's own
     std::string comment = "A still life";
     bool noise = false;           // noise in place of the formula
+    bool flat = false;            // one grey in place of the formula
     PTRect crop;                  // the rendering's crop; empty: the whole picture
     bool cameraCropRules = true;  // the picture refuses crops as a camera raw image does
+    float rotation = 0.0f;
+    PTRect viewCrop;              // not empty: set through ImageRendering::SetCrop, in the rotated view
+    bool refuseOddCrops = false;  // the picture refuses parameters whose crop is odd
 };
 
 // In one read: files of several megabytes are read in a blink, also under the sanitizers.
@@ -260,7 +264,9 @@ protected:
         if (!c.settingsText.empty()) image->SetSettingsText(c.settingsText);
         image->SetComment(c.comment);
         image->SetNoise(c.noise);
+        image->SetFlat(c.flat);
         image->SetCameraRules(c.cameraCropRules);
+        image->RefuseOddCrops(c.refuseOddCrops);
         return image;
     }
 
@@ -269,6 +275,7 @@ protected:
         param.colorMode = c.colorMode;
         param.outputProfileName = c.profileName;
         param.crop = c.crop;
+        param.rotation = c.rotation;
         return param;
     }
 
@@ -299,6 +306,7 @@ protected:
         int32_t code = 0;
         lastError_ = OrxErrp();
         try {
+            if (!c.viewCrop.IsEmpty()) exporter->GetRendering()->SetCrop(c.viewCrop);
             exporter->SaveFile();
         } catch (const OrxErrp& e) {
             code = e->GetCode();

@@ -19,6 +19,7 @@
 #include "camera_images/export/ExportTargetFile.h"
 #include "camera_images/export/ExportWriting.h"
 #include "camera_images/export/JPEGSegments.h"
+#include "camera_images/export/StampFont.h"
 #include "platform/testing/ScopedFsFault.h"
 #include "tests/camera_images/export/ExportWriterFixture.h"
 #include "tests/support/common/EntriesAsTheyAre.h"
@@ -110,7 +111,8 @@ TEST_F(ExportWritersTest, TheIptcCountRoundsUpAndTheBlockIsZeroPadded) {
 // what its 16-bit length allows, beside the resolution and quality resources; a TIFF carries
 // every record the program holds. The record is grown as an editor grows it, so its buffer
 // has doubled past what a JPEG segment holds; the export adds the source's copyright notice
-// (25 bytes) to it, which may be what no longer fits.
+// (25 bytes) to it, which may be what no longer fits. The record is checked once, with the
+// copyright in it, before anything is rendered.
 TEST_F(ExportWritersTest, TheIptcRecordIsWrittenWholeOrTheExportIsRefused) {
     struct Case {
         const char* label;
@@ -122,7 +124,7 @@ TEST_F(ExportWritersTest, TheIptcRecordIsWrittenWholeOrTheExportIsRefused) {
         {"half the segment", 1, 32768, 0},
         {"the segment's most with the copyright", 1, 65429, 0},
         {"one byte more with the copyright", 1, 65430, 65455},
-        {"too long before anything is rendered", 1, 65500, 65500},
+        {"too long with or without the copyright", 1, 65500, 65525},
         {"a TIFF holds the longest record", 0, 65533, 0},
     };
     for (const Case& k : cases) {
@@ -136,6 +138,7 @@ TEST_F(ExportWritersTest, TheIptcRecordIsWrittenWholeOrTheExportIsRefused) {
         const auto file = ReadFile(target);
         if (k.refusedAt != 0) {
             EXPECT_EQ(std::string(file.begin(), file.end()), "an older picture");
+            EXPECT_TRUE(image_->Requests().empty()) << "nothing is rendered";
             ASSERT_TRUE(lastError_);
             EXPECT_EQ(lastError_->GetText(), "the IPTC record of " + std::to_string(k.refusedAt) +
                                                  " bytes does not fit in a JPEG file, which holds at most 65454 "
@@ -299,46 +302,187 @@ TEST_F(ExportWritersTest, EveryPartTooLongForItsJpegSegmentIsRefusedWithWords) {
     }
 }
 
-// A camera raw image takes no crop that begins within 8 pixels of its right or bottom edge,
-// and renders one it refuses at even coordinates. Strips near those edges, crops smaller than
-// 8 x 8 at odd coordinates and pictures smaller than 8 x 8 are exported all the same, in both
-// formats, unscaled and scaled, byte for byte as from a picture that takes every crop.
-TEST_F(ExportWritersTest, CropsAtTheRightAndBottomEdgesAndTinyPicturesExportTheirOwnPixels) {
+// The main picture of a TIFF file written by the writers: its size and its 8-bit samples.
+struct TiffPicture {
+    uint32_t width = 0, height = 0, samples = 0;
+    std::vector<uint8_t> bytes;
+    const uint8_t* At(uint32_t x, uint32_t y) const { return bytes.data() + (uint64_t(y) * width + x) * samples; }
+};
+
+TiffPicture ReadTiffPicture(const std::vector<uint8_t>& file) {
+    TiffWalker walker(file);
+    TiffPicture p;
+    if (walker.Chain().empty()) return p;
+    const uint32_t ifd0 = walker.Chain()[0];
+    p.width = walker.Number(ifd0, 256);
+    p.height = walker.Number(ifd0, 257);
+    p.samples = walker.Number(ifd0, 277);
+    const uint64_t at = walker.Number(ifd0, 273), size = uint64_t(p.width) * p.height * p.samples;
+    if (at + size <= file.size()) p.bytes.assign(file.begin() + int64_t(at), file.begin() + int64_t(at + size));
+    return p;
+}
+
+// Where the pixel (x, y) of a picture turned by `rotation` degrees lies in the picture of
+// `width` x `height` before the turn.
+std::pair<int32_t, int32_t> Unturned(int32_t rotation, int32_t width, int32_t height, int32_t x, int32_t y) {
+    switch (rotation) {
+        case 90:
+            return {y, height - 1 - x};
+        case 180:
+            return {width - 1 - x, height - 1 - y};
+        case 270:
+            return {width - 1 - y, x};
+        default:
+            return {x, y};
+    }
+}
+
+// Every crop exports alike at every rotation: strips near the right and bottom edges of the
+// turned picture, crops smaller than 8 x 8 at odd coordinates, the 7 x 7 corner and pictures
+// smaller than 8 x 8, in both formats, unscaled and scaled. Each is exported byte for byte as
+// from a picture that takes every crop, at the size of the crop, and unscaled its pixels are
+// those of the same crop exported unturned, turned.
+TEST_F(ExportWritersTest, CropsAtTheRightAndBottomEdgesAndTinyPicturesExportTheirOwnPixelsAtEveryRotation) {
     struct Case {
         const char* label;
         int32_t width, height;
-        PTRect crop;  // empty: the whole picture
+        // The crop in the turned picture of `w` x `h`; empty: the whole picture.
+        std::function<PTRect(int32_t w, int32_t h)> crop;
         int32_t percent;
     };
+    const auto whole = [](int32_t, int32_t) { return PTRect(); };
     const Case cases[] = {
-        {"the bottom rows from an odd row", 17, 13, PTRect(0, 7, 16, 12), 100},
-        {"the right columns from an odd column", 17, 13, PTRect(11, 0, 16, 12), 100},
-        {"a corner of 3 x 3", 17, 13, PTRect(13, 9, 15, 11), 100},
-        {"the bottom rows scaled up", 17, 13, PTRect(0, 7, 16, 12), 300},
-        {"a corner of 4 x 4 scaled up", 17, 13, PTRect(13, 9, 16, 12), 700},
-        {"a picture of 7 x 7", 7, 7, PTRect(), 100},
-        {"a picture of 7 x 5 scaled up", 7, 5, PTRect(), 300},
+        {"the bottom rows from an odd row", 17, 13, [](int32_t w, int32_t h) { return PTRect(0, h - 6, w - 1, h - 1); },
+         100},
+        {"the right columns from an odd column", 17, 13,
+         [](int32_t w, int32_t h) { return PTRect(w - 6, 0, w - 1, h - 1); }, 100},
+        {"a corner of 3 x 3", 17, 13, [](int32_t w, int32_t h) { return PTRect(w - 4, h - 4, w - 2, h - 2); }, 100},
+        {"a crop of 7 x 7 at the top left", 17, 13, [](int32_t, int32_t) { return PTRect(0, 0, 6, 6); }, 100},
+        {"the last 7 columns of 1001 x 667", 1001, 667,
+         [](int32_t w, int32_t h) { return PTRect(w - 7, 0, w - 1, h - 1); }, 100},
+        {"the bottom rows scaled up", 17, 13, [](int32_t w, int32_t h) { return PTRect(0, h - 6, w - 1, h - 1); }, 300},
+        {"a corner of 4 x 4 scaled up", 17, 13, [](int32_t w, int32_t h) { return PTRect(w - 4, h - 4, w - 1, h - 1); },
+         700},
+        {"a picture of 7 x 7", 7, 7, whole, 100},
+        {"a picture of 7 x 5", 7, 5, whole, 100},
+        {"a picture of 7 x 5 scaled up", 7, 5, whole, 300},
     };
     for (const Case& k : cases) {
-        for (int32_t format : {0, 1}) {
-            SCOPED_TRACE(std::string(k.label) + (format == 0 ? ", TIFF" : ", JPEG"));
-            ExportCase c;
-            c.format = format;
-            c.width = k.width;
-            c.height = k.height;
-            c.crop = k.crop;
-            c.scaling = k.percent != 100;
-            c.percent = k.percent;
-            const std::string extension = format == 0 ? ".tif" : ".jpg";
-            c.cameraCropRules = false;
-            ASSERT_EQ(Export(c, folder_ / ("any" + extension)), 0);
-            c.cameraCropRules = true;
-            ASSERT_EQ(Export(c, folder_ / ("camera" + extension)), 0) << (lastError_ ? lastError_->GetText() : "");
-            const auto any = ReadFile(folder_ / ("any" + extension));
-            EXPECT_FALSE(any.empty());
-            EXPECT_TRUE(ReadFile(folder_ / ("camera" + extension)) == any) << "the same pixels";
+        for (int32_t rotation : {0, 90, 180, 270}) {
+            const bool sideways = rotation == 90 || rotation == 270;
+            const int32_t w = sideways ? k.height : k.width, h = sideways ? k.width : k.height;
+            const PTRect asked = k.crop(w, h);
+            const PTRect view = asked.IsEmpty() ? PTRect(0, 0, w - 1, h - 1) : asked;
+            for (int32_t format : {0, 1}) {
+                SCOPED_TRACE(std::string(k.label) + ", turned by " + std::to_string(rotation) +
+                             (format == 0 ? ", TIFF" : ", JPEG"));
+                ExportCase c;
+                c.format = format;
+                c.width = k.width;
+                c.height = k.height;
+                c.rotation = float(rotation);
+                c.viewCrop = asked;
+                c.scaling = k.percent != 100;
+                c.percent = k.percent;
+                const std::string extension = format == 0 ? ".tif" : ".jpg";
+                c.cameraCropRules = false;
+                ASSERT_EQ(Export(c, folder_ / ("any" + extension)), 0) << (lastError_ ? lastError_->GetText() : "");
+                c.cameraCropRules = true;
+                ASSERT_EQ(Export(c, folder_ / ("camera" + extension)), 0) << (lastError_ ? lastError_->GetText() : "");
+                const auto any = ReadFile(folder_ / ("any" + extension));
+                EXPECT_FALSE(any.empty());
+                EXPECT_TRUE(ReadFile(folder_ / ("camera" + extension)) == any) << "the same pixels";
+                const PTRect& out = exporter_->GetOutputRect();
+                EXPECT_EQ(out.Width(), view.Width() * k.percent / 100);
+                EXPECT_EQ(out.Height(), view.Height() * k.percent / 100);
+                if (format != 0 || k.percent != 100) continue;
+
+                // The same crop exported unturned, then turned, is what was written.
+                const TiffPicture turned = ReadTiffPicture(any);
+                ASSERT_EQ(turned.width, uint32_t(view.Width()));
+                ASSERT_EQ(turned.height, uint32_t(view.Height()));
+                const auto [ax, ay] = Unturned(rotation, k.width, k.height, view.left, view.top);
+                const auto [bx, by] = Unturned(rotation, k.width, k.height, view.right, view.bottom);
+                c.rotation = 0.0f;
+                c.viewCrop = PTRect(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+                ASSERT_EQ(Export(c, folder_ / "unturned.tif"), 0);
+                const TiffPicture unturned = ReadTiffPicture(ReadFile(folder_ / "unturned.tif"));
+                ASSERT_EQ(unturned.bytes.size(), turned.bytes.size());
+                for (uint32_t y = 0; y < turned.height; ++y) {
+                    for (uint32_t x = 0; x < turned.width; ++x) {
+                        const auto [ux, uy] =
+                            Unturned(rotation, k.width, k.height, view.left + int32_t(x), view.top + int32_t(y));
+                        const uint8_t* expected =
+                            unturned.At(uint32_t(ux - c.viewCrop.left), uint32_t(uy - c.viewCrop.top));
+                        ASSERT_TRUE(std::equal(expected, expected + turned.samples, turned.At(x, y)))
+                            << "pixel " << x << ", " << y;
+                    }
+                }
+            }
         }
     }
+}
+
+// The imprint stands at the top-left corner of what is written, whole. Unscaled, the written
+// corner of a crop at the bottom edge (a strip of fewer rows than the stamp) is the stamp, row
+// for row, at every rotation. Scaled, where the filter renders a few rows and columns before the
+// crop, the stamp still begins at the crop's corner and reaches as far down as its 16 rows do.
+TEST_F(ExportWritersTest, TheImprintStandsAtTheCornerOfWhatIsWritten) {
+    const std::string text = "Studio Nord 2026";  // the imprint of the test picture
+    std::vector<uint8_t> screen(size_t(ExportImageArray::kStampWidth) * ExportImageArray::kStampHeight, 0);
+    StampFont::Draw(" " + text + " ", screen.data(), ExportImageArray::kStampWidth, ExportImageArray::kStampHeight);
+    const uint32_t boxWidth = uint32_t(text.size() + 2) * 8;
+    struct Case {
+        const char* label;
+        int32_t rotation;
+        PTRect crop;  // in the turned picture of 200 x 40 (40 x 200 turned sideways)
+    };
+    const Case edges[] = {
+        {"7 rows at the bottom edge", 0, PTRect(1, 33, 190, 39)},
+        {"7 rows at the bottom edge, turned by 180", 180, PTRect(3, 33, 198, 39)},
+        {"11 rows at the bottom edge, turned by 90", 90, PTRect(1, 189, 39, 199)},
+    };
+    for (const Case& k : edges) {
+        SCOPED_TRACE(k.label);
+        ExportCase c;
+        c.width = 200;
+        c.height = 40;
+        c.imprint = true;
+        c.rotation = float(k.rotation);
+        c.viewCrop = k.crop;
+        ASSERT_EQ(Export(c, folder_ / "edge.tif"), 0) << (lastError_ ? lastError_->GetText() : "");
+        const TiffPicture picture = ReadTiffPicture(ReadFile(folder_ / "edge.tif"));
+        ASSERT_EQ(picture.width, uint32_t(k.crop.Width()));
+        ASSERT_EQ(picture.height, uint32_t(k.crop.Height()));
+        for (uint32_t y = 0; y < picture.height; ++y) {
+            for (uint32_t x = 0; x < std::min(picture.width, boxWidth); ++x) {
+                const uint8_t* pixel = picture.At(x, y);
+                const uint8_t want = screen[size_t(y) * ExportImageArray::kStampWidth + x];
+                ASSERT_TRUE(pixel[0] == want && pixel[1] == want && pixel[2] == want) << "pixel " << x << ", " << y;
+            }
+        }
+    }
+    // Scaled by 4, the stamp's 16 rows reach down to about row 64 of the written picture (the
+    // filter reaches 3 rows on either side: 12 written rows); below that all is the grey.
+    ExportCase c;
+    c.width = 200;
+    c.height = 80;
+    c.flat = true;
+    c.imprint = true;
+    c.scaling = true;
+    c.percent = 400;
+    c.viewCrop = PTRect(20, 30, 179, 69);
+    ASSERT_EQ(Export(c, folder_ / "scaled.tif"), 0);
+    const TiffPicture scaled = ReadTiffPicture(ReadFile(folder_ / "scaled.tif"));
+    ASSERT_EQ(scaled.height, 160u);
+    const auto grey = [&](uint32_t y) {
+        for (uint32_t x = 0; x < scaled.width; ++x)
+            if (scaled.At(x, y)[0] != 0x80) return false;
+        return true;
+    };
+    EXPECT_FALSE(grey(0));
+    EXPECT_FALSE(grey(66)) << "the stamp's last rows are written";
+    for (uint32_t y = 76; y < scaled.height; ++y) EXPECT_TRUE(grey(y)) << "row " << y;
 }
 
 // Pictures of odd sizes padded into boxes: every written line is the box wide and there are
@@ -835,6 +979,8 @@ TEST_F(ExportWritersTest, WhatCannotBeWrittenIsRefusedWithWordsInBothFormats) {
          "scaling the 120 x 80 picture to 1000000% yields 1200000 x 800000 pixels, more than 18000 on a side; "
          "nothing was written",
          "", nullptr},
+        {"a crop past the picture's right edge", [](ExportCase& c) { c.crop = PTRect(100, 0, 120, 79); }, 1401,
+         "the crop (100, 0) to (120, 79) does not lie in the 120 x 80 picture; nothing was written", "", nullptr},
         {"a missing folder", [](ExportCase&) {}, 1802, "the folder \"%F/missing\" does not exist; nothing was written",
          "missing", nullptr},
         {"a folder that cannot be written", [](ExportCase&) {}, 1802,
@@ -865,6 +1011,7 @@ TEST_F(ExportWritersTest, WhatCannotBeWrittenIsRefusedWithWordsInBothFormats) {
             if (*k.folder == '\0') {
                 const auto kept = ReadFile(target);
                 EXPECT_EQ(std::string(kept.begin(), kept.end()), "an older picture");
+                EXPECT_TRUE(image_->Requests().empty()) << "nothing is rendered";
             }
             const auto names = FolderNames(folder.Path());
             EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0);

@@ -152,9 +152,12 @@ TEST_F(Mappings, CropsMapThroughTheFourRightAngles) {
         {in, 90.5f, 0.0f, 12},
         {in, 45.0f, 0.0f, 13},
         {in, -90.0f, 0.0f, 13},
-        {PTRect(57, 0, 60, 9), 0.0f, 0.0f, 14},   // fewer than 8 columns to the edge
-        {PTRect(0, 41, 9, 44), 0.0f, 0.0f, 14},   // fewer than 8 rows
+        {PTRect(57, 0, 63, 9), 90.0f, 0.0f, 0},   // the last columns, however few
+        {PTRect(0, 41, 9, 47), 270.0f, 0.0f, 0},  // and rows
+        {PTRect(63, 47, 63, 47), 180.0f, 0.0f, 0},
         {PTRect(0, 0, 64, 9), 0.0f, 0.0f, 14},    // beyond the last column
+        {PTRect(-1, 0, 9, 9), 0.0f, 0.0f, 14},    // before the first
+        {PTRect(9, 0, 8, 9), 0.0f, 0.0f, 14},     // right before left
         {PTRect(0, 0, 50, 9), 0.0f, 90.0f, 14},   // the image turned is 48 wide
         {PTRect(0, 0, 40, 60), 0.0f, 270.0f, 0},  // and 64 high
     };

@@ -386,6 +386,7 @@ TEST_F(JpegConverter, RefusalsTouchNothing) {
         int32_t kind;
         uint32_t capabilities;
         SdkStatus status;
+        uint32_t iptcBytes = 0;  // the image's IPTC record
     };
     const Case cases[] = {
         {"size option 3", {3, 0, 0, 1, 0}, 40 * 3 * 30, 0, 0x300, sdk_status::kJpegBadOption},
@@ -403,9 +404,13 @@ TEST_F(JpegConverter, RefusalsTouchNothing) {
          0x000,
          sdk_status::kNotForThisImage},
         {"a buffer under three rows", {0, 0, 0, 1, 0}, 40 * 3 * 3 - 1, 0, 0x300, sdk_status::kInvalid},
+        // The Photoshop segment's 16-bit length holds 64,436 bytes of IPTC data.
+        {"an IPTC record of 64,437 bytes", {0, 0, 0, 1, 0}, 40 * 3 * 30, 0, 0x300, sdk_status::kIptcTooLong, 64437},
+        {"an IPTC record of 200,000 bytes", {0, 0, 0, 1, 0}, 40 * 3 * 30, 0, 0x300, sdk_status::kIptcTooLong, 200000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_EQ(stub.GiveIptc(Bytes(c.iptcBytes, 0x1C)), 0u);
         stub.Describe(c.kind, c.capabilities);
         d = stub.Descriptor();
         const int renders = stub.Renders();

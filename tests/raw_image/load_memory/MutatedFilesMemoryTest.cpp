@@ -81,21 +81,24 @@ RawFileBuilder V21WithCalibration(bool lossless)
 
 constexpr uint64_t kMosaic = 64 * 48;
 
-// The good files, one of each class the factory opens, with the name of their test case.
+// The good files, one of each class the factory opens, with the name of their test case and
+// the number of tests their mutations are shared among (a test each for the slowest classes,
+// so that tests run side by side share them out).
 struct ClassSpec {
     const char* id;
     ClassFile (*make)();
+    size_t parts = 1;
 };
 
 const ClassSpec kClasses[] = {
-    {"Family0Grey", [] { return FromRaw("family 0, grey", rawvariants::Family0(false), kMosaic); }},
-    {"Family0Colour", [] { return FromRaw("family 0, colour", rawvariants::Family0(true), kMosaic); }},
+    {"Family0Grey", [] { return FromRaw("family 0, grey", rawvariants::Family0(false), kMosaic); }, 4},
+    {"Family0Colour", [] { return FromRaw("family 0, colour", rawvariants::Family0(true), kMosaic); }, 4},
     {"V21Plain", [] { return FromRaw("V21, plain", V21WithCalibration(false), 2 * kMosaic); }},
     {"V21Lossless", [] { return FromRaw("V21, lossless", V21WithCalibration(true), 2 * kMosaic); }},
-    {"V23Version1", [] { return FromRaw("V23, version 1", RawFileBuilder::RawV23(0x01000000), 2 * kMosaic); }},
-    {"V23Version2", [] { return FromRaw("V23, version 2", RawFileBuilder::RawV23(0x02020000), 2 * kMosaic); }},
-    {"V30Plain", [] { return FromRaw("V30, plain", rawvariants::V30WithDefects(false), 2 * kMosaic); }},
-    {"V30Lossless", [] { return FromRaw("V30, lossless", rawvariants::V30WithDefects(true), 2 * kMosaic); }},
+    {"V23Version1", [] { return FromRaw("V23, version 1", RawFileBuilder::RawV23(0x01000000), 2 * kMosaic); }, 2},
+    {"V23Version2", [] { return FromRaw("V23, version 2", RawFileBuilder::RawV23(0x02020000), 2 * kMosaic); }, 2},
+    {"V30Plain", [] { return FromRaw("V30, plain", rawvariants::V30WithDefects(false), 2 * kMosaic); }, 2},
+    {"V30Lossless", [] { return FromRaw("V30, lossless", rawvariants::V30WithDefects(true), 2 * kMosaic); }, 2},
     {"Mode3", [] { return FromRaw("Mode3", RawFileBuilder::Mode3Tiff(), 640 * 8 * 3); }},
     {"CameraJpegColour", [] { return FromJpeg("camera JPEG, colour", false); }},
     {"CameraJpegGrey", [] { return FromJpeg("camera JPEG, grey", true); }},
@@ -265,7 +268,7 @@ private:
         sdk_status::Ignore(image.UpdateDescriptorGeometry(&g), kOnlyMemoryCounts);
         const uint64_t rowBytes = uint64_t{g.outputWidth} * g.bytesPerSample * g.channels + 16;
         const uint64_t rows = std::min<uint64_t>(std::max<uint32_t>(g.outputHeight, 1), kRenderRows);
-        const uint64_t thumbnailBytes = uint64_t{g.thumbnailBytes} + 1024;
+        const uint64_t thumbnailBytes = g.thumbnailBytes;
         if (rowBytes * rows > kLargestCallerBuffer || thumbnailBytes > kLargestCallerBuffer) return loading;
         const uint64_t withoutBuffers = allocation_meter::HeldNow();
         Bytes out(static_cast<size_t>(rowBytes * rows));
@@ -296,7 +299,21 @@ private:
     SdkDriverSettings settings_ = BuiltInSettings();
 };
 
-class MutatedFiles : public ::testing::TestWithParam<size_t> {
+// One test's share of a class: every `parts`-th mutation from the `part`-th on.
+struct Share {
+    size_t spec;
+    size_t part;
+};
+
+std::vector<Share> Shares()
+{
+    std::vector<Share> shares;
+    for (size_t spec = 0; spec < std::size(kClasses); ++spec)
+        for (size_t part = 0; part < kClasses[spec].parts; ++part) shares.push_back({spec, part});
+    return shares;
+}
+
+class MutatedFiles : public ::testing::TestWithParam<Share> {
 protected:
     TestHandleLookup handles_;
 };
@@ -315,7 +332,8 @@ std::string Megabytes(uint64_t bytes)
 
 TEST_P(MutatedFiles, HoldNoMoreThanASlackAndTwiceTheirRaster)
 {
-    const ClassFile file = kClasses[GetParam()].make();
+    const ClassSpec& spec = kClasses[GetParam().spec];
+    const ClassFile file = spec.make();
     SCOPED_TRACE(file.name);
     const uint64_t bound = kMemorySlack + 2 * file.raster;
     MemoryProbe probe;
@@ -323,7 +341,9 @@ TEST_P(MutatedFiles, HoldNoMoreThanASlackAndTwiceTheirRaster)
     EXPECT_GE(good, file.raster) << "the good file's raster is loaded, and the meter sees it";
     EXPECT_LT(good, bound);
     std::vector<Worst> worst;
-    for (const Mutation& m : Mutations(file)) {
+    const std::vector<Mutation> mutations = Mutations(file);
+    for (size_t i = GetParam().part; i < mutations.size(); i += spec.parts) {
+        const Mutation& m = mutations[i];
         const uint64_t peak = probe.PeakOf(m.bytes, file.kind);
         EXPECT_LT(peak, bound) << m.name << ": " << Megabytes(peak);
         worst.push_back({peak, m.name});
@@ -334,8 +354,13 @@ TEST_P(MutatedFiles, HoldNoMoreThanASlackAndTwiceTheirRaster)
     for (const Worst& w : worst) std::cout << "  " << Megabytes(w.peak) << "  " << w.name << "\n";
 }
 
-std::string ClassName(const ::testing::TestParamInfo<size_t>& info) { return kClasses[info.param].id; }
+std::string ClassName(const ::testing::TestParamInfo<Share>& info)
+{
+    const ClassSpec& spec = kClasses[info.param.spec];
+    if (spec.parts == 1) return spec.id;
+    return std::string(spec.id) + "Part" + std::to_string(info.param.part + 1) + "Of" + std::to_string(spec.parts);
+}
 
-INSTANTIATE_TEST_SUITE_P(Classes, MutatedFiles, ::testing::Range<size_t>(0, std::size(kClasses)), ClassName);
+INSTANTIATE_TEST_SUITE_P(Classes, MutatedFiles, ::testing::ValuesIn(Shares()), ClassName);
 
 }  // namespace

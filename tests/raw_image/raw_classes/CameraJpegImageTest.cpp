@@ -472,7 +472,7 @@ TEST_F(CameraJpegImage, AReplacedSegmentKeepsWhatLiesBetweenItAndApp1)
     const Bytes written = after;
     const int writes = file.source->WriteCount();
     const Bytes huge(photoshop_block::kMaxIptcBytes + 4, 0x20);
-    EXPECT_EQ(image.SetIptcBlock(static_cast<uint32_t>(huge.size()), huge.data(), 0), 0x411Bu);
+    EXPECT_EQ(image.SetIptcBlock(static_cast<uint32_t>(huge.size()), huge.data(), 0), 0x6F1Eu);
     EXPECT_EQ(file.source->WriteCount(), writes);
     EXPECT_EQ(file.bytes(), written);
 }
@@ -520,7 +520,7 @@ TEST(PhotoshopBlock, ResolutionDataAndTheFixedTemplate)
     EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t v) { return v == 255; }));
 
     Bytes tooLarge(photoshop_block::kMaxIptcBytes + 1, 7);
-    EXPECT_EQ(BuildPhotoshopBlock(tooLarge.data(), static_cast<uint32_t>(tooLarge.size()), &perInch, block), 0x411Bu);
+    EXPECT_EQ(BuildPhotoshopBlock(tooLarge.data(), static_cast<uint32_t>(tooLarge.size()), &perInch, block), 0x6F1Eu);
     tooLarge.pop_back();
     ASSERT_EQ(BuildPhotoshopBlock(tooLarge.data(), static_cast<uint32_t>(tooLarge.size()), &perInch, block), 0u);
     EXPECT_EQ((block[2] << 8) | block[3], 0xFFFE);

@@ -150,7 +150,7 @@ TEST_F(LargeIptcRecords, ARecordTheSegmentCannotHoldIsRefusedAndTheFileKeepsEver
     for (uint32_t size : {kLargestIptcRecord + 1, 65536u, 200000u}) {
         SCOPED_TRACE(size);
         const Bytes iptc = IptcOfSize(size);
-        EXPECT_EQ(SetIptc(image, iptc), 0x411B);
+        EXPECT_EQ(SetIptc(image, iptc), 0x6F1E);
         EXPECT_EQ(StoredIptc(image), stored) << "the image keeps the record of its file";
         EXPECT_TRUE(ScratchFolder::Read(path) == before) << "not a byte of the file changed";
     }

@@ -17,6 +17,7 @@
 #include "sim/rawgen/CameraJpegBuilder.h"
 #include "sim/rawgen/Irb8bimBuilder.h"
 #include "sim/rawgen/RawFileBuilder.h"
+#include "sim/rawgen/SavedSettingsBuilder.h"
 #include "tests/raw_image/sdk/AllocationMeter.h"
 #include "tests/support/camera_sdk/FolderImageTest.h"
 #include "tests/support/common/ScratchFolder.h"
@@ -49,6 +50,14 @@ using rawvariants::V21WithGains;
 using rawvariants::V30WithDefects;
 
 RawFileBuilder Family0Colour() { return rawvariants::Family0(true); }
+
+// A V30 file with a saved settings record whose window was saved for a frame of 56 x 40.
+RawFileBuilder V30WithSavedWindow()
+{
+    RawFileBuilder builder = RawFileBuilder::RawV30(false);
+    builder.Options().develop.savedSettings = rawgen::SavedSettingsBuilder().Build();
+    return builder;
+}
 
 RawFileBuilder Mode3(uint32_t height)
 {
@@ -137,7 +146,8 @@ protected:
             Bytes out(static_cast<size_t>(rowBytes) * std::min<uint32_t>(rows, 64));
             SdkImageBuffer record{out.data(), static_cast<uint32_t>(out.size()), 0, out.data(), &SameBuffer};
             outcome.render = DCGetImage(&image, &record, nullptr);
-            Bytes thumbnail(uint64_t{image.geometry.thumbnailBytes} + 1024);
+            // Exactly the bytes announced: a thumbnail written one byte past them shows.
+            Bytes thumbnail(image.geometry.thumbnailBytes);
             outcome.thumbnail = DCGetThumbnail(&image, thumbnail.data());
             EXPECT_EQ(DCCloseImage(&image), 0);
         }
@@ -231,6 +241,11 @@ TEST_F(MalformedFiles, EachAnswersItsStatusQuicklyWithinItsRastersMemory)
              Replace(i, 257, 65523);
          })),
          family0Raster, 0, kAnyStatus, 0x6F0F},
+        // Read as a wide picture, its saved window is scaled to a frame of 2^31 and more columns,
+        // which no integer holds.
+        {"V30 read as a wide picture of 0x86000000 columns, with a saved window",
+         built(InIfd0(V30WithSavedWindow(), [](TiffIfd& i) { Replace(i, 256, 0x86000000u); })), v21Raster, 0x6002,
+         -1},
         {"camera JPEG: a stream claiming 10000 x 10000 over the scan of 48 x 32", [] {
              rawgen::CameraJpegOptions o;
              o.width = o.height = 10000;
@@ -275,7 +290,7 @@ TEST_F(MalformedFiles, RefusedIptcWritesLeaveFileAndImageAsTheyWere)
     cases.push_back({"V23", RawFileBuilder::RawV23().Build(), iptc, 0x6F1F});
     cases.push_back({"V30", RawFileBuilder::RawV30(false).Build(), iptc, 0x6F1F});
     cases.push_back({"Mode3", RawFileBuilder::Mode3Tiff().Build(), iptc, 0x6F1F});
-    cases.push_back({"camera JPEG, a block over 64436 bytes", CameraJpegBuilder().Build(), Bytes(64440, 0x1C), 0x411B});
+    cases.push_back({"camera JPEG, a block over 64436 bytes", CameraJpegBuilder().Build(), Bytes(64440, 0x1C), 0x6F1E});
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,7 +322,7 @@ TEST_F(MalformedFiles, RefusedIptcWritesLeaveFileAndImageAsTheyWere)
     const std::string written = ScratchFolder::Read(path);
     const Bytes oversized(70000, 0x1C);
     EXPECT_EQ(DCSetExtension(&image, 26, oversized.size(), reinterpret_cast<uintptr_t>(oversized.data()), 0, 0, 0),
-              0x411B);
+              0x6F1E);
     EXPECT_TRUE(ScratchFolder::Read(path) == written);
     IptcRecord kept{};
     ASSERT_EQ(DCGetExtension(&image, 26, &kept), 0);

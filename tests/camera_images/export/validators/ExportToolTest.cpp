@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "platform/folders/SystemFolders.h"
 #include "sim/simraw/SimRawPresets.h"
@@ -94,11 +95,26 @@ TEST_F(ExportToolTest, ExportsTiffAndJpegThatTheToolsAccept) {
 TEST_F(ExportToolTest, TheHelpListsEveryOptionAndWrongUsageIsNamed) {
     const ToolResult help = Run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option :
-         {"--format tiff|jpeg", "--driver gen3|gen4|omniback", "--bits 8|16", "--colour-mode 0|1|2", "--profile NAME",
-          "--profile-file PATH", "--no-embed", "--scale percent:N", "--scale fill:WxH", "--scale fit:WxH",
-          "--scale pad:WxH", "--resolution N", "--unit inch|cm", "--quality 0|1|2", "--imprint", "--progress", "--help",
-          "[300]"})
+    for (const char* option : {"--format tiff|jpeg",
+                               "--driver gen3|gen4|omniback",
+                               "--bits 8|16",
+                               "--colour-mode 0|1|2",
+                               "--profile NAME",
+                               "--profile-file PATH",
+                               "--no-embed",
+                               "--scale percent:N",
+                               "--scale fill:WxH",
+                               "--scale fit:WxH",
+                               "--scale pad:WxH",
+                               "--resolution N",
+                               "--unit inch|cm",
+                               "--quality 0|1|2",
+                               "--imprint",
+                               "--progress",
+                               "--help",
+                               "--rotate 0|90|180|270",
+                               "--crop L,T,R,B",
+                               "[300]"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find(".DCR ZETA0001.tif"), std::string::npos);
     EXPECT_NE(help.out.find(".DCR ZETA0001.jpg"), std::string::npos);
@@ -136,6 +152,91 @@ TEST_F(ExportToolTest, AFailurePrintsItsCodeAndExitsWithOne) {
     run = Run({folder_ / "missing.DCR", folder_ / "x.tif"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("code 1701"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cannot be opened: the file cannot be opened (system error 2)"), std::string::npos)
+        << run.err;
+}
+
+// What cannot be exported is refused with words that say why, and exit status 1: a damaged
+// capture, a crop the turned picture does not hold, and a program folder without the camera
+// drivers (the tool alone in a folder of its own).
+TEST_F(ExportToolTest, AFailureSaysWhy) {
+    std::ifstream in(input_, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string damaged = folder_ / "DAMAGED.DCR";
+    std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const std::string lone = folder_ / "lone";
+    ASSERT_EQ(std::system(("mkdir -p '" + lone + "' && cp '" + tool_ + "' '" + lone + "/'").c_str()), 0);
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+        std::string code, words;  // what follows "export failed with ", and the words at the end
+    };
+    const Case cases[] = {
+        {"a damaged capture",
+         {damaged, folder_ / "a.tif"},
+         "code 1701 (tethrix-export, tethrix_export_main.cpp line ",
+         ": \"" + damaged +
+             "\" cannot be opened: the camera driver cannot read the file as a picture of its camera: it is damaged "
+             "or of another kind (status 114)\n"},
+        {"a crop past the turned picture",
+         {"--rotate", "90", "--crop", "0,0,400,599", input_, folder_ / "b.tif"},
+         "code 1401 (ImageRendering::SetCrop, ImageRendering line 380)",
+         ": the crop (0, 0) to (400, 599) does not lie in the 400 x 600 picture turned by 90 degrees (code 14)\n"},
+        {"no driver modules",
+         {input_, folder_ / "c.tif"},
+         "code 1700 (ProImage::OpenGen4BodyDriver, ProImage line ",
+         ": the camera driver TLXGen4Body.dll cannot be found or loaded in the module folders (" + lone + ", " + lone +
+             "/PlugIns)\n"},
+    };
+    // The tests find the modules on the module path; the lone tool is run without it.
+    const char* modulePath = std::getenv("TETHRIX_MODULE_PATH");
+    const std::string kept = modulePath ? modulePath : "";
+    unsetenv("TETHRIX_MODULE_PATH");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> argv;
+        if (std::string(c.label) == "no driver modules") argv.push_back(lone + "/tethrix-export");
+        const ToolResult run = argv.empty() ? Run(c.arguments) : [&] {
+            argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+            return ValidatorRunner::Run(argv);
+        }();
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.err.rfind("tethrix-export: export failed with " + c.code, 0), 0u) << run.err;
+        EXPECT_TRUE(run.err.size() > c.words.size() &&
+                    run.err.compare(run.err.size() - c.words.size(), c.words.size(), c.words) == 0)
+            << run.err;
+    }
+    if (modulePath) setenv("TETHRIX_MODULE_PATH", kept.c_str(), 1);
+    EXPECT_FALSE(ScratchFolder::Exists(folder_ / "a.tif") || ScratchFolder::Exists(folder_ / "b.tif") ||
+                 ScratchFolder::Exists(folder_ / "c.tif"));
+}
+
+// The export as its users run it with a turn and a crop at the turned picture's edge: the
+// file holds exactly the crop, at every rotation, and the picture turned by 180 degrees is
+// the unturned one read backwards.
+TEST_F(ExportToolTest, ACropAtTheEdgeOfTheTurnedPictureExports) {
+    TETHRIX_REQUIRE_VALIDATOR("convert");
+    struct Case {
+        const char* rotate;
+        const char* crop;
+        int width, height;
+    };
+    const Case cases[] = {{"90", "393,0,399,599", 7, 600}, {"270", "0,593,399,599", 400, 7}, {"90", "0,0,6,6", 7, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rotate) + " " + c.crop);
+        const std::string tif = folder_ / "edge.tif";
+        const ToolResult run = Run({"--rotate", c.rotate, "--crop", c.crop, input_, tif});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const ToolResult size = ValidatorRunner::Run({"identify", "-format", "%w %h", tif + "[0]"});
+        EXPECT_EQ(size.out, std::to_string(c.width) + " " + std::to_string(c.height));
+    }
+    ASSERT_EQ(Run({"--rotate", "0", "--crop", "0,0,6,399", input_, folder_ / "left.tif"}).exitCode, 0);
+    ASSERT_EQ(Run({"--rotate", "180", "--crop", "593,0,599,399", input_, folder_ / "right.tif"}).exitCode, 0);
+    const ToolResult left = ValidatorRunner::Run({"convert", folder_ / "left.tif[0]", "-rotate", "180", "rgb:-"});
+    const ToolResult right = ValidatorRunner::Run({"convert", folder_ / "right.tif[0]", "rgb:-"});
+    ASSERT_EQ(left.exitCode, 0) << left.err;
+    EXPECT_EQ(left.out.size(), 7u * 400u * 3u);
+    EXPECT_TRUE(left.out == right.out) << "the same pixels, turned";
 }
 
 // Every scale of a small picture exports, through the camera raw image that takes no crop
