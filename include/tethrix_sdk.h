@@ -79,6 +79,7 @@
 #define DC_STATUS_IMAGE_IS_OPEN              0x6902 /* DCRenameImage: the image is open */
 #define DC_STATUS_OPENED_WITH_DEFAULTS       0x6F02 /* success of DCOpenDriver */
 #define DC_STATUS_OPENED_WITH_PROFILE        0x6F03 /* success of DCOpenDriver */
+#define DC_STATUS_IPTC_TOO_LONG              0x6F1E /* DCConvertToJPEG: longer than a JPEG file's IPTC segment holds */
 #define DC_STATUS_CARD_WARNING               0x7110 /* success with warning of DCOpenSource */
 /* IEEE-1394 manager codes that DCOpenDriver passes on with the SDK open. */
 #define DC_STATUS_FIRE_OS_NOT_SUPPORTED      0x11B003

@@ -92,6 +92,7 @@ static_assert(DC_STATUS_COLOR_NO_ERROR_TEXT == sdk_status::kColorNoErrorText);
 static_assert(DC_STATUS_IMAGE_IS_OPEN == sdk_status::kImageIsOpen);
 static_assert(DC_STATUS_OPENED_WITH_DEFAULTS == sdk_status::kOpenedWithDefaults);
 static_assert(DC_STATUS_OPENED_WITH_PROFILE == sdk_status::kOpenedWithProfile);
+static_assert(DC_STATUS_IPTC_TOO_LONG == sdk_status::kIptcTooLong);
 static_assert(DC_STATUS_CARD_WARNING == sdk_status::kCardUnmountable);
 static_assert(DC_STATUS_FIRE_SETUP_LIBRARY_MISSING == fire_status::kSetupLibraryMissing);
 static_assert(DC_STATUS_FIRE_OS_NOT_SUPPORTED == fire_status::kOsNotSupported);
