@@ -249,6 +249,18 @@ protected:
         return page.PictureView().Scaled(page.PictureView().GetBitmapSize());
     }
     static void Click(CWndBase& window, int id) { window.Item<QAbstractButton>(id)->click(); }
+    // The camera whose name or model is `camera` chosen, and its card folder shown as `item`
+    // ("100TLX  (3)") selected on the Camera Folders page; false when the tree has no such folder.
+    static bool SelectCardFolder(CTethrixDlg& dialog, const std::string& camera, const std::string& item) {
+        Select(dialog, IndexOf(dialog, camera));
+        Activate(dialog, 0);
+        CFoldersPage& page = *dialog.FoldersPage();
+        page.RefreshFolderTree();
+        const auto found = page.Tree()->findItems(QString::fromStdString(item), Qt::MatchExactly | Qt::MatchRecursive);
+        if (found.isEmpty()) return false;
+        page.Tree()->setCurrentItem(found.front());
+        return true;
+    }
     static void Activate(CTethrixDlg& dialog, int page) { dialog.Sheet()->SetActivePage(page); }
     // Copy... of the SDK camera's card folder of three pictures into the destination, with
     // Delete From Card After Copying; no message comes.

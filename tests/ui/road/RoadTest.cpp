@@ -245,13 +245,8 @@ TEST_F(Road, ACardFolderCopyIntoAFullDestinationNamesTheDestinationAndItsFullDis
             camera.Fs().EmptyFolder(folder);
             camera.Fs().PutFile(folder + "\\TLX_0001.TIF", Bytes(1500, 1), uint32_t(Platform::WallSeconds()));
         });
-        Select(dialog, IndexOf(dialog, kSdkModel));
-        Activate(dialog, 0);
+        ASSERT_TRUE(SelectCardFolder(dialog, kSdkModel, "100TLX  (1)"));
         CFoldersPage& page = *dialog.FoldersPage();
-        page.RefreshFolderTree();
-        const auto found = page.Tree()->findItems("100TLX  (1)", Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_FALSE(found.isEmpty());
-        page.Tree()->setCurrentItem(found.front());
         modal.On<CFileSaveDialog>([this](CFileSaveDialog& copyTo) {
             copyTo.ShowFolder(destination);
             Click(copyTo, CFileSaveDialog::kAccept);
@@ -806,6 +801,16 @@ TEST_F(DefaultStudioRoad, SaveAsInACardCopyTakesThePicturesSoundAlong) {
     };
     const Case cases[] = {{kPlugInCamera, "SIM00001.DCR", "Other.DCR"}, {kSdkModel, "TLX_0001.TIF", "Other.TIF"}};
     RunProgram([&](CTethrixDlg& dialog) {
+        // The SDK camera's card as the studio starts it, whatever an earlier test took from it.
+        const std::string card = "TLX00042\\CARD0\\100TLX";
+        FireBus().WithCamera(FireCamera(), [&](simfire::SimFireCamera& camera) {
+            camera.Fs().EmptyFolder(card);
+            const auto when = uint32_t(Platform::WallSeconds());
+            camera.Fs().PutFile(card + "\\TLX_0001.TIF", Bytes(1500, 1), when - 30);
+            camera.Fs().PutFile(card + "\\TLX_0001.WAV", Bytes(300, 2), when - 25);
+            camera.Fs().PutFile(card + "\\TLX_0002.TIF", Bytes(1600, 3), when - 20);
+            camera.Fs().PutFile(card + "\\TLX_0003.TIF", Bytes(1700, 4), when - 10);
+        });
         for (const Case& c : cases) {
             SCOPED_TRACE(c.camera);
             fs::remove_all(destination);
@@ -816,15 +821,9 @@ TEST_F(DefaultStudioRoad, SaveAsInACardCopyTakesThePicturesSoundAlong) {
                 path = PictavelCore::FilePathSpec(destination + "/chosen/" + c.savedAs);
                 return int32_t(CFileExistsMsgDlg::kSaveAs);
             };
-            Select(dialog, IndexOf(dialog, c.camera));
-            Activate(dialog, 0);
-            CFoldersPage& page = *dialog.FoldersPage();
-            page.RefreshFolderTree();
-            const auto found = page.Tree()->findItems("100TLX  (3)", Qt::MatchExactly | Qt::MatchRecursive);
-            ASSERT_FALSE(found.isEmpty());
-            page.Tree()->setCurrentItem(found.front());
+            ASSERT_TRUE(SelectCardFolder(dialog, c.camera, "100TLX  (3)"));
             AnswerSaveDialog("");
-            Click(page, CFoldersPage::kCopyButton);
+            Click(*dialog.FoldersPage(), CFoldersPage::kCopyButton);
             ExpectKept(before);
             const std::string stem = fs::path(c.savedAs).stem().string();
             EXPECT_TRUE(fs::exists(destination + "/chosen/" + c.savedAs));
