@@ -481,6 +481,7 @@ TEST_F(PreviewRoad, APictureWaitingForSaveSaysTheNextPictureReplacesItAndTheNext
     RunPreview([&](CTethrixDlg& dialog, CCapturePreviewPage& page) {
         const std::string waits = LoadUIString(60133);
         EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kStatusText), waits);
+        page.repaint();
         EXPECT_TRUE(Grab(page, "capture-preview-waiting"));
         const std::string first = page.CurrentCapture()->GetFileName();
         ASSERT_TRUE(gen4.FileExists(kPlugInCamera, "/MEMORY/" + first));
