@@ -103,6 +103,10 @@ void CaptureManager::NotifyCaptureFailed(const std::string& cameraPath, const Or
     listeners_.Raise([&](CaptureMgrEventCB* listener) { listener->OnCaptureError(cameraPath, error); });
 }
 
+void CaptureManager::NotifySaveModeTakenUp(SaveMode mode) {
+    listeners_.Raise([&](CaptureMgrEventCB* listener) { listener->OnSaveModeTakenUp(mode); });
+}
+
 void CaptureManager::RememberTempFolder(const OrxRef<Capture>& capture) {
     const FilePathSpec folder = capture->GetTempFolderPath();
     if (std::find(tempFolders_.begin(), tempFolders_.end(), folder) == tempFolders_.end()) {

@@ -9,6 +9,7 @@
 // camera's removal ends the session while it holds it.
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,17 @@ public:
     virtual std::string NextFileName(const std::string& extension);
     virtual void StartSession() {}
     virtual void SetSaveMode(SaveMode mode);
+    // Whether the session knows where its camera puts its pictures: a camera that refused a
+    // setting and could not tell what it does leaves it unknown until the camera shows it.
+    virtual bool KnowsWhereTheCameraSaves() const { return true; }
+    // Where the camera puts its pictures now, read from it (true: its card); nothing when it
+    // cannot tell.
+    virtual std::optional<bool> ReadWhereTheCameraSaves() { return std::nullopt; }
+    // The session takes up what the camera does now, read from it, for a setting it was given
+    // elsewhere; the listeners hear of a change of mode.
+    virtual void FollowTheCamera() {}
+    // A destination was chosen: the pictures that wait on the camera for one are saved.
+    virtual void SaveWhatWaits() {}
     // Stops listening, gives up the current capture, goes back to saving to the card and
     // removes the session's empty temporary folders. True: the session is finished.
     virtual bool EndSession();
@@ -77,6 +89,7 @@ public:
     virtual void NotifyNewCapture(const OrxRef<Capture>& capture);
     virtual void NotifyNewFileCapture(const OrxRef<Capture>& capture);
     virtual void NotifyCaptureFailed(const std::string& cameraPath, const OrxErrp& error);
+    void NotifySaveModeTakenUp(SaveMode mode);
     // Keeps the capture's temporary folder for removal at the end of the session (once).
     virtual void RememberTempFolder(const OrxRef<Capture>& capture);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "camera_core/CaptureStates.h"
 #include "foundation/OrxErrp.h"
 #include "foundation/OrxRef.h"
 
@@ -22,6 +23,9 @@ public:
         (void)path;
         (void)error;
     }
+    // The session saves as its camera does now, not as it was set: `mode` is where the camera's
+    // pictures go (one arrived in its memory, or the camera was set elsewhere).
+    virtual void OnSaveModeTakenUp(SaveMode mode) { (void)mode; }
     virtual void OnSessionEvent(uintptr_t first, uintptr_t second, uintptr_t third) {
         (void)first;
         (void)second;

@@ -44,6 +44,8 @@ inline constexpr int32_t kErrUnreadableImage = 10311;
 inline constexpr int32_t kErrFolderOpenFailed = 10312;
 // The running number has reached the largest one a name can take: no number is left.
 inline constexpr int32_t kErrNumbersUsedUp = 10313;
+// An automatic save was given no destination: the picture waits on the camera for one.
+inline constexpr int32_t kErrNoDestination = 10314;
 
 // The root and its families.
 inline constexpr int32_t kErrSdkRefused = 10400;

@@ -79,19 +79,21 @@ void LumoCaptureManager::SetCameraFor(SaveMode mode) {
     const bool toCard = mode == kSaveToCard;
     try {
         camera_->EnableSaveToCard(toCard);
+        cameraSavingKnown_ = true;
     } catch (const OrxErrp&) {
         // What the camera does is read back: one that does what the mode needs already (a
         // refused memory size of a camera that keeps its pictures in memory) serves it all
         // the same; otherwise the session takes up what the camera does, and the refusal goes
         // to the caller.
-        const std::optional<bool> savesToCard = ReadSavesToCard();
+        const std::optional<bool> savesToCard = ReadWhereTheCameraSaves();
+        cameraSavingKnown_ = savesToCard.has_value();
         if (savesToCard == toCard) return;
         if (savesToCard.has_value()) TakeUpWhatTheCameraDoes(*savesToCard);
         throw;
     }
 }
 
-std::optional<bool> LumoCaptureManager::ReadSavesToCard() {
+std::optional<bool> LumoCaptureManager::ReadWhereTheCameraSaves() {
     try {
         const OrxRef<Property> save = camera_->GetProperty(kSaveEnable);
         bool saving = false;
@@ -103,17 +105,32 @@ std::optional<bool> LumoCaptureManager::ReadSavesToCard() {
     return std::nullopt;
 }
 
-void LumoCaptureManager::TakeUpWhatTheCameraDoes(bool savesToCard) {
+bool LumoCaptureManager::TakeUpWhatTheCameraDoes(bool savesToCard) {
     if (savesToCard) {
-        if (saveMode_ == kSaveToCard) return;
+        if (saveMode_ == kSaveToCard) return false;
         CaptureManager::SetSaveMode(kSaveToCard);
         GiveUpCurrentCapture();
-        return;
+        return true;
     }
     // The pictures stay in the camera's memory, where nothing but this session would take
     // them: they are saved as they come. A session that saves to the computer already goes on
     // as it does.
-    if (saveMode_ == kSaveToCard) CaptureManager::SetSaveMode(kSaveAutomatic);
+    if (saveMode_ != kSaveToCard) return false;
+    CaptureManager::SetSaveMode(kSaveAutomatic);
+    return true;
+}
+
+void LumoCaptureManager::FollowTheCamera() {
+    const std::optional<bool> savesToCard = ReadWhereTheCameraSaves();
+    if (!savesToCard.has_value()) return;
+    cameraSavingKnown_ = true;
+    if (TakeUpWhatTheCameraDoes(*savesToCard)) NotifySaveModeTakenUp(saveMode_);
+}
+
+void LumoCaptureManager::SaveWhatWaits() {
+    if (saveMode_ != kSaveAutomatic) return;
+    TakeUpWaitingPictures();
+    SaveAgainWhatFailed();
 }
 
 bool LumoCaptureManager::EndSession() { return CaptureManager::EndSession(); }
@@ -142,16 +159,22 @@ void LumoCaptureManager::TakePicture() {
 // ---- new and removed camera files ------------------------------------------------------
 
 void LumoCaptureManager::OnNewImage(const std::string&, const std::string& path) {
-    if (saveMode_ == kSaveToCard) return;
     // Only files in the camera's memory make captures.
     if (path.find(kMemoryPathPart) == std::string::npos) return;
-    if (HasSuffix(path, kRawExtension) || HasSuffix(path, kRcfExtension) || HasSuffix(path, kTifExtension)) {
+    const bool picture =
+        HasSuffix(path, kRawExtension) || HasSuffix(path, kRcfExtension) || HasSuffix(path, kTifExtension);
+    if (!picture && !HasSuffix(path, kJpgExtension)) return;
+    // The camera keeps its pictures in its memory, whatever the session took it to do: nothing
+    // but this session would ever take them from there.
+    cameraSavingKnown_ = true;
+    if (TakeUpWhatTheCameraDoes(false)) NotifySaveModeTakenUp(saveMode_);
+    if (picture) {
         // The pictures that wait were taken first: they are taken up first, and get their
         // numbers first. A file told of again is taken up once.
         const bool waiting = IsWaiting(path);
         TakeUpWaitingPictures();
         if (!waiting) StartCapture(path);
-    } else if (HasSuffix(path, kJpgExtension)) {
+    } else {
         PruneForJpeg(path);
         NoteJpegOfWaitingPicture(path);
     }

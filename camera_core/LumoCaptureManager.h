@@ -24,10 +24,13 @@ public:
     // Ends the session first.
     ~LumoCaptureManager() override;
 
-    // A new file of the camera becomes a capture by its extension and the save mode. A file
-    // that cannot become one is reported to the listeners, by its path, and stays on the
-    // camera. In automatic save it waits there: at each later arrival, before the new picture,
-    // it is taken up again, and saved once it can be, without being reported again.
+    // A new file of the camera's memory becomes a capture by its extension and the save mode.
+    // One that arrives in save mode 1 shows that the camera keeps its pictures in its memory
+    // all the same: the session saves automatically from then on, and its listeners hear of
+    // that before the picture's capture is made. A file that cannot become a capture is
+    // reported to the listeners, by its path, and stays on the camera. In automatic save it
+    // waits there: at each later arrival, before the new picture, it is taken up again, and
+    // saved once it can be, without being reported again.
     void OnNewImage(const std::string& camera, const std::string& path) override;
     // In automatic save, once a picture was saved, the waiting captures whose save failed
     // are saved again, oldest first.
@@ -49,10 +52,18 @@ public:
     // When the camera refuses the switch, what it does is read back: a camera that saves to
     // its card makes the session's mode 1; one that keeps its pictures in its memory leaves a
     // session that saves to the computer in its mode and makes one in mode 1 save
-    // automatically, since nothing else would take those pictures. Unless the camera does
+    // automatically, since nothing else would take those pictures; a camera that cannot tell
+    // leaves the mode as it was, and where the camera saves unknown. Unless the camera does
     // what `mode` needs all the same, the refusal then goes to the caller.
     void SetSaveMode(SaveMode mode) override;
     bool EndSession() override;
+    bool KnowsWhereTheCameraSaves() const override { return cameraSavingKnown_; }
+    // "saveEnable" read from the camera.
+    std::optional<bool> ReadWhereTheCameraSaves() override;
+    void FollowTheCamera() override;
+    // In automatic save, the waiting camera files are taken up and the captures whose save
+    // failed are saved again.
+    void SaveWhatWaits() override;
 
     // The camera files that wait to be taken up again, oldest first.
     std::vector<std::string> GetWaitingCameraPaths() const;
@@ -96,10 +107,8 @@ private:
     // Sets the camera to save to its card for mode 1, else to keep its pictures in its memory;
     // a refusal is handled as SetSaveMode says.
     void SetCameraFor(SaveMode mode);
-    // Whether the camera saves its pictures to its card ("saveEnable" read from it); nothing
-    // when it cannot tell.
-    std::optional<bool> ReadSavesToCard();
-    void TakeUpWhatTheCameraDoes(bool savesToCard);
+    // The session's mode follows where the camera puts its pictures; true when it changed.
+    bool TakeUpWhatTheCameraDoes(bool savesToCard);
 
     OrxRef<PictavelCore::BBPlugIn> plugin_;
     QLNXRef cameraRef_ = 0;
@@ -110,6 +119,8 @@ private:
     std::vector<WaitingPicture> waiting_;
     // The waiting camera files are being taken up again.
     bool takingUpAgain_ = false;
+    // False while a camera that refused a setting has not shown where it puts its pictures.
+    bool cameraSavingKnown_ = true;
 };
 
 }  // namespace TethrixCore

@@ -65,8 +65,14 @@ void LumoCapture::CopyToDestination() {
             if (!destinationKnown_) {
                 imageFileState_ = kFileCopyEnded;
                 // An automatic save that had nowhere to go saved nothing: the camera keeps the
-                // picture. In manual save the user still decides whether to keep it.
-                if (saveMode_ == kSaveAutomatic) lastCopyFailed_ = true;
+                // picture, which is told, and a later save takes it. In manual save the user
+                // still decides whether to keep it.
+                if (saveMode_ == kSaveAutomatic) {
+                    lastCopyFailed_ = true;
+                    OrxErrp noDestination(
+                        new OrxError("LumoCapture::CopyToDestination", kErrNoDestination, __FILE__, __LINE__));
+                    NotifyCaptureError(noDestination);
+                }
                 return;
             }
         }

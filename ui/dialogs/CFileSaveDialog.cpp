@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QTreeView>
 
@@ -198,8 +199,10 @@ void CFileSaveDialog::BuildControls() {
     resize(DluX(300), DluY(260));
     auto* location = new QLineEdit(this);
     location->setGeometry(DluX(8), DluY(6), DluX(284), DluY(12));
+    // Return takes the text as it stands, as typing does: a folder that is not there is not
+    // swapped for the one above it.
     connect(location, &QLineEdit::returnPressed, this,
-            [this, location] { Guarded("location", [&] { ShowFolder(location->text().toStdString()); }); });
+            [this, location] { Guarded("location", [&] { OnLocationTyped(location->text().toStdString()); }); });
     connect(location, &QLineEdit::textEdited, this,
             [this](const QString& text) { Guarded("OnLocationTyped", [&] { OnLocationTyped(text.toStdString()); }); });
     RegisterItem(kLocation, location);
@@ -213,6 +216,8 @@ void CFileSaveDialog::BuildControls() {
     tree_->header()->hide();
     tree_->setGeometry(DluX(8), DluY(22), DluX(284), DluY(120));
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        // A folder the dialog shows itself is no choice of the user's.
+        if (selectingInTree_) return;
         followShownFolder_ = false;
         Guarded("OnFolderNotify", [&] { OnFolderNotify(model_->filePath(current).toStdString()); });
     });
@@ -289,9 +294,15 @@ void CFileSaveDialog::ShowFolder(const std::string& folder) {
 }
 
 void CFileSaveDialog::SelectInTree(const std::string& folder) {
-    const QModelIndex index = model_->index(QString::fromStdString(folder));
-    if (!index.isValid()) return;
-    const QSignalBlocker quiet(tree_->selectionModel());
+    // The tree's own notices still reach the view, which draws its rows anew from them.
+    const QScopedValueRollback<bool> selecting(selectingInTree_, true);
+    const QModelIndex index = folder.empty() ? QModelIndex() : model_->index(QString::fromStdString(folder));
+    if (!index.isValid()) {
+        // Nothing to show: no folder stays highlighted as if it were the one chosen.
+        tree_->selectionModel()->clear();
+        followShownFolder_ = false;
+        return;
+    }
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) tree_->expand(up);
     tree_->setCurrentIndex(index);
     tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
@@ -309,7 +320,7 @@ void CFileSaveDialog::OnLocationTyped(const std::string& typed) {
     // for the folder above it.
     const bool exists = !typed.empty() && QFileInfo(QString::fromStdString(typed)).isDir();
     const std::string folder = exists ? FolderOfShownPath(typed) : std::string();
-    if (exists) SelectInTree(folder);
+    SelectInTree(folder);
     ChooseFolder(folder);
 }
 

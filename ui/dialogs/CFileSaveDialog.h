@@ -113,7 +113,8 @@ protected:
 
 private:
     void EnableRenameFields(bool enable);
-    // Selects the folder in the tree and keeps it in view while the tree loads.
+    // Selects the folder in the tree and keeps it in view while the tree loads; no folder, or
+    // one not there, leaves none selected.
     void SelectInTree(const std::string& folder);
     // The folder the accept button offers.
     void ChooseFolder(const std::string& folder);
@@ -123,6 +124,8 @@ private:
     QFileSystemModel* model_ = nullptr;
     QTreeView* tree_ = nullptr;
     bool followShownFolder_ = false;
+    // The dialog itself selects a folder in the tree.
+    bool selectingInTree_ = false;
 };
 
 }  // namespace TethrixUi

@@ -580,6 +580,10 @@ void CTethrixDlg::OnSetUpDestination() {
     if (previewPage_) previewPage_->OnSetUpDestination();
 }
 
+void CTethrixDlg::OnCameraSettingsApplied() {
+    if (previewPage_) previewPage_->FollowCameraSetting();
+}
+
 void CTethrixDlg::EnableCameraCombo(bool enable) { EnableDlgItem(kCameraCombo, enable); }
 
 }  // namespace TethrixUi

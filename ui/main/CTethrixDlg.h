@@ -85,6 +85,7 @@ public:
     void ShowSaveImagesMode(int32_t mode) override;
     bool IsListed(const OrxRef<TethrixCore::Camera>& camera) override;
     void OnSetUpDestination() override;
+    void OnCameraSettingsApplied() override;
     int32_t SaveImagesMode() const override { return saveImagesMode_; }
     // A copy that gave up and leaves the rest of the pictures on the camera ends with
     // `allCounted`.

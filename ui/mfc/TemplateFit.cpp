@@ -128,7 +128,10 @@ QSize ComboShortfall(const QComboBox& combo) {
     for (const QString& text : TextsOf(combo, QString())) widest = std::max(widest, TextSize(combo, text).width());
     const QRect field =
         combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
-    return Overflow(QSize(widest, 0), field.size());
+    // The text keeps the style's button margin clear of the arrow, as a push button's text keeps
+    // it clear of its frame: a text that ends at the arrow reads as running under it.
+    const int margin = combo.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, &combo);
+    return Overflow(QSize(widest + margin, 0), field.size());
 }
 
 // Frames whose children are part of the template (a group box, a plain panel).

@@ -272,23 +272,22 @@ void CCapturePage::OnSelchangeSaveImages() {
         combo->setCurrentIndex(kSaveModeManual);
         return;
     }
-    dialog_.SetSaveImagesMode(mode);
-    ApplyDestination();
+    // Saving to the computer needs a destination: the set-up opens first, before the camera is
+    // set to anything.
+    if (mode != kSaveModeCard && destinationText_.empty()) OnSetUp();
+    if (mode != kSaveModeCard && destinationText_.empty()) {
+        SetSaveMode(kSaveModeCard);
+        ShowMessage(kNoDestinationText);
+    } else {
+        dialog_.SetSaveImagesMode(mode);
+        ApplyDestination();
+    }
     UpdatePreviewText();
     UpdateData(false);
 }
 
 void CCapturePage::ApplyDestination() {
     try {
-        if (destinationText_.empty() && dialog_.SaveImagesMode() != kSaveModeCard) {
-            // Saving to the computer needs a destination: the set-up opens first.
-            OnSetUp();
-            if (destinationText_.empty()) {
-                SetSaveMode(kSaveModeCard);
-                ShowMessage(kNoDestinationText);
-                return;
-            }
-        }
         ApplySaveMode();
     } catch (const OrxErrp&) {
         ShowMessage(kNoCommunication);

@@ -27,6 +27,7 @@ namespace TethrixUi {
 namespace {
 
 constexpr int kWhitePointMin = 20;
+constexpr int kWaitsForSaveText = 60133;
 constexpr int kWhitePointMax = 75;
 // Template 1123 in dialog units.
 constexpr int kTemplateWidth = 494;
@@ -192,6 +193,10 @@ bool CCapturePreviewPage::OnInitDialog() {
     }
     // The Look list shows the looks of the colour engine, whole.
     if (QWidget* combo = GetDlgItem(kLookCombo)) SetLaterTexts(*combo, LookNamesShown());
+    // The status says what becomes of a picture that waits for Save.
+    if (QWidget* status = GetDlgItem(kStatusText)) {
+        SetLaterTexts(*status, {QString::fromStdString(LoadUIString(kWaitsForSaveText))});
+    }
     setMinimumSize(FitTemplateToTexts(*this));
     resize(QSize(DluX(kTemplateWidth), DluY(kTemplateHeight)).expandedTo(minimumSize()));
     resizer_.Add(GetDlgItem(kPreviewGroup), kResizeLeft | kResizeRight | kResizeTop | kResizeBottom);

@@ -10,9 +10,10 @@
 // CCapturePreviewPageSaving.cpp, CCapturePreviewPageProcessing.cpp (the processing controls) and
 // CCapturePreviewPagePreview.cpp (the preview and its tools).
 #include <cstdint>
-#include <set>
 #include <string>
+#include <vector>
 
+#include "camera_core/Camera.h"
 #include "camera_core/Capture.h"
 #include "camera_core/CaptureEventCB.h"
 #include "camera_core/CaptureManager.h"
@@ -52,8 +53,13 @@ public:
     // The save-images mode changed.
     virtual void ApplySaveMode(int32_t mode);
     // The destination and its naming were set up anew: a running session names its next
-    // pictures after them.
+    // pictures after them, and the pictures that waited on the camera for a destination are
+    // saved there.
     virtual void OnSetUpDestination();
+    // The camera was set elsewhere (its Properties): the session does what the camera does
+    // now, and the pages show it. A picture waiting for Save is asked about before the session
+    // leaves it for the card.
+    virtual void FollowCameraSetting();
 
     bool OnInitDialog() override;
     bool OnSetActive() override;
@@ -61,13 +67,22 @@ public:
     void DoDataExchange(CDataExchange& dx) override;
     LRESULT OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
-    // Starts the current camera's session; at once back to the card when the destination
-    // (item 3) is not there.
+    // Starts the current camera's session and gives the camera the Save Images mode, as
+    // SetCameraSaveMode does.
     void AttachCaptureManager();
     void ConfigureCaptureManager();
     // The session and the profile agree on the running number, the larger of the two.
     void KeepRunningNumber();
+    // The session does the Save Images mode the pages show (SetCameraSaveMode).
     void SyncSaveMode();
+    // The one rule by which the camera is given a Save Images mode, on every road: the page's
+    // start, a camera switch, a mode chosen. Saving to the computer needs a destination (item
+    // 3, which must exist when `folderMustExist`): without one the card is the mode. The
+    // camera is asked; when it refuses (now, or at the session's start: `earlierRefusal`),
+    // Save Images shows what the session goes on doing, and the photographer is told, with
+    // what the camera does only where it could tell. Pictures that stay in the camera's memory
+    // without a destination are told to wait there for one.
+    void SetCameraSaveMode(int32_t wanted, int32_t earlierRefusal, bool folderMustExist);
 
     // Save (1064): the current capture goes to its destination.
     void OnSave();
@@ -86,6 +101,9 @@ public:
     // A new picture no capture took (or that its camera took away before it was saved): no
     // preview shows it, so a message tells that it is still on the camera.
     void OnCaptureError(const std::string& cameraPath, OrxErrp error) override;
+    // The camera saves its pictures elsewhere than the session was set to: Save Images shows
+    // where they go now, which is told, with the wait for a destination where none is chosen.
+    void OnSaveModeTakenUp(TethrixCore::SaveMode mode) override;
 
     // CaptureEventCB
     void OnPreviewReady(OrxRef<TethrixCore::Capture> capture, PictavelCore::PTRect output, int32_t channels,
@@ -101,7 +119,7 @@ public:
     void UpdateProcessingControls();
     void ShowPreviewUnavailable();
     LRESULT OnFileExistsQuery(const std::string& fileName);
-    // A capture's error, as CaptureErrorText words it.
+    // A capture's error, in the words PictureErrors gives its cause.
     void ShowCaptureError(int32_t code, const std::string& fileName);
 
     // The white-point slider: moving updates the read-out, releasing applies a changed value.
@@ -203,8 +221,14 @@ private:
     // Runs a colour control's change; a failure keeps the parameters as they were.
     template <class Change>
     void ChangeParameters(const char* where, Change&& change);
-    // The camera could not be set back to its card: told once for each camera.
-    void TellNotBackToCardOnce(const std::string& camera);
+    // The camera could not be set back to its card: told once for each connection of a camera.
+    void TellNotBackToCardOnce(const OrxRef<TethrixCore::Camera>& camera);
+    // What tells that saving to the computer has no destination (the folder must exist when
+    // `folderMustExist`); empty when it has one.
+    std::string MissingDestinationText(bool folderMustExist) const;
+    // What the page offers in `mode`: Save for a picture whose save failed in manual save, no
+    // picture on the card.
+    void ShowSaveMode(int32_t mode);
 
     int32_t useCameraSettings_ = 0;
     int32_t whitePointPosition_ = 0;
@@ -220,8 +244,11 @@ private:
     bool initialised_ = false;
     FileExistsQuery fileExists_{FileExistsDialog::kCapture};
     bool clickBalanceCursor_ = false;
-    // The cameras the photographer was told could not be set back to their cards.
-    std::set<std::string> toldNotBackToCard_;
+    // The cameras the photographer was told could not be set back to their cards, while they
+    // stay connected.
+    std::vector<OrxRef<TethrixCore::Camera>> toldNotBackToCard_;
+    // The camera is being given a Save Images mode: showing it sets nothing more.
+    bool settingSaveMode_ = false;
     // Destroyed first of the members: the manager and the captures let go of the page before
     // anything else of it goes.
     CapturePreviewSession session_{*this, *this};

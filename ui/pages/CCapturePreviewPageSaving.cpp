@@ -25,8 +25,11 @@ bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture> capture, c
     ProfileItemManager items;
     std::string folder;
     items.GetString(kCaptureCopyToPath, folder);
-    // Without a destination the set-up opens first; left without one, the picture is not saved.
+    // Without a destination the set-up opens first for a picture saved on request; left without
+    // one, the picture is not saved. An automatic save does not stop for it: the picture waits on
+    // the camera, told, until a destination is chosen.
     if (folder.empty()) {
+        if (dialog_.SaveImagesMode() != kSaveModeManual) return NotSaved(capture);
         dialog_.Window().SendMessage(WM_CAPTURE_PATH_INVALID, 0, 0);
         items.GetString(kCaptureCopyToPath, folder);
         if (folder.empty()) return NotSaved(capture);
@@ -108,7 +111,10 @@ void CCapturePreviewPage::OnSave() {
 
 void CCapturePreviewPage::OfferSave(bool offer) {
     saveOffered_ = offer;
-    if (initialised_) EnableDlgItem(kSaveButton, offer);
+    if (!initialised_) return;
+    EnableDlgItem(kSaveButton, offer);
+    // In manual save the status says what becomes of the picture that waits.
+    if (dialog_.SaveImagesMode() == kSaveModeManual) SetStatusForSaveMode();
 }
 
 bool CCapturePreviewPage::HasUnsavedCapture() const {

@@ -2,8 +2,11 @@
 // naming and save mode, and what its captures report while they are taken and rendered.
 #include "ui/pages/CCapturePreviewPage.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/EndedError.h"
 #include "foundation/OrxErrp.h"
@@ -27,8 +30,29 @@ namespace {
 
 constexpr int kCannotPreviewToCard = 59910;
 constexpr int kFinishingSaves = 59918;
+constexpr int kWaitsForSave = 60133;
 constexpr uint32_t kEndSessionPollMs = 250;
 constexpr uint32_t kLastPercentPauseMs = 150;
+
+// Sets a flag for the life of the scope, and gives it back its value after.
+class StFlag {
+public:
+    explicit StFlag(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~StFlag() { flag_ = was_; }
+    StFlag(const StFlag&) = delete;
+    StFlag& operator=(const StFlag&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
+
+// The texts of one message, a paragraph each.
+std::string JoinParagraphs(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) joined += (joined.empty() ? "" : "\n\n") + text;
+    return joined;
+}
 
 }  // namespace
 
@@ -51,31 +75,42 @@ void CCapturePreviewPage::AttachCaptureManager() {
     }
     if (!manager) return;
     session_.AttachManager(manager);
-    // A refusal leaves the session listening in its first mode, to the card; the mode chosen is
-    // set below, and a camera that cannot go back to its card is told of.
-    if (ApplyCameraSetting("CaptureManager::StartSession", [&] { manager->StartSession(); }) != 0 &&
-        dialog_.SaveImagesMode() == kSaveModeCard) {
-        TellNotBackToCardOnce(camera->GetName());
-    }
-    if (dialog_.SaveImagesMode() != kSaveModeCard) {
-        std::string folder;
-        ProfileItemManager().GetString(kCaptureCopyToPath, folder);
-        if (folder.empty() || !PictavelCore::FilePathSpec(folder).Exists()) {
-            dialog_.ShowSaveImagesMode(kSaveModeCard);
-            AfxMessageBox(folder.empty() ? LoadUIString(kNoDestinationText)
-                                         : FormatText(LoadUIString(kPathNotValid).c_str(), folder.c_str()));
-            return;
-        }
-    }
+    // The session listens from its start on, refused or not; the start's setting of the card
+    // counts where the card is the mode chosen.
+    const int32_t startRefused = ApplyCameraSetting("CaptureManager::StartSession", [&] { manager->StartSession(); });
     ConfigureCaptureManager();
     // The session does at once what the pages show, with the page's window or without it.
-    SyncSaveMode();
+    SetCameraSaveMode(dialog_.SaveImagesMode(), startRefused, true);
 }
 
 void CCapturePreviewPage::ConfigureCaptureManager() { session_.ConfigureNaming(); }
 
 void CCapturePreviewPage::OnSetUpDestination() {
-    if (CaptureManager()) ConfigureCaptureManager();
+    if (!CaptureManager()) return;
+    ConfigureCaptureManager();
+    // The pictures that waited on the camera for a destination go there now.
+    const OrxRef<TethrixCore::CaptureManager> manager = CaptureManager();
+    try {
+        manager->SaveWhatWaits();
+    } catch (...) {
+        PictavelCore::LogEndedError("CCapturePreviewPage::OnSetUpDestination",
+                                    "each picture told its own failure and waits for the next save");
+    }
+}
+
+void CCapturePreviewPage::FollowCameraSetting() {
+    const OrxRef<TethrixCore::CaptureManager> manager = CaptureManager();
+    if (!manager) return;
+    try {
+        // A picture waiting for Save is asked about before the session leaves it for the card.
+        const std::optional<bool> toCard = manager->ReadWhereTheCameraSaves();
+        if (!toCard.has_value()) return;
+        if (*toCard && manager->GetSaveMode() != TethrixCore::kSaveToCard && !SettleUnsavedCapture()) return;
+        manager->FollowTheCamera();
+    } catch (...) {
+        PictavelCore::LogEndedError("CCapturePreviewPage::FollowCameraSetting",
+                                    "the session goes on as it was; a picture that arrives shows what the camera does");
+    }
 }
 
 void CCapturePreviewPage::TakePicture() {
@@ -116,7 +151,7 @@ void CCapturePreviewPage::FinishCaptureSession() {
     const OrxRef<TethrixCore::Camera> camera = dialog_.CurrentCamera();
     if (!ended && camera && dialog_.IsListed(camera) &&
         ApplyCameraSetting("Camera::EnableSaveToCard", [&] { camera->EnableSaveToCard(true); }) != 0) {
-        TellNotBackToCardOnce(camera->GetName());
+        TellNotBackToCardOnce(camera);
     }
     if (wasInitialised) UpdateData(true);
     KeepRunningNumber();
@@ -125,24 +160,86 @@ void CCapturePreviewPage::FinishCaptureSession() {
     initialised_ = wasInitialised;
 }
 
-void CCapturePreviewPage::TellNotBackToCardOnce(const std::string& camera) {
-    if (toldNotBackToCard_.insert(camera).second) TellNotBackToCard(camera);
+void CCapturePreviewPage::TellNotBackToCardOnce(const OrxRef<TethrixCore::Camera>& camera) {
+    // Told once for each connection of a camera: one that left and came back is a new camera.
+    std::erase_if(toldNotBackToCard_, [&](const OrxRef<TethrixCore::Camera>& told) { return !dialog_.IsListed(told); });
+    if (std::find(toldNotBackToCard_.begin(), toldNotBackToCard_.end(), camera) != toldNotBackToCard_.end()) return;
+    toldNotBackToCard_.push_back(camera);
+    TellNotBackToCard(camera->GetName());
 }
 
-void CCapturePreviewPage::SyncSaveMode() {
-    if (!CaptureManager()) return;
-    const int32_t mode = dialog_.SaveImagesMode();
-    const OrxRef<TethrixCore::CaptureManager> manager = CaptureManager();
-    const auto wanted = TethrixCore::SaveMode(CaptureSaveModeFor(mode));
-    if (ApplyCameraSetting("CaptureManager::SetSaveMode", [&] { manager->SetSaveMode(wanted); }) != 0) {
-        // The session goes on in the mode the camera kept, and the pages show that one.
-        const int32_t kept = SaveImagesModeFor(manager->GetSaveMode());
-        if (kept != mode) {
-            TellSaveModeRefused(dialog_.CurrentCameraName(), mode, kept);
-            dialog_.ShowSaveImagesMode(kept);
-            return;
-        }
+void CCapturePreviewPage::SyncSaveMode() { SetCameraSaveMode(dialog_.SaveImagesMode(), 0, false); }
+
+std::string CCapturePreviewPage::MissingDestinationText(bool folderMustExist) const {
+    std::string folder;
+    ProfileItemManager().GetString(kCaptureCopyToPath, folder);
+    if (folder.empty()) return LoadUIString(kNoDestinationText);
+    if (folderMustExist && !PictavelCore::FilePathSpec(folder).Exists()) {
+        return FormatText(LoadUIString(kPathNotValid).c_str(), folder.c_str());
     }
+    return std::string();
+}
+
+void CCapturePreviewPage::SetCameraSaveMode(int32_t wanted, int32_t earlierRefusal, bool folderMustExist) {
+    const OrxRef<TethrixCore::CaptureManager> manager = CaptureManager();
+    if (!manager) return;
+    // Showing the mode comes back here: the camera has been set already.
+    if (settingSaveMode_) {
+        ShowSaveMode(wanted);
+        return;
+    }
+    const StFlag setting(settingSaveMode_);
+    // A session that does the mode already has nothing to tell: a camera that keeps its
+    // pictures in its memory without a destination was told so when that began.
+    const bool already =
+        earlierRefusal == 0 && !folderMustExist && manager->GetSaveMode() == CaptureSaveModeFor(wanted);
+    // Saving to the computer needs a destination: without one the pictures stay on the card.
+    const std::string missing =
+        wanted != kSaveModeCard && !already ? MissingDestinationText(folderMustExist) : std::string();
+    if (!missing.empty()) wanted = kSaveModeCard;
+    const auto mode = TethrixCore::SaveMode(CaptureSaveModeFor(wanted));
+    int32_t refused = ApplyCameraSetting("CaptureManager::SetSaveMode", [&] { manager->SetSaveMode(mode); });
+    // A session that is to stay on the card was set there by its start.
+    if (refused == 0 && mode == TethrixCore::kSaveToCard && manager->GetSaveMode() == mode) refused = earlierRefusal;
+    const int32_t shown = SaveImagesModeFor(manager->GetSaveMode());
+    std::vector<std::string> told;
+    if (refused != 0 && shown != wanted) {
+        // The session goes on in the mode the camera kept, and the pages show that one; what
+        // the camera does is told only where it could tell.
+        told.push_back(
+            SaveModeRefusedText(dialog_.CurrentCameraName(), wanted, shown, manager->KnowsWhereTheCameraSaves()));
+    } else if (!missing.empty()) {
+        told.push_back(missing);
+    }
+    // A camera that keeps its pictures in its memory without a destination: they wait there.
+    if (!already && shown != kSaveModeCard && !MissingDestinationText(false).empty()) {
+        told.push_back(LoadUIString(kNoDestinationYet));
+    }
+    if (shown != dialog_.SaveImagesMode()) {
+        dialog_.ShowSaveImagesMode(shown);
+    } else {
+        ShowSaveMode(shown);
+    }
+    if (!told.empty()) AfxMessageBox(JoinParagraphs(told));
+}
+
+void CCapturePreviewPage::OnSaveModeTakenUp(TethrixCore::SaveMode mode) {
+    const int32_t shown = SaveImagesModeFor(mode);
+    if (shown == dialog_.SaveImagesMode()) return;
+    std::vector<std::string> told;
+    told.push_back(SaveModeTakenUpText(dialog_.CurrentCameraName(), shown));
+    if (shown != kSaveModeCard && !MissingDestinationText(false).empty()) {
+        told.push_back(LoadUIString(kNoDestinationYet));
+    }
+    {
+        const StFlag setting(settingSaveMode_);
+        dialog_.ShowSaveImagesMode(shown);
+    }
+    AfxMessageBox(JoinParagraphs(told));
+}
+
+void CCapturePreviewPage::ShowSaveMode(int32_t mode) {
+    if (initialised_) SetStatusForSaveMode();
     if (mode == kSaveModeManual) {
         // A picture shown whose automatic save failed can be saved on request now.
         if (CurrentCapture() && CurrentCapture()->LastCopyFailed()) OfferSave(true);
@@ -160,8 +257,12 @@ void CCapturePreviewPage::ApplySaveMode(int32_t mode) {
 }
 
 void CCapturePreviewPage::SetStatusForSaveMode() {
-    SetDlgItemText(kStatusText,
-                   dialog_.SaveImagesMode() != kSaveModeCard ? std::string() : LoadUIString(kCannotPreviewToCard));
+    const int32_t mode = dialog_.SaveImagesMode();
+    // In manual save the picture shown waits for Save until the next one replaces it.
+    std::string status;
+    if (mode == kSaveModeCard) status = LoadUIString(kCannotPreviewToCard);
+    if (mode == kSaveModeManual && saveOffered_) status = LoadUIString(kWaitsForSave);
+    SetDlgItemText(kStatusText, status);
 }
 
 void CCapturePreviewPage::OnNewCapture(const OrxRef<TethrixCore::Capture>& capture) {

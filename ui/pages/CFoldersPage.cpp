@@ -22,6 +22,7 @@
 #include "ui/mfc/ErrorBoundary.h"
 #include "ui/mfc/MessageBoxes.h"
 #include "ui/pages/PageSession.h"
+#include "ui/pages/PictureErrors.h"
 #include "ui/profile/ProfileItemManager.h"
 #include "ui/profile/RunningNumber.h"
 #include "ui/resources/SharedStringIds.h"
@@ -75,25 +76,29 @@ std::string FolderItemText(const std::string& name, int32_t imageCount) {
     return name + "  (" + std::to_string(imageCount) + ")";
 }
 
-int FolderCopyErrorMessage(int32_t code) {
+std::string FolderCopyErrorMessage(int32_t code, const std::string& destination) {
     switch (code) {
         case 1804:
-            return kCannotDeleteImage;
+            return LoadUIString(kCannotDeleteImage);
         case TethrixCore::kErrUnreadableImage:
-            return kOpeningFileFailed;
+            return LoadUIString(kOpeningFileFailed);
         case 0x110323:
-            return kCameraNotResponding;
+            return LoadUIString(kCameraNotResponding);
         case TethrixCore::kErrTemporaryFolder:
-            return kNoTemporaryFolder;
+            return LoadUIString(kNoTemporaryFolder);
         case 1812:
-            return kCannotWrite;
+            return LoadUIString(kCannotWrite);
         case TethrixCore::kErrNumbersUsedUp:
-            return kNumbersUsedUp;
+            return LoadUIString(kNumbersUsedUp);
         default:
             break;
     }
-    if (code >= 0x100000 && code <= 0x10FFFF) return kOpeningFileFailed;
-    return kCannotReadCard;
+    // A full destination is the destination's fault, not the card's.
+    if (PictureErrors::CauseOf(code) == PictureErrors::Cause::kDriveFull) {
+        return PictureErrors::Text(code, std::string(), destination);
+    }
+    if (code >= 0x100000 && code <= 0x10FFFF) return LoadUIString(kOpeningFileFailed);
+    return LoadUIString(kCannotReadCard);
 }
 
 CFoldersPage::CFoldersPage(PageSession& dialog) : CPropertyPage(kTemplate, kTitle), dialog_(dialog) {}
@@ -401,6 +406,7 @@ void CFoldersPage::OnCopy() {
     std::unique_ptr<CProgressDlg> progress;
     const auto restartTimer = [this] { dialog_.StartPolling(); };
     bool namingSetUp = false;
+    std::string destination;
     try {
         FileSaveSettings& settings = CFileSaveDialog::Shared();
         std::string filter = LoadUIString(kCopyFilter);
@@ -411,6 +417,7 @@ void CFoldersPage::OnCopy() {
             destination.DoModal();
         }
         if (!settings.chosen) return;
+        destination = settings.chosenFolder;
         items.WriteString(kFoldersCopyToPath, settings.chosenFolder);
         // The naming set up here names the capture session's next picture too, whatever
         // becomes of the copy.
@@ -454,11 +461,11 @@ void CFoldersPage::OnCopy() {
         }
     } catch (const OrxErrp& error) {
         progress.reset();
-        AfxMessageBox(LoadUIString(FolderCopyErrorMessage(error ? error->GetCode() : 0)));
+        AfxMessageBox(FolderCopyErrorMessage(error ? error->GetCode() : 0, destination));
     } catch (...) {
         progress.reset();
         PictavelCore::LogEndedError("CFoldersPage::OnCopy", "the copy failed; told as a copy whose reason is unknown");
-        AfxMessageBox(LoadUIString(FolderCopyErrorMessage(0)));
+        AfxMessageBox(FolderCopyErrorMessage(0, destination));
     }
     if (namingSetUp) dialog_.OnSetUpDestination();
     restartTimer();

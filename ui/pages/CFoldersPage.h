@@ -144,7 +144,7 @@ private:
 // The tree's text of a folder: its name, two blanks and the image count in parentheses.
 std::string FolderItemText(const std::string& name, int32_t imageCount);
 
-// The message of a failed folder copy.
-int FolderCopyErrorMessage(int32_t code);
+// The message of a failed folder copy into `destination`.
+std::string FolderCopyErrorMessage(int32_t code, const std::string& destination);
 
 }  // namespace TethrixUi

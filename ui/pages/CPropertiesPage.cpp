@@ -574,6 +574,7 @@ void CPropertiesPage::OnApply() {
     KillTimer(kRefreshTimer);
     if (!tree_->ApplyProperties(false)) AfxMessageBox(LoadUIString(kNotAllSet), MessageIcon::kWarning);
     tree_->SaveLastProperty();
+    dialog_.OnCameraSettingsApplied();
     StartTimer();
 }
 
@@ -581,6 +582,7 @@ void CPropertiesPage::OnApplyAll() {
     KillTimer(kRefreshTimer);
     if (!tree_->ApplyProperties(true)) AfxMessageBox(LoadUIString(kNotAllSetAll), MessageIcon::kWarning);
     tree_->SaveLastProperty();
+    dialog_.OnCameraSettingsApplied();
     StartTimer();
 }
 

@@ -14,6 +14,9 @@ constexpr int kSettingAttempts = 2;
 constexpr int kSaveModeNotAccepted = 60121;
 constexpr int kNotBackToCard = 60122;
 constexpr int kSetUpFailed = 60123;
+constexpr int kSaveModeNotKnown = 60127;
+constexpr int kCameraKeepsPictures = 60128;
+constexpr int kCameraSavesToCard = 60129;
 // The names of the Save Images modes, in the order of the modes.
 constexpr int kFirstSaveModeName = 50008;
 constexpr int32_t kSaveModeCount = 3;
@@ -43,9 +46,19 @@ int32_t ApplyCameraSetting(const char* where, const std::function<void()>& apply
     return refused;
 }
 
+std::string SaveModeRefusedText(const std::string& camera, int32_t wanted, int32_t kept, bool known) {
+    return FormatText(LoadUIString(known ? kSaveModeNotAccepted : kSaveModeNotKnown).c_str(), camera.c_str(),
+                      SaveModeName(wanted).c_str(), SaveModeName(kept).c_str());
+}
+
 void TellSaveModeRefused(const std::string& camera, int32_t wanted, int32_t kept) {
-    AfxMessageBox(FormatText(LoadUIString(kSaveModeNotAccepted).c_str(), camera.c_str(), SaveModeName(wanted).c_str(),
-                             SaveModeName(kept).c_str()));
+    AfxMessageBox(SaveModeRefusedText(camera, wanted, kept));
+}
+
+std::string SaveModeTakenUpText(const std::string& camera, int32_t shown) {
+    // The card is mode 0; every other mode saves to the computer.
+    return FormatText(LoadUIString(shown == 0 ? kCameraSavesToCard : kCameraKeepsPictures).c_str(), camera.c_str(),
+                      SaveModeName(shown).c_str());
 }
 
 void TellNotBackToCard(const std::string& camera) {

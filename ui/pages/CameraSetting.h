@@ -13,9 +13,15 @@ namespace TethrixUi {
 // that stayed (-1 for an error not of the program's own type).
 int32_t ApplyCameraSetting(const char* where, const std::function<void()>& apply);
 
-// The camera did not take the Save Images mode `wanted` and goes on with `kept`, which the
-// program shows from now on.
+// The words that the camera did not take the Save Images mode `wanted` and goes on with `kept`,
+// which the program shows from now on; `known` false: the camera could not tell what it does,
+// which is then not claimed.
+std::string SaveModeRefusedText(const std::string& camera, int32_t wanted, int32_t kept, bool known = true);
 void TellSaveModeRefused(const std::string& camera, int32_t wanted, int32_t kept);
+
+// The words that the camera saves its pictures elsewhere than it was set to, and Save Images
+// shows `shown`, where they go, from now on.
+std::string SaveModeTakenUpText(const std::string& camera, int32_t shown);
 
 // The camera left could not be set back to save its pictures to its card.
 void TellNotBackToCard(const std::string& camera);

@@ -35,6 +35,9 @@ public:
     virtual void ShowSaveImagesMode(int32_t mode) = 0;
     // The destination and its naming were set up anew.
     virtual void OnSetUpDestination() = 0;
+    // Settings were written to the camera from its Properties: where it saves its pictures may
+    // have changed, and the capture session follows it.
+    virtual void OnCameraSettingsApplied() = 0;
     // A capture of the current camera ended, saved or not: it no longer holds the camera combo
     // and Save Images. `allCounted` ends every capture still counted.
     virtual void OnCaptureEnded(bool allCounted = false) = 0;

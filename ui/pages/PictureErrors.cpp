@@ -21,6 +21,8 @@ constexpr int kCardMissing = 60036;
 constexpr int kFileNotFoundText = 60034;
 constexpr int kFileInUseText = 60035;
 constexpr int kCaptureErrorText = 60080;
+constexpr int kPictureWaitsForDestination = 60131;
+constexpr int kDestinationDiskFull = 60132;
 
 // The SDK's statuses of a copy: the camera left the bus during the transfer, or was gone
 // already; the camera refused to give the picture.
@@ -54,6 +56,8 @@ Cause CauseOf(int32_t code) {
             return Cause::kReadFailed;
         case TethrixCore::kErrDriveFull:
             return Cause::kDriveFull;
+        case TethrixCore::kErrNoDestination:
+            return Cause::kNoDestination;
         case TethrixCore::kErrNumbersUsedUp:
             return Cause::kNumbersUsedUp;
         case TethrixCore::kErrDeleteFailed:
@@ -71,14 +75,16 @@ Cause CauseOf(int32_t code) {
     }
 }
 
-std::string Text(int32_t code, const std::string& picture) {
+std::string Text(int32_t code, const std::string& picture, const std::string& destination) {
     switch (CauseOf(code)) {
         case Cause::kCameraGone:
             return Named(kPictureInterrupted, kInterrupted, picture);
         case Cause::kReadFailed:
             return Named(kPictureNotRead, kNotRead, picture);
         case Cause::kDriveFull:
-            return LoadUIString(kDriveFullText);
+            return Named(kDestinationDiskFull, kDriveFullText, destination);
+        case Cause::kNoDestination:
+            return Named(kPictureWaitsForDestination, kNoDestinationYet, picture);
         case Cause::kNumbersUsedUp:
             return LoadUIString(kNumbersUsedUpText);
         case Cause::kDeleteFailed:

@@ -9,6 +9,8 @@ inline constexpr int kCannotDeleteImage = 60023;
 inline constexpr int kNoCameraText = 60028;
 inline constexpr int kCannotSearch = 60029;
 inline constexpr int kNoDestinationText = 60030;
+// The camera's pictures wait in its memory until a destination is chosen.
+inline constexpr int kNoDestinationYet = 60130;
 inline constexpr int kDefaultSuccessSound = 60061;
 inline constexpr int kDefaultErrorSound = 60062;
 inline constexpr int kFirmwareNotice = 60087;

@@ -131,6 +131,7 @@ public:
         errorPaths.push_back(path);
         Note("OnCaptureError " + path + " " + std::to_string(error->GetCode()));
     }
+    void OnSaveModeTakenUp(TethrixCore::SaveMode mode) override { Note("OnSaveModeTakenUp " + std::to_string(mode)); }
 
     // Runs for every new capture, as the preview page registers there.
     std::function<void(const OrxRef<TethrixCore::Capture>&)> onCapture;

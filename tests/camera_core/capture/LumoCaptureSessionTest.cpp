@@ -282,6 +282,103 @@ TEST_F(CaptureSession, ARefusedSettingLeavesTheSessionDoingWhatTheCameraDoes) {
     }
 }
 
+// A picture that arrives in the camera's memory is taken up whatever the session was set to: the
+// camera was set elsewhere, or it refused the card and could not tell what it does. The session
+// takes up what the camera does, its listeners hear of it before the picture's capture, and the
+// picture is saved.
+TEST_F(CaptureSession, APictureInTheCamerasMemoryIsTakenUpAndSavedWhateverTheSessionWasSetTo) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "a refusal the camera could not tell about" : "the camera set elsewhere");
+        sim.Reset();
+        CloseAll();
+        camera = Open("name=Cam memory=DCR save=0");
+        manager = camera->CreateCaptureManager();
+        ASSERT_TRUE(manager);
+        manager->AddCaptureMgrEventCB(&session);
+        if (refused) {
+            ASSERT_EQ(sim.Fault("QLNXSetAttributeValue:1004=113"), 0);
+            ASSERT_EQ(sim.Fault("QLNXGetAttributeValue:1004=113"), 0);
+            EXPECT_EQ(coretest::ErrorCode([&] { manager->StartSession(); }), 10013);
+            EXPECT_FALSE(manager->KnowsWhereTheCameraSaves()) << "nothing is claimed";
+            sim.ClearFaults();
+        } else {
+            manager->StartSession();
+            EXPECT_TRUE(manager->KnowsWhereTheCameraSaves());
+            ASSERT_EQ(sim.SetProperty("Cam", "saveEnable", "0"), 0);
+        }
+        EXPECT_EQ(manager->GetSaveMode(), kSaveToCard);
+        log.Clear();
+        Shoot();
+        Tick();
+        EXPECT_EQ(manager->GetSaveMode(), kSaveAutomatic);
+        EXPECT_TRUE(manager->KnowsWhereTheCameraSaves());
+        const Lines lines = log.Lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "session: OnSaveModeTakenUp 2") << "heard before the picture";
+        EXPECT_EQ(lines[1], "session: OnNewCapture SIM00001.DCR");
+        EXPECT_EQ(Heard("session: OnSaveModeTakenUp"), 1);
+        EXPECT_TRUE(Saved("SIM00001.DCR"));
+        Drop();
+        std::filesystem::remove_all(destination.Path());
+        std::filesystem::create_directories(destination.Path());
+    }
+}
+
+// The session follows a camera set elsewhere when asked to: where it keeps its pictures is read,
+// a change is taken up and heard, and a camera that cannot be read leaves the session as it is.
+TEST_F(CaptureSession, FollowingTheCameraTakesUpWhereItSavesAsReadFromIt) {
+    struct Case {
+        const char* what;
+        SaveMode mode;
+        const char* saveEnable;  // set on the camera; "" none
+        bool readable;
+        SaveMode after;
+        int32_t heard;
+    };
+    const Case cases[] = {
+        {"to the card, set to memory", kSaveToCard, "0", true, kSaveAutomatic, 1},
+        {"automatic, set to the card", kSaveAutomatic, "1", true, kSaveToCard, 1},
+        {"manual, set to the card", kSaveManual, "1", true, kSaveToCard, 1},
+        {"automatic, as it is", kSaveAutomatic, "", true, kSaveAutomatic, 0},
+        {"automatic, set to the card, unreadable", kSaveAutomatic, "1", false, kSaveAutomatic, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.Reset();
+        CloseAll();
+        StartSession("memory=DCR", c.mode);
+        if (c.saveEnable[0] != 0) ASSERT_EQ(sim.SetProperty("Cam", "saveEnable", c.saveEnable), 0);
+        if (!c.readable) ASSERT_EQ(sim.Fault("QLNXGetAttributeValue:1004=113"), 0);
+        manager->FollowTheCamera();
+        EXPECT_EQ(manager->GetSaveMode(), c.after);
+        EXPECT_EQ(Heard("session: OnSaveModeTakenUp " + std::to_string(c.after)), c.heard);
+        EXPECT_EQ(Heard("session: OnSaveModeTakenUp"), c.heard);
+        sim.ClearFaults();
+        Drop();
+    }
+}
+
+// An automatic save without a destination tells so once, by its picture, which stays on the
+// camera; once a destination is given, the session saves what waited there.
+TEST_F(CaptureSession, AnAutomaticSaveWithoutADestinationIsToldAndSavedOnceOneIsGiven) {
+    page.folder.reset();
+    StartSession("memory=DCR", kSaveAutomatic);
+    Shoot();
+    const std::string bytes = CameraBytes("SIM00001.DCR");
+    Tick();
+    EXPECT_EQ(page.errors, std::vector<int32_t>{10314});
+    EXPECT_EQ(Pending(), Lines{"SIM00001.DCR"});
+    EXPECT_EQ(MemoryFiles(), Lines{"SIM00001.DCR"}) << "the picture stays on the camera";
+    manager->SaveWhatWaits();
+    EXPECT_EQ(page.errors, (std::vector<int32_t>{10314, 10314})) << "still no destination";
+    page.folder = destination.Path();
+    manager->SaveWhatWaits();
+    EXPECT_EQ(SavedBytes("SIM00001.DCR"), bytes);
+    EXPECT_EQ(Pending(), Lines{});
+    EndAndDrop();
+    EXPECT_EQ(MemoryFiles(), Lines{}) << "saved, it leaves the camera with its session";
+}
+
 TEST_F(CaptureSession, ACameraGoneDuringASessionEndsItQuietly) {
     StartSession("memory=JPG preview=1", kSaveManual);
     Shoot();

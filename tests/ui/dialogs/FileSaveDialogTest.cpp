@@ -253,6 +253,34 @@ TEST_F(FileSaveDialogTest, ATypedFolderIsNamedOnTheButtonAsItIsTypedAndShownInTh
     EXPECT_EQ(settings.chosenFolder, day);
 }
 
+// Return takes the text as typing does: a folder that is there is shown and offered; one that
+// is not there offers nothing and highlights nothing, never the folder above it.
+TEST_F(FileSaveDialogTest, ReturnTakesTheTypedFolderAsTypingDoesAndNeverTheFolderAboveIt) {
+    const std::string studio = sandbox.Folder() + "/studio";
+    std::filesystem::create_directories(studio + "/day1");
+    const FileSaveSettings settings = RunDialog([&](CFileSaveDialog& dialog) {
+        EXPECT_TRUE(testsupport::Eventually([&] { return TreeShows(dialog, folder); })) << "the initial folder";
+        auto* location = dialog.Item<QLineEdit>(CFileSaveDialog::kLocation);
+        auto* tree = dialog.Item<QTreeView>(CFileSaveDialog::kFolderTree);
+        const auto typeAndReturn = [&](const std::string& text) {
+            location->clear();
+            QTest::keyClicks(location, QString::fromStdString(text));
+            QTest::keyClick(location, Qt::Key_Return);
+        };
+        typeAndReturn(studio + "/new");
+        EXPECT_EQ(location->text().toStdString(), studio + "/new") << "the text stays as typed";
+        EXPECT_EQ(dialog.GetDlgItemText(CFileSaveDialog::kAccept), "Save Files in Folder");
+        EXPECT_FALSE(dialog.GetDlgItem(CFileSaveDialog::kAccept)->isEnabled());
+        EXPECT_TRUE(tree->selectionModel()->selectedIndexes().isEmpty()) << "no folder is highlighted";
+
+        typeAndReturn(studio + "/day1/");
+        EXPECT_EQ(dialog.GetDlgItemText(CFileSaveDialog::kAccept), "Save Files in \"day1\"");
+        EXPECT_TRUE(testsupport::Eventually([&] { return TreeShows(dialog, studio + "/day1"); }));
+        dialog.Item<QAbstractButton>(CFileSaveDialog::kAccept)->click();
+    });
+    EXPECT_EQ(settings.chosenFolder, studio + "/day1");
+}
+
 // Each opening shows its folder in the tree as in the field, the second as the first: a folder
 // whose row moves when the folders beside it arrive and are sorted stays in view (a folder at
 // the top of the file system, as the home folder of root is).

@@ -54,6 +54,7 @@
 #include "ui/pages/CCapturePage.h"
 #include "ui/pages/CCapturePreviewPage.h"
 #include "ui/pages/CPropertiesPage.h"
+#include "ui/pages/CameraSetting.h"
 #include "ui/resources/StringTable.h"
 #include "ui/resources/TextFormat.h"
 
@@ -82,6 +83,7 @@ constexpr int kSearching = 59507;
 constexpr int kBuildingTree = 59508;
 constexpr int kFileExists = 60018;
 constexpr int kPathNotValid = 60019;
+constexpr int kDestinationDiskFull = 60132;
 constexpr int kPreviewPage = 2;
 constexpr int kPropertiesPage = 3;
 // The message boxes of the longest texts and of those of several lines.
@@ -89,7 +91,7 @@ constexpr int kBoxTexts[] = {60006, 60010, 60023, 60025, 60030, 60042, 60047, 60
 // The locale the language writes its dates in (the camera clock) and loads Qt's texts for.
 constexpr int kLocaleName = 60126;
 
-// The messages of a picture and of a camera's setting (60119 to 60125) as the program words
+// The messages of a picture and of a camera's setting (60119 to 60131) as the program words
 // them, with a picture's, a camera's and the Save Images modes' names.
 std::vector<std::pair<int, std::string>> PictureAndSettingMessages() {
     const std::string picture = "TLX_0001.DCR";
@@ -97,14 +99,22 @@ std::vector<std::pair<int, std::string>> PictureAndSettingMessages() {
     const auto with = [](int id, const std::string& name) {
         return FormatText(LoadUIString(id).c_str(), name.c_str());
     };
+    const auto modes = [&](int id, int first, int second) {
+        return FormatText(LoadUIString(id).c_str(), camera.c_str(), LoadUIString(first).c_str(),
+                          LoadUIString(second).c_str());
+    };
     return {{60119, with(60119, picture)},
             {60120, with(60120, picture)},
-            {60121, FormatText(LoadUIString(60121).c_str(), camera.c_str(), LoadUIString(50009).c_str(),
-                               LoadUIString(50008).c_str())},
+            {60121, modes(60121, 50009, 50008)},
             {60122, with(60122, camera)},
             {60123, with(60123, camera)},
             {60124, LoadUIString(60124)},
-            {60125, LoadUIString(60125)}};
+            {60125, LoadUIString(60125)},
+            {60127, SaveModeRefusedText(camera, 1, 0, false)},
+            {60128, SaveModeTakenUpText(camera, 1)},
+            {60129, SaveModeTakenUpText(camera, 0)},
+            {60130, LoadUIString(60130)},
+            {60131, with(60131, picture)}};
 }
 
 std::string Describe(const QWidget& control, const QString& text) {
@@ -212,8 +222,11 @@ private:
         option.editable = combo.isEditable();
         const QRect field =
             combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+        // An item's text stays the style's button margin clear of the arrow.
+        const int margin = combo.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, &combo);
         for (int i = 0; i < combo.count(); ++i) {
-            Expect(combo, combo.itemText(i), TextSize(combo, combo.itemText(i)), field.size());
+            const QSize text = TextSize(combo, combo.itemText(i));
+            Expect(combo, combo.itemText(i), QSize(text.width() + margin, text.height()), field.size());
         }
     }
 
@@ -388,9 +401,11 @@ TEST_P(TextFit, EveryPageAndDialogShowsEveryTextWhole) {
     EXPECT_EQ(locale.language() == QLocale::English, column == 3) << "the language's own";
 
     const std::string path = "/home/studio/" + std::string(120, 'p') + "/shots";
-    const std::unique_ptr<QMessageBox> pathBox = MakeMessageBox(
-        AppTitle(), FormatText(LoadUIString(kPathNotValid).c_str(), path.c_str()), MessageIcon::kNone, nullptr);
-    Inspect(*pathBox, "message-path", false, false);
+    for (const int id : {kPathNotValid, kDestinationDiskFull}) {
+        const std::unique_ptr<QMessageBox> pathBox =
+            MakeMessageBox(AppTitle(), FormatText(LoadUIString(id).c_str(), path.c_str()), MessageIcon::kNone, nullptr);
+        Inspect(*pathBox, id == kPathNotValid ? "message-path" : "message-full-destination", false, false);
+    }
 
     // The camera hands out the session, which holds the camera.
     camera->sessionManager = OrxRef<TethrixCore::CaptureManager>();

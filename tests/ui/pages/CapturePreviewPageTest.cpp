@@ -307,7 +307,8 @@ TEST_F(CaptureSession, AMissingDestinationSendsThePicturesBackToTheCard) {
         ASSERT_FALSE(manager->saveModes.empty());
         EXPECT_EQ(std::count(manager->saveModes.begin(), manager->saveModes.end(), 1),
                   ptrdiff_t(manager->saveModes.size()));
-        EXPECT_EQ(manager->calls, Texts{"start"});  // no naming
+        // Named all the same: a destination chosen later saves under the set-up's names.
+        EXPECT_EQ(manager->calls, (Texts{"start", "naming Shoot_* 7 3 238"}));
     });
     EXPECT_EQ(Messages(), Texts{"The path '" + destination + "' is not valid.  Please select a different path."});
     int32_t mode = -1;
@@ -386,7 +387,7 @@ TEST_F(CaptureSession, WithTwoCamerasEveryCaptureThatEndsSavedOrNotGivesTheCombo
         EXPECT_EQ(dialog.BusyCaptures(), 1) << "a failed save ends one";
         ProfileItemManager().WriteString(kCaptureCopyToPath, "");
         EXPECT_FALSE(page.GetDestination(OrxRef<TethrixCore::Capture>(capture.Get()), "IMG_0002.DCR", path));
-        EXPECT_EQ(setUps, 1) << "the set-up opens first";
+        EXPECT_EQ(setUps, 0) << "an automatic save does not stop for the set-up: its picture waits, told";
         EXPECT_EQ(dialog.BusyCaptures(), 0) << "no destination ends the last";
         EXPECT_TRUE(combosEnabled());
         ProfileItemManager().WriteString(kCaptureCopyToPath, destination);

@@ -23,6 +23,7 @@
 #include "ui/pages/CFoldersPage.h"
 #include "ui/profile/ProfileItemManager.h"
 #include "ui/resources/StringTable.h"
+#include "ui/resources/TextFormat.h"
 #include "ui/services/OpenInImagora.h"
 
 namespace {
@@ -385,14 +386,15 @@ TEST_F(FoldersPage, EachCopyErrorHasItsMessageAndTheTickGoesOn) {
     AcceptDestination();
     const std::pair<int32_t, int> cases[] = {{1804, 60023},  {10311, 60038},    {0x110323, 60044}, {10306, 60045},
                                              {1812, 60047},  {0x100000, 60038}, {0x10FFFF, 60038}, {0x110000, 60039},
-                                             {10307, 60039}, {10313, 60118}};
+                                             {10307, 60039}, {10313, 60118},    {10308, 60132}};
     Run([&](CTethrixDlg& dialog) {
         Select(dialog, "100TLX  (1)");
         for (const auto& [code, message] : cases) {
             sandbox.boxes.shown.clear();
             shots->copyError = code;
             Click(Page(dialog), CFoldersPage::kCopyButton);
-            EXPECT_EQ(Messages(), Texts{LoadUIString(message)}) << code;
+            // A full disk is the destination's, which the message names.
+            EXPECT_EQ(Messages(), Texts{FormatText(LoadUIString(message).c_str(), destination.c_str())}) << code;
             EXPECT_TRUE(sandbox.timers.IsRunning(dialog, CTethrixDlg::kTimer)) << code;
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 if (auto* progress = dynamic_cast<CProgressDlg*>(window)) {

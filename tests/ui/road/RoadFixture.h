@@ -106,6 +106,10 @@ using Names = std::vector<std::string>;
 inline constexpr char kSdkModel[] = "TLXB2C";
 inline constexpr char kPlugInCamera[] = "TLX Zeta";
 inline constexpr char kMemory[] = "TLX00042\\MEMORY";
+// The plug-in camera refuses every write of a setting's value; and every read of one fails, so
+// that what it does cannot be read back either.
+inline constexpr char kRefuseEveryWrite[] = "QLNXSetAttributeValue:1004=113";
+inline constexpr char kFailEveryRead[] = "QLNXGetAttributeValue:1004=113";
 
 // The message of a transfer of `name` the camera broke off: the picture is still on the camera.
 inline std::string InterruptedText(const std::string& name) {
@@ -165,10 +169,12 @@ class Road : public ::testing::Test {
 protected:
     Road() : Road(1) {}
     // The plug-in camera starts saving its pictures to its card (`plugInSave` 1) or keeping them
-    // in its memory (0).
-    explicit Road(int plugInSave) {
+    // in its memory (0), with `plugInPictures` on its card. The profile is the sandbox's own: it
+    // names no destination until a test seeds one (SeedSaving), as a fresh profile does.
+    explicit Road(int plugInSave, int plugInPictures = 0) {
         const std::string scene = sandbox.Folder() + "/three-kinds.scene";
         std::ofstream(scene) << "camera family=gen4 name=\"TLX Zeta\" cards=1 save=" << plugInSave
+                             << " pictures=" << plugInPictures
                              << " size=240x160 clock=stop\n"
                                 "fire model=TLXB2C root=TLX00042 charts=3 sounds=1 folder=100TLX size=192x128\n"
                                 "scsi model=TLXE3 id=SN0042 adapter=0 target=2 charts=3 sounds=1\n";
@@ -243,6 +249,18 @@ protected:
         return page.PictureView().Scaled(page.PictureView().GetBitmapSize());
     }
     static void Click(CWndBase& window, int id) { window.Item<QAbstractButton>(id)->click(); }
+    // The camera whose name or model is `camera` chosen, and its card folder shown as `item`
+    // ("100TLX  (3)") selected on the Camera Folders page; false when the tree has no such folder.
+    static bool SelectCardFolder(CTethrixDlg& dialog, const std::string& camera, const std::string& item) {
+        Select(dialog, IndexOf(dialog, camera));
+        Activate(dialog, 0);
+        CFoldersPage& page = *dialog.FoldersPage();
+        page.RefreshFolderTree();
+        const auto found = page.Tree()->findItems(QString::fromStdString(item), Qt::MatchExactly | Qt::MatchRecursive);
+        if (found.isEmpty()) return false;
+        page.Tree()->setCurrentItem(found.front());
+        return true;
+    }
     static void Activate(CTethrixDlg& dialog, int page) { dialog.Sheet()->SetActivePage(page); }
     // Copy... of the SDK camera's card folder of three pictures into the destination, with
     // Delete From Card After Copying; no message comes.

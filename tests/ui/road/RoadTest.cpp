@@ -236,6 +236,35 @@ TEST_F(Road, DeleteFromCardAfterCopyingLeavesThePictureTheCopySkippedOnTheCard) 
     FileExistsDialogRunner() = nullptr;
 }
 
+// Copy... of a card folder into a destination whose disk is full: the message names the
+// destination and its full disk, and every picture stays on the card.
+TEST_F(Road, ACardFolderCopyIntoAFullDestinationNamesTheDestinationAndItsFullDisk) {
+    const std::string folder = "TLX00042\\CARD0\\100TLX";
+    RunProgram([&](CTethrixDlg& dialog) {
+        FireBus().WithCamera(FireCamera(), [&](simfire::SimFireCamera& camera) {
+            camera.Fs().EmptyFolder(folder);
+            camera.Fs().PutFile(folder + "\\TLX_0001.TIF", Bytes(1500, 1), uint32_t(Platform::WallSeconds()));
+        });
+        ASSERT_TRUE(SelectCardFolder(dialog, kSdkModel, "100TLX  (1)"));
+        CFoldersPage& page = *dialog.FoldersPage();
+        modal.On<CFileSaveDialog>([this](CFileSaveDialog& copyTo) {
+            copyTo.ShowFolder(destination);
+            Click(copyTo, CFileSaveDialog::kAccept);
+            return -1;
+        });
+        {
+            Platform::ScopedFsFault full(Platform::FsOp::kWrite, ENOSPC, {}, 1000);
+            Click(page, CFoldersPage::kCopyButton);
+        }
+        const std::string told = FormatText(LoadUIString(60132).c_str(), destination.c_str());
+        EXPECT_EQ(sandbox.boxes.Texts(), Names{told});
+        EXPECT_TRUE(GrabMessage(told, "copy-into-full-destination-message"));
+        sandbox.boxes.shown.clear();
+        EXPECT_TRUE(FilesBelow(destination).empty()) << "no partial file, no temporary folder";
+        EXPECT_EQ(CameraFiles(folder), 1u) << "the picture stays on the card";
+    });
+}
+
 TEST_F(Road, AnAppliedPropertyReachesThePlugInCameraAndSynchronizeSetsItsClock) {
     sandbox.clock.SetWallSeconds(1721048707);
     uitest::TzScope berlin("Europe/Berlin");
@@ -444,6 +473,31 @@ TEST_F(PreviewRoad, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage)
 }  // namespace
 
 namespace {
+
+// In manual save the page says that the picture shown waits for Save and that the next picture
+// replaces it; and so it does: the next picture takes its place, and the first leaves the camera
+// unsaved.
+TEST_F(PreviewRoad, APictureWaitingForSaveSaysTheNextPictureReplacesItAndTheNextDoes) {
+    RunPreview([&](CTethrixDlg& dialog, CCapturePreviewPage& page) {
+        const std::string waits = LoadUIString(60133);
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kStatusText), waits);
+        page.repaint();
+        EXPECT_TRUE(Grab(page, "capture-preview-waiting"));
+        const std::string first = page.CurrentCapture()->GetFileName();
+        ASSERT_TRUE(gen4.FileExists(kPlugInCamera, "/MEMORY/" + first));
+        ShootWith(dialog, gen4, [&] { return page.CurrentCapture()->GetFileName() != first; });
+        EXPECT_FALSE(gen4.FileExists(kPlugInCamera, "/MEMORY/" + first)) << "replaced, and gone unsaved";
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kStatusText), waits) << "the next one waits";
+        Click(page, CCapturePreviewPage::kSaveButton);
+        for (int i = 0; i < 5 && FilesBelow(destination).empty(); ++i) {
+            gen4.Pump();
+            Tick();
+        }
+        EXPECT_EQ(FilesBelow(destination), Names{"Shot_001.DCR"});
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kStatusText), "") << "nothing waits any more";
+        page.FinishCaptureSession();
+    });
+}
 
 TEST_F(PreviewRoad, SavingAPreviewUnderATakenNameAsksAndDontSaveKeepsTheFile) {
     int asked = 0;
@@ -735,6 +789,50 @@ TEST_F(DefaultStudioRoad, SetUpDuringASessionFromAnEmptyProfileNamesTheNextPictu
         EXPECT_EQ(FilesBelow(destination), (Names{"Studio_001.DCR", "earlier.DCR"}));
         ExpectKept(before);
     });
+}
+
+// Copy... of a card folder into a destination that holds the first picture's name: Save As puts
+// the picture under the name chosen in another folder, its sound beside it under that name, on
+// both kinds of camera; the file that was there is kept.
+TEST_F(DefaultStudioRoad, SaveAsInACardCopyTakesThePicturesSoundAlong) {
+    struct Case {
+        const char* camera;
+        const char* first;  // the card's first picture, the one with a sound
+        const char* savedAs;
+    };
+    const Case cases[] = {{kPlugInCamera, "SIM00001.DCR", "Other.DCR"}, {kSdkModel, "TLX_0001.TIF", "Other.TIF"}};
+    RunProgram([&](CTethrixDlg& dialog) {
+        // The SDK camera's card as the studio starts it, whatever an earlier test took from it.
+        const std::string card = "TLX00042\\CARD0\\100TLX";
+        FireBus().WithCamera(FireCamera(), [&](simfire::SimFireCamera& camera) {
+            camera.Fs().EmptyFolder(card);
+            const auto when = uint32_t(Platform::WallSeconds());
+            camera.Fs().PutFile(card + "\\TLX_0001.TIF", Bytes(1500, 1), when - 30);
+            camera.Fs().PutFile(card + "\\TLX_0001.WAV", Bytes(300, 2), when - 25);
+            camera.Fs().PutFile(card + "\\TLX_0002.TIF", Bytes(1600, 3), when - 20);
+            camera.Fs().PutFile(card + "\\TLX_0003.TIF", Bytes(1700, 4), when - 10);
+        });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.camera);
+            fs::remove_all(destination);
+            fs::create_directories(destination + "/chosen");
+            std::ofstream(destination + "/" + c.first) << "a picture of another day";
+            const Hashes before = DestinationHashes();
+            FileExistsDialogRunner() = [&](const FileExistsQuestion&, PictavelCore::FilePathSpec& path) {
+                path = PictavelCore::FilePathSpec(destination + "/chosen/" + c.savedAs);
+                return int32_t(CFileExistsMsgDlg::kSaveAs);
+            };
+            ASSERT_TRUE(SelectCardFolder(dialog, c.camera, "100TLX  (3)"));
+            AnswerSaveDialog("");
+            Click(*dialog.FoldersPage(), CFoldersPage::kCopyButton);
+            ExpectKept(before);
+            const std::string stem = fs::path(c.savedAs).stem().string();
+            EXPECT_TRUE(fs::exists(destination + "/chosen/" + c.savedAs));
+            EXPECT_TRUE(fs::exists(destination + "/chosen/" + stem + ".WAV")) << "the sound beside it";
+            EXPECT_EQ(sandbox.boxes.Texts(), Names{});
+        }
+    });
+    FileExistsDialogRunner() = nullptr;
 }
 
 TEST_F(DefaultStudioRoad, DontSaveDuringAutomaticSaveGivesTheCameraComboAndSaveImagesBack) {

@@ -2,11 +2,16 @@
 // page's start, a camera switch (the user's choice, or the tick's once a camera went) and a
 // dialog's answer. Here the camera refuses that setting, once or for good: the setting is asked
 // again, or the photographer is told and the pages show what the camera does; every picture is
-// saved or told, and every page is whole.
+// saved or told, and every page is whole. A picture that arrives in the camera's memory is taken
+// up whatever the program believed the camera did: after a refusal the camera could not tell
+// about, after Save to card set in the camera's Properties, and on a fresh profile without a
+// destination; those roads are grabbed in English and German.
 #include <gtest/gtest.h>
 
 #include "tests/ui/road/RoadFixture.h"
 #include "ui/dialogs/CSaveDontSaveCancelMsgDlg.h"
+#include "ui/pages/CameraSetting.h"
+#include "ui/pages/PictureErrors.h"
 
 namespace {
 
@@ -14,9 +19,8 @@ using namespace roadtest;
 namespace fs = std::filesystem;
 using namespace TethrixUi;
 
-// The plug-in camera refuses the next write of a property's value, or every write.
+// The plug-in camera refuses the next write of a property's value (every write: kRefuseEveryWrite).
 constexpr char kRefuseOneWrite[] = "QLNXSetAttributeValue:1004=113x1";
-constexpr char kRefuseEveryWrite[] = "QLNXSetAttributeValue:1004=113";
 constexpr int kToCameraCard = 0;
 constexpr int kAutomatic = 1;
 constexpr int kManual = 2;
@@ -24,8 +28,8 @@ constexpr int kManual = 2;
 class SettingFaultRoad : public Road {
 protected:
     // The plug-in camera starts saving to its card (`plugInSave` 1) or keeping its pictures in
-    // its memory (0).
-    explicit SettingFaultRoad(int plugInSave = 1) : Road(plugInSave) {}
+    // its memory (0), with `plugInPictures` on its card.
+    explicit SettingFaultRoad(int plugInSave = 1, int plugInPictures = 0) : Road(plugInSave, plugInPictures) {}
 
     // The pictures saved in the destination (its files, not its folders).
     Names Saved() const {
@@ -56,6 +60,8 @@ protected:
             dialog.FoldersPage()->Tree()->findItems("100TLX  (*)", Qt::MatchWildcard | Qt::MatchRecursive);
         return found.size() == 1 ? found.front()->text(0).toStdString() : std::string();
     }
+    // The pictures on the plug-in camera's card, as its folder shows them.
+    static std::string CardFolderWith(int count) { return "100TLX  (" + std::to_string(count) + ")"; }
     void ExpectNoMessage() {
         EXPECT_TRUE(sandbox.boxes.shown.empty()) << sandbox.boxes.shown.front().text;
         sandbox.boxes.shown.clear();
@@ -90,8 +96,6 @@ class RefusingCameraRoad : public SettingFaultRoad, public ::testing::WithParamI
 protected:
     RefusingCameraRoad() : SettingFaultRoad(GetParam()) {}
     static bool KeepsItsPictures() { return GetParam() == 0; }
-    // The pictures on the plug-in camera's card, as its folder shows them.
-    static std::string CardFolderWith(int count) { return "100TLX  (" + std::to_string(count) + ")"; }
 };
 
 TEST_P(RefusingCameraRoad, AtThePagesStartSaveImagesShowsWhatTheCameraDoesAndEveryPictureGoesThere) {
@@ -166,6 +170,54 @@ INSTANTIATE_TEST_SUITE_P(EachStart, RefusingCameraRoad, ::testing::Values(1, 0),
                              return info.param == 0 ? std::string("KeepingPicturesInMemory")
                                                     : std::string("SavingToItsCard");
                          });
+
+// A camera that keeps its pictures in its memory and refuses every setting.
+class RefusingMemoryCameraRoad : public SettingFaultRoad {
+protected:
+    RefusingMemoryCameraRoad() : SettingFaultRoad(0) {}
+};
+
+// "Told once" lasts as long as the camera's connection: the camera that cannot go back to its
+// card is told of at its first switch away, not at the next, and again once it was unplugged
+// and plugged in again.
+TEST_F(RefusingMemoryCameraRoad, ACameraThatCannotGoBackToItsCardIsToldOnceForEachConnection) {
+    ASSERT_TRUE(gen4.Loaded());
+    SeedSaving("Zeta_*", 3, 1, kAutomatic);
+    ASSERT_EQ(gen4.Fault(kRefuseEveryWrite), QLNX_OK);
+    const Names notBack = {FormatText(LoadUIString(60122).c_str(), kPlugInCamera)};
+    RunProgram([&](CTethrixDlg& dialog) {
+        ASSERT_EQ(dialog.CurrentCameraName(), kPlugInCamera);
+        ExpectNoMessage();
+        // The messages of a switch to the SDK's camera and back.
+        const auto leaveAndComeBack = [&] {
+            Select(dialog, IndexOf(dialog, kSdkModel));
+            const Names told = sandbox.boxes.Texts();
+            sandbox.boxes.shown.clear();
+            Select(dialog, IndexOf(dialog, kPlugInCamera));
+            ExpectNoMessage();
+            return told;
+        };
+        EXPECT_EQ(leaveAndComeBack(), notBack);
+        EXPECT_EQ(leaveAndComeBack(), Names{}) << "told once while it stays connected";
+
+        ASSERT_EQ(gen4.RemoveCamera(kPlugInCamera), QLNX_OK);
+        gen4.Pump();
+        Tick();
+        ASSERT_EQ(dialog.CurrentCameraName(), dialog.CurrentCamera()->GetName());
+        ASSERT_NE(dialog.CurrentCameraName(), kPlugInCamera);
+        ExpectNoMessage();
+        ASSERT_EQ(gen4.AddCamera("name=\"TLX Zeta\" cards=1 save=0 size=240x160 clock=stop"), QLNX_OK);
+        gen4.Pump();
+        Tick();
+        // The list is read again as it drops down.
+        dialog.CameraCombo()->showPopup();
+        dialog.CameraCombo()->hidePopup();
+        Select(dialog, IndexOf(dialog, kPlugInCamera));
+        ExpectNoMessage();
+        EXPECT_EQ(leaveAndComeBack(), notBack) << "told again for the camera's new connection";
+        dialog.PreviewPage()->FinishCaptureSession();
+    });
+}
 
 // The user's camera switch: the SDK's camera, chosen in Automatic Save To Computer, refuses to
 // keep its pictures for the computer.
@@ -288,5 +340,143 @@ TEST_F(SettingFaultRoad, ACameraThatRefusesTheModeChosenAfterTheSaveQuestionStay
         page.FinishCaptureSession();
     });
 }
+
+// The camera of `make run`'s studio: it keeps its pictures in its memory, and its card holds
+// three; the program speaks the language of the test's parameter. The windows and messages are
+// grabbed as <build>/artifacts/memory-<road>-<language>-<what>.png.
+class MemoryPictureRoad : public SettingFaultRoad, public ::testing::WithParamInterface<const char*> {
+protected:
+    MemoryPictureRoad() : SettingFaultRoad(0, 3) { ProfileItemManager().WriteString(kLanguage, GetParam()); }
+
+    static std::string Shot(const std::string& road, const std::string& what) {
+        return "memory-" + road + "-" + GetParam() + "-" + what;
+    }
+    // The messages shown, as expected, each grabbed; then none is left.
+    void ExpectTold(const Names& told, const std::string& road, const std::string& what) {
+        EXPECT_EQ(sandbox.boxes.Texts(), told);
+        for (size_t i = 0; i < told.size() && i < sandbox.boxes.shown.size(); ++i) {
+            EXPECT_TRUE(GrabMessage(told[i], Shot(road, what + std::to_string(i + 1))));
+        }
+        sandbox.boxes.shown.clear();
+    }
+    void GrabSaveImages(CTethrixDlg& dialog, const std::string& road, const std::string& what) {
+        Activate(dialog, 1);
+        EXPECT_TRUE(Grab(dialog, Shot(road, what)));
+    }
+    // Take Picture until a message comes or the picture is saved.
+    void ShootUntilTold(CTethrixDlg& dialog, size_t saved) {
+        Shoot(dialog, [&] { return !sandbox.boxes.shown.empty() || Saved().size() > saved; });
+    }
+};
+
+// The camera refuses every setting, and no setting of it can be read: the program does not claim
+// to know where the camera keeps its pictures. Each picture that arrives in its memory shows it:
+// Save Images follows, each picture is told by its name, and all of them are saved once the
+// camera can be read again.
+TEST_P(MemoryPictureRoad, ARefusalTheCameraCannotTellAboutClaimsNothingAndEveryPictureInItsMemoryIsToldThenSaved) {
+    ASSERT_TRUE(gen4.Loaded());
+    SeedSaving("Zeta_*", 3, 1, kAutomatic);
+    ASSERT_EQ(gen4.Fault(kRefuseEveryWrite), QLNX_OK);
+    ASSERT_EQ(gen4.Fault(kFailEveryRead), QLNX_OK);
+    const std::string road = "unknown";
+    RunProgram([&](CTethrixDlg& dialog) {
+        ASSERT_EQ(dialog.CurrentCameraName(), kPlugInCamera);
+        ExpectTold({SaveModeRefusedText(kPlugInCamera, kAutomatic, kToCameraCard, false)}, road, "refused");
+        Activate(dialog, 1);
+        EXPECT_EQ(SaveImagesCombo(dialog)->currentIndex(), kToCameraCard);
+        const std::string card = ShootingFolderItem(dialog);
+        EXPECT_EQ(card, CardFolderWith(3));
+
+        Activate(dialog, 2);
+        ShootUntilTold(dialog, 0);
+        ExpectTold({SaveModeTakenUpText(kPlugInCamera, kAutomatic), PictureErrors::Text(10008, "SIM00004.DCR")}, road,
+                   "first-picture");
+        ShootUntilTold(dialog, 0);
+        ExpectTold({PictureErrors::Text(10008, "SIM00005.DCR")}, road, "second-picture");
+        EXPECT_EQ(SaveImagesCombo(dialog)->currentIndex(), kAutomatic) << "Save Images shows where they go";
+        EXPECT_EQ(ShootingFolderItem(dialog), card) << "no picture went to the card";
+        EXPECT_TRUE(Saved().empty());
+        GrabSaveImages(dialog, road, "shown");
+
+        // The camera can be read again: the next picture brings the two that waited, first.
+        gen4.ClearFaults();
+        Activate(dialog, 2);
+        Shoot(dialog, [&] { return Saved().size() == 3; });
+        EXPECT_EQ(Saved(), (Names{"Zeta_001.DCR", "Zeta_002.DCR", "Zeta_003.DCR"}));
+        EXPECT_TRUE(CombosEnabled(dialog));
+        ExpectNoMessage();
+        dialog.PreviewPage()->FinishCaptureSession();
+    });
+}
+
+// To Camera Card, and the photographer sets Save to card to No in the camera's Properties: the
+// pages show what the camera does at once, and every picture of its memory is saved.
+TEST_P(MemoryPictureRoad, SaveToCardSetToNoInPropertiesShowsAutomaticSaveAndSavesEveryPicture) {
+    ASSERT_TRUE(gen4.Loaded());
+    SeedSaving("Zeta_*", 3, 1, kToCameraCard);
+    const std::string road = "properties";
+    RunProgram([&](CTethrixDlg& dialog) {
+        ExpectNoMessage();
+        Activate(dialog, 3);
+        CPropertiesPage& properties = *dialog.PropertiesPage();
+        const auto found = properties.Tree()->findItems("Save to card", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty());
+        properties.Tree()->setCurrentItem(found.front());
+        Click(properties, CPropertiesPage::kNo);
+        Click(properties, CPropertiesPage::kApply);
+        ExpectTold({SaveModeTakenUpText(kPlugInCamera, kAutomatic)}, road, "applied");
+        EXPECT_EQ(SaveImagesCombo(dialog)->currentIndex(), kAutomatic);
+        const std::string card = ShootingFolderItem(dialog);
+        GrabSaveImages(dialog, road, "shown");
+
+        Activate(dialog, 2);
+        Shoot(dialog, [&] { return Saved().size() == 1; });
+        Shoot(dialog, [&] { return Saved().size() == 2; });
+        EXPECT_EQ(Saved(), (Names{"Zeta_001.DCR", "Zeta_002.DCR"}));
+        EXPECT_EQ(ShootingFolderItem(dialog), card);
+        EXPECT_TRUE(CombosEnabled(dialog));
+        ExpectNoMessage();
+        dialog.PreviewPage()->FinishCaptureSession();
+    });
+}
+
+// A fresh profile, and a camera that refuses to save to its card: no destination exists, so its
+// pictures wait in its memory, each told by its name, until one is chosen; no set-up opens
+// unasked, and the destination chosen gets the picture that waited.
+TEST_P(MemoryPictureRoad, OnAFreshProfileAPictureThatWaitsForADestinationIsToldAndSavedOnceOneIsChosen) {
+    ASSERT_TRUE(gen4.Loaded());
+    ASSERT_EQ(gen4.Fault(kRefuseEveryWrite), QLNX_OK);
+    const std::string road = "fresh";
+    RunProgram([&](CTethrixDlg& dialog) {
+        ASSERT_EQ(dialog.CurrentCameraName(), kPlugInCamera);
+        ExpectTold({Refused(kPlugInCamera, kToCameraCard, kAutomatic) + "\n\n" + LoadUIString(60130)}, road, "refused");
+        Activate(dialog, 1);
+        EXPECT_EQ(SaveImagesCombo(dialog)->currentIndex(), kAutomatic);
+        EXPECT_EQ(dialog.CapturePage()->DestinationText(), "");
+        GrabSaveImages(dialog, road, "shown");
+
+        Activate(dialog, 2);
+        ShootUntilTold(dialog, 0);
+        ExpectTold({PictureErrors::Text(10314, "SIM00004.DCR")}, road, "picture");
+        EXPECT_TRUE(Saved().empty());
+
+        modal.On<CFileSaveDialog>([this](CFileSaveDialog& setUp) {
+            setUp.ShowFolder(destination);
+            Click(setUp, CFileSaveDialog::kAccept);
+            return -1;
+        });
+        Activate(dialog, 1);
+        Click(*dialog.CapturePage(), CCapturePage::kSetUp);
+        EXPECT_EQ(Saved(), Names{"SIM00004.DCR"}) << "the picture that waited";
+        EXPECT_TRUE(CombosEnabled(dialog));
+        ExpectNoMessage();
+        // Left, the camera keeps its pictures in its memory still, which is told.
+        dialog.PreviewPage()->FinishCaptureSession();
+        ExpectTold({FormatText(LoadUIString(60122).c_str(), kPlugInCamera)}, road, "left");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(InEnglishAndGerman, MemoryPictureRoad, ::testing::Values("English", "German"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
