@@ -244,6 +244,13 @@ TEST_F(SdkScsiCameraTest, ADeleteTakesOnlyThePictureSavedAndLeavesTheCardWhole) 
          0, 0},
     };
     const std::string image = host_.Path() + "/card.img";
+    // The outside check counts clusters no file holds; the simulator's own, that both FATs agree.
+    const auto expectCardWhole = [&](simscsi::SectorStore& card) {
+        const fattools::Output fsck = fattools::CheckCard(card, image);
+        EXPECT_EQ(fsck.exitCode, 0) << fsck.text;
+        const fatgen::FatCheckReport report = fatgen::FatCardChecker::Check(card);
+        EXPECT_TRUE(report.Clean()) << report.Text();
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Bus().ClearFaults();
@@ -282,8 +289,7 @@ TEST_F(SdkScsiCameraTest, ADeleteTakesOnlyThePictureSavedAndLeavesTheCardWhole) 
             EXPECT_EQ(held->size(), row.newSize);
             EXPECT_EQ(*held, hostfix::PatternFile::Bytes(row.newSize, 101));
         }
-        const fattools::Output fsck = fattools::CheckCard(camera->Card(), image);
-        EXPECT_EQ(fsck.exitCode, 0) << fsck.text;
+        expectCardWhole(camera->Card());
 
         // The new picture is one like any other.
         if (row.picture != NewPicture::kNone) {
@@ -294,8 +300,7 @@ TEST_F(SdkScsiCameraTest, ADeleteTakesOnlyThePictureSavedAndLeavesTheCardWhole) 
             EXPECT_EQ(host_.Read("new.TIF"), *held);
             EXPECT_EQ(DCDeleteImage(&source, -1, "IMG00001.TIF"), 0);
             EXPECT_FALSE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.TIF"));
-            const fattools::Output after = fattools::CheckCard(camera->Card(), image);
-            EXPECT_EQ(after.exitCode, 0) << after.text;
+            expectCardWhole(camera->Card());
             host_.Remove("new.TIF");
         }
         EXPECT_TRUE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00002.TIF"));
