@@ -55,6 +55,11 @@ protected:
         for (const std::string& name : names) sdk.AddImage(kCamera, folder, {name, "bytes of " + name});
     }
 
+    // The row's folder let go of, then back to the start, for the next row of a table.
+    void StartOver(TLXFolder& folder) {
+        folder.RemoveFolderEventCB(&answerer);
+        StartOver();
+    }
     // Back to an empty destination and a fresh camera, for the next row of a table.
     void StartOver() {
         fs::remove_all(destination);
@@ -268,15 +273,16 @@ TEST_F(TLXFolderCopyTest, AnotherPictureUnderTheNameOfOneSavedBeforeIsSaved) {
         EXPECT_EQ(Read("Shot0007.DCR"), "bytes of A.DCR");
         EXPECT_EQ(Read("Shot0008.DCR"), c.bytes);
         EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
-        folder->RemoveFolderEventCB(&answerer);
-        StartOver();
+        StartOver(*folder);
     }
 }
 
 // After a lost answer the SDK may not tell the camera's file under the saved picture's name from
-// it (kDeleteUnproven): the copy reads the file and asks again only when it holds the bytes saved.
-// Another picture there stays, nothing is told, and the next copy saves it; a file that cannot be
-// read stays, the photographer is told, and the next copy deletes it once a read shows it saved.
+// it (kDeleteUnproven): the copy that deletes what it saves, and Delete From Card after a copy that
+// kept them, read the file and ask again only when it holds the bytes saved. Another picture there
+// stays, nothing is told, and the next copy saves it; a file that cannot be read stays and the
+// photographer is told: the next copy that deletes reads it again and deletes it, the next Copy
+// keeps it as every Copy does (a file the photographer may delete).
 TEST_F(TLXFolderCopyTest, AnUnprovenDeleteIsAskedAgainOnlyForTheBytesSaved) {
     constexpr int32_t kUnreadable = 0x4404;
     struct Case {
@@ -284,40 +290,62 @@ TEST_F(TLXFolderCopyTest, AnUnprovenDeleteIsAskedAgainOnlyForTheBytesSaved) {
         std::string holds;  // what the camera holds under the name once the copy read it
         bool readable;
         int32_t error;
-        std::vector<std::string> left;   // on the camera after the copy
-        std::vector<std::string> files;  // in the destination after the next copy
+        std::vector<std::string> left;           // on the camera after the copy
+        std::vector<std::string> files;          // in the destination after the next copy
+        std::vector<std::string> filesFromCard;  // the same after Delete From Card
     };
     const Case cases[] = {
-        {"the picture saved", "bytes of A.DCR", true, 0, {}, {"Shot0007.DCR"}},
-        {"another picture", "BYTES OF A.DCR", true, 0, {"A.DCR"}, {"Shot0007.DCR", "Shot0008.DCR"}},
-        {"a file that cannot be read", "bytes of A.DCR", false, kErrDeleteFailed, {"A.DCR"}, {"Shot0007.DCR"}},
+        {"the picture saved", "bytes of A.DCR", true, 0, {}, {"Shot0007.DCR"}, {"Shot0007.DCR"}},
+        {"another picture",
+         "BYTES OF A.DCR",
+         true,
+         0,
+         {"A.DCR"},
+         {"Shot0007.DCR", "Shot0008.DCR"},
+         {"Shot0007.DCR", "Shot0008.DCR"}},
+        {"a file that cannot be read",
+         "bytes of A.DCR",
+         false,
+         kErrDeleteFailed,
+         {"A.DCR"},
+         {"Shot0007.DCR"},
+         {"Shot0007.DCR", "Shot0008.DCR"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        AddImages({"A.DCR"});
-        const OrxRef<TLXFolder> folder = Open();
-        Copy copy;
-        copy.base = "Shot";
-        copy.keep = 0;
-        bool changed = false;
-        sdk.duringCopy = [&](const std::string&) {
-            if (!std::exchange(changed, true))
-                sdk.CameraNamed(kCamera).folders["\\MEMORY"].images.front().bytes = c.holds;
-        };
-        sdk.Script("DCDeleteImage", kDeleteUnproven);
-        if (!c.readable) sdk.Script("DCCopyImageToFolderWithProgressCB", kUnreadable, 1, 1);
-        EXPECT_EQ(coretest::ErrorCode([&] { Run(*folder, copy); }), c.error);
-        EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), c.left);
-        EXPECT_EQ(Files(), std::vector<std::string>{"Shot0007.DCR"});
+    for (const bool fromCard : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(fromCard ? "Delete From Card: " : "the copy deletes: ") + c.name);
+            AddImages({"A.DCR"});
+            const OrxRef<TLXFolder> folder = Open();
+            Copy copy;
+            copy.base = "Shot";
+            copy.keep = fromCard ? 1 : 0;
+            const auto copyAndDelete = [&] {
+                int32_t error = coretest::ErrorCode([&] { Run(*folder, copy); });
+                if (fromCard && error == 0) {
+                    folder->DeleteCopiedContents([&](const std::string&, const OrxErrp& e) { error = e->GetCode(); });
+                }
+                return error;
+            };
+            bool changed = false;
+            sdk.duringCopy = [&](const std::string&) {
+                if (!std::exchange(changed, true))
+                    sdk.CameraNamed(kCamera).folders["\\MEMORY"].images.front().bytes = c.holds;
+            };
+            sdk.Script("DCDeleteImage", kDeleteUnproven);
+            if (!c.readable) sdk.Script("DCCopyImageToFolderWithProgressCB", kUnreadable, 1, 1);
+            EXPECT_EQ(copyAndDelete(), c.error);
+            EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), c.left);
+            EXPECT_EQ(Files(), std::vector<std::string>{"Shot0007.DCR"});
 
-        sdk.duringCopy = nullptr;
-        sdk.Unscript("DCCopyImageToFolderWithProgressCB");
-        EXPECT_EQ(Run(*folder, copy), 0);
-        EXPECT_EQ(Files(), c.files);
-        EXPECT_EQ(Read(c.files.back()), c.holds);
-        EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
-        folder->RemoveFolderEventCB(&answerer);
-        StartOver();
+            sdk.duringCopy = nullptr;
+            sdk.Unscript("DCCopyImageToFolderWithProgressCB");
+            EXPECT_EQ(copyAndDelete(), 0);
+            const std::vector<std::string>& files = fromCard ? c.filesFromCard : c.files;
+            EXPECT_EQ(Files(), files);
+            EXPECT_EQ(Read(files.back()), c.holds);
+            EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
+            StartOver(*folder);
+        }
     }
 }
 
@@ -362,8 +390,7 @@ TEST_F(TLXFolderCopyTest, AKeptPictureLeavesTheCameraOnlyWhileItsSavedCopyIsTher
         }
         EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
         fs::remove_all(scratch.Path() + "/imported");
-        folder->RemoveFolderEventCB(&answerer);
-        StartOver();
+        StartOver(*folder);
     }
 }
 
@@ -409,8 +436,7 @@ TEST_F(TLXFolderCopyTest, AKeptPictureSavedAgainKeepsEveryFileOfTheDestinationWh
         EXPECT_EQ(Read("Shot0007.DCR"), "retouched");
         EXPECT_EQ(Read(Files().back()), "bytes of A.DCR") << "saved again under the next name";
         EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
-        folder->RemoveFolderEventCB(&answerer);
-        StartOver();
+        StartOver(*folder);
     }
 }
 
@@ -473,8 +499,7 @@ TEST_F(TLXFolderCopyTest, AKeptPictureTheCameraRenamedIsNotSavedTwice) {
         EXPECT_EQ(Files(), c.files);
         EXPECT_EQ(Read(c.files.back()), "bytes of B.DCR");
         EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty()) << "the camera deletes again";
-        folder->RemoveFolderEventCB(&answerer);
-        StartOver();
+        StartOver(*folder);
     }
 }
 
@@ -599,8 +624,7 @@ TEST_F(TLXFolderCopyTest, ANameTheCopyDeletedIsFreeForTheCamerasNextPicture) {
             EXPECT_EQ(Files(), std::vector<std::string>{"IMG_0001.DCR"});
             EXPECT_EQ(copy.number, 2) << "it takes no number";
         }
-        folder->RemoveFolderEventCB(&answerer);
-        StartOver();
+        StartOver(*folder);
     }
 }
 
@@ -818,8 +842,7 @@ TEST_F(TLXFolderCopyTest, SoundsLieBesideTheirPictureNamedAfterItAndNoTemporaryF
             EXPECT_EQ(Read(third + "_2.wav"), "second of c");
         }
         EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), c.onCamera);
-        folder->RemoveFolderEventCB(&answerer);
-        StartOver();
+        StartOver(*folder);
     }
 }
 
@@ -881,8 +904,7 @@ TEST_F(TLXFolderCopyTest, ThePhotographersFoldersNamedLikeTemporaryOnesStayAsThe
         copy.keep = 0;
         EXPECT_EQ(ErrorCode([&] { Run(*folder, copy); }), c.code);
         EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::TreeSnapshotOf(destination)), c.added);
-        folder->RemoveFolderEventCB(&answerer);
-        StartOver();
+        StartOver(*folder);
     }
 }
 

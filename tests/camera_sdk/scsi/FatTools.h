@@ -33,8 +33,8 @@ inline std::string Tool(const std::string& name) {
 }
 
 inline bool HaveTool(const std::string& tool) {
-    return RunCommand("command -v " + tool + " || test -x /usr/sbin/" + tool + " || test -x /sbin/" + tool)
-               .exitCode == 0;
+    return RunCommand("command -v " + tool + " || test -x /usr/sbin/" + tool + " || test -x /sbin/" + tool).exitCode ==
+           0;
 }
 
 // `fsck.fat -n` of the card's partition, written to `image` first.
