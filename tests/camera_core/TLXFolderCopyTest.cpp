@@ -118,6 +118,17 @@ protected:
         return folder;
     }
 
+    // The same, numbered from "Shot": the picture is saved as Shot0007.
+    OrxRef<TLXFolder> SaveAsShotButKeep(const std::string& name, Copy& copy) {
+        copy.base = "Shot";
+        const OrxRef<TLXFolder> folder = SaveButKeep(name, copy);
+        EXPECT_EQ(Files(), std::vector<std::string>{"Shot0007.DCR"});
+        return folder;
+    }
+
+    // The first picture of the camera's memory, as the camera holds it.
+    coretest::FakeSdk::Image& FirstPicture() { return sdk.CameraNamed(kCamera).folders["\\MEMORY"].images.front(); }
+
     // Answers file-exists questions from its script; no answer leaves the question open.
     coretest::FolderRecorder answerer{"", log};
 };
@@ -261,11 +272,9 @@ TEST_F(TLXFolderCopyTest, AnotherPictureUnderTheNameOfOneSavedBeforeIsSaved) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Copy copy;
-        copy.base = "Shot";
-        const OrxRef<TLXFolder> folder = SaveButKeep("A.DCR", copy);
-        ASSERT_EQ(Files(), std::vector<std::string>{"Shot0007.DCR"});
+        const OrxRef<TLXFolder> folder = SaveAsShotButKeep("A.DCR", copy);
 
-        coretest::FakeSdk::Image& kept = sdk.CameraNamed(kCamera).folders["\\MEMORY"].images.front();
+        coretest::FakeSdk::Image& kept = FirstPicture();
         kept.bytes = c.bytes;
         kept.time = c.time;
         EXPECT_EQ(Run(*folder, copy), 0);
@@ -328,8 +337,7 @@ TEST_F(TLXFolderCopyTest, AnUnprovenDeleteIsAskedAgainOnlyForTheBytesSaved) {
             };
             bool changed = false;
             sdk.duringCopy = [&](const std::string&) {
-                if (!std::exchange(changed, true))
-                    sdk.CameraNamed(kCamera).folders["\\MEMORY"].images.front().bytes = c.holds;
+                if (!std::exchange(changed, true)) FirstPicture().bytes = c.holds;
             };
             sdk.Script("DCDeleteImage", kDeleteUnproven);
             if (!c.readable) sdk.Script("DCCopyImageToFolderWithProgressCB", kUnreadable, 1, 1);
@@ -373,9 +381,7 @@ TEST_F(TLXFolderCopyTest, AKeptPictureLeavesTheCameraOnlyWhileItsSavedCopyIsTher
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Copy copy;
-        copy.base = "Shot";
-        const OrxRef<TLXFolder> folder = SaveButKeep("A.DCR", copy);
-        ASSERT_EQ(Files(), std::vector<std::string>{"Shot0007.DCR"});
+        const OrxRef<TLXFolder> folder = SaveAsShotButKeep("A.DCR", copy);
         const std::string elsewhere = scratch.MakeFolder("imported") + "/Shot0007.DCR";
         c.change(destination + "/Shot0007.DCR", elsewhere);
         const std::string before = fs::exists(elsewhere) ? "" : Read("Shot0007.DCR");
@@ -408,8 +414,7 @@ TEST_F(TLXFolderCopyTest, AKeptPictureSavedAgainKeepsEveryFileOfTheDestinationWh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Copy copy;
-        copy.base = "Shot";
-        const OrxRef<TLXFolder> folder = SaveButKeep("A.DCR", copy);
+        const OrxRef<TLXFolder> folder = SaveAsShotButKeep("A.DCR", copy);
         std::ofstream(destination + "/Shot0007.DCR") << "retouched";
         AddImages({"B.DCR"});
         const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(destination);
@@ -444,8 +449,7 @@ TEST_F(TLXFolderCopyTest, AKeptPictureSavedAgainKeepsEveryFileOfTheDestinationWh
 // the copy ends.
 TEST_F(TLXFolderCopyTest, AListingThatNeverEndsIsNotBelieved) {
     Copy copy;
-    copy.base = "Shot";
-    const OrxRef<TLXFolder> folder = SaveButKeep("A.DCR", copy);
+    const OrxRef<TLXFolder> folder = SaveAsShotButKeep("A.DCR", copy);
     sdk.Script("DCFindNextFolder", 0, 0);
     AddImages({"B.DCR"});
     EXPECT_EQ(Run(*folder, copy), 0);
@@ -488,9 +492,8 @@ TEST_F(TLXFolderCopyTest, AKeptPictureTheCameraRenamedIsNotSavedTwice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Copy copy;
-        copy.base = "Shot";
-        const OrxRef<TLXFolder> folder = SaveButKeep("IMG_0001.DCR", copy);
-        coretest::FakeSdk::Image& kept = sdk.CameraNamed(kCamera).folders["\\MEMORY"].images.front();
+        const OrxRef<TLXFolder> folder = SaveAsShotButKeep("IMG_0001.DCR", copy);
+        coretest::FakeSdk::Image& kept = FirstPicture();
         kept.name = c.newName;
         kept.bytes = c.bytes;
         kept.time = c.time;
