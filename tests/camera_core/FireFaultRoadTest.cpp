@@ -791,7 +791,6 @@ TEST_P(AutomaticSaveFireIdentityTable, EveryPictureIsSavedOnceAndLeavesTheCamera
     const IdentityRow& row = GetParam();
     OpenStudio();
     Begin();
-    // The saved picture's time is the camera's clock now, the second a picture taken meanwhile gets.
     const std::vector<uint8_t> picture = firegen::PatternBytes(1500, 100 * caseNumber_);
     const auto taken = uint32_t(Platform::WallSeconds());
     PutAt("IMG_0001.TIF", picture, taken);
@@ -805,6 +804,7 @@ TEST_P(AutomaticSaveFireIdentityTable, EveryPictureIsSavedOnceAndLeavesTheCamera
         rule.occurrence = 3;  // the note and its companion go first, then the picture
         rule.action = simfire::FaultAction::kDropStatus;
         rule.pictureAfter = row.newSize != 0;
+        rule.pictureTime = taken + row.newSeconds;
     } else if (row.atTheDelete == AtTheDelete::kRefuses) {
         rule.code = 0x220000;
         rule.times = 100;

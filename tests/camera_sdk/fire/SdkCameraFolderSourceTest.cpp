@@ -211,9 +211,8 @@ TEST_F(SdkCameraFolderSourceTest, ADeleteAskedAgainTakesOnlyThePictureItsBytesSh
         simfire::CameraConfig config;
         config.capture = [](uint32_t n) { return firegen::PatternBytes(3000, 100 + n); };
         OpenCamera(config);
-        const auto taken = uint32_t(Platform::WallSeconds());
         WithCamera([&](simfire::SimFireCamera& camera) {
-            camera.Fs().PutFile(picture, bytes, taken);
+            camera.Fs().PutFile(picture, bytes, kTen);
             camera.Properties().SetNumber("saveEnable", 0);  // new pictures go to the memory
         });
         ASSERT_EQ(OpenFolder("\\MEMORY", &folder_), 0);
@@ -226,6 +225,7 @@ TEST_F(SdkCameraFolderSourceTest, ADeleteAskedAgainTakesOnlyThePictureItsBytesSh
         if (c.lost) {
             rule.action = simfire::FaultAction::kDropStatus;
             rule.pictureAfter = true;
+            rule.pictureTime = kTen + 1;  // in the saved picture's two seconds
         } else {
             rule.code = 0x220000;
         }
@@ -253,7 +253,7 @@ TEST_F(SdkCameraFolderSourceTest, ADeleteAskedAgainTakesOnlyThePictureItsBytesSh
                     }
                 }
             });
-            EXPECT_EQ(time, taken) << "the new picture's second";
+            EXPECT_EQ(time / 2, kTen / 2) << "the new picture's two seconds";
         }
         DCCloseSource(&folder_);
         Stop();
