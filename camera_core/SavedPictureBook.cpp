@@ -2,33 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/FileHandle.h"
-
 namespace TethrixCore {
-
-namespace {
-
-constexpr uint64_t kFnvOffset = 14695981039346656037ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
-constexpr size_t kReadBlock = 1 << 16;
-
-}  // namespace
-
-std::optional<SavedPictureBook::Fingerprint> SavedPictureBook::Of(const PictavelCore::FilePathSpec& file) {
-    // Only a regular file is opened, and the open never waits (a named pipe, say).
-    Platform::FileHandle in =
-        Platform::CreateFile(file.GetPath(), Platform::FileAccess::kRead, Platform::FileDisposition::kOpenExisting);
-    if (!in.IsValid()) return std::nullopt;
-    Fingerprint fingerprint{0, kFnvOffset};
-    std::vector<uint8_t> block(kReadBlock);
-    for (;;) {
-        uint32_t got = 0;
-        if (!Platform::ReadFile(in, block.data(), static_cast<uint32_t>(block.size()), &got)) return std::nullopt;
-        for (size_t at = 0; at < got; ++at) fingerprint.hash = (fingerprint.hash ^ block[at]) * kFnvPrime;
-        fingerprint.size += got;
-        if (got < block.size()) return fingerprint;
-    }
-}
 
 void SavedPictureBook::Note(const std::string& camera, const std::string& folder, const std::string& name,
                             Saved saved) {
@@ -68,12 +42,12 @@ void SavedPictureBook::NoteRefused(const std::string& camera, const std::string&
 }
 
 void SavedPictureBook::NoteListed(const std::string& camera, const std::string& folder, const std::string& savedAs,
-                                  const std::string& name, const Listed& listed) {
+                                  const std::string& name, const Platform::Listing& listed) {
     std::lock_guard<std::mutex> hold(lock_);
     const auto found = pictures_.find(Key{camera, folder, savedAs});
     if (found == pictures_.end()) return;
     Saved saved = std::move(found->second);
-    saved.listed = listed;
+    saved.picture.listed = listed;
     pictures_.erase(found);
     pictures_[Key{camera, folder, name}] = std::move(saved);
 }
@@ -90,17 +64,18 @@ void SavedPictureBook::KeepReported(const std::string& camera, const std::string
 
 void SavedPictureBook::NoteSounds(const std::string& camera, const std::string& folder, const Fingerprints& saved) {
     std::lock_guard<std::mutex> hold(lock_);
-    for (const Fingerprint& sound : saved) sounds_.insert(SoundKey{camera, folder, sound.size, sound.hash});
+    for (const Platform::Fingerprint& sound : saved) sounds_.insert(SoundKey{camera, folder, sound.size, sound.hash});
 }
 
-bool SavedPictureBook::HasSound(const std::string& camera, const std::string& folder, const Fingerprint& sound) const {
+bool SavedPictureBook::HasSound(const std::string& camera, const std::string& folder,
+                                const Platform::Fingerprint& sound) const {
     std::lock_guard<std::mutex> hold(lock_);
     return sounds_.count(SoundKey{camera, folder, sound.size, sound.hash}) != 0;
 }
 
 void SavedPictureBook::ForgetSounds(const std::string& camera, const std::string& folder, const Fingerprints& sounds) {
     std::lock_guard<std::mutex> hold(lock_);
-    for (const Fingerprint& sound : sounds) sounds_.erase(SoundKey{camera, folder, sound.size, sound.hash});
+    for (const Platform::Fingerprint& sound : sounds) sounds_.erase(SoundKey{camera, folder, sound.size, sound.hash});
 }
 
 }  // namespace TethrixCore

@@ -2,10 +2,11 @@
 // The pictures this computer saved from a camera that stayed on the camera, because it refused
 // to delete them or its answer to the delete was lost: by camera, folder and camera file name,
 // each with the fingerprint of the bytes saved and, once a read showed the camera's picture to
-// be those bytes, how the camera lists it (size and time). A copy that deletes what it saves
-// never saves one of them again while the camera holds those same bytes, under that name or
-// another it gave the picture; it asks the camera to delete it once more instead, but only
-// while the saved file still holds those bytes (otherwise the picture is saved again). The root
+// be those bytes, how the camera lists it (size and time; Platform::PictureIdentity). A copy that
+// deletes what it saves never saves one of them again while the camera holds those same bytes,
+// under that name or another it gave the picture, at that time or another; it asks the camera to
+// delete it once more instead, but only once a read showed the camera's file to hold those bytes
+// and while the saved file still holds them (otherwise the picture is saved again). The root
 // keeps one book for the life of the program, so it outlives the copy engine, the folder and
 // the camera object that met the picture: a new automatic save, and a camera that was unplugged
 // and comes back, find their pictures in it.
@@ -19,38 +20,22 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/FilePathSpec.h"
+#include "platform/PictureIdentity.h"
 
 namespace TethrixCore {
 
 class SavedPictureBook {
 public:
-    // A file's size and a 64-bit hash of its bytes.
-    struct Fingerprint {
-        uint64_t size = 0;
-        uint64_t hash = 0;
-        bool operator==(const Fingerprint&) const = default;
-    };
-    // The fingerprint of a file of this computer; none when it cannot be read whole.
-    static std::optional<Fingerprint> Of(const PictavelCore::FilePathSpec& file);
+    using Fingerprints = std::vector<Platform::Fingerprint>;
 
-    // A picture as the camera lists it: its size and its time (seconds since 1970).
-    struct Listed {
-        uint64_t size = 0;
-        uint32_t time = 0;
-        bool operator==(const Listed&) const = default;
-    };
-
-    using Fingerprints = std::vector<Fingerprint>;
-
-    // A picture as it was saved: its bytes and where they went, the notes saved beside it, and
-    // how the camera lists it once a read of its bytes showed it to be this picture (a later
-    // copy then knows it by the listing alone, without reading it again).
+    // A picture as it was saved: what is known of it (Platform::PictureIdentity: the fingerprint
+    // of the bytes saved, and how the camera lists it once a read of its bytes showed it to be
+    // this picture, so that a later copy passes it over by the listing alone), where the bytes
+    // went, and the notes saved beside it.
     struct Saved {
-        Fingerprint fingerprint;
+        Platform::PictureIdentity picture;
         std::string path;
         Fingerprints sounds{};
-        std::optional<Listed> listed{};
         // When the camera last refused to delete it, in the book's count of refusals.
         uint64_t refused = 0;
     };
@@ -66,7 +51,7 @@ public:
     // A read showed the picture that the camera lists as `listed` under `name` to be the one
     // saved under `savedAs` (its own name, or the one it had before the camera renamed it).
     void NoteListed(const std::string& camera, const std::string& folder, const std::string& savedAs,
-                    const std::string& name, const Listed& listed);
+                    const std::string& name, const Platform::Listing& listed);
     // Forgets the pictures of the camera's folder that are not among the names it reports.
     void KeepReported(const std::string& camera, const std::string& folder, const std::vector<std::string>& reported);
 
@@ -75,7 +60,7 @@ public:
     // keep the picture, whose next read gives them again. They are forgotten once they left the
     // camera.
     void NoteSounds(const std::string& camera, const std::string& folder, const Fingerprints& saved);
-    bool HasSound(const std::string& camera, const std::string& folder, const Fingerprint& sound) const;
+    bool HasSound(const std::string& camera, const std::string& folder, const Platform::Fingerprint& sound) const;
     void ForgetSounds(const std::string& camera, const std::string& folder, const Fingerprints& sounds);
 
 private:

@@ -1,5 +1,6 @@
 #include "camera_core/TLXFolder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -136,13 +137,46 @@ void TLXFolder::DeleteContents(int32_t index) {
 }
 
 void TLXFolder::DeleteImage(const std::string& cameraFileName) {
-    if (!IsOpen()) return;
-    const int32_t status = Sdk().DCDeleteImage(descriptor_.get(), -1, cameraFileName.c_str());
-    if (status == 0) {
-        deletedNames_.push_back(cameraFileName);
-    } else if (status != kNoSuchFile) {
+    if (IsOpen()) static_cast<void>(DeleteSavedPicture(cameraFileName, std::nullopt, std::string()));
+}
+
+int32_t TLXFolder::AskToDelete(const std::string& cameraName) {
+    const int32_t status = Sdk().DCDeleteImage(descriptor_.get(), -1, cameraName.c_str());
+    if (status != 0 && status != kNoSuchFile && status != kDeleteUnproven) {
         ThrowCoreError("TLXFolder::DeleteContents", kErrDeleteFailed);
     }
+    return status;
+}
+
+std::vector<std::string> TLXFolder::DeletedNames() const {
+    std::vector<std::string> names;
+    for (const DeletedPicture& deleted : deleted_) names.push_back(deleted.name);
+    return names;
+}
+
+std::vector<std::string> TLXFolder::CopiedNames() const {
+    std::vector<std::string> names;
+    for (const CopiedPicture& copied : copied_) names.push_back(copied.name);
+    return names;
+}
+
+void TLXFolder::ForgetCopiedNames() {
+    copied_.clear();
+    deleteListing_.reset();
+}
+
+void TLXFolder::DeleteCopiedFile(const std::string& cameraName) {
+    if (!IsOpen()) return;
+    const auto copied = std::find_if(copied_.begin(), copied_.end(),
+                                     [&](const CopiedPicture& picture) { return picture.name == cameraName; });
+    if (!deleteListing_) deleteListing_ = ReadListing();
+    std::optional<Platform::Listing> listed;
+    if (*deleteListing_) {
+        const auto found = (*deleteListing_)->find(cameraName);
+        if (found != (*deleteListing_)->end()) listed = found->second;
+    }
+    static_cast<void>(
+        DeleteSavedPicture(cameraName, listed, copied != copied_.end() ? copied->savedPath : std::string()));
 }
 
 void TLXFolder::GetFirstFolder(OrxRef<AbstractFolder>& folder) {

@@ -9,6 +9,7 @@
 // holds no reference to it, so a camera and its root folder never keep each other alive.
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -20,6 +21,7 @@
 #include <tethrix_sdk.h>
 #include "camera_core/AbstractFolder.h"
 #include "camera_core/SavedPictureBook.h"
+#include "platform/PictureIdentity.h"
 
 namespace TethrixCore {
 
@@ -46,9 +48,12 @@ public:
     // neither saved again nor given a number while its saved file holds its bytes, and is known
     // by the camera's listing; after the other pictures, the camera is asked to delete such
     // pictures when it deleted one this copy saved, or when there was none to delete, until it
-    // refuses one (SavedPictureBook.h). Every picture saved takes the caller's number as it
-    // stands when the picture is named. 0, or 10803 when `progress`
-    // stopped the copy; 10306 when a sound could not be placed (its picture stays on the camera).
+    // refuses one (SavedPictureBook.h), each once a read showed it to be the saved one. A
+    // picture deleted is passed over while the camera still lists it as it was; one listed
+    // otherwise under its name is a new picture (Platform::PictureIdentity.h has the rule).
+    // Every picture saved takes the caller's number as it stands when the picture is named. 0,
+    // or 10803 when `progress` stopped the copy; 10306 when a sound could not be placed (its
+    // picture stays on the camera).
     int32_t CopyContents(const PictavelCore::FilePathSpec& destination, PictavelCore::ProgressCB* progress,
                          int32_t* standingAnswer, int32_t* examinedCount, int32_t keepOnCamera, std::string baseName,
                          int32_t* nextNumber, int32_t digits, Camera* camera) override;
@@ -66,7 +71,8 @@ public:
     // The SDK's percentage of the image in flight, as a percentage of the whole copy, to the
     // progress listener; its answer (true without one).
     virtual bool ReportProgress(int32_t percent);
-    // Deletes one camera file by name after its copy; 10301 when the SDK refuses.
+    // Deletes one camera file by name after its copy; 10301 when the SDK refuses, or when it
+    // cannot tell the file from a new one under its name (no saved copy to compare with here).
     virtual void DeleteImage(const std::string& cameraFileName);
 
     // The SDK's progress callback; `user` is the folder. Never throws into the SDK.
@@ -77,16 +83,34 @@ public:
 
     bool IsOpen() const { return descriptor_ != nullptr && descriptor_->handle != 0; }
     // The camera names this folder deleted after copying them and the camera still reports.
-    const std::vector<std::string>& DeletedNames() const { return deletedNames_; }
+    std::vector<std::string> DeletedNames() const;
 
 protected:
-    std::vector<std::string> CopiedNames() const override { return copiedNames_; }
-    void ForgetCopiedNames() override { copiedNames_.clear(); }
+    std::vector<std::string> CopiedNames() const override;
+    void ForgetCopiedNames() override;
     // The SDK deletes the picture with the sounds the copy delivered beside it.
-    void DeleteCopiedFile(const std::string& cameraName) override { DeleteImage(cameraName); }
+    void DeleteCopiedFile(const std::string& cameraName) override;
 
 private:
     class CopyRun;
+    // A picture this folder deleted from the camera: how the camera listed it then (none when
+    // that is not known) and where it was saved ("" when not known).
+    struct DeletedPicture {
+        std::string name;
+        std::optional<Platform::Listing> listed;
+        std::string savedPath;
+    };
+    // A picture the last copy that kept them on the camera saved, and where.
+    struct CopiedPicture {
+        std::string name;
+        std::string savedPath;
+    };
+    // What the camera holds under the name of a picture this folder deleted: that picture as it
+    // was listed (or nothing any more), a new picture, or the read that would tell was stopped.
+    enum class DeletedNameHolds { kThatPicture, kNewPicture, kStoppedByProgress };
+    // What a read of the camera's file shows beside the saved copy of a picture: that picture,
+    // another one, or nothing (no whole saved copy, or the file could not be read).
+    enum class SavedCopyShows { kThePicture, kAnotherPicture, kNothing };
     // How the copy of one image ended.
     enum class ImageStep { kCopied, kSkipped, kStoppedByAnswer, kStoppedByProgress, kReplacing };
     // What the camera holds under the name of a picture saved before that it kept: that
@@ -133,18 +157,42 @@ private:
                                      int32_t digits);
     // The deleted and the saved names the camera no longer reports are forgotten.
     void KeepDeletedNamesStillReported(SavedPictureBook& book, const std::vector<std::string>& names);
+    const DeletedPicture* FindDeleted(const std::string& cameraName) const;
+    // What the camera lists under the name of `deleted` now (Platform::Compare): a listing alike
+    // is read and compared with the saved copy.
+    DeletedNameHolds WhatDeletedNameHolds(CopyRun& run, const DeletedPicture& deleted);
+    // Deletes the camera's picture `cameraName`, saved at `savedPath` ("" when not known), which
+    // the camera listed as `listed`; one the camera no longer holds is fine. When the SDK cannot
+    // tell the name's file from the one it listed (kDeleteUnproven), a read compares it with the
+    // saved copy, and the camera is asked again only for that picture. True when the camera
+    // deleted it or holds it no more; false when the name holds another picture now (it stays,
+    // a new one). 10301 when the camera refuses, or when nothing shows the file to be the
+    // picture.
+    bool DeleteSavedPicture(const std::string& cameraName, const std::optional<Platform::Listing>& listed,
+                            const std::string& savedPath);
+    // Reads the camera's file `cameraName` and compares it with the saved copy at `savedPath`.
+    SavedCopyShows CompareWithSavedCopy(const std::string& cameraName, const std::string& savedPath);
+    // The SDK's delete of `cameraName`, asked once; 10301 for any answer but 0, "not there" and
+    // kDeleteUnproven.
+    int32_t AskToDelete(const std::string& cameraName);
+    // Reads the camera's picture `cameraName` into `folder` as `asName` and takes the fingerprint
+    // of what came; `use` (when given) sees the read, with the sounds that came beside it, before
+    // nothing of it stays. The SDK's answer to the read goes into `status`.
+    std::optional<Platform::Fingerprint> ReadBack(
+        const TemporaryFolder& folder, const std::string& cameraName, const std::string& asName, int32_t* status,
+        const std::function<void(const PictavelCore::FilePathSpec&, const std::optional<Platform::Fingerprint>&)>& use =
+            nullptr);
     // The root's book, or the folder's own without a root.
     SavedPictureBook& SavedPictures();
     // Whether the camera's picture `cameraName` is one the book holds as saved: by the camera's
-    // listing when a read confirmed it before, otherwise by its bytes (ReadAndCompare), also
-    // when it is a remembered picture the camera renamed. A picture that is another one leaves
-    // the book.
+    // listing when a read confirmed it before and the copy will not delete it now, otherwise by
+    // its bytes (ReadAndCompare), also when it is a remembered picture the camera renamed or
+    // gave a new time (Platform::Compare). A picture that is another one leaves the book.
     SavedCheck CheckSavedBefore(CopyRun& run, SavedPictureBook& book, const std::string& cameraName,
                                 SavedPictureBook::Fingerprints& delivered);
     // The name of a remembered picture that the camera no longer lists under it and that a
     // picture listed as `listed` may be; empty when none.
-    std::string RenamedFrom(const CopyRun& run, const SavedPictureBook& book,
-                            const SavedPictureBook::Listed& listed) const;
+    std::string RenamedFrom(const CopyRun& run, const SavedPictureBook& book, const Platform::Listing& listed) const;
     // The pictures `kept` (numbers into `names`) in the order the camera last refused to delete
     // them, the earliest first.
     std::vector<int32_t> InRefusalOrder(const SavedPictureBook& book, const std::vector<std::string>& names,
@@ -160,18 +208,18 @@ private:
     // the sounds delivered with it and the camera's listing of it when the copy knows it.
     void NoteSavedButKept(SavedPictureBook& book, const std::string& cameraName,
                           const PictavelCore::FilePathSpec& saved, const SavedPictureBook::Fingerprints& sounds,
-                          const std::optional<SavedPictureBook::Listed>& listed);
+                          const std::optional<Platform::Listing>& listed);
     // A picture saved before that the camera kept: passed over in the copy's first round; in its
-    // second, deleted if the camera lets it, but only while its saved copy still holds its bytes.
-    // False when the saved copy is gone or changed: the picture leaves the book, to be saved
-    // again.
+    // second, once a read showed it to be the saved one, deleted if the camera lets it, but only
+    // while its saved copy still holds its bytes. False when the saved copy is gone or changed:
+    // the picture leaves the book, to be saved again.
     bool PassSavedImage(CopyRun& run, SavedPictureBook& book, int32_t index, const std::string& cameraFileName,
                         const SavedPictureBook::Fingerprints& delivered);
     // The camera's listing of this folder by name; none when it cannot be read.
-    std::optional<std::map<std::string, SavedPictureBook::Listed>> ReadListing() const;
+    std::optional<std::map<std::string, Platform::Listing>> ReadListing() const;
     // How the camera lists the picture, from the copy's listing of the folder (read at the first
     // need); none when the listing could not be read or does not hold the picture.
-    std::optional<SavedPictureBook::Listed> ListingOf(CopyRun& run, const std::string& cameraName) const;
+    std::optional<Platform::Listing> ListingOf(CopyRun& run, const std::string& cameraName) const;
 
     std::string cameraName_;
     // The camera this folder may listen to, without holding it.
@@ -181,9 +229,12 @@ private:
     PictavelCore::ProgressCB* progress_ = nullptr;
     double progressBase_ = 0;
     double progressRange_ = 0;
-    std::vector<std::string> deletedNames_;
-    // The camera names of the pictures the last copy that kept them on the camera saved.
-    std::vector<std::string> copiedNames_;
+    std::vector<DeletedPicture> deleted_;
+    // The pictures the last copy that kept them on the camera saved, in the order they go.
+    std::vector<CopiedPicture> copied_;
+    // The camera's listing of the folder for the deletes of DeleteCopiedContents, read at the
+    // first of them; forgotten with the copied pictures.
+    std::optional<std::optional<std::map<std::string, Platform::Listing>>> deleteListing_;
     SavedPictureBook ownBook_;
     // What the progress listener threw inside the SDK's callback, thrown again once the SDK
     // has returned.

@@ -43,10 +43,6 @@ constexpr int32_t kWithSound = 1;
 // with their notes).
 constexpr size_t kMostListedEntries = 1 << 16;
 
-bool Lists(const std::vector<std::string>& names, const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 constexpr char kCopyFailedText[] = "error code is value return from: 'CopyImageToFolder'.";
 
 FilePathSpec Joined(const FilePathSpec& folder, const std::string& name) {
@@ -95,7 +91,7 @@ bool PlaceSoundsOf(const FilePathSpec& temporary, const FilePathSpec& final, Sav
     const FilePathSpec folder = final.GetParent();
     bool allPlaced = true;
     for (const FilePathSpec& sound : SoundsOf(temporary)) {
-        const std::optional<SavedPictureBook::Fingerprint> fingerprint = SavedPictureBook::Of(sound);
+        const std::optional<Platform::Fingerprint> fingerprint = Platform::FingerprintOfFile(sound.GetPath());
         if (fingerprint) delivered.push_back(*fingerprint);
         if (fingerprint && savedBefore(*fingerprint)) {
             DeleteQuietly(sound);
@@ -158,7 +154,7 @@ public:
     // book knows by its listing is not read again.
     std::vector<std::pair<std::string, SavedPictureBook::Saved>> remembered;
     bool listingRead = false;
-    std::optional<std::map<std::string, SavedPictureBook::Listed>> listing;
+    std::optional<std::map<std::string, Platform::Listing>> listing;
     // The pictures saved before that the camera kept are asked for after the others, in a second
     // round, when the camera deleted a picture this copy saved or when the copy had none to
     // delete: in the order the camera refused them, until it refuses one again. A camera that
@@ -179,7 +175,8 @@ int32_t TLXFolder::CopyContents(const FilePathSpec& destination, PictavelCore::P
                                 int32_t* standingAnswer, int32_t* examinedCount, int32_t keepOnCamera,
                                 std::string baseName, int32_t* nextNumber, int32_t digits, Camera*) {
     *examinedCount = 0;
-    copiedNames_.clear();
+    copied_.clear();
+    deleteListing_.reset();
     if (!IsOpen()) return 0;
     const int32_t count = GetImageCount();
     if (count <= 0) return 0;
@@ -279,9 +276,15 @@ TLXFolder::ImageStep TLXFolder::CopyPicture(CopyRun& run, SavedPictureBook& book
     // The count is up to date after every picture: whatever ends the copy later, no later copy
     // takes a picture passed now for one not looked at yet.
     const auto pass = [&] { *run.examinedCount = std::max(*run.examinedCount, index + 1); };
-    if (Lists(deletedNames_, cameraName)) {
-        pass();
-        return ImageStep::kSkipped;
+    if (const DeletedPicture* deleted = FindDeleted(cameraName)) {
+        const DeletedNameHolds holds = WhatDeletedNameHolds(run, *deleted);
+        if (holds == DeletedNameHolds::kStoppedByProgress) return ImageStep::kStoppedByProgress;
+        if (holds == DeletedNameHolds::kThatPicture) {
+            pass();
+            return ImageStep::kSkipped;
+        }
+        // The camera gave the name to a new picture.
+        std::erase_if(deleted_, [&](const DeletedPicture& picture) { return picture.name == cameraName; });
     }
     if (run.deleteAfterCopy) {
         SavedPictureBook::Fingerprints delivered;
@@ -325,11 +328,11 @@ void TLXFolder::DeliverPicture(CopyRun& run, SavedPictureBook& book, int32_t ind
     SavedPictureBook::Fingerprints placed;
     const bool soundsPlaced = PlaceSoundsOf(
         temporaryPath, finalPath,
-        [&](const SavedPictureBook::Fingerprint& sound) {
+        [&](const Platform::Fingerprint& sound) {
             return run.deleteAfterCopy && book.HasSound(cameraName_, path_, sound);
         },
         delivered, placed);
-    if (!run.deleteAfterCopy && soundsPlaced) copiedNames_.push_back(cameraName);
+    if (!run.deleteAfterCopy && soundsPlaced) copied_.push_back({cameraName, finalPath.GetPath()});
     if (run.deleteAfterCopy) {
         book.NoteSounds(cameraName_, path_, placed);
         // A picture whose sound could not be placed stays on the camera, saved: the next copy
@@ -340,7 +343,10 @@ void TLXFolder::DeliverPicture(CopyRun& run, SavedPictureBook& book, int32_t ind
         run.deleteTried = true;
         try {
             GetImageCount();
-            DeleteImage(cameraName);
+            // How the camera lists the picture before it goes: a picture listed otherwise under
+            // its name later is a new one.
+            const std::optional<Platform::Listing> listed = ListingOf(run, cameraName);
+            static_cast<void>(DeleteSavedPicture(cameraName, listed, finalPath.GetPath()));
             book.ForgetSounds(cameraName_, path_, delivered);
             run.cameraDeleted = true;
         } catch (const OrxErrp& error) {
@@ -364,13 +370,23 @@ TLXFolder::SavedCheck TLXFolder::CheckSavedBefore(CopyRun& run, SavedPictureBook
     if (run.remembered.empty()) return SavedCheck::kNotSaved;
     if (run.readAsSaved.count(cameraName) != 0) return SavedCheck::kSame;
     const std::optional<SavedPictureBook::Saved> saved = book.Find(cameraName_, path_, cameraName);
-    const std::optional<SavedPictureBook::Listed> listed = ListingOf(run, cameraName);
-    // A picture known by its listing is that picture while the camera lists it so; another
-    // listing under its name is another picture.
-    if (saved && saved->listed && listed) {
-        if (*listed == *saved->listed) return SavedCheck::kSame;
-        book.Forget(cameraName_, path_, cameraName);
-        return SavedCheck::kNotSaved;
+    const std::optional<Platform::Listing> listed = ListingOf(run, cameraName);
+    if (saved && listed) {
+        switch (Platform::Compare(*listed, saved->picture)) {
+            case Platform::ListingSays::kAnother:
+                book.Forget(cameraName_, path_, cameraName);
+                return SavedCheck::kNotSaved;
+            case Platform::ListingSays::kAlike:
+                // Known by a listing that a read showed to be it, the picture is passed over
+                // without a read; before the camera is asked to delete it, its bytes tell. One
+                // whose saved copy is no longer whole is saved again (PassSavedImage) unread.
+                if (!run.MayAskToDelete() || Platform::FingerprintOfFile(saved->path) != saved->picture.bytes) {
+                    return SavedCheck::kSame;
+                }
+                break;
+            case Platform::ListingSays::kBytesTell:
+                break;
+        }
     }
     std::string savedAs = cameraName;
     std::optional<SavedPictureBook::Saved> candidate = saved;
@@ -387,14 +403,13 @@ TLXFolder::SavedCheck TLXFolder::CheckSavedBefore(CopyRun& run, SavedPictureBook
 }
 
 std::string TLXFolder::RenamedFrom(const CopyRun& run, const SavedPictureBook& book,
-                                   const SavedPictureBook::Listed& listed) const {
-    // A remembered picture whose name the camera no longer lists, which the camera listed as this
-    // one is (or, not listed yet, of as many bytes).
+                                   const Platform::Listing& listed) const {
+    // A remembered picture whose name the camera no longer lists, which a picture listed so may
+    // be: alike, or of as many bytes at another time.
     for (const auto& [name, remembered] : run.remembered) {
         if (run.listing->count(name) != 0) continue;
         const std::optional<SavedPictureBook::Saved> saved = book.Find(cameraName_, path_, name);
-        if (!saved) continue;
-        if (saved->listed ? *saved->listed == listed : saved->fingerprint.size == listed.size) return name;
+        if (saved && Platform::Compare(listed, saved->picture) != Platform::ListingSays::kAnother) return name;
     }
     return std::string();
 }
@@ -404,39 +419,50 @@ TLXFolder::SavedCheck TLXFolder::ReadAndCompare(const TemporaryFolder& temporary
                                                 SavedPictureBook::Fingerprints& delivered) {
     // The camera may hold another picture under the name by now: its bytes tell. The read takes
     // the saved picture's name, so that its sounds come named after it.
-    const FilePathSpec again = temporaryFolder.PathOf(FilePathSpec(saved.path).GetName());
     int32_t status = 0;
-    try {
-        status = CopyImage(again, cameraName);
-    } catch (...) {
-        DiscardTemporaryCopy(again);
-        throw;
-    }
-    const std::optional<SavedPictureBook::Fingerprint> read = status == 0 ? SavedPictureBook::Of(again) : std::nullopt;
-    // A sound that did not reach the saved picture before joins it now.
     bool soundsPlaced = false;
-    if (read && *read == saved.fingerprint) {
-        SavedPictureBook::Fingerprints placed;
-        soundsPlaced = PlaceSoundsOf(
-            again, FilePathSpec(saved.path),
-            [&](const SavedPictureBook::Fingerprint& sound) { return book.HasSound(cameraName_, path_, sound); },
-            delivered, placed);
-        book.NoteSounds(cameraName_, path_, placed);
-    }
-    DiscardTemporaryCopy(again);
+    const std::optional<Platform::Fingerprint> read =
+        ReadBack(temporaryFolder, cameraName, FilePathSpec(saved.path).GetName(), &status,
+                 [&](const FilePathSpec& again, const std::optional<Platform::Fingerprint>& bytes) {
+                     // A sound that did not reach the saved picture before joins it now.
+                     if (!bytes || bytes != saved.picture.bytes) return;
+                     SavedPictureBook::Fingerprints placed;
+                     soundsPlaced = PlaceSoundsOf(
+                         again, FilePathSpec(saved.path),
+                         [&](const Platform::Fingerprint& sound) { return book.HasSound(cameraName_, path_, sound); },
+                         delivered, placed);
+                     book.NoteSounds(cameraName_, path_, placed);
+                 });
     if (status == DC_STATUS_STOPPED_BY_CLIENT) return SavedCheck::kStoppedByProgress;
     // Unread, or with a sound left out, it is neither saved again nor deleted: the next copy
     // looks once more.
     if (!read) return SavedCheck::kUnknown;
-    if (*read == saved.fingerprint) return soundsPlaced ? SavedCheck::kSame : SavedCheck::kUnknown;
+    if (read == saved.picture.bytes) return soundsPlaced ? SavedCheck::kSame : SavedCheck::kUnknown;
     return SavedCheck::kNotSaved;
+}
+
+std::optional<Platform::Fingerprint> TLXFolder::ReadBack(
+    const TemporaryFolder& folder, const std::string& cameraName, const std::string& asName, int32_t* status,
+    const std::function<void(const FilePathSpec&, const std::optional<Platform::Fingerprint>&)>& use) {
+    const FilePathSpec again = folder.PathOf(asName);
+    std::optional<Platform::Fingerprint> read;
+    try {
+        *status = CopyImage(again, cameraName);
+        if (*status == 0) read = Platform::FingerprintOfFile(again.GetPath());
+        if (use) use(again, read);
+    } catch (...) {
+        DiscardTemporaryCopy(again);
+        throw;
+    }
+    DiscardTemporaryCopy(again);
+    return read;
 }
 
 void TLXFolder::NoteSavedButKept(SavedPictureBook& book, const std::string& cameraName, const FilePathSpec& saved,
                                  const SavedPictureBook::Fingerprints& sounds,
-                                 const std::optional<SavedPictureBook::Listed>& listed) {
-    if (const std::optional<SavedPictureBook::Fingerprint> fingerprint = SavedPictureBook::Of(saved)) {
-        book.Note(cameraName_, path_, cameraName, {*fingerprint, saved.GetPath(), sounds, listed});
+                                 const std::optional<Platform::Listing>& listed) {
+    if (const std::optional<Platform::Fingerprint> fingerprint = Platform::FingerprintOfFile(saved.GetPath())) {
+        book.Note(cameraName_, path_, cameraName, {{listed, *fingerprint}, saved.GetPath(), sounds});
     }
 }
 
@@ -450,12 +476,12 @@ bool TLXFolder::PassSavedImage(CopyRun& run, SavedPictureBook& book, int32_t ind
     if (!saved) return true;
     // The saved copy may have gone (an import program moved it away) or changed: then the
     // picture is saved again before it may leave the camera.
-    if (SavedPictureBook::Of(FilePathSpec(saved->path)) != saved->fingerprint) {
+    if (Platform::FingerprintOfFile(saved->path) != saved->picture.bytes) {
         book.Forget(cameraName_, path_, cameraFileName);
         return false;
     }
     try {
-        DeleteImage(cameraFileName);
+        static_cast<void>(DeleteSavedPicture(cameraFileName, saved->picture.listed, saved->path));
         book.Forget(cameraName_, path_, cameraFileName);
         book.ForgetSounds(cameraName_, path_, saved->sounds);
         book.ForgetSounds(cameraName_, path_, delivered);
@@ -468,7 +494,7 @@ bool TLXFolder::PassSavedImage(CopyRun& run, SavedPictureBook& book, int32_t ind
     return true;
 }
 
-std::optional<SavedPictureBook::Listed> TLXFolder::ListingOf(CopyRun& run, const std::string& cameraName) const {
+std::optional<Platform::Listing> TLXFolder::ListingOf(CopyRun& run, const std::string& cameraName) const {
     if (!run.listingRead) run.listing = ReadListing();
     run.listingRead = true;
     if (!run.listing) return std::nullopt;
@@ -477,10 +503,10 @@ std::optional<SavedPictureBook::Listed> TLXFolder::ListingOf(CopyRun& run, const
     return found->second;
 }
 
-std::optional<std::map<std::string, SavedPictureBook::Listed>> TLXFolder::ReadListing() const {
+std::optional<std::map<std::string, Platform::Listing>> TLXFolder::ReadListing() const {
     const OrxRef<TLXCamera> camera = WalkingCamera();
     if (!camera) return std::nullopt;
-    std::map<std::string, SavedPictureBook::Listed> listing;
+    std::map<std::string, Platform::Listing> listing;
     SdkFolderRecord record;
     std::memset(&record, 0, sizeof record);
     int32_t status = Sdk().DCFindFirstFolder(camera->GetCameraRecord(), path_.c_str(), &record);
@@ -493,6 +519,75 @@ std::optional<std::map<std::string, SavedPictureBook::Listed>> TLXFolder::ReadLi
     }
     if (status != DC_STATUS_END_OF_LIST) return std::nullopt;
     return listing;
+}
+
+const TLXFolder::DeletedPicture* TLXFolder::FindDeleted(const std::string& cameraName) const {
+    const auto found = std::find_if(deleted_.begin(), deleted_.end(),
+                                    [&](const DeletedPicture& deleted) { return deleted.name == cameraName; });
+    return found != deleted_.end() ? &*found : nullptr;
+}
+
+TLXFolder::DeletedNameHolds TLXFolder::WhatDeletedNameHolds(CopyRun& run, const DeletedPicture& deleted) {
+    // The SDK's list may name a picture a while after it went; the camera's own listing tells.
+    const std::optional<Platform::Listing> now = ListingOf(run, deleted.name);
+    if (!now) return DeletedNameHolds::kThatPicture;
+    if (deleted.listed && Platform::Compare(*now, {deleted.listed, std::nullopt}) == Platform::ListingSays::kAnother) {
+        return DeletedNameHolds::kNewPicture;
+    }
+    // Listed as it was, or not known how it was: the bytes tell. What cannot be read stays on
+    // the camera, passed over; what the saved copy no longer shows to be saved is saved.
+    const std::optional<Platform::Fingerprint> saved =
+        deleted.savedPath.empty() ? std::nullopt : Platform::FingerprintOfFile(deleted.savedPath);
+    int32_t status = 0;
+    const std::optional<Platform::Fingerprint> read =
+        ReadBack(run.In(run.destination), deleted.name, deleted.name, &status);
+    if (status == DC_STATUS_STOPPED_BY_CLIENT) return DeletedNameHolds::kStoppedByProgress;
+    if (!read) return DeletedNameHolds::kThatPicture;
+    return read == saved ? DeletedNameHolds::kThatPicture : DeletedNameHolds::kNewPicture;
+}
+
+bool TLXFolder::DeleteSavedPicture(const std::string& cameraName, const std::optional<Platform::Listing>& listed,
+                                   const std::string& savedPath) {
+    int32_t status = AskToDelete(cameraName);
+    if (status == kDeleteUnproven) {
+        switch (CompareWithSavedCopy(cameraName, savedPath)) {
+            case SavedCopyShows::kThePicture:
+                status = AskToDelete(cameraName);
+                break;
+            case SavedCopyShows::kAnotherPicture:
+                // The saved picture left the camera; its answer was lost. The new picture under
+                // its name stays, to be saved as one.
+                return false;
+            case SavedCopyShows::kNothing:
+                break;
+        }
+        if (status == kDeleteUnproven) ThrowCoreError("TLXFolder::DeleteContents", kErrDeleteFailed);
+    }
+    if (status == 0) deleted_.push_back({cameraName, listed, savedPath});
+    return true;
+}
+
+TLXFolder::SavedCopyShows TLXFolder::CompareWithSavedCopy(const std::string& cameraName, const std::string& savedPath) {
+    const std::optional<Platform::Fingerprint> saved =
+        savedPath.empty() ? std::nullopt : Platform::FingerprintOfFile(savedPath);
+    if (!saved) return SavedCopyShows::kNothing;
+    // A check, not a copy: the progress listener does not hear of it.
+    struct Unreported {
+        TLXFolder& folder;
+        PictavelCore::ProgressCB* progress = std::exchange(folder.progress_, nullptr);
+        ~Unreported() { folder.progress_ = progress; }
+    } unreported{*this};
+    try {
+        const TemporaryFolder folder(FilePathSpec(savedPath).GetParent(), "TLXFolder::DeleteContents");
+        int32_t status = 0;
+        const std::optional<Platform::Fingerprint> read = ReadBack(folder, cameraName, cameraName, &status);
+        if (!read) return SavedCopyShows::kNothing;
+        return read == saved ? SavedCopyShows::kThePicture : SavedCopyShows::kAnotherPicture;
+    } catch (const OrxErrp&) {
+        PictavelCore::LogEndedError("TLXFolder::DeleteContents",
+                                    "the camera's file could not be compared with the saved copy; it stays there");
+        return SavedCopyShows::kNothing;
+    }
 }
 
 TLXFolder::ImageStep TLXFolder::CopyImageThrough(CopyRun& run, const std::string& cameraName, FilePathSpec& finalPath,
@@ -602,7 +697,7 @@ std::string TLXFolder::BuildFileName(const std::string& cameraFileName, int32_t 
 
 void TLXFolder::KeepDeletedNamesStillReported(SavedPictureBook& book, const std::vector<std::string>& names) {
     const std::set<std::string> reported(names.begin(), names.end());
-    std::erase_if(deletedNames_, [&](const std::string& name) { return reported.count(name) == 0; });
+    std::erase_if(deleted_, [&](const DeletedPicture& deleted) { return reported.count(deleted.name) == 0; });
     book.KeepReported(cameraName_, path_, names);
 }
 

@@ -251,7 +251,7 @@ SdkStatus SdkFileSource::CopyImageToFolder(int32_t number, const char* destinati
         if (status != 0)
             sdk_status::Ignore(SdkFile::DeleteFile(plan.target, ""), "clean-up after a failure that is returned");
     }
-    if (status == 0) RememberCopiedSounds(plan.imageName, plan.sounds.get());
+    if (status == 0) RememberCopy(plan.imageName, plan.targetFolder, plan.targetName, plan.sounds.get());
     if (started) progress->callback(DC_PROGRESS_DONE, 100, 0, progress->user);
     return status;
 }

@@ -10,6 +10,7 @@
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/PictureIdentity.h"
 #include "platform/SafeFileName.h"
 #include "raw_image/image/SdkImage.h"
 #include "raw_image/image/SdkImageFactory.h"
@@ -27,6 +28,8 @@ constexpr int32_t kFileSystemSourceMemorySize = 808;
 constexpr const char* kSoundFileExtension = "wav";
 constexpr SdkStatus kFileNotFound{Platform::kErrorFileNotFound};
 constexpr int32_t kSoundListAttempts = 3;
+// The reads that compare a file with its saved copy go in pieces of this size, as a copy's do.
+constexpr uint32_t kProofChunkBytes = 102400;
 
 uint32_t ModificationKey(const SdkImageEntry& entry) {
     return uint32_t(entry.modificationDate) << 16 | entry.modificationTime;
@@ -161,7 +164,7 @@ void SdkFileSystemSource::ReleaseEntries() {
     }
     list_.reset();
     orphans_.reset();
-    copiedSounds_.clear();
+    copies_.clear();
 }
 
 SdkStatus SdkFileSystemSource::FindImage(SdkSourceDescriptor*, int32_t* number, const char* name,
@@ -382,6 +385,8 @@ bool SdkFileSystemSource::IsMissingFile(SdkStatus status) const { return status 
 
 SdkStatus SdkFileSystemSource::MissingFileStatus() const { return kFileNotFound; }
 
+bool SdkFileSystemSource::DeleteMayHaveRun(SdkStatus) const { return false; }
+
 SdkStatus SdkFileSystemSource::ListAfresh(const char* extension, int32_t kind, SdkGlobalArray* list) {
     const SdkStatus status = ListImages(extension, kind, list);
     return status == kFileNotFound ? sdk_status::kOk : status;
@@ -395,22 +400,64 @@ SdkFileSystemSource::NameHolds SdkFileSystemSource::WhatNameHolds(const SdkListe
     for (int32_t position = 1; position <= fresh->Count(); ++position) {
         const auto* entry = static_cast<const SdkImageEntry*>(fresh->GetItemAddress(position));
         if (BoundedText(entry->name, sizeof entry->name) != file.name) continue;
-        const bool same =
-            entry->size == file.size && entry->creationDate == file.date && entry->creationTime == file.time;
-        return same ? NameHolds::kSameFile : NameHolds::kOtherFile;
+        const Platform::Listing now = Platform::Listing::FromDos(entry->size, entry->creationDate, entry->creationTime);
+        return Platform::Compare(now, {file.listed, std::nullopt}) == Platform::ListingSays::kAnother
+                   ? NameHolds::kOtherFile
+                   : NameHolds::kLookalike;
     }
     return NameHolds::kNothing;
+}
+
+std::string SdkFileSystemSource::SavedCopyOf(const std::string& name) const {
+    const auto image = copies_.find(name);
+    if (image != copies_.end()) return image->second.picture;
+    for (const auto& [picture, copy] : copies_) {
+        for (const auto& [sound, path] : copy.sounds) {
+            if (sound == name) return path;
+        }
+    }
+    return std::string();
+}
+
+SdkFileSystemSource::NameHolds SdkFileSystemSource::CompareWithSavedCopy(const SdkListedFile& file) {
+    const std::string saved = SavedCopyOf(file.name);
+    if (saved.empty()) return NameHolds::kUnknown;
+    const std::optional<Platform::Fingerprint> copy = Platform::FingerprintOfFile(saved);
+    if (!copy || copy->size != file.listed.size) return NameHolds::kUnknown;
+    // Read as a copy reads it, in chunks; the bytes go no further than their fingerprint.
+    const auto chunk = uint32_t(std::min<uint64_t>(kProofChunkBytes, copy->size));
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
+    if (!buffer) return NameHolds::kUnknown;
+    Platform::FingerprintBuilder read;
+    for (uint64_t done = 0; done < copy->size;) {
+        const auto count = uint32_t(std::min<uint64_t>(chunk, copy->size - done));
+        if (ReadFileByName(file.name.c_str(), count, buffer.get(), 0, uint32_t(done), SdkFile::kFromStart) != 0) {
+            return NameHolds::kUnknown;
+        }
+        read.Add(buffer.get(), count);
+        done += count;
+    }
+    return read.Result() == *copy ? NameHolds::kLookalike : NameHolds::kOtherFile;
 }
 
 SdkStatus SdkFileSystemSource::DeleteAskingTwice(const SdkListedFile& file, const std::function<SdkStatus()>& remove) {
     const SdkStatus status = remove();
     if (status == 0 || IsMissingFile(status)) return status;
-    switch (WhatNameHolds(file)) {
+    NameHolds holds = WhatNameHolds(file);
+    if (holds == NameHolds::kUnknown) return status;
+    // What the name holds now is known: whatever it is keeps what it holds.
+    FinishUnansweredDelete();
+    if (holds == NameHolds::kLookalike && DeleteMayHaveRun(status)) {
+        holds = CompareWithSavedCopy(file);
+        // Unproven, the file stays: it may be a new one that got the freed name.
+        if (holds == NameHolds::kUnknown) return sdk_status::kDeleteUnproven;
+    }
+    switch (holds) {
         case NameHolds::kNothing:
             // The file went; only the answer was lost.
             DeleteLeftovers(file.name);
             return sdk_status::kOk;
-        case NameHolds::kSameFile: {
+        case NameHolds::kLookalike: {
             const SdkStatus again = remove();
             return IsMissingFile(again) ? sdk_status::kOk : again;
         }
@@ -432,9 +479,7 @@ SdkListedFile SdkFileSystemSource::ListedImage(int32_t number) const {
     file.name = BoundedText(entry.name, sizeof entry.name);
     file.extension = entry.kind == SdkImageEntry::kKindJpg ? "jpg" : "tif";
     file.kind = entry.kind;
-    file.size = entry.size;
-    file.date = entry.creationDate;
-    file.time = entry.creationTime;
+    file.listed = Platform::Listing::FromDos(entry.size, entry.creationDate, entry.creationTime);
     return file;
 }
 
@@ -452,13 +497,18 @@ SdkStatus SdkFileSystemSource::OpenWholeSoundFolder(int32_t number, std::unique_
     return status;
 }
 
-void SdkFileSystemSource::RememberCopiedSounds(const std::string& image, const SdkCameraImageFolder* sounds) {
-    std::vector<std::string>& names = copiedSounds_[image];
-    names.clear();
+void SdkFileSystemSource::RememberCopy(const std::string& image, const std::string& targetFolder,
+                                       const std::string& targetName, const SdkCameraImageFolder* sounds) {
+    const bool separated = targetFolder.empty() || targetFolder.back() == SdkFile::kSeparator;
+    const std::string prefix = separated ? targetFolder : targetFolder + SdkFile::kSeparator;
+    SavedCopy& copy = copies_[image];
+    copy.picture = prefix + targetName;
+    copy.sounds.clear();
     for (int32_t index = 0; sounds != nullptr && index < sounds->GetCount(); ++index) {
         SdkSoundRecord record{};
         sounds->Record(index, &record);
-        names.emplace_back(BoundedText(record.name, sizeof record.name));
+        const std::string name = BoundedText(record.name, sizeof record.name);
+        copy.sounds.emplace_back(name, prefix + SdkCameraImageFolder::TargetName(targetName, index, name));
     }
 }
 
@@ -468,23 +518,21 @@ SdkStatus SdkFileSystemSource::SoundsToDelete(int32_t number, const std::string&
     std::unique_ptr<SdkCameraImageFolder> sounds;
     const SdkStatus status = OpenWholeSoundFolder(number, &sounds);
     if (status != 0) return status;
-    const auto copied = copiedSounds_.find(image);
+    const auto copied = copies_.find(image);
     for (int32_t index = 0; index < sounds->GetCount(); ++index) {
         SdkSoundRecord record{};
         sounds->Record(index, &record);
         const std::string name = BoundedText(record.name, sizeof record.name);
         // After a copy of the image, a sound that the copy did not deliver stays where it is.
-        if (copied != copiedSounds_.end() &&
-            std::find(copied->second.begin(), copied->second.end(), name) == copied->second.end()) {
+        if (copied != copies_.end() && std::none_of(copied->second.sounds.begin(), copied->second.sounds.end(),
+                                                    [&](const auto& delivered) { return delivered.first == name; })) {
             continue;
         }
         SdkListedFile sound;
         sound.name = name;
         sound.extension = SdkCameraImageFolder::kListedExtension;
         sound.kind = SdkImageEntry::kKindWav;
-        sound.size = record.size;
-        sound.date = record.date;
-        sound.time = record.time;
+        sound.listed = Platform::Listing::FromDos(record.size, record.date, record.time);
         names->push_back(sound);
     }
     return sdk_status::kOk;
@@ -511,7 +559,7 @@ SdkStatus SdkFileSystemSource::DeleteOne(int32_t position) {
     if (status == 0) status = DeleteCompanionFiles(sounds);
     if (status != 0) return status;
     status = DeleteAskingTwice(ListedImage(position - 1), [&] { return DeleteNamedFile(folder_, name); });
-    if (status == 0 || IsMissingFile(status)) copiedSounds_.erase(name);
+    if (status == 0 || IsMissingFile(status)) copies_.erase(name);
     return status;
 }
 
@@ -799,7 +847,8 @@ SdkStatus SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* des
     // A failed copy leaves no file of its own; a file that was there before is never touched.
     if (status != 0 && placed)
         sdk_status::Ignore(SdkFile::DeleteFile(copy.target, ""), "clean-up after a failure that is returned");
-    if (status == 0 && !copy.toNull) RememberCopiedSounds(copy.imageName, copy.sounds.get());
+    if (status == 0 && !copy.toNull)
+        RememberCopy(copy.imageName, copy.targetFolder, copy.targetName, copy.sounds.get());
     noCache_ = false;
     if (copy.started) reporting->callback(DC_PROGRESS_DONE, 100, 0, reporting->user);
     return status;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera_sdk/files/SdkListedFile.h"
@@ -69,12 +70,19 @@ public:
     virtual bool IsMissingFile(SdkStatus status) const;
     // The status a deletion answers for a file that is not there.
     virtual SdkStatus MissingFileStatus() const;
+    // Whether a deletion that failed with `failure` may have taken the file all the same, its
+    // answer lost on the way: a camera's may; this computer's file system always answers.
+    virtual bool DeleteMayHaveRun(SdkStatus failure) const;
     // The files with `extension` (entries of `kind`) as the folder holds them now, read afresh
     // from the folder or the camera; a folder without such files is an empty list.
     virtual SdkStatus ListAfresh(const char* extension, int32_t kind, SdkGlobalArray* list);
     // What stays of a file the camera deleted without telling (its companion): deleted too,
     // as a deletion that succeeds deletes it.
     virtual void DeleteLeftovers(const std::string& name);
+    // After a deletion that failed, once a fresh listing showed what the name holds: what the
+    // source's own writes may have left half done is finished, all that the folder's files hold
+    // staying with them.
+    virtual void FinishUnansweredDelete() {}
     virtual void ReleaseEntry(SdkImageEntry* entry);
     virtual SdkStatus CarryOverOpenImages(SdkGlobalArray* newList);
 
@@ -92,15 +100,20 @@ public:
     // Image number `number` as the list shows it, for its deletion.
     SdkListedFile ListedImage(int32_t number) const;
     // A deletion of `file` by `remove` that failed is asked for once more, but only while the
-    // folder still holds that same file under its name (size and date, as a fresh listing shows
-    // them): a camera may lose its answer after it deleted the file, and may give the name to a
-    // new file meanwhile. A name that holds nothing now counts as deleted; one that holds another
-    // file is left alone, and the deletion answers that the file is not there. Pictures and
-    // sounds go this way on every camera.
+    // folder still holds that same file under its name: a camera may lose its answer after it
+    // deleted the file, and may give the name to a new file meanwhile. A fresh listing tells
+    // (Platform::Compare): a name that holds nothing now counts as deleted; one that holds
+    // another file is left alone, and the deletion answers that the file is not there. Where the
+    // listing cannot tell and the deletion may have run (DeleteMayHaveRun), the file's bytes are
+    // read and compared with the copy this source saved of it; without such a copy the file stays
+    // and the deletion answers kDeleteUnproven, for a caller that knows the bytes to compare them
+    // and ask again. Pictures and sounds go this way on every camera.
     SdkStatus DeleteAskingTwice(const SdkListedFile& file, const std::function<SdkStatus()>& remove);
-    // After a copy of `image`: the sounds it delivered (none without `sounds`).
-    void RememberCopiedSounds(const std::string& image, const SdkCameraImageFolder* sounds);
-    void ForgetCopiedSounds(const std::string& image) { copiedSounds_.erase(image); }
+    // After a copy of `image` to `targetName` in `targetFolder`: where the picture and the sounds
+    // it delivered (none without `sounds`) were saved.
+    void RememberCopy(const std::string& image, const std::string& targetFolder, const std::string& targetName,
+                      const SdkCameraImageFolder* sounds);
+    void ForgetCopy(const std::string& image) { copies_.erase(image); }
 
     const std::string& Folder() const { return folder_; }
     bool CopyModeSet() const { return copyMode_; }
@@ -133,10 +146,16 @@ private:
 
     SdkStatus PlanChunkCopy(int32_t number, const char* destination, const char* name, bool withSound, ChunkCopy* copy);
     SdkStatus MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress);
-    // What a fresh listing shows under a name: nothing, the same file, another file, or it
-    // could not be read.
-    enum class NameHolds { kNothing, kSameFile, kOtherFile, kUnknown };
+    // What a fresh listing shows under a name: nothing, a file it cannot tell from the one
+    // listed before, another file, or it could not be read.
+    enum class NameHolds { kNothing, kLookalike, kOtherFile, kUnknown };
     NameHolds WhatNameHolds(const SdkListedFile& file);
+    // Whether the folder's `file`, of a listing alike, holds the bytes this source saved of it
+    // when it was copied: kLookalike when it does, kOtherFile when not, kUnknown without a whole
+    // saved copy or when the file cannot be read.
+    NameHolds CompareWithSavedCopy(const SdkListedFile& file);
+    // The host file this source saved the folder's file `name` to, or "".
+    std::string SavedCopyOf(const std::string& name) const;
     SdkStatus DeleteOne(int32_t position);
     SdkStatus DeleteByName(const char* name);
     void OrphanHeldEntries(SdkGlobalArray* list);
@@ -150,8 +169,13 @@ private:
     bool noCache_ = false;
     bool copyMode_ = false;
     SdkPollRecord poll_{};
-    // Image name -> the sounds its last copy delivered.
-    std::map<std::string, std::vector<std::string>> copiedSounds_;
+    // Image name -> where its last copy saved it, and the sounds that copy delivered by name,
+    // each with where it was saved.
+    struct SavedCopy {
+        std::string picture;
+        std::vector<std::pair<std::string, std::string>> sounds;
+    };
+    std::map<std::string, SavedCopy> copies_;
     // Sounds that stayed when their image was deleted: never listed with another image, and
     // deleted at the next delete.
 };

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/PictureIdentity.h"
+
 namespace TethrixSdk {
 
 struct SdkListedFile {
@@ -11,10 +13,8 @@ struct SdkListedFile {
     // The listing that holds it: "tif", "jpg" or "WAV", and the entry kind of that listing.
     const char* extension = "tif";
     int32_t kind = 0;
-    uint32_t size = 0;
-    // The creation date and time the listing gave, in DOS form.
-    uint16_t date = 0;
-    uint16_t time = 0;
+    // Its size and creation time as the listing gave them.
+    Platform::Listing listed;
 };
 
 }  // namespace TethrixSdk

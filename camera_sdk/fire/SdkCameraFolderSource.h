@@ -47,6 +47,8 @@ public:
     SdkStatus DeleteNamedFile(const std::string& folder, const std::string& name) override;
     bool IsMissingFile(SdkStatus status) const override;
     SdkStatus MissingFileStatus() const override;
+    // Any failure: the camera's answer may have been lost after it deleted the file.
+    bool DeleteMayHaveRun(SdkStatus) const override { return true; }
     // The companion of the file in "resource.frk".
     void DeleteLeftovers(const std::string& name) override;
     SdkStatus GetDeviceHandle(uint32_t* device) override;

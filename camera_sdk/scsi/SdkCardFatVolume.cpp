@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "camera_sdk/scsi/Fat16Bytes.h"
 #include "camera_sdk/scsi/SdkScsiCardSource.h"
@@ -17,6 +19,8 @@ constexpr uint32_t kDirEntryBytes = 32;
 constexpr uint8_t kErased = 0xE5;
 constexpr uint16_t kEndOfChain = 0xFFFF;
 constexpr uint32_t kMaxRunBytes = 0xF000;
+// No root offset: every live file of the root counts.
+constexpr uint32_t kNoEntry = 0xFFFFFFFF;
 
 bool IsEndOfChain(uint32_t value) { return value >= 0xFFF8; }
 
@@ -482,7 +486,7 @@ std::vector<bool> SdkCardFatVolume::ClustersOfOtherFiles(uint32_t exceptOffset) 
     return claimed;
 }
 
-SdkStatus SdkCardFatVolume::Release(const NamedEntry& entry) {
+SdkStatus SdkCardFatVolume::Release(const NamedEntry& entry, std::vector<uint16_t>* freed) {
     if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return sdk_status::kBadFirstCluster;
     // The whole chain is looked at before anything changes, so a broken chain frees nothing.
     std::vector<uint16_t> chain;
@@ -498,8 +502,10 @@ SdkStatus SdkCardFatVolume::Release(const NamedEntry& entry) {
         if (piece[0] == kErased || (piece[11] & 0x0F) != 0x0F || piece[13] != checksum) break;
         piece[0] = kErased;
     }
-    for (uint16_t freed : chain) {
-        if (!others[freed]) fat_[freed] = 0;
+    for (uint16_t cluster : chain) {
+        if (others[cluster]) continue;
+        fat_[cluster] = 0;
+        if (freed != nullptr) freed->push_back(cluster);
     }
     return sdk_status::kOk;
 }
@@ -508,11 +514,31 @@ SdkStatus SdkCardFatVolume::DeleteFile(const char* name, uint16_t* deleted) {
     if (deleted != nullptr) *deleted = 0;
     SdkStatus status = MountIfNeeded();
     NamedEntry entry;
+    std::vector<uint16_t> freed;
     if (status == 0) status = FindByName(name, &entry);
-    if (status == 0) status = Release(entry);
+    if (status == 0) status = Release(entry, &freed);
     if (status != 0) return status;
     if (deleted != nullptr) *deleted = 1;
-    return WriteBack();
+    status = WriteBack();
+    // The root goes first: a write that failed, or whose answer never came, may have taken the
+    // entry off the card and left its clusters taken.
+    unfinished_ = status == 0 ? std::vector<uint16_t>() : std::move(freed);
+    return status;
+}
+
+SdkStatus SdkCardFatVolume::FinishDelete() {
+    if (unfinished_.empty()) return sdk_status::kOk;
+    SdkStatus status = MountIfNeeded();
+    if (status != 0) return status;
+    // The card as it is now: whatever a live file holds stays with it, a file that came since too.
+    const std::vector<bool> held = ClustersOfOtherFiles(kNoEntry);
+    for (const uint16_t cluster : unfinished_) {
+        if (int64_t(cluster) < layout_.clusterLimit && !held[cluster]) fat_[cluster] = 0;
+    }
+    // Both copies, so that a FAT written before the answer was lost and its copy agree again.
+    status = WriteFats();
+    if (status == 0) unfinished_.clear();
+    return status;
 }
 
 SdkStatus SdkCardFatVolume::DeleteAll(const char* extension, uint16_t* count) {
@@ -528,7 +554,7 @@ SdkStatus SdkCardFatVolume::DeleteAll(const char* extension, uint16_t* count) {
         NamedEntry entry;
         status = GetEntryName(extension, index, name);
         if (status == 0) status = FindByName(name, &entry);
-        if (status == 0) status = Release(entry);
+        if (status == 0) status = Release(entry, nullptr);
         if (status == 0) ++released;
     }
     if (count != nullptr) *count = released;

@@ -36,6 +36,10 @@ public:
     SdkStatus DeleteAll(const char* extension, uint16_t* count) override;
     SdkStatus Reload() override;
     SdkStatus Format(const DCProgressRecord* progress) override;
+    // After a DeleteFile that failed and a Reload: the clusters its chain held that no file of
+    // the card holds now (its entry gone from the card, or taken by a new file) are freed, in
+    // both FATs.
+    SdkStatus FinishDelete();
 
     // Below this many data clusters every other FAT reader takes a volume for FAT12, so the
     // volume formats none. It still mounts one: a camera's own format may have made it.
@@ -110,7 +114,9 @@ private:
                               std::vector<uint16_t>* chain) const;
     // The clusters that the live files other than the one at `exceptOffset` hold.
     std::vector<bool> ClustersOfOtherFiles(uint32_t exceptOffset) const;
-    SdkStatus Release(const NamedEntry& entry);
+    // Takes the entry off the root and frees its chain in the FAT (here, not yet on the card);
+    // the clusters freed go into `freed` (may be null).
+    SdkStatus Release(const NamedEntry& entry, std::vector<uint16_t>* freed);
     bool RestoreErased(uint8_t* entry);
 
     SdkStatus FormatLayout(uint32_t* total, uint32_t* sectorsPerCluster, uint32_t* sectorsPerFat) const;
@@ -128,6 +134,8 @@ private:
     std::vector<uint8_t> root_;
     std::vector<uint16_t> fat_;
     std::vector<uint32_t> order_;  // root offsets of the live files, oldest first
+    // The clusters of the last DeleteFile whose write did not succeed.
+    std::vector<uint16_t> unfinished_;
 };
 
 }  // namespace TethrixSdk

@@ -66,6 +66,12 @@ public:
     SdkStatus DeleteCompanionFile(const std::string& name) override;
     // The card's files as the card holds them now: its directory read again.
     SdkStatus ListAfresh(const char* extension, int32_t kind, SdkGlobalArray* list) override;
+    // The clusters a failed delete left taken when its entry reached the card and its FATs did
+    // not.
+    void FinishUnansweredDelete() override;
+    // Any failure but a busy camera, which wrote nothing: a write may reach the card whatever
+    // becomes of its answer.
+    bool DeleteMayHaveRun(SdkStatus failure) const override { return failure != sdk_status::kScsiTargetBusy; }
 
     int32_t Identify(const uint8_t* inquiry) override;
     SdkStatus ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) override;

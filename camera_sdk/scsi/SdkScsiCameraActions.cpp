@@ -142,6 +142,13 @@ SdkStatus SdkScsiCamera::ListAfresh(const char* extension, int32_t kind, SdkGlob
     return reloaded != 0 ? reloaded : ListCardFiles(extension, kind, list);
 }
 
+void SdkScsiCamera::FinishUnansweredDelete() {
+    if (Volume() != nullptr) {
+        sdk_status::Ignore(Volume()->FinishDelete(),
+                           "clusters left taken only cost room; the card's files are whole either way");
+    }
+}
+
 SdkStatus SdkScsiCamera::EraseMemoryImages() {
     StatusRecord record{};
     const SdkStatus status = Query(1, 4, 0, 0, &record);
@@ -166,7 +173,7 @@ SdkStatus SdkScsiCamera::DeleteEntry(int32_t position, SdkStatus* volumeStatus, 
     if (*volumeStatus == 0) {
         *volumeStatus = DeleteAskingTwice(ListedImage(position - 1), [&] { return DeleteCompanionFile(entry.name); });
     }
-    if (*volumeStatus == 0) ForgetCopiedSounds(entry.name);
+    if (*volumeStatus == 0 || IsMissingFile(*volumeStatus)) ForgetCopy(entry.name);
     endAccessWait_ = true;
     return sdk_status::kOk;
 }

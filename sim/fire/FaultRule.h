@@ -49,6 +49,8 @@ struct FaultRule {
     // The camera takes a picture once it has run the matched command, whatever becomes of its
     // answer: a new picture that comes while the host waits (it takes the first free name).
     bool pictureAfter = false;
+    // Its time (seconds since 1970) when set; else the camera's clock gives it.
+    std::optional<uint32_t> pictureTime;
 
     uint32_t seen = 0;  // matches counted so far (for `occurrence`)
 };

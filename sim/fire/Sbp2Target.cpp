@@ -300,7 +300,7 @@ void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint
         rule && (rule->action == FaultAction::kCameraError || rule->action == FaultAction::kStatusPair);
     TlxAnswer answer;
     if (!scriptedAnswer) answer = commands_.Execute(command);
-    if (rule && rule->pictureAfter) commands_.TakePicture();
+    if (rule && rule->pictureAfter) commands_.TakePicture(rule->pictureTime);
     if (answer.code) {
         status.sbpStatus = 0xFF;
         status.tail[0] = answer.code;

@@ -235,7 +235,7 @@ std::string TlxCommandSet::CaptureFolder() const {
     return folder;
 }
 
-TlxAnswer TlxCommandSet::Capture() {
+TlxAnswer TlxCommandSet::Capture(std::optional<uint32_t> time) {
     // The picture goes to a card that is there: a camera never makes a card of its own.
     const std::string folder = CaptureFolder();
     const std::string storage = Platform::CameraPathJoin(fs_.RootName(), StorageOf(folder));
@@ -250,7 +250,8 @@ TlxAnswer TlxCommandSet::Capture() {
         if (!fs_.Exists(Platform::CameraPathJoin(folder, name)) || number >= captures_ + 10000) break;
     }
     const uint32_t size = uint32_t(content.size());
-    fs_.PutFile(Platform::CameraPathJoin(folder, name), std::move(content), uint32_t(Platform::WallSeconds()));
+    fs_.PutFile(Platform::CameraPathJoin(folder, name), std::move(content),
+                time.value_or(uint32_t(Platform::WallSeconds())));
     const uint32_t remaining = properties_.Number("storageRemaining");
     properties_.SetNumber("storageRemaining", remaining > size ? remaining - size : 0);
     const uint32_t images = properties_.Number("storageImagesRemaining");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,9 @@ public:
     void RemoveCard(uint32_t card);
     std::string Revision();
     uint32_t CaptureCount() const { return captures_; }
-    // The shutter released on the camera itself, as sub-command 8 releases it.
-    TlxAnswer TakePicture() { return Capture(); }
+    // The shutter released on the camera itself, as sub-command 8 releases it; the picture's
+    // time is `time` when given, else the camera's clock.
+    TlxAnswer TakePicture(std::optional<uint32_t> time = std::nullopt) { return Capture(time); }
     // The camera path an id is bound to (empty: none).
     std::string BoundPath(uint16_t id) const {
         const auto found = bound_.find(id);
@@ -74,7 +76,7 @@ private:
     TlxAnswer Read(const TlxCommand& c);
     TlxAnswer Write(const TlxCommand& c);
     TlxAnswer Execute6(const TlxCommand& c);
-    TlxAnswer Capture();
+    TlxAnswer Capture(std::optional<uint32_t> time = std::nullopt);
     bool IsUploadTarget(const std::string& path) const;
     // Takes the uploads staged into `folder` ("FIRMWARE" or "IMAGER") in place of its files.
     void InstallStaged(const char* folder);

@@ -291,6 +291,12 @@ bool ScsiCameraSim::CardFull() {
 void ScsiCameraSim::FinishCapture() {
     capturing_ = false;
     captureDone_ = true;
+    StorePicture();
+}
+
+void ScsiCameraSim::TakePicture() { StorePicture(); }
+
+void ScsiCameraSim::StorePicture() {
     std::vector<uint8_t> picture = NewPicture();
     if (config_.captureTarget == CaptureTarget::kCard && cardPresent_) {
         // The camera numbers on from the pictures already on its card.

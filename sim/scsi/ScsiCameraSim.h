@@ -29,6 +29,8 @@ public:
     explicit ScsiCameraSim(ScsiTargetConfig config = {});
 
     ScsiReply Execute(const ScsiCommand& command) override;
+    // The picture goes where a capture's goes (the card takes the first free name), at once.
+    void TakePicture() override;
 
     // --- scripting ----------------------------------------------------------------------
     SectorStore& Card() { return *card_; }
@@ -73,6 +75,7 @@ private:
     void Query(const std::array<uint8_t, 4>& selector);
     std::array<uint8_t, 16> StatusRecord();
     void FinishCapture();
+    void StorePicture();
     // A new picture would go to the card, which cannot store one more of its format.
     bool CardFull();
     std::vector<uint8_t> NewPicture();

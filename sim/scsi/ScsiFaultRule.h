@@ -41,6 +41,9 @@ struct ScsiFaultAction {
     int64_t information = -1;
     uint32_t residual = 0;
     uint32_t delayMs = 0;
+    // The camera takes a picture once it has run the command (a fault that runs it), whatever
+    // becomes of the answer: a new picture that comes while the host waits.
+    bool pictureAfter = false;
 };
 
 struct ScsiFaultRule {

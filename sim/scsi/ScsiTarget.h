@@ -40,6 +40,8 @@ class ScsiTarget {
 public:
     virtual ~ScsiTarget() = default;
     virtual ScsiReply Execute(const ScsiCommand& command) = 0;
+    // Takes a picture as the body's own trigger would; a device that is no camera does nothing.
+    virtual void TakePicture() {}
 };
 
 // INQUIRY data: vendor at 8, product at 16, revision at 32, blank-padded.

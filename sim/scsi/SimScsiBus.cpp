@@ -219,6 +219,7 @@ ScsiOutcome SimScsiBus::Run(const ScsiRequest& request, const std::vector<uint8_
     }
     const ScsiCommand command{request.cdb, request.cdbLength, request.dataLength, &dataOut};
     ScsiReply reply = device->Execute(command);
+    if (fault != nullptr && fault->pictureAfter) device->TakePicture();
     outcome.targetStatus = reply.targetStatus;
     std::copy(std::begin(reply.sense), std::end(reply.sense), outcome.sense);
     outcome.srbStatus = reply.targetStatus == Platform::aspi::kGood ? Platform::aspi::kDone : Platform::aspi::kError;

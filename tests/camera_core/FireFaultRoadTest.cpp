@@ -738,38 +738,146 @@ INSTANTIATE_TEST_SUITE_P(NoFileInTheWay, AutomaticSaveFireFaultTable,
 INSTANTIATE_TEST_SUITE_P(AFileInTheWay, AutomaticSaveFireFaultTable, ::testing::Values(kSkip, kReplace, kSaveAs));
 INSTANTIATE_TEST_SUITE_P(RealSize, AutomaticSaveFireFaultTable, ::testing::Values(kRealSizePicture));
 
-// The camera deletes the saved picture but its answer is lost, and meanwhile it takes a new
-// picture, which gets the freed name. The delete is not asked again for the new picture: it stays
-// on the camera, nothing is told, and the next copy saves it under the next number.
-TEST_F(AutomaticSaveFireFaultRoad, ADeleteAskedAgainNeverTakesTheNewPictureThatGotTheFreedName) {
+// One picture's identity, row by row: the step saves IMG_0001 (IMG_0007, with its note) and asks
+// the camera to delete it, which it does, or does with its answer lost while it takes a new picture
+// that gets the freed name (of the same size in the same second, or of another size), or refuses
+// (the picture stays, kept, and the photographer is told). Then the camera gives the freed name to
+// its next picture, or puts another picture of the same size and second under the kept one's
+// name, or gives the kept picture a new name or only a new time (a card formatted again that gets
+// it back). Once the camera lets go, every picture is saved once, none twice, and every one
+// leaves the camera; nothing else is told.
+enum class AtTheDelete { kDeletes, kLosesTheAnswer, kRefuses };
+enum class Afterwards { kNothing, kNextPictureGetsTheName, kKeptReplaced, kKeptRenamed, kKeptNewTime };
+struct IdentityRow {
+    const char* name;
+    AtTheDelete atTheDelete;
+    // The camera's new picture while the delete runs, or the one the row puts afterwards: its
+    // size (0: none) and its time after the saved picture's.
+    uint32_t newSize;
+    uint32_t newSeconds;
+    Afterwards afterwards;
+};
+void PrintTo(const IdentityRow& row, std::ostream* out) { *out << row.name; }
+
+class AutomaticSaveFireIdentityTable : public AutomaticSaveFireFaultRoad,
+                                       public ::testing::WithParamInterface<IdentityRow> {
+protected:
+    // The time the camera lists `name` with, in its folder of the road.
+    uint32_t TimeOf(const std::string& name) {
+        uint32_t time = 0;
+        world_->fire.Bus().WithCamera(cameraId_, [&](simfire::SimFireCamera& c) {
+            for (const firegen::CameraFsNode& card : c.Fs().Root().children) {
+                if (card.name != "MEMORY") continue;
+                for (const firegen::CameraFsNode& file : card.children) {
+                    if (file.name == name) time = file.time;
+                }
+            }
+        });
+        return time;
+    }
+    void PutAt(const std::string& name, std::vector<uint8_t> bytes, uint32_t time) {
+        world_->fire.Bus().WithCamera(cameraId_, [&](simfire::SimFireCamera& c) {
+            c.Fs().DeleteFile(CameraFolder() + "\\" + name);
+            c.Fs().PutFile(CameraFolder() + "\\" + name, std::move(bytes), time);
+        });
+    }
+    void CameraDelete(const std::string& name) {
+        world_->fire.Bus().WithCamera(
+            cameraId_, [&](simfire::SimFireCamera& c) { c.Fs().DeleteFile(CameraFolder() + "\\" + name); });
+    }
+};
+
+TEST_P(AutomaticSaveFireIdentityTable, EveryPictureIsSavedOnceAndLeavesTheCameraOnlyOnceSaved) {
+    const IdentityRow& row = GetParam();
     OpenStudio();
     Begin();
-    simfire::FaultRule lost;
-    lost.opcode = simfire::kOpExecute;
-    lost.subCommand = 5;  // the delete of a file
-    lost.occurrence = 3;  // the note and its companion go first, then the picture
-    lost.action = simfire::FaultAction::kDropStatus;
-    lost.pictureAfter = true;
-    ASSERT_TRUE(world_->fire.Bus().AddFault(cameraId_, lost));
+    const std::vector<uint8_t> picture = firegen::PatternBytes(1500, 100 * caseNumber_);
+    const auto taken = uint32_t(Platform::WallSeconds());
+    PutAt("IMG_0001.TIF", picture, taken);
+    world_->fire.Bus().WithCamera(cameraId_, [&](simfire::SimFireCamera& c) {
+        c.Config().capture = [size = row.newSize](uint32_t n) { return firegen::PatternBytes(size, 900 + n); };
+    });
+    simfire::FaultRule rule;
+    rule.opcode = simfire::kOpExecute;
+    rule.subCommand = kDeleteFile;
+    if (row.atTheDelete == AtTheDelete::kLosesTheAnswer) {
+        rule.occurrence = 3;  // the note and its companion go first, then the picture
+        rule.action = simfire::FaultAction::kDropStatus;
+        rule.pictureAfter = row.newSize != 0;
+        rule.pictureTime = taken + row.newSeconds;
+    } else if (row.atTheDelete == AtTheDelete::kRefuses) {
+        rule.code = 0x220000;
+        rule.times = 100;
+    }
+    if (row.atTheDelete != AtTheDelete::kDeletes) ASSERT_TRUE(world_->fire.Bus().AddFault(cameraId_, rule));
     Step();
-    EXPECT_FALSE(told_) << "the saved picture left the camera";
-    const Files camera = CameraFiles();
-    ASSERT_EQ(camera.size(), 1u) << ::testing::PrintToString(camera);
-    ASSERT_EQ(camera.count("IMG_0001.TIF"), 1u) << "the new picture is on the camera";
-    const std::string newPicture = camera.at("IMG_0001.TIF");
-    EXPECT_NE(newPicture, onCamera_.at("IMG_0001.TIF"));
-    const FolderSnapshot saved = testsupport::TreeSnapshotOf(destination_);
-    EXPECT_EQ(saved.at("IMG_0007.TIF"), onCamera_.at("IMG_0001.TIF"));
-    EXPECT_EQ(saved.at("IMG_0007.WAV"), onCamera_.at("IMG_0001.WAV"));
+    EXPECT_EQ(told_, row.atTheDelete == AtTheDelete::kRefuses) << "only a refused delete is told";
+    if (row.atTheDelete == AtTheDelete::kLosesTheAnswer) {
+        // The saved picture and its note went; the new picture stays, neither saved nor deleted.
+        const Files camera = CameraFiles();
+        EXPECT_EQ(camera.size(), row.newSize != 0 ? 1u : 0u) << ::testing::PrintToString(camera);
+        if (row.newSize != 0) {
+            ASSERT_EQ(camera.count("IMG_0001.TIF"), 1u) << "the new picture is on the camera";
+            EXPECT_NE(camera.at("IMG_0001.TIF"), onCamera_.at("IMG_0001.TIF"));
+            EXPECT_EQ(TimeOf("IMG_0001.TIF"), taken + row.newSeconds) << "the new picture's time";
+        }
+    }
+    switch (row.afterwards) {
+        case Afterwards::kNothing:
+            break;
+        case Afterwards::kNextPictureGetsTheName:
+        case Afterwards::kKeptReplaced:
+            PutAt("IMG_0001.TIF", firegen::PatternBytes(row.newSize, 800 + caseNumber_), taken + row.newSeconds);
+            break;
+        case Afterwards::kKeptRenamed:
+            CameraDelete("IMG_0001.TIF");
+            PutAt("IMG_0100.TIF", picture, taken + row.newSeconds);
+            break;
+        case Afterwards::kKeptNewTime:
+            PutAt("IMG_0001.TIF", picture, taken + row.newSeconds);
+            break;
+    }
+    // The camera's pictures since the step, each under a name of its own here.
+    for (const auto& [name, digest] : CameraFiles()) {
+        if (onCamera_.count(name) == 0 || onCamera_.at(name) != digest) later_["later " + name] = digest;
+    }
 
+    world_->fire.Bus().WithCamera(cameraId_, [](simfire::SimFireCamera& c) { c.Target().ClearFaults(); });
+    told_ = false;
     for (int tick = 0; tick < 3 && !CameraFiles().empty(); ++tick) {
         ReportChange();
         Tick();
     }
-    EXPECT_TRUE(CameraFiles().empty());
-    EXPECT_EQ(testsupport::TreeSnapshotOf(destination_).at("IMG_0008.TIF"), newPicture);
     EXPECT_FALSE(told_);
+    EXPECT_TRUE(CameraFiles().empty()) << ::testing::PrintToString(CameraFiles());
+    const FolderSnapshot added = Added();
+    Files every = onCamera_;
+    every.insert(later_.begin(), later_.end());
+    std::set<std::string> pictures;
+    for (const auto& [name, digest] : every) {
+        EXPECT_EQ(testsupport::Copies(added, digest), 1) << name << " is saved once";
+        pictures.insert(digest);
+    }
+    EXPECT_EQ(added.size(), pictures.size()) << ::testing::PrintToString(added);
 }
+INSTANTIATE_TEST_SUITE_P(Rows, AutomaticSaveFireIdentityTable,
+                         ::testing::Values(IdentityRow{"a freed name after a plain delete", AtTheDelete::kDeletes, 1500,
+                                                       30, Afterwards::kNextPictureGetsTheName},
+                                           IdentityRow{"the answer lost, a new picture of the same size and second",
+                                                       AtTheDelete::kLosesTheAnswer, 1500, 0, Afterwards::kNothing},
+                                           IdentityRow{"the answer lost, a new picture of another size",
+                                                       AtTheDelete::kLosesTheAnswer, 1000, 0, Afterwards::kNothing},
+                                           IdentityRow{"the answer lost, no new picture", AtTheDelete::kLosesTheAnswer,
+                                                       0, 0, Afterwards::kNothing},
+                                           IdentityRow{"a kept picture replaced under its name", AtTheDelete::kRefuses,
+                                                       1500, 0, Afterwards::kKeptReplaced},
+                                           IdentityRow{"a kept picture renamed with a new time", AtTheDelete::kRefuses,
+                                                       0, 60, Afterwards::kKeptRenamed},
+                                           IdentityRow{"a kept picture back under its name with a new time",
+                                                       AtTheDelete::kRefuses, 0, 60, Afterwards::kKeptNewTime}),
+                         [](const ::testing::TestParamInfo<IdentityRow>& info) {
+                             return "Row" + std::to_string(info.index);
+                         });
 
 // ---- the card copy -----------------------------------------------------------------------
 

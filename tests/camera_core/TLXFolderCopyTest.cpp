@@ -12,10 +12,12 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FolderEventCB.h"
+#include "camera_core/SdkStatuses.h"
 #include "platform/testing/ScopedFsFault.h"
 #include "tests/camera_core/SdkFamilyFixture.h"
 #include "tests/camera_core/support/CopyRecorders.h"
@@ -53,6 +55,11 @@ protected:
         for (const std::string& name : names) sdk.AddImage(kCamera, folder, {name, "bytes of " + name});
     }
 
+    // The row's folder let go of, then back to the start, for the next row of a table.
+    void StartOver(TLXFolder& folder) {
+        folder.RemoveFolderEventCB(&answerer);
+        StartOver();
+    }
     // Back to an empty destination and a fresh camera, for the next row of a table.
     void StartOver() {
         fs::remove_all(destination);
@@ -110,6 +117,17 @@ protected:
         EXPECT_EQ(coretest::ErrorCode([&] { Run(*folder, copy); }), kErrDeleteFailed);
         return folder;
     }
+
+    // The same, numbered from "Shot": the picture is saved as Shot0007.
+    OrxRef<TLXFolder> SaveAsShotButKeep(const std::string& name, Copy& copy) {
+        copy.base = "Shot";
+        const OrxRef<TLXFolder> folder = SaveButKeep(name, copy);
+        EXPECT_EQ(Files(), std::vector<std::string>{"Shot0007.DCR"});
+        return folder;
+    }
+
+    // The first picture of the camera's memory, as the camera holds it.
+    coretest::FakeSdk::Image& FirstPicture() { return sdk.CameraNamed(kCamera).folders["\\MEMORY"].images.front(); }
 
     // Answers file-exists questions from its script; no answer leaves the question open.
     coretest::FolderRecorder answerer{"", log};
@@ -236,20 +254,107 @@ TEST_F(TLXFolderCopyTest, ASavedPictureTheCameraWouldNotDeleteIsNeverSavedAgain)
     again->RemoveFolderEventCB(&answerer);
 }
 
-// A camera may hold another picture under the name of one it kept after its save: that one is
-// saved like any new picture, and only then leaves the camera.
+// A camera may hold another picture under the name of one it kept after its save, listed
+// otherwise or alike (the same size and time): that one is saved like any new picture, and only
+// then leaves the camera. A listing alike never takes it for the kept one: its bytes are read
+// before the camera is asked to delete it.
 TEST_F(TLXFolderCopyTest, AnotherPictureUnderTheNameOfOneSavedBeforeIsSaved) {
-    Copy copy;
-    copy.base = "Shot";
-    const OrxRef<TLXFolder> folder = SaveButKeep("A.DCR", copy);
-    ASSERT_EQ(Files(), std::vector<std::string>{"Shot0007.DCR"});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint32_t time;
+    };
+    const Case cases[] = {
+        {"listed otherwise", "a new picture under the old name", 0},
+        {"listed alike", "BYTES OF A.DCR", 0},
+        {"of as many bytes, listed later", "BYTES OF A.DCR", 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Copy copy;
+        const OrxRef<TLXFolder> folder = SaveAsShotButKeep("A.DCR", copy);
 
-    sdk.CameraNamed(kCamera).folders["\\MEMORY"].images.front().bytes = "a new picture under the old name";
-    EXPECT_EQ(Run(*folder, copy), 0);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"Shot0007.DCR", "Shot0008.DCR"}));
-    EXPECT_EQ(Read("Shot0007.DCR"), "bytes of A.DCR");
-    EXPECT_EQ(Read("Shot0008.DCR"), "a new picture under the old name");
-    EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
+        coretest::FakeSdk::Image& kept = FirstPicture();
+        kept.bytes = c.bytes;
+        kept.time = c.time;
+        EXPECT_EQ(Run(*folder, copy), 0);
+        EXPECT_EQ(Files(), (std::vector<std::string>{"Shot0007.DCR", "Shot0008.DCR"}));
+        EXPECT_EQ(Read("Shot0007.DCR"), "bytes of A.DCR");
+        EXPECT_EQ(Read("Shot0008.DCR"), c.bytes);
+        EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
+        StartOver(*folder);
+    }
+}
+
+// After a lost answer the SDK may not tell the camera's file under the saved picture's name from
+// it (kDeleteUnproven): the copy that deletes what it saves, and Delete From Card after a copy that
+// kept them, read the file and ask again only when it holds the bytes saved. Another picture there
+// stays, nothing is told, and the next copy saves it; a file that cannot be read stays and the
+// photographer is told: the next copy that deletes reads it again and deletes it, the next Copy
+// keeps it as every Copy does (a file the photographer may delete).
+TEST_F(TLXFolderCopyTest, AnUnprovenDeleteIsAskedAgainOnlyForTheBytesSaved) {
+    constexpr int32_t kUnreadable = 0x4404;
+    struct Case {
+        const char* name;
+        std::string holds;  // what the camera holds under the name once the copy read it
+        bool readable;
+        int32_t error;
+        std::vector<std::string> left;           // on the camera after the copy
+        std::vector<std::string> files;          // in the destination after the next copy
+        std::vector<std::string> filesFromCard;  // the same after Delete From Card
+    };
+    const Case cases[] = {
+        {"the picture saved", "bytes of A.DCR", true, 0, {}, {"Shot0007.DCR"}, {"Shot0007.DCR"}},
+        {"another picture",
+         "BYTES OF A.DCR",
+         true,
+         0,
+         {"A.DCR"},
+         {"Shot0007.DCR", "Shot0008.DCR"},
+         {"Shot0007.DCR", "Shot0008.DCR"}},
+        {"a file that cannot be read",
+         "bytes of A.DCR",
+         false,
+         kErrDeleteFailed,
+         {"A.DCR"},
+         {"Shot0007.DCR"},
+         {"Shot0007.DCR", "Shot0008.DCR"}},
+    };
+    for (const bool fromCard : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(fromCard ? "Delete From Card: " : "the copy deletes: ") + c.name);
+            AddImages({"A.DCR"});
+            const OrxRef<TLXFolder> folder = Open();
+            Copy copy;
+            copy.base = "Shot";
+            copy.keep = fromCard ? 1 : 0;
+            const auto copyAndDelete = [&] {
+                int32_t error = coretest::ErrorCode([&] { Run(*folder, copy); });
+                if (fromCard && error == 0) {
+                    folder->DeleteCopiedContents([&](const std::string&, const OrxErrp& e) { error = e->GetCode(); });
+                }
+                return error;
+            };
+            bool changed = false;
+            sdk.duringCopy = [&](const std::string&) {
+                if (!std::exchange(changed, true)) FirstPicture().bytes = c.holds;
+            };
+            sdk.Script("DCDeleteImage", kDeleteUnproven);
+            if (!c.readable) sdk.Script("DCCopyImageToFolderWithProgressCB", kUnreadable, 1, 1);
+            EXPECT_EQ(copyAndDelete(), c.error);
+            EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), c.left);
+            EXPECT_EQ(Files(), std::vector<std::string>{"Shot0007.DCR"});
+
+            sdk.duringCopy = nullptr;
+            sdk.Unscript("DCCopyImageToFolderWithProgressCB");
+            EXPECT_EQ(copyAndDelete(), 0);
+            const std::vector<std::string>& files = fromCard ? c.filesFromCard : c.files;
+            EXPECT_EQ(Files(), files);
+            EXPECT_EQ(Read(files.back()), c.holds);
+            EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
+            StartOver(*folder);
+        }
+    }
 }
 
 // The camera refused to delete a saved picture; then the photographer's import program moves the
@@ -276,9 +381,7 @@ TEST_F(TLXFolderCopyTest, AKeptPictureLeavesTheCameraOnlyWhileItsSavedCopyIsTher
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Copy copy;
-        copy.base = "Shot";
-        const OrxRef<TLXFolder> folder = SaveButKeep("A.DCR", copy);
-        ASSERT_EQ(Files(), std::vector<std::string>{"Shot0007.DCR"});
+        const OrxRef<TLXFolder> folder = SaveAsShotButKeep("A.DCR", copy);
         const std::string elsewhere = scratch.MakeFolder("imported") + "/Shot0007.DCR";
         c.change(destination + "/Shot0007.DCR", elsewhere);
         const std::string before = fs::exists(elsewhere) ? "" : Read("Shot0007.DCR");
@@ -293,8 +396,7 @@ TEST_F(TLXFolderCopyTest, AKeptPictureLeavesTheCameraOnlyWhileItsSavedCopyIsTher
         }
         EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
         fs::remove_all(scratch.Path() + "/imported");
-        folder->RemoveFolderEventCB(&answerer);
-        StartOver();
+        StartOver(*folder);
     }
 }
 
@@ -312,8 +414,7 @@ TEST_F(TLXFolderCopyTest, AKeptPictureSavedAgainKeepsEveryFileOfTheDestinationWh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Copy copy;
-        copy.base = "Shot";
-        const OrxRef<TLXFolder> folder = SaveButKeep("A.DCR", copy);
+        const OrxRef<TLXFolder> folder = SaveAsShotButKeep("A.DCR", copy);
         std::ofstream(destination + "/Shot0007.DCR") << "retouched";
         AddImages({"B.DCR"});
         const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(destination);
@@ -340,8 +441,7 @@ TEST_F(TLXFolderCopyTest, AKeptPictureSavedAgainKeepsEveryFileOfTheDestinationWh
         EXPECT_EQ(Read("Shot0007.DCR"), "retouched");
         EXPECT_EQ(Read(Files().back()), "bytes of A.DCR") << "saved again under the next name";
         EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
-        folder->RemoveFolderEventCB(&answerer);
-        StartOver();
+        StartOver(*folder);
     }
 }
 
@@ -349,8 +449,7 @@ TEST_F(TLXFolderCopyTest, AKeptPictureSavedAgainKeepsEveryFileOfTheDestinationWh
 // the copy ends.
 TEST_F(TLXFolderCopyTest, AListingThatNeverEndsIsNotBelieved) {
     Copy copy;
-    copy.base = "Shot";
-    const OrxRef<TLXFolder> folder = SaveButKeep("A.DCR", copy);
+    const OrxRef<TLXFolder> folder = SaveAsShotButKeep("A.DCR", copy);
     sdk.Script("DCFindNextFolder", 0, 0);
     AddImages({"B.DCR"});
     EXPECT_EQ(Run(*folder, copy), 0);
@@ -361,32 +460,49 @@ TEST_F(TLXFolderCopyTest, AListingThatNeverEndsIsNotBelieved) {
 }
 
 // A picture the camera kept and then renamed, with its bytes, is the saved one: it is not saved
-// twice. A new picture of as many bytes under a new name is another one, and is saved.
+// twice, also when the camera gave it a new time, under a new name or under its own (a card
+// formatted again that got the picture back). A new picture of as many bytes under a new name is
+// another one, and is saved.
 TEST_F(TLXFolderCopyTest, AKeptPictureTheCameraRenamedIsNotSavedTwice) {
     struct Case {
         const char* name;
+        std::string newName;
         std::string bytes;  // under the new name
+        uint32_t time;
         std::vector<std::string> files;
     };
     const Case cases[] = {
-        {"the picture renamed", "bytes of IMG_0001.DCR", {"Shot0007.DCR", "Shot0008.DCR"}},
-        {"another picture of as many bytes", "BYTES OF IMG_0001.DCR", {"Shot0007.DCR", "Shot0008.DCR", "Shot0009.DCR"}},
+        {"the picture renamed", "IMG_0100.DCR", "bytes of IMG_0001.DCR", 0, {"Shot0007.DCR", "Shot0008.DCR"}},
+        {"the picture renamed with a new time",
+         "IMG_0100.DCR",
+         "bytes of IMG_0001.DCR",
+         30,
+         {"Shot0007.DCR", "Shot0008.DCR"}},
+        {"the picture under its name with a new time",
+         "IMG_0001.DCR",
+         "bytes of IMG_0001.DCR",
+         30,
+         {"Shot0007.DCR", "Shot0008.DCR"}},
+        {"another picture of as many bytes",
+         "IMG_0100.DCR",
+         "BYTES OF IMG_0001.DCR",
+         0,
+         {"Shot0007.DCR", "Shot0008.DCR", "Shot0009.DCR"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Copy copy;
-        copy.base = "Shot";
-        const OrxRef<TLXFolder> folder = SaveButKeep("IMG_0001.DCR", copy);
-        coretest::FakeSdk::Image& kept = sdk.CameraNamed(kCamera).folders["\\MEMORY"].images.front();
-        kept.name = "IMG_0100.DCR";
+        const OrxRef<TLXFolder> folder = SaveAsShotButKeep("IMG_0001.DCR", copy);
+        coretest::FakeSdk::Image& kept = FirstPicture();
+        kept.name = c.newName;
         kept.bytes = c.bytes;
+        kept.time = c.time;
         AddImages({"B.DCR"});
         EXPECT_EQ(Run(*folder, copy), 0);
         EXPECT_EQ(Files(), c.files);
         EXPECT_EQ(Read(c.files.back()), "bytes of B.DCR");
         EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty()) << "the camera deletes again";
-        folder->RemoveFolderEventCB(&answerer);
-        StartOver();
+        StartOver(*folder);
     }
 }
 
@@ -394,8 +510,9 @@ TEST_F(TLXFolderCopyTest, AKeptPictureTheCameraRenamedIsNotSavedTwice) {
 // camera's listing from then on (when the listing could not be read, once a read showed it to be
 // the saved one), so later copies do not read it again, and the camera is not asked for the kept
 // pictures while it refuses to delete the new one. A camera that deletes new pictures but keeps
-// old ones is asked for one kept picture a copy, the one refused least recently. Once the camera
-// deletes again, every kept picture leaves it in that copy.
+// old ones is asked for one kept picture a copy, the one refused least recently, which is read
+// first: a listing never shows a picture to be the one saved for a delete. Once the camera deletes
+// again, every kept picture leaves it in that copy, each read before it is asked for.
 TEST_F(TLXFolderCopyTest, KeptPicturesAreKnownByTheListingAndAskedForOnlyWhenTheCameraDeletes) {
     AddImages({"A.DCR", "B.DCR", "C.DCR"});
     const OrxRef<TLXFolder> folder = Open();
@@ -433,7 +550,7 @@ TEST_F(TLXFolderCopyTest, KeptPicturesAreKnownByTheListingAndAskedForOnlyWhenThe
         sdk.Script("DCDeleteImage", 0x5E01, 1, 1);
         AddImages({picture});
         counts = counted([&] { EXPECT_EQ(Run(*folder, copy), 0); });
-        EXPECT_EQ(counts.reads, 1) << picture << " alone is read";
+        EXPECT_EQ(counts.reads, 2) << picture << " and the kept picture asked for";
         EXPECT_EQ(counts.deletes, 2) << picture << " and one kept picture";
     }
     EXPECT_EQ(Files(), (std::vector<std::string>{"Shot0007.DCR", "Shot0008.DCR", "Shot0009.DCR", "Shot0010.DCR",
@@ -445,7 +562,8 @@ TEST_F(TLXFolderCopyTest, KeptPicturesAreKnownByTheListingAndAskedForOnlyWhenThe
     sdk.Unscript("DCDeleteImage");
     AddImages({"H.DCR"});
     counts = counted([&] { EXPECT_EQ(Run(*folder, copy), 0); });
-    EXPECT_EQ(counts.reads, 1);
+    EXPECT_EQ(counts.reads, 6) << "H and the five kept pictures";
+    EXPECT_EQ(counts.deletes, 6);
     EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
     EXPECT_EQ(Files().size(), 8u);
 }
@@ -472,6 +590,45 @@ TEST_F(TLXFolderCopyTest, ADeletedNameTheCameraStillReportsIsSkippedAndUsesNoNum
     EXPECT_EQ(folder->DeletedNames(), (std::vector<std::string>{"A.DCR", "C.DCR"}))
         << "B is no longer reported and leaves the list";
     EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), (std::vector<std::string>{"A.DCR"}));
+}
+
+// A name the copy deleted is free again: the camera's next picture under it is saved, whether its
+// listing tells it apart (another size or time) or is alike (its bytes tell). Only the deleted
+// picture itself, still listed as it was, is passed over.
+TEST_F(TLXFolderCopyTest, ANameTheCopyDeletedIsFreeForTheCamerasNextPicture) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint32_t time;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"another size", "a later picture", 0, true},
+        {"as many bytes, listed later", "BYTES OF A.DCR", 30, true},
+        {"listed alike", "BYTES OF A.DCR", 0, true},
+        {"the deleted picture itself", "bytes of A.DCR", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddImages({"A.DCR"});
+        const OrxRef<TLXFolder> folder = Open();
+        Copy copy;
+        copy.base = "IMG_*";
+        copy.keep = 0;
+        copy.number = 1;
+        ASSERT_EQ(Run(*folder, copy), 0);
+        sdk.AddImage(kCamera, "\\MEMORY", {"A.DCR", c.bytes, {}, c.time});
+        ASSERT_EQ(Run(*folder, copy), 0);
+        if (c.saved) {
+            EXPECT_EQ(Files(), (std::vector<std::string>{"IMG_0001.DCR", "IMG_0002.DCR"}));
+            EXPECT_EQ(Read("IMG_0002.DCR"), c.bytes);
+            EXPECT_TRUE(sdk.ImageNames(kCamera, "\\MEMORY").empty());
+        } else {
+            EXPECT_EQ(Files(), std::vector<std::string>{"IMG_0001.DCR"});
+            EXPECT_EQ(copy.number, 2) << "it takes no number";
+        }
+        StartOver(*folder);
+    }
 }
 
 TEST_F(TLXFolderCopyTest, FileExistsAnswers) {
@@ -688,8 +845,7 @@ TEST_F(TLXFolderCopyTest, SoundsLieBesideTheirPictureNamedAfterItAndNoTemporaryF
             EXPECT_EQ(Read(third + "_2.wav"), "second of c");
         }
         EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), c.onCamera);
-        folder->RemoveFolderEventCB(&answerer);
-        StartOver();
+        StartOver(*folder);
     }
 }
 
@@ -751,8 +907,7 @@ TEST_F(TLXFolderCopyTest, ThePhotographersFoldersNamedLikeTemporaryOnesStayAsThe
         copy.keep = 0;
         EXPECT_EQ(ErrorCode([&] { Run(*folder, copy); }), c.code);
         EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::TreeSnapshotOf(destination)), c.added);
-        folder->RemoveFolderEventCB(&answerer);
-        StartOver();
+        StartOver(*folder);
     }
 }
 

@@ -183,6 +183,83 @@ TEST_F(SdkCameraFolderSourceTest, DeletingAnImageTakesItsCompanionAlong) {
     ASSERT_TRUE(Eventually([&] { return DCPollImages(&folder_, &poll) == 0 && poll.words[0] == 0; }));
 }
 
+// A client saves IMG_0001.TIF from the camera's memory and deletes it by its name. The camera
+// refuses once; or it deletes the picture, loses its answer and takes a new one meanwhile, which
+// gets the freed name with the same size in the same second. A listing cannot tell the two, so the
+// camera's file is read and compared with the client's copy, and asked for again only when it holds
+// the bytes saved: the new picture stays, and the delete answers that the picture is not there.
+// Without a copy to compare with, the file stays and the delete answers kDeleteUnproven.
+TEST_F(SdkCameraFolderSourceTest, ADeleteAskedAgainTakesOnlyThePictureItsBytesShowSaved) {
+    constexpr int32_t kNotThere = 0x70000;
+    const int32_t unproven = ToCode(sdk_status::kDeleteUnproven);
+    struct Case {
+        const char* name;
+        bool lost;  // the answer is lost and a new picture comes; else the camera refuses once
+        bool saved;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"refused once", false, true, 0},
+        {"refused once, never saved", false, false, unproven},
+        {"its answer lost, a new picture alike", true, true, kNotThere},
+        {"its answer lost, a new picture alike, never saved", true, false, unproven},
+    };
+    const std::string picture = "TLX00042\\MEMORY\\IMG_0001.TIF";
+    const std::vector<uint8_t> bytes = firegen::PatternBytes(3000, 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        simfire::CameraConfig config;
+        config.capture = [](uint32_t n) { return firegen::PatternBytes(3000, 100 + n); };
+        OpenCamera(config);
+        WithCamera([&](simfire::SimFireCamera& camera) {
+            camera.Fs().PutFile(picture, bytes, kTen);
+            camera.Properties().SetNumber("saveEnable", 0);  // new pictures go to the memory
+        });
+        ASSERT_EQ(OpenFolder("\\MEMORY", &folder_), 0);
+        ASSERT_EQ(Count(), 1);
+        const fs::path host = Scratch();
+        if (c.saved) ASSERT_EQ(DCCopyImageToFolder(&folder_, -1, (host / "saved.TIF").c_str(), "IMG_0001.TIF", 1), 0);
+        simfire::FaultRule rule;
+        rule.opcode = simfire::kOpExecute;
+        rule.subCommand = 5;  // the delete of a file
+        if (c.lost) {
+            rule.action = simfire::FaultAction::kDropStatus;
+            rule.pictureAfter = true;
+            rule.pictureTime = kTen + 1;  // in the saved picture's two seconds
+        } else {
+            rule.code = 0x220000;
+        }
+        Bus().AddFault(cameraId_, rule);
+        {
+            ClockDriver driver(clock_, Bus());
+            EXPECT_EQ(DCDeleteImage(&folder_, -1, "IMG_0001.TIF"), c.answer);
+        }
+        WithCamera([&](simfire::SimFireCamera& camera) {
+            std::vector<uint8_t> held;
+            const bool there = camera.Fs().Contents(picture, &held) == 0;
+            if (c.lost) {
+                EXPECT_TRUE(there) << "the new picture stays";
+                EXPECT_EQ(held, firegen::PatternBytes(3000, 101));
+            } else {
+                EXPECT_EQ(there, !c.saved) << "only the picture its bytes show saved goes";
+            }
+        });
+        if (c.lost) {
+            uint32_t time = 0;
+            WithCamera([&](simfire::SimFireCamera& camera) {
+                for (const firegen::CameraFsNode& folder : camera.Fs().Root().children) {
+                    for (const firegen::CameraFsNode& file : folder.children) {
+                        if (folder.name == "MEMORY" && file.name == "IMG_0001.TIF") time = file.time;
+                    }
+                }
+            });
+            EXPECT_EQ(time / 2, kTen / 2) << "the new picture's two seconds";
+        }
+        DCCloseSource(&folder_);
+        Stop();
+    }
+}
+
 TEST_F(SdkCameraFolderSourceTest, RenamesKeepTheKindAndShortNames) {
     OpenCamera(CameraWithCardFiles({{"A001.TIF", 100, kTen}, {"NOEXT", 100, kTen}}));
     ASSERT_EQ(OpenFolder("\\CARD0\\DCIM\\100", &folder_), 0);

@@ -2,8 +2,6 @@
 // passes `fsck.fat -n` and reads back through `mdir` and `mtype`; cards that `mkfs.fat` made
 // and `mcopy` filled are read, changed and deleted from by the volume.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,44 +9,25 @@
 #include <string>
 
 #include "CardDisk.h"
+#include "FatTools.h"
 #include "PatternFile.h"
 #include "camera_sdk/scsi/SdkCardFatVolume.h"
 #include "sim/fatgen/FatCardChecker.h"
 #include "sim/fatgen/FatCardImageBuilder.h"
-#include "tests/support/common/CommandOutput.h"
 
 using namespace TethrixSdk;
 
 namespace {
 
-struct Output {
-    int exitCode = -1;
-    std::string text;
-};
-
-Output RunCommand(const std::string& command) {
-    Output output;
-    int status = -1;
-    output.text = testsupport::CommandOutput(command + " 2>&1", &status);
-    output.exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return output;
-}
+using fattools::Output;
+using fattools::RunCommand;
+using fattools::Tool;
 
 bool HaveTools() {
     for (const char* tool : {"fsck.fat", "mkfs.fat", "mcopy", "mdir", "mtype", "mdel"}) {
-        if (RunCommand(std::string("command -v ") + tool + " || test -x /usr/sbin/" + tool + " || test -x /sbin/" +
-                       tool)
-                .exitCode != 0)
-            return false;
+        if (!fattools::HaveTool(tool)) return false;
     }
     return true;
-}
-
-std::string Tool(const std::string& name) {
-    for (const std::string folder : {"/usr/sbin/", "/sbin/", "/usr/bin/"}) {
-        if (access((folder + name).c_str(), X_OK) == 0) return folder + name;
-    }
-    return name;
 }
 
 class CardOracleTest : public ::testing::Test {

@@ -1,10 +1,11 @@
 // The SCSI camera source through the exported functions: the camera search, the status
 // handshake and its option, the clock, the list of card and memory images, captures,
-// deletes, format and recovery, and firmware loads.
+// deletes (with the FAT check of the card), format and recovery, and firmware loads.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "FatTools.h"
 #include "ScsiCameraFixture.h"
 #include "camera_sdk/frame/SdkFrame.h"
 #include "camera_sdk/frame/SdkSourceTable.h"
@@ -242,41 +243,114 @@ TEST_F(SdkScsiCameraTest, DeletingOneMemoryImageErasesThemAll) {
     EXPECT_EQ(DCDeleteImage(&source, 5, nullptr), 0x5E02);
 }
 
-// The card takes the picture's directory entry away, but the answer to that write never comes:
-// the card is read again, which shows the picture gone, and the delete answers so, as it does for
-// a note. A card that still holds the picture is asked once more.
-TEST_F(SdkScsiCameraTest, APictureDeleteWhoseAnswerWasLostIsLookedForOnTheCardAgain) {
-    struct Case {
+// A client saves IMG00001.TIF with its note and deletes it by its name. The camera loses the answer
+// to a write of the delete, or refuses one; or it takes a new picture, which gets the freed name:
+// meanwhile, of the same size in the same two seconds or of another size, or after the delete.
+// The delete asks again only for the picture saved: where the answer was lost, a file its listing
+// cannot tell from the new one is read and compared with the saved copy, and one that no saved copy
+// shows to be the picture stays. It finishes on the card what the lost answer left half done: the
+// card passes the FAT check after every row, and the new picture stays on it, listed at the next
+// poll, to be saved and deleted like any other.
+TEST_F(SdkScsiCameraTest, ADeleteTakesOnlyThePictureSavedAndLeavesTheCardWhole) {
+    if (!fattools::HaveTool("fsck.fat")) GTEST_SKIP() << "dosfstools is not installed";
+    using simscsi::ScsiFaultKind;
+    constexpr uint32_t kSize = 60000;
+    constexpr int32_t kNotThere = 2;
+    enum class NewPicture { kNone, kMeanwhile, kAfterTheDelete };
+    struct Row {
         const char* name;
-        uint32_t write;  // the WRITE(10) whose answer never comes
-        simscsi::ScsiFaultKind kind;
+        // The WRITE(10) of the fault: a delete writes the directory, then each FAT in two parts;
+        // the note goes first.
+        uint32_t write;
+        ScsiFaultKind kind;
+        bool saved;  // the client saved the picture before it asked to delete it
+        NewPicture picture;
+        uint32_t newSize;
+        int newSecond;  // the new picture's time is 10:01:ss; the saved one's is 10:01:00
+        int32_t answer;
     };
-    // The note goes first: its directory and its two FAT copies, then the picture's.
-    const Case cases[] = {
-        {"the picture's directory written, its answer lost", 4, simscsi::ScsiFaultKind::kNeverComplete},
-        {"the picture's directory refused once", 4, simscsi::ScsiFaultKind::kBusy},
-        {"the note's directory written, its answer lost", 1, simscsi::ScsiFaultKind::kNeverComplete},
+    const Row rows[] = {
+        {"a freed name after a plain delete", 0, ScsiFaultKind::kBusy, true, NewPicture::kAfterTheDelete, kSize, 30, 0},
+        {"the picture's directory written, its answer lost", 6, ScsiFaultKind::kNeverComplete, true, NewPicture::kNone,
+         0, 0, 0},
+        {"the picture's first FAT written, its answer lost", 8, ScsiFaultKind::kNeverComplete, true, NewPicture::kNone,
+         0, 0, 0},
+        {"its directory's answer lost, a new picture of another size", 6, ScsiFaultKind::kNeverComplete, true,
+         NewPicture::kMeanwhile, kSize + 5000, 0, kNotThere},
+        {"its directory's answer lost, a new picture of the same size and second", 6, ScsiFaultKind::kNeverComplete,
+         true, NewPicture::kMeanwhile, kSize, 1, kNotThere},
+        {"its directory's answer lost, a new picture alike, the picture never saved", 6, ScsiFaultKind::kNeverComplete,
+         false, NewPicture::kMeanwhile, kSize, 1, ToCode(sdk_status::kDeleteUnproven)},
+        {"the picture's directory refused once", 6, ScsiFaultKind::kBusy, true, NewPicture::kNone, 0, 0, 0},
+        {"refused once, the picture never saved", 6, ScsiFaultKind::kBusy, false, NewPicture::kNone, 0, 0, 0},
+        {"the note's directory written, its answer lost", 1, ScsiFaultKind::kNeverComplete, true, NewPicture::kNone, 0,
+         0, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const std::string image = host_.Path() + "/card.img";
+    // The outside check counts clusters no file holds; the simulator's own, that both FATs agree.
+    const auto expectCardWhole = [&](simscsi::SectorStore& card) {
+        const fattools::Output fsck = fattools::CheckCard(card, image);
+        EXPECT_EQ(fsck.exitCode, 0) << fsck.text;
+        const fatgen::FatCheckReport report = fatgen::FatCardChecker::Check(card);
+        EXPECT_TRUE(report.Clean()) << report.Text();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         Bus().ClearFaults();
-        auto camera = CameraWithCard({File("IMG00001.TIF", 1000, 1, At(1)), Sound("IMG00001.WAV", 150, At(1, 10)),
-                                      File("IMG00002.TIF", 1000, 2, At(2))});
+        ScsiTargetConfig config;
+        config.captureTarget = simscsi::CaptureTarget::kCard;
+        config.captureContent = [&row](uint32_t number) {
+            return hostfix::PatternFile::Bytes(row.newSize, 100 + number);
+        };
+        auto camera = CameraWithCard({File("IMG00001.TIF", kSize, 1, At(1)), Sound("IMG00001.WAV", 150, At(1, 10)),
+                                      File("IMG00002.TIF", kSize, 2, At(2))},
+                                     config);
+        camera->SetClock({101, 3, 1, 10, 1, uint8_t(row.newSecond)});
+        const std::vector<uint8_t> picture = *fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.TIF");
         SdkSourceDescriptor& source = OpenCamera();
-        simscsi::ScsiFaultRule rule;
-        rule.match.opcode = 0x2A;
-        rule.match.occurrence = c.write;
-        rule.action.kind = c.kind;
-        Bus().AddFault(rule);
-        EXPECT_EQ(DCDeleteImage(&source, -1, "IMG00001.TIF"), 0);
-        for (const char* name : {"IMG00001.TIF", "IMG00001.WAV"}) {
-            EXPECT_FALSE(fatgen::FatCardChecker::ReadFile(camera->Card(), name)) << name;
+        const std::string saved = host_.PathOf("saved.TIF");
+        if (row.saved) {
+            ASSERT_EQ(DCCopyImageToFolder(&source, -1, saved.c_str(), "IMG00001.TIF", 1), 0);
+        }
+        if (row.write != 0) {
+            simscsi::ScsiFaultRule rule;
+            rule.match.opcode = 0x2A;
+            rule.match.occurrence = row.write;
+            rule.action.kind = row.kind;
+            rule.action.pictureAfter = row.picture == NewPicture::kMeanwhile;
+            Bus().AddFault(rule);
+        }
+
+        EXPECT_EQ(DCDeleteImage(&source, -1, "IMG00001.TIF"), row.answer);
+        if (row.picture == NewPicture::kAfterTheDelete) camera->TakePicture();
+        const std::optional<std::vector<uint8_t>> held =
+            fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.TIF");
+        EXPECT_FALSE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.WAV"));
+        EXPECT_NE(held, picture) << "the picture left the card";
+        if (row.picture != NewPicture::kNone) {
+            ASSERT_TRUE(held) << "the new picture is on the card";
+            EXPECT_EQ(held->size(), row.newSize);
+            EXPECT_EQ(*held, hostfix::PatternFile::Bytes(row.newSize, 101));
+        }
+        expectCardWhole(camera->Card());
+
+        // The new picture is one like any other.
+        if (row.picture != NewPicture::kNone) {
+            Poll(source);
+            EXPECT_EQ(ListedNames(source), (std::vector<std::string>{"IMG00001.TIF", "IMG00002.TIF"}));
+            const std::string again = host_.PathOf("new.TIF");
+            ASSERT_EQ(DCCopyImageToFolder(&source, -1, again.c_str(), "IMG00001.TIF", 1), 0);
+            EXPECT_EQ(host_.Read("new.TIF"), *held);
+            EXPECT_EQ(DCDeleteImage(&source, -1, "IMG00001.TIF"), 0);
+            EXPECT_FALSE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.TIF"));
+            expectCardWhole(camera->Card());
+            host_.Remove("new.TIF");
         }
         EXPECT_TRUE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00002.TIF"));
-        Poll(source);
-        EXPECT_EQ(ListedNames(source), std::vector<std::string>{"IMG00002.TIF"});
         ASSERT_EQ(DCCloseSource(&source), 0);
         Bus().RemoveTarget(0, 2);
+        if (row.saved) host_.Remove("saved.TIF");
+        if (row.saved) host_.Remove("saved.WAV");
     }
 }
 
