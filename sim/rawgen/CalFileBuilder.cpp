@@ -28,11 +28,17 @@ CalFileBuilder& CalFileBuilder::Random(uint64_t seed, uint8_t low, uint8_t high)
     return *this;
 }
 
-CalFileBuilder& CalFileBuilder::SetAtBufferOffset(uint32_t offset, uint8_t gain)
+size_t CalFileBuilder::IndexOf(uint64_t offset) const
 {
     const uint64_t first = FirstBufferOffset();
-    if (offset < first) return *this;
-    const uint64_t at = kHeaderBytes + (offset - first);
+    if (offset < first || offset - first >= bytes_.size() - std::min<size_t>(bytes_.size(), kHeaderBytes))
+        return bytes_.size();
+    return static_cast<size_t>(kHeaderBytes + (offset - first));
+}
+
+CalFileBuilder& CalFileBuilder::SetAtBufferOffset(uint32_t offset, uint8_t gain)
+{
+    const size_t at = IndexOf(offset);
     if (at < bytes_.size()) bytes_[at] = gain;
     return *this;
 }
@@ -81,6 +87,21 @@ uint32_t CalFileBuilder::MosaicFileBytes(uint32_t height)
 {
     const uint32_t bands = (height + 31) / 32;
     return kHeaderBytes + 6144 * (bands + 1);
+}
+
+uint8_t CalFileBuilder::GainAt(uint32_t x, uint32_t y, bool mosaic) const
+{
+    const uint64_t band = y / 32;
+    uint64_t offset = 3072 * (band + 1) + x;
+    if (mosaic) {
+        const bool oddRow = (y & 1) != 0, oddColumn = (x & 1) != 0;
+        // k: 0 green of the even row, 1 colour 3 (odd row, even column), 2 green of the odd row,
+        // 3 colour 2 (even row, odd column).
+        const uint32_t k = oddRow ? (oddColumn ? 2 : 1) : (oddColumn ? 3 : 0);
+        offset = 6144 * (band + 1) + 2 * uint64_t{x & ~1u} + k;
+    }
+    const size_t at = IndexOf(offset);
+    return at < bytes_.size() ? bytes_[at] : 128;
 }
 
 }  // namespace rawgen

@@ -36,11 +36,18 @@ public:
     // The size of a file whose mosaic gains cover `height` rows (read from buffer offset 0).
     static uint32_t MosaicFileBytes(uint32_t height);
 
+    // The gain the flat field multiplies raster pixel (x, y) by: that of its column in the band of
+    // its row, or with `mosaic` that of its column pair and its place in the pair's 2 x 2 block
+    // (128 where the file holds no byte for it).
+    uint8_t GainAt(uint32_t x, uint32_t y, bool mosaic) const;
+
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
     std::vector<uint8_t> Build() const { return bytes_; }
 
 private:
     uint32_t FirstBufferOffset() const { return bytes_.size() == kUsualBytes ? 3072 : 0; }
+    // The index of the byte that holds buffer offset `offset`, or the file's size when none does.
+    size_t IndexOf(uint64_t offset) const;
 
     std::vector<uint8_t> bytes_;
 };

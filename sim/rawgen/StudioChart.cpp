@@ -271,6 +271,46 @@ std::vector<uint8_t> Family0ProcessBlock(const std::array<uint16_t, 3>& neutral,
     return block;
 }
 
+// What a sensor behind a lens records of a linear `value` that its flat field multiplies by
+// gain / 128 again: value x 128 / gain, rounded, within the 12-bit range.
+uint16_t BehindTheLens(uint32_t value, uint8_t gain)
+{
+    const uint32_t divisor = std::max<uint32_t>(gain, 1);
+    return static_cast<uint16_t>(std::min<uint32_t>((value * 128 + divisor / 2) / divisor, 4095));
+}
+
+// A family-0 chart as a body records it behind its lens: every raw sample darker by the gain its
+// flat field multiplies that pixel by (in the mosaic's layout for a colour sensor), and every
+// thumbnail pixel darker by the gain the develop corrects it with, that of the sensor site it
+// stands for: pixel (tx, ty) of row r x ty + 4 (r the sensor's width over the thumbnail's),
+// colour 2 at column r x tx + 3, green at r x tx + 4 and colour 3 below it; a grey one at column
+// r x tx + 3. The thumbnail's codes are taken through the file's curve, as the develop reads them.
+void RecordBehindTheLens(RawFileOptions& o, const CalFileBuilder& flat)
+{
+    const bool mosaic = o.colourThumbnail;
+    if (o.samples.size() != static_cast<size_t>(o.width) * o.height) return;
+    for (uint32_t y = 0; y < o.height; ++y) {
+        uint16_t* row = o.samples.data() + static_cast<size_t>(y) * o.width;
+        for (uint32_t x = 0; x < o.width; ++x) row[x] = BehindTheLens(row[x], flat.GainAt(x, y, mosaic));
+    }
+    const size_t planeBytes = static_cast<size_t>(o.thumbnailWidth) * o.thumbnailHeight;
+    const size_t planes = mosaic ? 3 : 1;
+    if (planeBytes == 0 || o.thumbnail.size() != planes * planeBytes) return;
+    const uint32_t reduction = o.width / o.thumbnailWidth;
+    for (uint32_t ty = 0; ty < o.thumbnailHeight; ++ty) {
+        for (uint32_t tx = 0; tx < o.thumbnailWidth; ++tx) {
+            const uint32_t x = reduction * tx + 3, y = reduction * ty + 4;
+            // Colour 2 (or grey), green, colour 3.
+            const std::array<std::array<uint32_t, 2>, 3> sites = {{{x, y}, {x + 1, y}, {x + 1, y + 1}}};
+            for (size_t plane = 0; plane < planes; ++plane) {
+                uint8_t& code = o.thumbnail[plane * planeBytes + static_cast<size_t>(ty) * o.thumbnailWidth + tx];
+                const uint8_t gain = flat.GainAt(sites[plane][0], sites[plane][1], mosaic);
+                code = Family0Code(BehindTheLens(Family0CurveValue(code), gain));
+            }
+        }
+    }
+}
+
 ChartSize Even(ChartSize size)
 {
     return {std::max(size.width & ~1u, kMinimumSide), std::max(size.height & ~1u, kMinimumSide)};
@@ -453,13 +493,27 @@ std::vector<uint8_t> StudioChart::Build(const std::string& model, uint32_t numbe
 
 RawFileBuilder StudioChart::Family0Builder(const std::string& model, uint32_t number, uint8_t sensorCode)
 {
-    return MakeBuilder(model, number, Family0Size(sensorCode), Family0ThumbnailSize(sensorCode),
-                       (sensorCode & 0x80) != 0);
+    const bool colour = (sensorCode & 0x80) != 0;
+    RawFileBuilder builder =
+        MakeBuilder(model, number, Family0Size(sensorCode), Family0ThumbnailSize(sensorCode), colour);
+    if ((sensorCode & 0x0F) == kCalibratedSensor)
+        RecordBehindTheLens(builder.Options(), Family0Calibration(model, colour));
+    return builder;
 }
 
 std::vector<uint8_t> StudioChart::BuildFamily0(const std::string& model, uint32_t number, uint8_t sensorCode)
 {
     return Family0Builder(model, number, sensorCode).Build();
+}
+
+CalFileBuilder StudioChart::Family0Calibration(const std::string& model, bool colour)
+{
+    const ChartSize sensor = Family0Size(kCalibratedSensor);
+    uint64_t seed = 0;
+    for (const char c : model) seed = seed * 131 + static_cast<uint8_t>(c);
+    CalFileBuilder file(colour ? CalFileBuilder::MosaicFileBytes(sensor.height) : CalFileBuilder::kUsualBytes);
+    file.LensAndPixelGains(sensor.width, sensor.height, colour, seed);
+    return file;
 }
 
 ChartRect StudioChart::GreyPatch(ChartSize requested)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/rawgen/CalFileBuilder.h"
 #include "sim/rawgen/RawFileBuilder.h"
 
 namespace rawgen {
@@ -47,9 +48,20 @@ public:
     // 16; other sizes are rounded down to that). The number seeds the patch colours and noise.
     static RawFileBuilder Builder(const std::string& model, uint32_t number, ChartSize size);
     static std::vector<uint8_t> Build(const std::string& model, uint32_t number, ChartSize size);
-    // Family 0 at the size of a sensor code, as the SCSI camera stores it.
+    // Family 0 at the size of a sensor code, as the SCSI camera stores it. A chart of the
+    // calibrated sensor is recorded behind the body's lens: its raw samples and its thumbnail
+    // carry the fall-off and pixel response that the body's flat field (Family0Calibration)
+    // takes out again, so that it develops flat through that file.
     static RawFileBuilder Family0Builder(const std::string& model, uint32_t number, uint8_t sensorCode);
     static std::vector<uint8_t> BuildFamily0(const std::string& model, uint32_t number, uint8_t sensorCode);
+
+    // Family 0: the sensor code whose pictures develop only through their body's flat field
+    // (the largest, 3072 x 2048).
+    static constexpr uint8_t kCalibratedSensor = 2;
+    // The flat-field calibration file of a body of `model` with that sensor: the gains its maker
+    // measures behind a lens (CalFileBuilder::LensAndPixelGains, seeded by the model), single-plane
+    // in the usual file, or mosaic gains covering the sensor for a colour sensor.
+    static CalFileBuilder Family0Calibration(const std::string& model, bool colour);
 
     // The neutral grey patch of a chart of that size, in raw pixels.
     static ChartRect GreyPatch(ChartSize size);

@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "sim/rawgen/CalFileBuilder.h"
-#include "sim/rawgen/StudioChart.h"
 #include "sim/studio/cache/PictureCache.h"
 
 namespace simscsi {
@@ -45,12 +43,7 @@ std::string ScsiCalibrationFile::NameFor(const std::string& model) {
 }
 
 std::vector<uint8_t> ScsiCalibrationFile::Bytes(const std::string& model, bool colour) {
-    const rawgen::ChartSize sensor = rawgen::StudioChart::Family0Size(kSensorCode);
-    const uint32_t size =
-        colour ? rawgen::CalFileBuilder::MosaicFileBytes(sensor.height) : rawgen::CalFileBuilder::kUsualBytes;
-    uint64_t seed = 0;
-    for (const char c : model) seed = seed * 131 + static_cast<uint8_t>(c);
-    return rawgen::CalFileBuilder(size).LensAndPixelGains(sensor.width, sensor.height, colour, seed).Build();
+    return rawgen::StudioChart::Family0Calibration(model, colour).Build();
 }
 
 std::string ScsiCalibrationFile::DefaultFolder() {

@@ -6,7 +6,8 @@
 //   to a window of its grey patch and to a JPEG file of that window, neutral
 //   for every sensor; the largest sensor's through the flat field of the body's
 //   calibration file, which the studio put beside the pictures, to the
-//   reference model's pixels.
+//   reference model's pixels, and flat: its charts carry the fall-off the file
+//   takes out, so a grey toward a corner develops as toward the middle.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -250,6 +251,15 @@ private:
     refmodels::DevelopParams params_;
 };
 
+// The pixels of a window of the net frame, developed.
+std::vector<uint8_t> DevelopWindow(SdkImageDescriptor& image, const SdkRect16& window) {
+    EXPECT_EQ(DCSetOutputWindow(&image, &window), 0);
+    StripSink sink(image.geometry.outputBytes);
+    SdkImageBuffer strips = sink.Record();
+    EXPECT_EQ(DCGetImage(&image, &strips, nullptr), 0);
+    return sink.Joined();
+}
+
 // Develops the window of the chart's grey patch, then the same window to a JPEG file: the two
 // calls a client develops a picture with. The JPEG's pixels are the window's (within its
 // compression); the window's pixels are returned.
@@ -257,12 +267,7 @@ std::vector<uint8_t> Develop(SdkImageDescriptor& image, const SensorCase& c, con
     const bool colour = image.colorFlag != 0;
     const size_t channels = colour ? 3 : 1;
     EXPECT_EQ(DCSetImageType(&image, colour ? 4 : 2), 0);
-    const SdkRect16 window = GreyWindow(c);
-    EXPECT_EQ(DCSetOutputWindow(&image, &window), 0);
-    StripSink sink(image.geometry.outputBytes);
-    SdkImageBuffer strips = sink.Record();
-    EXPECT_EQ(DCGetImage(&image, &strips, nullptr), 0);
-    const std::vector<uint8_t> pixels = sink.Joined();
+    const std::vector<uint8_t> pixels = DevelopWindow(image, GreyWindow(c));
     EXPECT_EQ(pixels.size(), kWindow * kWindow * channels);
 
     std::vector<uint8_t> rows(image.geometry.outputBytes);
@@ -286,12 +291,85 @@ std::vector<uint8_t> Develop(SdkImageDescriptor& image, const SensorCase& c, con
     return pixels;
 }
 
+// Codes of 8 bits a channel of one grey's mean may differ by between toward the sensor's middle
+// and toward its corner: the raw samples and thumbnail codes that carry the fall-off are rounded
+// to the file's curve (up to 1.0 for the grey patch, whose samples have no noise to spread the
+// rounding). With the fall-off left in (no flat field) the corner is 3.5 to 8.5 codes darker, and
+// with it taken out twice (a chart made without it) 3.5 to 9.5 codes brighter.
+constexpr double kFlatTolerance = 1.5;
+
+// Places of one grey of the largest sensor's chart, in raster pixels: the first toward the
+// sensor's middle, the second toward a corner, where its lens lets through some 7 to 10 % less
+// light.
+struct SameGrey {
+    const char* what;
+    std::array<uint32_t, 2> middle;
+    std::array<uint32_t, 2> corner;
+};
+
+std::vector<SameGrey> SameGreys() {
+    const rawgen::ChartSize sensor = rawgen::StudioChart::Family0Size(rawgen::StudioChart::kCalibratedSensor);
+    const rawgen::ChartRect patch = rawgen::StudioChart::GreyPatch(sensor);
+    // The grey ramp fills the chart's top third, one grey a column.
+    const uint32_t rampFoot = sensor.height / 3 - kWindow - 16;
+    return {
+        {"the grey patch: its edge toward the middle, its far corner",
+         {patch.left + 8, patch.top + patch.height / 2 - kWindow / 2},
+         {patch.left + patch.width - kWindow - 8, patch.top + 8}},
+        {"a column of the grey ramp: its foot, and by the sensor's top left corner", {400, rampFoot}, {400, 14}},
+    };
+}
+
+// A window of the net frame at raster pixel (x, y), on the grid of 8 the windows keep.
+SdkRect16 WindowAt(const std::array<uint32_t, 2>& at) {
+    return {static_cast<uint16_t>((at[0] - kMargin) & ~7u), static_cast<uint16_t>((at[1] - kMargin) & ~7u), kWindow,
+            kWindow};
+}
+
+// The mean of each channel of a block of 4 x 4 developed thumbnail pixels around the one the camera
+// read at raster pixel (x, y): thumbnail pixel (tx, ty) comes from about (16 tx + 3, 16 ty + 4).
+std::array<double, 3> ThumbnailGrey(const std::vector<uint8_t>& thumbnail, const SdkImageDescriptor& image,
+                                    size_t channels, const std::array<uint32_t, 2>& at) {
+    constexpr uint32_t kReduction = 16, kBlock = 4;
+    const uint32_t left = at[0] / kReduction, top = at[1] / kReduction;
+    std::vector<uint8_t> block;
+    for (uint32_t y = top; y < top + kBlock && y < image.geometry.thumbnailHeight; ++y) {
+        const size_t from = (size_t(y) * image.geometry.thumbnailWidth + left) * channels;
+        const size_t to = std::min(from + kBlock * channels, thumbnail.size());
+        if (from < to)
+            block.insert(block.end(), thumbnail.begin() + ptrdiff_t(from), thumbnail.begin() + ptrdiff_t(to));
+    }
+    EXPECT_EQ(block.size(), kBlock * kBlock * channels);
+    return MeanOf(block, channels);
+}
+
+// The largest sensor's chart develops flat through its body's flat field, its raw data and its
+// thumbnail: a grey toward a corner of the sensor as the same grey toward its middle.
+void ExpectFlat(SdkImageDescriptor& image) {
+    const size_t channels = image.colorFlag != 0 ? 3 : 1;
+    std::vector<uint8_t> thumbnail(image.geometry.thumbnailBytes);
+    EXPECT_EQ(DCGetThumbnail(&image, thumbnail.data()), 0);
+    for (const SameGrey& grey : SameGreys()) {
+        SCOPED_TRACE(grey.what);
+        const std::array<double, 3> middle = MeanOf(DevelopWindow(image, WindowAt(grey.middle)), channels);
+        const std::array<double, 3> corner = MeanOf(DevelopWindow(image, WindowAt(grey.corner)), channels);
+        const std::array<double, 3> thumbnailMiddle = ThumbnailGrey(thumbnail, image, channels, grey.middle);
+        const std::array<double, 3> thumbnailCorner = ThumbnailGrey(thumbnail, image, channels, grey.corner);
+        for (size_t k = 0; k < channels; ++k) {
+            EXPECT_NEAR(corner[k], middle[k], kFlatTolerance) << "channel " << k << " of the picture";
+            EXPECT_NEAR(thumbnailCorner[k], thumbnailMiddle[k], kFlatTolerance)
+                << "channel " << k << " of the thumbnail";
+        }
+    }
+}
+
 }  // namespace
 
 // Every chart's grey patch develops neutral; the largest sensor's through the flat field of its
 // body's own gains, pixel for pixel as the reference model develops it. Those gains show in the
 // window, so a develop that skipped the flat field, or took the gains of other rows or columns,
-// gives other pixels (with gains of 1.0 it gave the same).
+// gives other pixels (with gains of 1.0 it gave the same). And the largest sensor's chart, which
+// its camera records behind the lens, develops flat, picture and thumbnail.
 TEST(ScsiStudioDevelop, APictureOfEverySensorAndColourCopiesAndDevelops) {
     const ScratchFolder work;
     const std::string pictures = work.MakeFolder("pictures");
@@ -322,6 +400,7 @@ TEST(ScsiStudioDevelop, APictureOfEverySensorAndColourCopiesAndDevelops) {
         const rawgen::ChartSize sensor = rawgen::StudioChart::Family0Size(c.sensor);
         EXPECT_EQ(image.geometry.width + 2 * kMargin, sensor.width) << "the sensor's size, within its margins";
         const std::vector<uint8_t> pixels = Develop(image, c, pictures + "/" + PictureName(c) + ".jpg");
+        if (c.sensor == rawgen::StudioChart::kCalibratedSensor) ExpectFlat(image);
         EXPECT_EQ(DCCloseImage(&image), 0);
         EXPECT_EQ(DCCloseSource(&folder), 0);
 
