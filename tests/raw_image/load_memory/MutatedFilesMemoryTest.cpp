@@ -301,15 +301,15 @@ private:
 
 // One test's share of a class: every `parts`-th mutation from the `part`-th on.
 struct Share {
-    size_t spec;
+    size_t fileClass;
     size_t part;
 };
 
 std::vector<Share> Shares()
 {
     std::vector<Share> shares;
-    for (size_t spec = 0; spec < std::size(kClasses); ++spec)
-        for (size_t part = 0; part < kClasses[spec].parts; ++part) shares.push_back({spec, part});
+    for (size_t fileClass = 0; fileClass < std::size(kClasses); ++fileClass)
+        for (size_t part = 0; part < kClasses[fileClass].parts; ++part) shares.push_back({fileClass, part});
     return shares;
 }
 
@@ -332,8 +332,8 @@ std::string Megabytes(uint64_t bytes)
 
 TEST_P(MutatedFiles, HoldNoMoreThanASlackAndTwiceTheirRaster)
 {
-    const ClassSpec& spec = kClasses[GetParam().spec];
-    const ClassFile file = spec.make();
+    const ClassSpec& fileClass = kClasses[GetParam().fileClass];
+    const ClassFile file = fileClass.make();
     SCOPED_TRACE(file.name);
     const uint64_t bound = kMemorySlack + 2 * file.raster;
     MemoryProbe probe;
@@ -342,7 +342,7 @@ TEST_P(MutatedFiles, HoldNoMoreThanASlackAndTwiceTheirRaster)
     EXPECT_LT(good, bound);
     std::vector<Worst> worst;
     const std::vector<Mutation> mutations = Mutations(file);
-    for (size_t i = GetParam().part; i < mutations.size(); i += spec.parts) {
+    for (size_t i = GetParam().part; i < mutations.size(); i += fileClass.parts) {
         const Mutation& m = mutations[i];
         const uint64_t peak = probe.PeakOf(m.bytes, file.kind);
         EXPECT_LT(peak, bound) << m.name << ": " << Megabytes(peak);
@@ -356,9 +356,10 @@ TEST_P(MutatedFiles, HoldNoMoreThanASlackAndTwiceTheirRaster)
 
 std::string ClassName(const ::testing::TestParamInfo<Share>& info)
 {
-    const ClassSpec& spec = kClasses[info.param.spec];
-    if (spec.parts == 1) return spec.id;
-    return std::string(spec.id) + "Part" + std::to_string(info.param.part + 1) + "Of" + std::to_string(spec.parts);
+    const ClassSpec& fileClass = kClasses[info.param.fileClass];
+    if (fileClass.parts == 1) return fileClass.id;
+    return std::string(fileClass.id) + "Part" + std::to_string(info.param.part + 1) + "Of" +
+           std::to_string(fileClass.parts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, MutatedFiles, ::testing::ValuesIn(Shares()), ClassName);
