@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/ByteOrder.h"
 #include "sim/rawgen/NoiseProfileBuilder.h"
@@ -219,38 +220,60 @@ size_t ChartSiteChannel(uint32_t x, uint32_t y)
     return (y & 1) == 0 ? 0 : 2;
 }
 
-// An sRGB-like 8-bit thumbnail of the balanced chart (interleaved RGB, or one grey plane).
-std::vector<uint8_t> Thumbnail(ChartSize size, ChartSize thumbnail, const std::array<LinearRgb, 12>& patches, bool grey)
+// A thumbnail as the camera stores it: the sensor's own reading of the chart under its light,
+// neither balanced nor toned (the develop does both, as for the raw data), one value on the raw
+// samples' 12-bit scale a pixel and plane: red, green and blue planes one after the other, or one
+// grey plane. Pixel (tx, ty) reads the chart in the middle of the part of the sensor it stands for.
+struct ThumbnailReading {
+    ChartSize size;
+    size_t planes = 0;
+    std::vector<uint16_t> values;
+
+    uint16_t& At(size_t plane, uint32_t tx, uint32_t ty)
+    {
+        return values[(plane * size.height + ty) * size.width + tx];
+    }
+};
+
+ThumbnailReading ReadThumbnail(ChartSize size, ChartSize thumbnail, const std::array<LinearRgb, 12>& patches,
+                               const LinearRgb& light, bool grey)
 {
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(thumbnail.width) * thumbnail.height * (grey ? 1 : 3));
+    ThumbnailReading reading{thumbnail, grey ? 1u : 3u, {}};
+    reading.values.resize(reading.planes * thumbnail.width * thumbnail.height);
+    auto sample = [](double v) { return static_cast<uint16_t>(std::clamp<long>(std::lround(v), 0, 4095)); };
     for (uint32_t ty = 0; ty < thumbnail.height; ++ty) {
         for (uint32_t tx = 0; tx < thumbnail.width; ++tx) {
             const uint32_t x = (2 * tx + 1) * size.width / (2 * thumbnail.width);
             const uint32_t y = (2 * ty + 1) * size.height / (2 * thumbnail.height);
             const LinearRgb colour = ChartColour(x, y, size, patches);
-            auto code = [](double v) {
-                return static_cast<uint8_t>(std::lround(255.0 * std::pow(std::clamp(v, 0.0, 1.0), 1 / 2.2)));
-            };
+            LinearRgb recorded{};
+            for (size_t c = 0; c < 3; ++c) recorded[c] = colour[c] * kFullScale * light[c];
             if (grey) {
-                bytes.push_back(code(0.3 * colour[0] + 0.59 * colour[1] + 0.11 * colour[2]));
+                reading.At(0, tx, ty) = sample(0.3 * recorded[0] + 0.59 * recorded[1] + 0.11 * recorded[2]);
             } else {
-                for (const double v : colour) bytes.push_back(code(v));
+                for (size_t c = 0; c < 3; ++c) reading.At(c, tx, ty) = sample(recorded[c]);
             }
         }
     }
-    return bytes;
+    return reading;
 }
 
-// Interleaved RGB as three planes: red, green, blue.
-std::vector<uint8_t> PlanesOf(const std::vector<uint8_t>& interleaved)
+// The stored bytes of a reading. Family 0 keeps the codes of the file's curve, as its raw data,
+// plane after plane; the raw classes keep interleaved RGB triples of the samples' top 8 bits,
+// which their develop reads back shifted left by 4, on the samples' scale.
+std::vector<uint8_t> EncodeThumbnail(const ThumbnailReading& reading, RawClass rawClass)
 {
-    const size_t pixels = interleaved.size() / 3;
-    std::vector<uint8_t> planes(interleaved.size());
-    for (size_t i = 0; i < pixels; ++i) {
-        for (size_t plane = 0; plane < 3; ++plane) planes[plane * pixels + i] = interleaved[3 * i + plane];
+    std::vector<uint8_t> bytes(reading.values.size());
+    if (rawClass == RawClass::Family0) {
+        std::transform(reading.values.begin(), reading.values.end(), bytes.begin(), Family0Code);
+        return bytes;
     }
-    return planes;
+    const size_t pixels = reading.values.size() / reading.planes;
+    for (size_t i = 0; i < pixels; ++i) {
+        for (size_t c = 0; c < 3; ++c)
+            bytes[3 * i + c] = static_cast<uint8_t>(reading.values[(c % reading.planes) * pixels + i] >> 4);
+    }
+    return bytes;
 }
 
 // The 22-byte process block of a family-0 file: output type 4 and the custom balance of the grey's
@@ -281,31 +304,29 @@ uint16_t BehindTheLens(uint32_t value, uint8_t gain)
 
 // A family-0 chart as a body records it behind its lens: every raw sample darker by the gain its
 // flat field multiplies that pixel by (in the mosaic's layout for a colour sensor), and every
-// thumbnail pixel darker by the gain the develop corrects it with, that of the sensor site it
+// thumbnail value darker by the gain the develop corrects it with, that of the sensor site it
 // stands for: pixel (tx, ty) of row r x ty + 4 (r the sensor's width over the thumbnail's),
 // colour 2 at column r x tx + 3, green at r x tx + 4 and colour 3 below it; a grey one at column
-// r x tx + 3. The thumbnail's codes are taken through the file's curve, as the develop reads them.
-void RecordBehindTheLens(RawFileOptions& o, const CalFileBuilder& flat)
+// r x tx + 3.
+void RecordBehindTheLens(RawFileOptions& o, ThumbnailReading& thumbnail, const CalFileBuilder& flat)
 {
-    const bool mosaic = o.colourThumbnail;
-    if (o.samples.size() != static_cast<size_t>(o.width) * o.height) return;
-    for (uint32_t y = 0; y < o.height; ++y) {
-        uint16_t* row = o.samples.data() + static_cast<size_t>(y) * o.width;
-        for (uint32_t x = 0; x < o.width; ++x) row[x] = BehindTheLens(row[x], flat.GainAt(x, y, mosaic));
+    const bool mosaic = thumbnail.planes == 3;
+    if (o.samples.size() == static_cast<size_t>(o.width) * o.height) {
+        for (uint32_t y = 0; y < o.height; ++y) {
+            uint16_t* row = o.samples.data() + static_cast<size_t>(y) * o.width;
+            for (uint32_t x = 0; x < o.width; ++x) row[x] = BehindTheLens(row[x], flat.GainAt(x, y, mosaic));
+        }
     }
-    const size_t planeBytes = static_cast<size_t>(o.thumbnailWidth) * o.thumbnailHeight;
-    const size_t planes = mosaic ? 3 : 1;
-    if (planeBytes == 0 || o.thumbnail.size() != planes * planeBytes) return;
-    const uint32_t reduction = o.width / o.thumbnailWidth;
-    for (uint32_t ty = 0; ty < o.thumbnailHeight; ++ty) {
-        for (uint32_t tx = 0; tx < o.thumbnailWidth; ++tx) {
+    if (thumbnail.size.width == 0) return;
+    const uint32_t reduction = o.width / thumbnail.size.width;
+    for (uint32_t ty = 0; ty < thumbnail.size.height; ++ty) {
+        for (uint32_t tx = 0; tx < thumbnail.size.width; ++tx) {
             const uint32_t x = reduction * tx + 3, y = reduction * ty + 4;
             // Colour 2 (or grey), green, colour 3.
             const std::array<std::array<uint32_t, 2>, 3> sites = {{{x, y}, {x + 1, y}, {x + 1, y + 1}}};
-            for (size_t plane = 0; plane < planes; ++plane) {
-                uint8_t& code = o.thumbnail[plane * planeBytes + static_cast<size_t>(ty) * o.thumbnailWidth + tx];
-                const uint8_t gain = flat.GainAt(sites[plane][0], sites[plane][1], mosaic);
-                code = Family0Code(BehindTheLens(Family0CurveValue(code), gain));
+            for (size_t plane = 0; plane < thumbnail.planes; ++plane) {
+                uint16_t& value = thumbnail.At(plane, tx, ty);
+                value = BehindTheLens(value, flat.GainAt(sites[plane][0], sites[plane][1], mosaic));
             }
         }
     }
@@ -400,11 +421,11 @@ RawFileBuilder StudioChart::Builder(const std::string& model, uint32_t number, C
     const ChartSize thumbnail = ClassOf(model) == RawClass::Family0
                                     ? ChartSize{std::max(size.width / 8, 8u), std::max(size.height / 8, 8u)}
                                     : ChartSize{std::max(size.width / 16, 8u), std::max(size.height / 16, 8u)};
-    return MakeBuilder(model, number, size, thumbnail, false);
+    return MakeBuilder(model, number, size, thumbnail, false, nullptr);
 }
 
 RawFileBuilder StudioChart::MakeBuilder(const std::string& model, uint32_t number, ChartSize size, ChartSize thumbnail,
-                                        bool colourThumbnail)
+                                        bool colourThumbnail, const CalFileBuilder* lens)
 {
     const RawClass rawClass = ClassOf(model);
     RawFileBuilder builder = rawClass == RawClass::Family0 ? RawFileBuilder::Family0Raw()
@@ -432,9 +453,11 @@ RawFileBuilder StudioChart::MakeBuilder(const std::string& model, uint32_t numbe
     if (CarriesItsToneTable(model)) o.develop.defaultTone = OwnToneTable(model);
 
     // The grey patch in the raw values the file stores exactly: family 0 keeps 8-bit codes of
-    // its curve, V23 8-bit codes of 16 levels each.
-    const std::array<LinearRgb, 4> whites = SensorWhites(model);
-    const LinearRgb& light = whites[kChartLight];
+    // its curve, V23 8-bit codes of 16 levels each. A family-0 file without a colour thumbnail is
+    // a monochrome sensor's, which has no colour filters and records a grey as grey, as the
+    // monochrome models do: its develop balances nothing.
+    const bool monochrome = rawClass == RawClass::Family0 && !colourThumbnail;
+    const LinearRgb light = monochrome ? LinearRgb{1, 1, 1} : SensorWhites(model)[kChartLight];
     std::array<uint16_t, 3> grey{};
     for (size_t c = 0; c < 3; ++c) {
         const auto target = static_cast<uint16_t>(std::clamp(RawGrey(light, c), 0, 4095));
@@ -481,8 +504,9 @@ RawFileBuilder StudioChart::MakeBuilder(const std::string& model, uint32_t numbe
         }
     }
     o.colourThumbnail = colourThumbnail;
-    o.thumbnail = Thumbnail(size, thumbnail, patches, rawClass == RawClass::Family0 && !colourThumbnail);
-    if (colourThumbnail) o.thumbnail = PlanesOf(o.thumbnail);
+    ThumbnailReading reading = ReadThumbnail(size, thumbnail, patches, light, monochrome);
+    if (lens) RecordBehindTheLens(o, reading, *lens);
+    o.thumbnail = EncodeThumbnail(reading, rawClass);
     return builder;
 }
 
@@ -494,11 +518,10 @@ std::vector<uint8_t> StudioChart::Build(const std::string& model, uint32_t numbe
 RawFileBuilder StudioChart::Family0Builder(const std::string& model, uint32_t number, uint8_t sensorCode)
 {
     const bool colour = (sensorCode & 0x80) != 0;
-    RawFileBuilder builder =
-        MakeBuilder(model, number, Family0Size(sensorCode), Family0ThumbnailSize(sensorCode), colour);
-    if ((sensorCode & 0x0F) == kCalibratedSensor)
-        RecordBehindTheLens(builder.Options(), Family0Calibration(model, colour));
-    return builder;
+    std::optional<CalFileBuilder> lens;
+    if ((sensorCode & 0x0F) == kCalibratedSensor) lens = Family0Calibration(model, colour);
+    return MakeBuilder(model, number, Family0Size(sensorCode), Family0ThumbnailSize(sensorCode), colour,
+                       lens ? &*lens : nullptr);
 }
 
 std::vector<uint8_t> StudioChart::BuildFamily0(const std::string& model, uint32_t number, uint8_t sensorCode)

@@ -7,6 +7,10 @@
 // its reader takes them). The chart is lit by the light of colour set 2, the capture set that a
 // file opens with, so its grey patch develops neutral at the file's own balance. Family-0 files
 // carry that balance in their process block, family-2 files as preset 2 of their settings record.
+// The thumbnail is the one a camera of the family stores: the sensor's own reading of the chart,
+// neither balanced nor toned, in the family's encoding (family 0: codes of the file's curve, as
+// its raw data; the raw classes: RGB triples of the samples' top 8 bits), so that the develop
+// balances and tones it as it does the raw data, and its grey patch develops neutral too.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,7 +72,7 @@ public:
 
 private:
     static RawFileBuilder MakeBuilder(const std::string& model, uint32_t number, ChartSize size, ChartSize thumbnail,
-                                      bool colourThumbnail);
+                                      bool colourThumbnail, const CalFileBuilder* lens);
 };
 
 }  // namespace rawgen

@@ -1,10 +1,12 @@
 // The studio cameras' test charts through libtethrixsdk.so as a client develops them: a chart of
 // the raw families (V21, V23 of both its models, V30 with the TLXC1X's own matrix path, family 0
 // of the SCSI camera, a monochrome body, a body whose files carry their own tone table) opens at the file's own balance
-// and its grey patch develops neutral, measured as CIELAB with lcms2.
+// and its grey patch develops neutral, measured as CIELAB with lcms2; so does the thumbnail the
+// camera stored, unclipped, and a colour one shows the picture's grey.
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include <tethrix_sdk.h>
 #include "sim/rawgen/StudioChart.h"
+#include "tests/support/camera_sdk/ChartThumbnail.h"
 #include "tests/support/camera_sdk/FolderImageTest.h"
 #include "tests/support/camera_sdk/StripSink.h"
 #include "tests/support/common/SrgbLab.h"
@@ -51,17 +54,24 @@ protected:
         StripSink sink(image_.geometry.outputBytes);
         SdkImageBuffer record = sink.Record();
         EXPECT_EQ(DCGetImage(&image_, &record, nullptr), 0);
-        const std::vector<uint8_t> pixels = sink.Joined();
-        const size_t channels = colour ? 3 : 1;
+        return MeanRgb(sink.Joined(), colour ? 3 : 1);
+    }
+
+    // The mean of each channel of pixels of one or three channels (one given as three equal ones).
+    static std::array<double, 3> MeanRgb(const std::vector<uint8_t>& pixels, size_t channels) {
         std::array<double, 3> sum{};
         const size_t count = pixels.size() / channels;
         for (size_t i = 0; i < count; ++i) {
-            for (size_t c = 0; c < 3; ++c) sum[c] += pixels[channels * i + (colour ? c : 0)];
+            for (size_t c = 0; c < 3; ++c) sum[c] += pixels[channels * i + (channels == 3 ? c : 0)];
         }
         for (double& value : sum) value /= std::max<size_t>(count, 1);
         return sum;
     }
 };
+
+// Codes of 8 bits a channel of a developed thumbnail's grey may lie from the picture's: the
+// thumbnail holds the top 8 bits of the sensor's 12-bit reading.
+constexpr double kThumbnailTolerance = 3.0;
 
 struct ChartCase {
     const char* name;
@@ -88,6 +98,22 @@ TEST_F(StudioChartColour, TheGreyPatchOfEveryFamilyDevelopsNeutralAtTheFilesOwnB
         EXPECT_LE(std::abs(lab.b), 2.0) << rgb[0] << " " << rgb[1] << " " << rgb[2];
         EXPECT_GT(lab.l, 20.0);
         EXPECT_LT(lab.l, 90.0);
+        // The camera stores its thumbnail as the sensor read the chart, unbalanced, which the
+        // develop balances as it does the raw data: the patch is neutral there too, unclipped.
+        const size_t channels = image_.colorFlag != 0 ? 3 : 1;
+        const std::vector<uint8_t> pixels = ThumbnailPixelsIn(image_, c.size, StudioChart::GreyPatch(c.size));
+        EXPECT_GE(pixels.size(), 4 * channels) << "the grey patch covers thumbnail pixels";
+        const std::array<double, 3> thumbnail = MeanRgb(pixels, channels);
+        const auto clipped = size_t(std::count(pixels.begin(), pixels.end(), uint8_t{255}));
+        const Lab thumbnailLab = LabOfSrgb(thumbnail);
+        EXPECT_LE(std::abs(thumbnailLab.a), 2.0) << thumbnail[0] << " " << thumbnail[1] << " " << thumbnail[2];
+        EXPECT_LE(std::abs(thumbnailLab.b), 2.0) << thumbnail[0] << " " << thumbnail[1] << " " << thumbnail[2];
+        EXPECT_EQ(clipped, 0u) << "the thumbnail's grey patch clips";
+        // A colour thumbnail shows the picture's grey. (A monochrome one writes the plane its
+        // develop leaves as stored, whatever the camera put there.)
+        if (image_.colorFlag != 0) {
+            for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(thumbnail[k], rgb[k], kThumbnailTolerance) << "channel " << k;
+        }
         if (image_.handle != 0) DCCloseImage(&image_);
     }
 }

@@ -7,7 +7,8 @@
 //   for every sensor; the largest sensor's through the flat field of the body's
 //   calibration file, which the studio put beside the pictures, to the
 //   reference model's pixels, and flat: its charts carry the fall-off the file
-//   takes out, so a grey toward a corner develops as toward the middle.
+//   takes out, so a grey toward a corner develops as toward the middle; the
+//   thumbnail of every picture shows the same grey, neutral and unclipped.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -29,6 +30,7 @@
 #include "sim/rawgen/CalFileBuilder.h"
 #include "sim/rawgen/StudioChart.h"
 #include "sim/scsi/ScsiCalibrationFile.h"
+#include "tests/support/camera_sdk/ChartThumbnail.h"
 #include "tests/support/camera_sdk/StripSink.h"
 #include "tests/support/common/ScratchFolder.h"
 #include "tests/support/raw_image/Family0Develop.h"
@@ -207,6 +209,8 @@ constexpr uint32_t kWindow = 32;
 constexpr int kJpegLargest = 8;
 constexpr double kJpegMean = 1.5;
 constexpr double kNeutralTolerance = 3.0;
+// Codes of 8 bits any value of the grey window may lie from its channel's mean.
+constexpr double kEvenTolerance = 8.0;
 // The net frame starts behind a margin of 6 pixels.
 constexpr uint16_t kMargin = 6;
 
@@ -363,13 +367,37 @@ void ExpectFlat(SdkImageDescriptor& image) {
     }
 }
 
+// Codes of 8 bits a channel of the developed thumbnail's grey patch may lie from the same channel
+// of the picture's: the thumbnail is the sensor's reading in the file's 8-bit codes and develops
+// through the picture's balance, tone and colour (about 1.6 apart on the largest sensor, whose
+// codes carry the fall-off). A thumbnail stored balanced, as a finished picture, is balanced again
+// and clips (red and blue 255 for a colour sensor); one stored toned reads 7 to 10 codes too bright.
+constexpr double kThumbnailTolerance = 3.0;
+
+// The grey patch of a developed thumbnail: each channel's mean over the thumbnail pixels whose
+// part of the sensor lies in the chart's grey patch, and how many of their values are 255.
+struct ThumbnailPatch {
+    std::array<double, 3> mean{};
+    size_t clipped = 0;
+};
+
+ThumbnailPatch DevelopThumbnailPatch(SdkImageDescriptor& image, const SensorCase& c) {
+    const rawgen::ChartSize sensor = rawgen::StudioChart::Family0Size(c.sensor);
+    const size_t channels = image.colorFlag != 0 ? 3 : 1;
+    const std::vector<uint8_t> pixels = ThumbnailPixelsIn(image, sensor, rawgen::StudioChart::GreyPatch(sensor));
+    EXPECT_GE(pixels.size(), 16 * channels) << "the grey patch covers thumbnail pixels";
+    return {MeanOf(pixels, channels), size_t(std::count(pixels.begin(), pixels.end(), uint8_t{255}))};
+}
+
 }  // namespace
 
-// Every chart's grey patch develops neutral; the largest sensor's through the flat field of its
-// body's own gains, pixel for pixel as the reference model develops it. Those gains show in the
-// window, so a develop that skipped the flat field, or took the gains of other rows or columns,
-// gives other pixels (with gains of 1.0 it gave the same). And the largest sensor's chart, which
-// its camera records behind the lens, develops flat, picture and thumbnail.
+// Every chart's grey patch develops neutral and even (a monochrome sensor's without a mosaic),
+// and so does its thumbnail, which the camera stores as its sensor read the chart, unbalanced: it
+// shows the picture's grey, unclipped. The largest sensor's picture develops through the flat
+// field of its body's own gains, pixel for pixel as the reference model develops it. Those gains
+// show in the window, so a develop that skipped the flat field, or took the gains of other rows or
+// columns, gives other pixels (with gains of 1.0 it gave the same). And the largest sensor's
+// chart, which its camera records behind the lens, develops flat, picture and thumbnail.
 TEST(ScsiStudioDevelop, APictureOfEverySensorAndColourCopiesAndDevelops) {
     const ScratchFolder work;
     const std::string pictures = work.MakeFolder("pictures");
@@ -401,6 +429,7 @@ TEST(ScsiStudioDevelop, APictureOfEverySensorAndColourCopiesAndDevelops) {
         EXPECT_EQ(image.geometry.width + 2 * kMargin, sensor.width) << "the sensor's size, within its margins";
         const std::vector<uint8_t> pixels = Develop(image, c, pictures + "/" + PictureName(c) + ".jpg");
         if (c.sensor == rawgen::StudioChart::kCalibratedSensor) ExpectFlat(image);
+        const ThumbnailPatch thumbnail = DevelopThumbnailPatch(image, c);
         EXPECT_EQ(DCCloseImage(&image), 0);
         EXPECT_EQ(DCCloseSource(&folder), 0);
 
@@ -409,6 +438,18 @@ TEST(ScsiStudioDevelop, APictureOfEverySensorAndColourCopiesAndDevelops) {
         EXPECT_NEAR(grey[2], grey[1], kNeutralTolerance) << "neutral";
         EXPECT_GT(grey[1], 40.0);
         EXPECT_LT(grey[1], 215.0);
+        // Every pixel of the window is the patch's grey (within the grain of the largest sensor's
+        // pixels): a monochrome sensor has no colour filters to draw a mosaic into it.
+        double farthest = 0;
+        for (size_t k = 0; k < pixels.size(); ++k)
+            farthest = std::max(farthest, std::abs(pixels[k] - grey[k % (c.colour ? 3 : 1)]));
+        EXPECT_LE(farthest, kEvenTolerance) << "an even grey";
+        // The thumbnail shows the same grey, neutral and unclipped.
+        EXPECT_NEAR(thumbnail.mean[0], thumbnail.mean[1], kNeutralTolerance) << "a neutral thumbnail";
+        EXPECT_NEAR(thumbnail.mean[2], thumbnail.mean[1], kNeutralTolerance) << "a neutral thumbnail";
+        EXPECT_EQ(thumbnail.clipped, 0u) << "the thumbnail's grey patch clips";
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(thumbnail.mean[k], grey[k], kThumbnailTolerance) << "channel " << k << ": the picture's grey";
         if (c.sensor != simscsi::ScsiCalibrationFile::kSensorCode) continue;
         // The studio put the body's calibration file beside the pictures, under the very name the
         // SDK looks for, covering the sensor in the layout its develop reads.
