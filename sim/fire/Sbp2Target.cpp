@@ -94,7 +94,8 @@ uint32_t Sbp2Target::HostWrite(uint64_t address, const uint8_t* data, uint32_t l
             if (length != 8) return kUnknownAddressError;
             const uint64_t orb = AddressOf(Platform::LoadBig32(data), Platform::LoadBig32(data + 4));
             const uint64_t serial = ++orbSerial_;
-            link_.Schedule(0, [this, orb, serial] { FetchCommand(orb, serial); });
+            const uint64_t posted = Platform::PerformanceCounter();
+            link_.Schedule(0, [this, orb, serial, posted] { FetchCommand(orb, serial, posted); });
             return 0;
         }
         case kUnsolicitedEnableOffset:
@@ -210,7 +211,7 @@ void Sbp2Target::Logout(uint64_t orbAddress, const std::array<uint32_t, 8>& q, F
     SendStatus(AddressOf(q[6], q[7]), status, rule, orbSerial_);
 }
 
-void Sbp2Target::FetchCommand(uint64_t orbAddress, uint64_t serial) {
+void Sbp2Target::FetchCommand(uint64_t orbAddress, uint64_t serial, uint64_t postedUs) {
     if (serial != orbSerial_) return;
     std::array<uint32_t, 8> q{};
     if (!ReadOrb(orbAddress, &q)) return;
@@ -223,32 +224,21 @@ void Sbp2Target::FetchCommand(uint64_t orbAddress, uint64_t serial) {
     FaultRule* rule = MatchCommand(command.opcode, command.id);
     auto latency = config_.opcodeLatencyMs.find(command.opcode);
     const uint64_t delayUs = uint64_t{latency == config_.opcodeLatencyMs.end() ? 0u : latency->second} * 1000u +
-                             DataPhaseUs(command, q[4] & 0xFFFF);
+                             DataPhaseUs(q[4] & 0xFFFF, postedUs);
     link_.ScheduleUs(delayUs, [this, orbAddress, q, serial, rule] { RunCommand(orbAddress, q, serial, rule); });
 }
 
-uint64_t Sbp2Target::DataPhaseUs(const TlxCommand& command, uint32_t bytes) {
+uint64_t Sbp2Target::DataPhaseUs(uint32_t bytes, uint64_t postedUs) {
     if (config_.bytesPerSecond == 0 || bytes == 0) return 0;
-    // A host that sends its next command within this of the bus coming free keeps it busy: its
-    // own time between commands does not slow a run of them below the bus's speed.
-    constexpr uint64_t kBackToBackUs = 2000;
-    // After a read the camera reads the file on (as far as this much of its bus's time) while the
-    // host is busy with what came, a loaded machine's delays included: until a read that does
-    // not go on where the last one ended, the run keeps its speed across longer pauses.
-    constexpr uint64_t kReadAheadUs = 50000;
-    const bool read = command.opcode == kOpRead;
-    const std::string path = read ? commands_.BoundPath(command.id) : std::string();
-    const bool goesOn = read && path == readAheadPath_ && command.offset == readAheadOffset_;
-    const uint64_t window = readingAhead_ && (!read || goesOn) ? kReadAheadUs : kBackToBackUs;
-    if (read) {
-        readingAhead_ = true;
-        readAheadPath_ = path;
-        readAheadOffset_ = command.offset + command.length;
-    }
+    // The data crosses once the ORB is there and the bus is free, at the bus's rate and never
+    // faster: the host's time between commands leaves the bus idle. The camera may read its
+    // card meanwhile, but that takes none of the bus's time. Kept in nanoseconds, rounded up, so
+    // that no run of commands gains the parts of a microsecond.
     const uint64_t now = Platform::PerformanceCounter();
-    if (busFreeUs_ + window < now) busFreeUs_ = now;
-    busFreeUs_ += uint64_t{bytes} * 1000000u / config_.bytesPerSecond;
-    return busFreeUs_ > now ? busFreeUs_ - now : 0;
+    busFreeNs_ = std::max(busFreeNs_, postedUs * 1000u);
+    busFreeNs_ += (uint64_t{bytes} * 1000000000u + config_.bytesPerSecond - 1) / config_.bytesPerSecond;
+    const uint64_t endUs = (busFreeNs_ + 999u) / 1000u;
+    return endUs > now ? endUs - now : 0;
 }
 
 void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint64_t serial, FaultRule* rule) {

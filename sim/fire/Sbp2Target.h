@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <string>
 #include <vector>
 
 #include "sim/fire/CameraConfig.h"
@@ -70,7 +69,7 @@ private:
     void Login(uint64_t orbAddress, const std::array<uint32_t, 8>& q, FaultRule* rule);
     void Reconnect(uint64_t orbAddress, const std::array<uint32_t, 8>& q, FaultRule* rule);
     void Logout(uint64_t orbAddress, const std::array<uint32_t, 8>& q, FaultRule* rule);
-    void FetchCommand(uint64_t orbAddress, uint64_t serial);
+    void FetchCommand(uint64_t orbAddress, uint64_t serial, uint64_t postedUs);
     void RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint64_t serial, FaultRule* rule);
     // Sends the status as the rule says (drop, delay, duplicate, wrong address...).
     void SendStatus(uint64_t fifo, Status status, FaultRule* rule, uint64_t serial);
@@ -85,9 +84,9 @@ private:
     static bool WithinBudget(FaultRule& rule, uint32_t sent);
     void PassBudget(FaultRule& rule, uint64_t dataAddress, const std::vector<uint8_t>& data, Status status);
     void DropLoginWhenExpired();
-    // The time the data of `bytes` of `command` takes on the bus after what it carries already, in
-    // microseconds.
-    uint64_t DataPhaseUs(const TlxCommand& command, uint32_t bytes);
+    // The microseconds from now until the `bytes` of an ORB handed over at `postedUs` have
+    // crossed the bus, after what it carries already.
+    uint64_t DataPhaseUs(uint32_t bytes, uint64_t postedUs);
 
     FireLink& link_;
     CameraConfig& config_;
@@ -106,11 +105,7 @@ private:
     bool armed_ = false;
     std::deque<std::array<uint8_t, 24>> events_;
     uint32_t recordedValue_ = 0;
-    uint64_t busFreeUs_ = 0;  // when the data of the commands so far has crossed the bus
-    // The file the camera reads ahead, and the offset a read that goes on would start at.
-    bool readingAhead_ = false;
-    std::string readAheadPath_;
-    uint32_t readAheadOffset_ = 0;
+    uint64_t busFreeNs_ = 0;  // when the data of the commands so far has crossed the bus
     uint32_t agentResets_ = 0;
 };
 

@@ -60,11 +60,6 @@ public:
     uint32_t CaptureCount() const { return captures_; }
     // The shutter released on the camera itself, as sub-command 8 releases it.
     TlxAnswer TakePicture() { return Capture(); }
-    // The camera path an id is bound to (empty: none).
-    std::string BoundPath(uint16_t id) const {
-        const auto found = bound_.find(id);
-        return found == bound_.end() ? std::string() : found->second;
-    }
     // The folder a capture goes to now.
     std::string CaptureFolder() const;
 
