@@ -146,7 +146,6 @@ uint32_t Sbp2Initiator::AllocateAddressRanges() {
         {kLoginRange, kLoginResponseLow, loginResponse_.data(), 12, 3, 0},
         {kOrbRange, kOrbLow, orb_.data(), 32, 3, 0},
         {kDataRange, kDataLow, data_.get(), kDataBufferBytes, 3, 0},
-        {kOrbSlotRange, kOrbSlotsLow, orbSlots_.data(), uint32_t(orbSlots_.size()), 3, 0},
     };
     for (const Layout& layout : layouts) {
         HostRange& range = ranges_[layout.index];
@@ -168,15 +167,18 @@ uint32_t Sbp2Initiator::AllocateAddressRanges() {
 }
 
 void Sbp2Initiator::WithdrawAddressRanges() {
-    for (HostRange& range : ranges_) {
-        if (!range.exposed) continue;
-        fw::RangeRecord record = range.record;
-        record.mode1 = 0;
-        record.mode2 = 0;
-        fw::Control(device_, fw::kIoctlWithdraw, &record, nullptr);
-        range.exposed = false;
-    }
+    for (HostRange& range : ranges_) WithdrawRange(range);
+    for (HostRange& range : slotRanges_) WithdrawRange(range);
     data_.reset();
+}
+
+void Sbp2Initiator::WithdrawRange(HostRange& range) {
+    if (!range.exposed) return;
+    fw::RangeRecord record = range.record;
+    record.mode1 = 0;
+    record.mode2 = 0;
+    fw::Control(device_, fw::kIoctlWithdraw, &record, nullptr);
+    range.exposed = false;
 }
 
 uint32_t Sbp2Initiator::StartStatusThread() {
@@ -230,12 +232,24 @@ void Sbp2Initiator::StoreOrb(const std::array<uint32_t, 8>& orb) {
     fire::QuadletsToWire(orb.data(), orb.size(), orb_.data());
 }
 
-uint32_t Sbp2Initiator::StoreOrbInSlot(const std::array<uint32_t, 8>& orb) {
-    const uint32_t slot = nextOrbSlot_;
-    nextOrbSlot_ = (nextOrbSlot_ + 1) % kOrbSlots;
-    fire::QuadletsToWire(orb.data(), orb.size(), orbSlots_.data() + 32 * slot);
-    return kOrbSlotsLow + 32 * slot;
+Sbp2Initiator::SlotOrb::SlotOrb(Sbp2Initiator& initiator, const std::array<uint32_t, 8>& orb)
+    : initiator_(initiator), range_(initiator.slotRanges_[initiator.orbSequence_ % kOrbSlots]) {
+    const uint32_t sequence = initiator_.orbSequence_++;
+    uint8_t* buffer = initiator_.orbSlots_.data() + 32 * (sequence % kOrbSlots);
+    fire::QuadletsToWire(orb.data(), orb.size(), buffer);
+    initiator_.WithdrawRange(range_);
+    range_.record = fw::RangeRecord{};
+    range_.record.length = 32;
+    range_.record.addressHigh = initiator_.rangeId_;
+    range_.record.addressLow = kOrbSlotsLow + 32 * (sequence % kOrbAddresses);
+    range_.record.mode1 = 3;
+    range_.record.buffer = buffer;
+    result_ = fw::Control(initiator_.device_, fw::kIoctlExpose, &range_.record, nullptr);
+    range_.exposed = result_ == 0;
 }
+
+// Once its status came, or none will be taken, the camera can no longer fetch the ORB.
+Sbp2Initiator::SlotOrb::~SlotOrb() { initiator_.WithdrawRange(range_); }
 
 uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
     const uint32_t zero = 0;
@@ -321,12 +335,13 @@ uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uin
 }
 
 uint32_t Sbp2Initiator::SendManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs, uint32_t generation) {
-    const uint32_t orbLow = StoreOrbInSlot(orb);
-    outstandingOrbLow_ = orbLow;
+    const SlotOrb slot(*this, orb);
+    if (slot.Result() != 0) return slot.Result();
+    outstandingOrbLow_ = slot.Low();
     orbOutstanding_ = true;
     Sbp2Status status;
     const uint64_t deadline = Platform::DeadlineAfter(timeoutMs);
-    uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, orbLow);
+    uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, slot.Low());
     // A bus reset drops the request: waiting out its time-out would gain nothing.
     if (rc == 0) rc = WaitForCompletion(generation, deadline, &status);
     orbOutstanding_ = false;
@@ -459,12 +474,13 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
     const uint8_t* d = block.descriptor.data();
     const uint32_t flags = kOrbNotify | (block.direction == kFromCamera ? kOrbFromCamera : 0u) | kOrbSpeedS400 |
                            kOrbMaxPayload | (wireLength & 0xFFFFu);
-    const uint32_t orbLow = StoreOrbInSlot({kOrbNoNext, 0, rangeId_, kDataLow, flags, Platform::LoadBig32(d),
-                                            Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)});
-    outstandingOrbLow_ = orbLow;
+    const SlotOrb slot(*this, {kOrbNoNext, 0, rangeId_, kDataLow, flags, Platform::LoadBig32(d),
+                               Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)});
+    if (slot.Result() != 0) return slot.Result();
+    outstandingOrbLow_ = slot.Low();
     orbOutstanding_ = true;
     const uint64_t deadline = Platform::DeadlineAfter(block.timeoutMs);
-    uint32_t rc = WriteOrbToAgent(orbLow);
+    uint32_t rc = WriteOrbToAgent(slot.Low());
     if (rc != 0) {
         orbOutstanding_ = false;
         return rc;

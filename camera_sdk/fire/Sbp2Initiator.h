@@ -39,12 +39,15 @@ public:
     // The status thread's RECONNECT, whose status comes to the management status buffer.
     static constexpr uint32_t kOrbLow = kSbp2OrbAddressLow;
     static constexpr uint32_t kDataLow = 128;
-    // The callers' ORBs (commands, LOGIN and LOGOUT) take turns in slots of their own, after
-    // the data buffer: a status names the address of its ORB, so one that comes late for an
-    // ORB that timed out can never pass for the status of the next one, and the status
-    // thread's RECONNECT never shares a buffer with an ORB being filled.
+    // The callers' ORBs (commands, LOGIN and LOGOUT) take turns in slots of their own, so the
+    // status thread's RECONNECT never shares a buffer with an ORB being filled. Each ORB is
+    // exposed while it is outstanding, at an address of its own after the data buffer that its
+    // sequence number gives: a status names its ORB only by address, so one that comes late for
+    // an ORB that timed out can never pass for the status of a later one, in the same slot or
+    // not, until some 134 million ORBs later.
     static constexpr uint32_t kOrbSlotsLow = 0x10080;
     static constexpr uint32_t kOrbSlots = 16;
+    static constexpr uint32_t kOrbAddresses = uint32_t((0x100000000ull - kOrbSlotsLow) / 32);
 
     Sbp2Initiator();
     ~Sbp2Initiator();
@@ -92,7 +95,25 @@ private:
         Platform::fw1394::RangeRecord record;
         bool exposed = false;
     };
-    enum RangeIndex { kFifoRange, kManagementRange, kLoginRange, kOrbRange, kDataRange, kOrbSlotRange, kRangeCount };
+    enum RangeIndex { kFifoRange, kManagementRange, kLoginRange, kOrbRange, kDataRange, kRangeCount };
+
+    // A caller's ORB stored in the next slot and exposed at its own address for as long as the
+    // object lives.
+    class SlotOrb {
+    public:
+        SlotOrb(Sbp2Initiator& initiator, const std::array<uint32_t, 8>& orb);
+        ~SlotOrb();
+        SlotOrb(const SlotOrb&) = delete;
+        SlotOrb& operator=(const SlotOrb&) = delete;
+        // 0 when the ORB is exposed, or the driver's error.
+        uint32_t Result() const { return result_; }
+        uint32_t Low() const { return range_.record.addressLow; }
+
+    private:
+        Sbp2Initiator& initiator_;
+        HostRange& range_;
+        uint32_t result_ = 0;
+    };
 
     // A caller's turn to run one ORB (a command, LOGIN or LOGOUT): it begins once no reconnect
     // runs, no other caller's ORB is under way and the status thread has handled whatever the
@@ -126,8 +147,7 @@ private:
     uint32_t WriteOrbTo(uint16_t high, uint32_t low, uint32_t orbLow);
     // Stores the RECONNECT in the ORB buffer.
     void StoreOrb(const std::array<uint32_t, 8>& orb);
-    // Stores a caller's ORB in the next slot; the slot's address low.
-    uint32_t StoreOrbInSlot(const std::array<uint32_t, 8>& orb);
+    void WithdrawRange(HostRange& range);
     uint32_t RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs);
     // Sends a LOGIN or LOGOUT within the caller's turn.
     uint32_t SendManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs, uint32_t generation);
@@ -186,7 +206,8 @@ private:
     std::array<uint8_t, 32> managementStatus_{};
     std::array<uint8_t, 32> orb_{};
     std::array<uint8_t, 32 * kOrbSlots> orbSlots_{};
-    uint32_t nextOrbSlot_ = 0;
+    std::array<HostRange, kOrbSlots> slotRanges_{};
+    uint32_t orbSequence_ = 0;  // of the callers' ORBs: picks the slot and the address
     // The address low of the ORB whose status is awaited.
     std::atomic<uint32_t> outstandingOrbLow_{kOrbLow};
     std::unique_ptr<uint8_t[]> data_;

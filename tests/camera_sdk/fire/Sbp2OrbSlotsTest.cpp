@@ -1,6 +1,7 @@
-// What goes on the wire for each command, LOGIN and LOGOUT: its own ORB slot, so that a status
-// still on its way for one that timed out can never answer the next one; the descriptor as the
-// command block has it; and a camera that no longer knows the login is logged in again.
+// What goes on the wire for each command, LOGIN and LOGOUT: its own ORB slot at an address of its
+// own, so that a status still on its way for one that timed out can never answer a later one; the
+// descriptor as the command block has it; and a camera that no longer knows the login is logged
+// in again.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -81,6 +82,46 @@ TEST_F(Sbp2OrbSlotsTest, ALateStatusArrivingDuringTheNextCommandIsNotItsAnswer) 
     getting.join();
     ASSERT_EQ(getResult.load(), 0u);
     EXPECT_EQ(Platform::LoadBig32(value), 250u) << "storageImagesRemaining, not the read's data check";
+    EXPECT_EQ(camera->Connection()->StrayStatuses(), 1u);
+}
+
+// The 16 slots wrap: the 16th ORB after a read that timed out lies in the read's slot. The
+// read's status, 18 s after its 20 s time-out, comes while that ORB (a Set, whose status has no
+// data check to give it away) waits for its answer: it names the read's ORB, which the Set's
+// address is not, so it is a stray status, and the Set waits on for its own answer, a refusal.
+TEST_F(Sbp2OrbSlotsTest, ALateStatusNeverAnswersTheOrbThatTookItsSlotSixteenOrbsOn) {
+    simfire::CameraConfig config;
+    config.opcodeLatencyMs[simfire::kOpSet] = 30000;  // within its 45 s time-out
+    auto camera = Camera(config);
+    ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
+    FaultRule late = simfire::ActionOn(simfire::kOpRead, FaultAction::kDelayStatus, 1);
+    late.delayMs = 38000;
+    Bus().AddFault(camera_, late);
+    Bus().AddFault(camera_, simfire::CameraErrorOn(simfire::kOpSet, 0x220000));
+    const uint64_t start = Now();
+    std::atomic<uint32_t> readResult{1};
+    std::thread reading([&] {
+        uint8_t bytes[16] = {};
+        readResult = camera->Read(bytes, 16, kFileId, 0);
+    });
+    ASSERT_TRUE(Eventually([&] { return Bus().NextDueMs() == start + 38000; }));
+    clock_.Advance(20000);
+    reading.join();
+    ASSERT_EQ(readResult.load(), 258u);
+    uint8_t value[4] = {};
+    for (uint32_t orb = 1; orb < Sbp2Initiator::kOrbSlots; ++orb) ASSERT_EQ(camera->Get(value, 4, 2), 0u) << orb;
+    Bus().ClearTranscript();
+    std::atomic<uint32_t> setResult{1};
+    std::thread setting([&] { setResult = camera->Set(value, 4, 2); });
+    ASSERT_TRUE(Eventually([&] { return Lines("command ORB fetch").size() == 1; }));
+    clock_.Advance(18000);
+    Bus().Pump();
+    EXPECT_TRUE(Eventually([&] { return camera->Connection()->StrayStatuses() == 1; }));
+    EXPECT_EQ(setResult.load(), 1u) << "the Set waits on";
+    clock_.Advance(12000);
+    Bus().Pump();
+    setting.join();
+    EXPECT_EQ(setResult.load(), 0x220000u) << "the camera's answer to the Set";
     EXPECT_EQ(camera->Connection()->StrayStatuses(), 1u);
 }
 
