@@ -152,14 +152,51 @@ uint32_t CindraCamera::Transact(uint8_t opcode, uint8_t* data, uint32_t length, 
     return SendWithRetries(block);
 }
 
-uint32_t CindraCamera::SendWithRetries(TlxCommandBlock& block) {
+uint32_t CindraCamera::SendWithRetries(TlxCommandBlock& block) { return RetryAfter(Send(block), block); }
+
+uint32_t CindraCamera::RetryAfter(uint32_t result, TlxCommandBlock& block) {
     CindraRetryPolicy policy;
-    for (;;) {
-        const uint32_t rc = Send(block);
-        const std::optional<uint32_t> pause = policy.After(rc);
-        if (!pause) return rc;
+    for (std::optional<uint32_t> pause = policy.After(result); pause; pause = policy.After(result)) {
         Platform::SleepMs(*pause);
+        result = Send(block);
     }
+    return result;
+}
+
+uint32_t CindraCamera::QueueRead(uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset, uint64_t* ticket) {
+    *ticket = 0;
+    if (!IsOpen()) return fire_status::kNotOpen;
+    if (length > kReadChunk) return Platform::fw1394::kInvalidParameter;
+    MutexHold hold(*mutex_);
+    const uint32_t waited = hold.Acquire(kMutexTimeoutMs);
+    if (waited != 0) return waited;
+    if (IsRemoved()) return kMarkedRemoved;
+    if (uint64_t(offset) + length > kDescriptorSpan) return Platform::kErrorFileTooLarge;
+    TlxCommandBlock block = MakeTlxCommand(kOpRead, id, buffer, length, offset);
+    return connection_->QueueRead(block, ticket);
+}
+
+uint32_t CindraCamera::WaitQueuedRead(uint64_t ticket) {
+    if (!IsOpen()) return fire_status::kNotOpen;
+    return connection_->WaitQueuedRead(ticket);
+}
+
+void CindraCamera::DropQueuedReads() {
+    if (IsOpen()) connection_->DropQueuedReads();
+}
+
+uint32_t CindraCamera::ReadAgainAfter(uint32_t failure, uint8_t* buffer, uint32_t length, uint16_t id,
+                                      uint32_t offset) {
+    if (!IsOpen()) return fire_status::kNotOpen;
+    MutexHold hold(*mutex_);
+    const uint32_t waited = hold.Acquire(kMutexTimeoutMs);
+    if (waited != 0) return waited;
+    if (IsRemoved()) return kMarkedRemoved;
+    TlxCommandBlock block = MakeTlxCommand(kOpRead, id, buffer, length, offset);
+    // A camera that no longer knows the login is sent the read once more after a new one, as
+    // every command is.
+    if (failure == fire_status::kLoginIdUnknown) failure = Send(block);
+    return RetryAfter(failure, block);
 }
 
 uint32_t CindraCamera::Send(TlxCommandBlock& block) {

@@ -38,6 +38,14 @@ public:
     uint32_t Set(uint8_t* buffer, uint32_t length, uint16_t id);
     uint32_t Execute(uint8_t* buffer, uint32_t length, uint16_t id);
     uint32_t ExecuteAsync(uint8_t* buffer, uint32_t length, uint16_t id);
+    // Reads of at most kReadChunk bytes queued behind each other, so that the camera goes from one
+    // to the next while this computer works (Sbp2Initiator::QueueRead): `buffer` holds `length`
+    // rounded up to whole quadlets and is not touched until the read is waited for. A failed
+    // queued read is sent once more by ReadAgainAfter, as Read sends a read after that failure.
+    uint32_t QueueRead(uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset, uint64_t* ticket);
+    uint32_t WaitQueuedRead(uint64_t ticket);
+    void DropQueuedReads();
+    uint32_t ReadAgainAfter(uint32_t failure, uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset);
     // The next unsolicited status: 0x1010000 when none, 0x1190000 when not open.
     uint32_t GetStatus(uint8_t* buffer, uint32_t length);
 
@@ -54,6 +62,8 @@ private:
     uint32_t LogIn();
     uint32_t Transact(uint8_t opcode, uint8_t* data, uint32_t length, uint16_t id, uint32_t offset);
     uint32_t SendWithRetries(TethrixSdk::TlxCommandBlock& block);
+    // The attempts after a first one that gave `result`, as the retry policy has them.
+    uint32_t RetryAfter(uint32_t result, TethrixSdk::TlxCommandBlock& block);
     uint32_t Send(TethrixSdk::TlxCommandBlock& block);
     uint32_t SendChunked(TethrixSdk::TlxCommandBlock& block);
     void DropConnection();

@@ -27,6 +27,7 @@ constexpr uint32_t kAgentTimeoutValue = 5000;
 
 constexpr uint32_t kAgentReset = 0x04;
 constexpr uint32_t kOrbPointer = 0x08;
+constexpr uint32_t kDoorbell = 0x10;
 constexpr uint32_t kUnsolicitedStatusEnable = 0x14;
 constexpr uint32_t kAgentTimeoutRegister = 0x100;
 
@@ -167,8 +168,19 @@ uint32_t Sbp2Initiator::AllocateAddressRanges() {
 }
 
 void Sbp2Initiator::WithdrawAddressRanges() {
+    {
+        // Whoever still waits for a queued read learns that no answer comes.
+        Platform::ScopedLock hold(statusLock_);
+        for (QueuedRead& read : queuedReads_) {
+            if (!read.answered) read.failure = fw::kNotConnected;
+            read.answered = true;
+            WithdrawRange(read.dataRange);
+        }
+    }
+    queuedAnswered_.Set();
     for (HostRange& range : ranges_) WithdrawRange(range);
     for (HostRange& range : slotRanges_) WithdrawRange(range);
+    tailSlot_.reset();
     data_.reset();
 }
 
@@ -232,24 +244,30 @@ void Sbp2Initiator::StoreOrb(const std::array<uint32_t, 8>& orb) {
     fire::QuadletsToWire(orb.data(), orb.size(), orb_.data());
 }
 
-Sbp2Initiator::SlotOrb::SlotOrb(Sbp2Initiator& initiator, const std::array<uint32_t, 8>& orb)
-    : initiator_(initiator), range_(initiator.slotRanges_[initiator.orbSequence_ % kOrbSlots]) {
-    const uint32_t sequence = initiator_.orbSequence_++;
-    uint8_t* buffer = initiator_.orbSlots_.data() + 32 * (sequence % kOrbSlots);
+uint32_t Sbp2Initiator::ExposeOrbInSlot(const std::array<uint32_t, 8>& orb, uint32_t* slot) {
+    const uint32_t sequence = orbSequence_++;
+    *slot = sequence % kOrbSlots;
+    HostRange& range = slotRanges_[*slot];
+    WithdrawRange(range);
+    uint8_t* buffer = orbSlots_.data() + 32 * *slot;
     fire::QuadletsToWire(orb.data(), orb.size(), buffer);
-    initiator_.WithdrawRange(range_);
-    range_.record = fw::RangeRecord{};
-    range_.record.length = 32;
-    range_.record.addressHigh = initiator_.rangeId_;
-    range_.record.addressLow = kOrbSlotsLow + 32 * (sequence % kOrbAddresses);
-    range_.record.mode1 = 3;
-    range_.record.buffer = buffer;
-    result_ = fw::Control(initiator_.device_, fw::kIoctlExpose, &range_.record, nullptr);
-    range_.exposed = result_ == 0;
+    range.record = fw::RangeRecord{};
+    range.record.length = 32;
+    range.record.addressHigh = rangeId_;
+    range.record.addressLow = kOrbSlotsLow + 32 * (sequence % kOrbAddresses);
+    range.record.mode1 = 3;
+    range.record.buffer = buffer;
+    const uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &range.record, nullptr);
+    range.exposed = rc == 0;
+    return rc;
+}
+
+Sbp2Initiator::SlotOrb::SlotOrb(Sbp2Initiator& initiator, const std::array<uint32_t, 8>& orb) : initiator_(initiator) {
+    result_ = initiator_.ExposeOrbInSlot(orb, &slot_);
 }
 
 // Once its status came, or none will be taken, the camera can no longer fetch the ORB.
-Sbp2Initiator::SlotOrb::~SlotOrb() { initiator_.WithdrawRange(range_); }
+Sbp2Initiator::SlotOrb::~SlotOrb() { initiator_.WithdrawRange(initiator_.slotRanges_[slot_]); }
 
 uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
     const uint32_t zero = 0;
@@ -281,10 +299,16 @@ Sbp2Initiator::OrbTurn::~OrbTurn() {
     if (result_ == 0) initiator_.EndTurn();
 }
 
-uint32_t Sbp2Initiator::BeginTurn(uint32_t* generation) {
+uint32_t Sbp2Initiator::BeginTurn(uint32_t* generation, bool toQueueRead) {
+    if (!toQueueRead) {
+        SettleQueuedReads();
+        EndOrbList();
+    }
     std::unique_lock<std::mutex> lock(turnMutex_);
-    const bool ready = Platform::WaitUntil(lock, turnChanged_, Platform::DeadlineAfter(kBusyBoundMs), [this] {
-        return !reconnecting_ && !callerOrbRunning_ && StatusThreadCaughtUpLocked();
+    // A queued read's status names its own ORB, whose address no earlier one had: it need not
+    // wait for the status thread to take what reached it before.
+    const bool ready = Platform::WaitUntil(lock, turnChanged_, Platform::DeadlineAfter(kBusyBoundMs), [&] {
+        return !reconnecting_ && !callerOrbRunning_ && (toQueueRead || StatusThreadCaughtUpLocked());
     });
     if (!ready) return Platform::kWaitTimeout;
     callerOrbRunning_ = true;
@@ -509,6 +533,181 @@ uint32_t Sbp2Initiator::FinishRead(TlxCommandBlock& block, uint32_t wireLength, 
     return 0;
 }
 
+// --- queued reads -----------------------------------------------------------------------
+
+uint32_t Sbp2Initiator::QueueRead(TlxCommandBlock& block, uint64_t* ticket) {
+    *ticket = 0;
+    if (!data_) return fw::kInvalidHandle;
+    const uint32_t wireLength = RoundToQuadlets(block.length);
+    if (block.direction != kFromCamera || block.length == 0 || block.data == nullptr || wireLength > kDataBufferBytes)
+        return fw::kInvalidParameter;
+    if (QueuedReads() >= kMaxQueuedReads) return fw::kInvalidParameter;
+    if (!loggedIn_.load()) {
+        const uint32_t rc = LoginAgain();
+        if (rc != 0) return rc;
+    }
+    uint32_t generation = 0;
+    const uint32_t began = BeginTurn(&generation, true);
+    if (began != 0) return began;
+    QueuedRead read;
+    read.ticket = nextTicket_++;
+    read.data = block.data;
+    read.wireLength = wireLength;
+    read.generation = generation;
+    std::memset(read.data, 0, wireLength);
+    HostRange& data = read.dataRange;
+    data.record.length = wireLength;
+    data.record.addressHigh = rangeId_;
+    data.record.addressLow = kQueuedDataLow + kQueuedDataWindow * uint32_t(read.ticket % kQueuedDataWindows);
+    data.record.mode1 = 3;
+    data.record.buffer = read.data;
+    uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &data.record, nullptr);
+    data.exposed = rc == 0;
+    if (wireLength != block.length) block.SetDescriptorLength(wireLength);
+    const uint8_t* d = block.descriptor.data();
+    const uint32_t flags = kOrbNotify | kOrbFromCamera | kOrbSpeedS400 | kOrbMaxPayload | (wireLength & 0xFFFFu);
+    if (rc == 0) {
+        rc = ExposeOrbInSlot({kOrbNoNext, 0, rangeId_, data.record.addressLow, flags, Platform::LoadBig32(d),
+                              Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)},
+                             &read.slot);
+        read.orbLow = slotRanges_[read.slot].record.addressLow;
+    }
+    read.deadline = Platform::DeadlineAfter(block.timeoutMs);
+    const bool linked = rc == 0 && tailSlot_ && tailGeneration_ == generation;
+    if (rc == 0) {
+        Platform::ScopedLock hold(statusLock_);
+        queuedReads_.push_back(read);
+    }
+    if (linked) {
+        // The camera reads the link only after the DOORBELL, never while it is written here.
+        const uint32_t next[2] = {rangeId_, read.orbLow};
+        fire::QuadletsToWire(next, 2, orbSlots_.data() + 32 * *tailSlot_);
+        const uint32_t one = 1;
+        rc = WriteAgentRegister(kDoorbell, &one, 1);
+    } else if (rc == 0) {
+        EndOrbList();
+        rc = WriteOrbToAgent(read.orbLow);
+    }
+    if (rc == 0) {
+        // The camera has read the old last ORB's link, or will at the end of that ORB: once its
+        // answer came, nothing of it is needed any more.
+        const std::optional<uint32_t> before = tailSlot_;
+        tailSlot_ = read.slot;
+        tailGeneration_ = generation;
+        if (before) {
+            Platform::ScopedLock hold(statusLock_);
+            const bool outstanding = std::any_of(queuedReads_.begin(), queuedReads_.end(),
+                                                 [&](const QueuedRead& r) { return r.slot == *before && !r.settled; });
+            if (!outstanding) WithdrawRange(slotRanges_[*before]);
+        }
+        *ticket = read.ticket;
+    } else {
+        {
+            Platform::ScopedLock hold(statusLock_);
+            std::erase_if(queuedReads_, [&](const QueuedRead& r) { return r.ticket == read.ticket; });
+        }
+        WithdrawRange(read.dataRange);
+        if (read.orbLow != 0) WithdrawRange(slotRanges_[read.slot]);  // exposed (no ORB is at 0)
+        EndOrbList();
+    }
+    EndTurn();
+    return rc;
+}
+
+uint32_t Sbp2Initiator::QueuedReads() {
+    Platform::ScopedLock hold(statusLock_);
+    return uint32_t(queuedReads_.size());
+}
+
+Sbp2Initiator::QueuedRead* Sbp2Initiator::FindQueuedRead(uint64_t ticket) {
+    for (QueuedRead& read : queuedReads_)
+        if (read.ticket == ticket) return &read;
+    return nullptr;
+}
+
+void Sbp2Initiator::SettleQueuedRead(uint64_t ticket) {
+    for (;;) {
+        uint64_t deadline = 0;
+        {
+            Platform::ScopedLock hold(statusLock_);
+            QueuedRead* read = FindQueuedRead(ticket);
+            if (read == nullptr || read->settled) return;
+            if (!read->answered) {
+                if (const uint32_t lost = statusReadError_.load()) {
+                    read->failure = lost;
+                    read->answered = true;
+                } else if (resetGeneration_.load() != read->generation) {
+                    read->failure = fire_status::kBusReset;
+                    read->answered = true;
+                }
+            }
+            if (read->answered) {
+                read->settled = true;
+                read->result = read->failure;
+                if (read->failure == 0) {
+                    read->result = read->status.Map();
+                    if (read->result == 0 && read->status.q[3] != 0 &&
+                        XorOfQuadlets(read->data, read->wireLength) != read->status.q[2])
+                        read->result = fire_status::kDataCheckFailed;
+                    if (read->result == fire_status::kLoginIdUnknown) loggedIn_ = false;
+                }
+                WithdrawRange(read->dataRange);
+                if (read->failure != 0 || tailSlot_ != read->slot) WithdrawRange(slotRanges_[read->slot]);
+                // Without a status the list is broken (a reset, a time-out, the device gone): the
+                // camera goes on from none of its ORBs.
+                if (read->failure != 0) EndOrbList();
+                return;
+            }
+            deadline = read->deadline;
+        }
+        if (queuedAnswered_.WaitUntilDeadline(deadline) == Platform::kWaitTimeout && Platform::NowMs() >= deadline) {
+            // The agent drops the list, so no late status can answer a later ORB; no read of it
+            // will be answered now.
+            const uint32_t one = 1;
+            WriteAgentRegister(kAgentReset, &one, 1);
+            Platform::ScopedLock hold(statusLock_);
+            for (QueuedRead& read : queuedReads_) {
+                if (read.answered) continue;
+                read.answered = true;
+                read.failure = Platform::kWaitTimeout;
+            }
+        }
+    }
+}
+
+void Sbp2Initiator::SettleQueuedReads() {
+    std::vector<uint64_t> tickets;
+    {
+        Platform::ScopedLock hold(statusLock_);
+        for (const QueuedRead& read : queuedReads_) tickets.push_back(read.ticket);
+    }
+    for (const uint64_t ticket : tickets) SettleQueuedRead(ticket);
+}
+
+uint32_t Sbp2Initiator::WaitQueuedRead(uint64_t ticket) {
+    SettleQueuedRead(ticket);
+    Platform::ScopedLock hold(statusLock_);
+    const QueuedRead* read = FindQueuedRead(ticket);
+    if (read == nullptr) return fw::kInvalidParameter;
+    const uint32_t result = read->result;
+    std::erase_if(queuedReads_, [&](const QueuedRead& r) { return r.ticket == ticket; });
+    return result;
+}
+
+void Sbp2Initiator::DropQueuedReads() {
+    SettleQueuedReads();
+    {
+        Platform::ScopedLock hold(statusLock_);
+        queuedReads_.clear();
+    }
+    EndOrbList();
+}
+
+void Sbp2Initiator::EndOrbList() {
+    if (tailSlot_) WithdrawRange(slotRanges_[*tailSlot_]);
+    tailSlot_.reset();
+}
+
 uint32_t Sbp2Initiator::GetUnsolicitedStatus(uint8_t* buffer, uint32_t length) {
     const std::optional<Sbp2UnsolicitedRing::Record> record = unsolicited_.Take();
     if (!record) return fire_status::kNoUnsolicitedStatus;
@@ -579,19 +778,32 @@ void Sbp2Initiator::OnFifoWrite() {
     // A failed read (handle closed, device gone) is not posted again: nothing more will
     // come, so a command waiting for its status learns so at once.
     if (read.request.error != 0) {
-        statusReadError_ = read.request.error;
-        completion_.Set();
+        StatusReadsEnded(read.request.error);
         return;
     }
     const Sbp2Status status = Sbp2Status::FromWire(read.bytes.data());
-    fifoReadPosted_ = PostFifoRead() == 0;
+    // The device may be gone already, in which case the next read fails at once.
+    const uint32_t posted = PostFifoRead();
+    fifoReadPosted_ = posted == 0;
+    if (posted != 0) StatusReadsEnded(posted);
     OnStatus(status);
+}
+
+void Sbp2Initiator::StatusReadsEnded(uint32_t error) {
+    statusReadError_ = error;
+    completion_.Set();
+    queuedAnswered_.Set();
 }
 
 void Sbp2Initiator::OnStatus(const Sbp2Status& status) {
     if (status.IsUnsolicited()) {
         unsolicited_.Put(status.Payload());
         if (!orbOutstanding_.load() && loggedIn_.load()) EnableUnsolicitedStatus();
+        return;
+    }
+    if (AnswersQueuedRead(status)) {
+        queuedAnswered_.Set();
+        if (loggedIn_.load()) EnableUnsolicitedStatus();
         return;
     }
     if (!orbOutstanding_.load() || !status.BelongsTo(rangeId_, outstandingOrbLow_.load())) {
@@ -607,6 +819,17 @@ void Sbp2Initiator::OnStatus(const Sbp2Status& status) {
     if (loggedIn_.load()) EnableUnsolicitedStatus();
 }
 
+bool Sbp2Initiator::AnswersQueuedRead(const Sbp2Status& status) {
+    Platform::ScopedLock hold(statusLock_);
+    for (QueuedRead& read : queuedReads_) {
+        if (read.answered || !status.BelongsTo(rangeId_, read.orbLow)) continue;
+        read.status = status;
+        read.answered = true;
+        return true;
+    }
+    return false;
+}
+
 void Sbp2Initiator::OnBusReset() {
     resetWaitPosted_ = false;
     if (resetWait_.error != 0) return;
@@ -618,6 +841,7 @@ void Sbp2Initiator::OnBusReset() {
         reconnecting_ = true;
         ++resetGeneration_;
         completion_.Set();
+        queuedAnswered_.Set();
         Platform::WaitUntil(lock, turnChanged_, Platform::DeadlineAfter(kBusyBoundMs),
                             [this] { return !callerOrbRunning_; });
     }

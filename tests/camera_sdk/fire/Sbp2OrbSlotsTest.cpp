@@ -4,6 +4,7 @@
 // in again.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
 #include "platform/ByteOrder.h"
+#include "sdk_base/status/FireStatus.h"
+#include "sim/firegen/CameraFsBuilder.h"
 
 using namespace TethrixSdk;
 
@@ -214,6 +217,83 @@ TEST_F(Sbp2OrbSlotsTest, CommandsTakeTurnsInTheirSlotsAwayFromTheManagementOrb) 
     const std::vector<std::string> management = Lines("management ORB at");
     ASSERT_FALSE(management.empty());
     EXPECT_NE(management.back().find(" at 60"), std::string::npos);
+}
+
+// Reads queued behind each other go in linked ORBs (one ORB_POINTER, then a DOORBELL for each
+// link), and each read's data lands where its caller asked. A command sent meanwhile, as a
+// client's call within a copy's progress report sends one, waits until the queued reads are
+// answered, whose results then wait for their callers.
+TEST_F(Sbp2OrbSlotsTest, QueuedReadsAreLinkedAndACommandMeanwhileWaitsForThem) {
+    simfire::CameraConfig config;
+    config.opcodeLatencyMs[simfire::kOpRead] = 100;
+    auto camera = Camera(config);
+    ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
+    const ClockDriver driver(clock_, Bus());
+    const std::vector<uint8_t> firmware = firegen::PatternBytes(4096, 1);
+    Bus().ClearTranscript();
+    constexpr uint32_t kPart = 1000;
+    std::array<std::vector<uint8_t>, 3> parts;
+    std::array<uint64_t, 3> tickets{};
+    for (uint32_t i = 0; i < parts.size(); ++i) {
+        parts[i].assign(kPart, 0xEE);
+        ASSERT_EQ(camera->QueueRead(parts[i].data(), kPart, kFileId, kPart * i, &tickets[i]), 0u);
+    }
+    uint8_t value[4] = {};
+    ASSERT_EQ(camera->Get(value, 4, 2), 0u);
+    EXPECT_EQ(Platform::LoadBig32(value), 250u);
+    for (uint32_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(camera->WaitQueuedRead(tickets[i]), 0u) << i;
+        EXPECT_EQ(parts[i], std::vector<uint8_t>(firmware.begin() + kPart * i, firmware.begin() + kPart * (i + 1)));
+    }
+    EXPECT_EQ(Lines("DOORBELL").size(), 2u);
+    const std::vector<std::string> orbs = Lines("ORB E");
+    ASSERT_EQ(orbs.size(), 4u);
+    EXPECT_EQ(orbs.back().substr(0, 6), "ORB E4") << "the Get went once the reads were answered";
+    EXPECT_EQ(camera->Connection()->QueuedReads(), 0u);
+    EXPECT_EQ(Bus().ExposedRanges(camera->GetDeviceHandle()).size(), 5u);
+}
+
+// A bus reset, or a status that never comes, while three reads are queued: the reads the camera
+// did not answer fail (0x110313 after the reset, to be sent again; 258 at the time-out, when the
+// agent drops the list), the camera reaches none of their buffers any more, and a read queued
+// afterwards begins a list of its own.
+TEST_F(Sbp2OrbSlotsTest, AQueueCutShortFailsWhatWasNotAnsweredAndTheNextBeginsAfresh) {
+    struct Row {
+        const char* what;
+        FaultAction action;
+        std::array<uint32_t, 3> results;
+    };
+    const Row rows[] = {
+        {"a bus reset instead of the first status",
+         FaultAction::kResetBeforeStatus,
+         {fire_status::kBusReset, fire_status::kBusReset, fire_status::kBusReset}},
+        {"the first status never comes", FaultAction::kDropStatus, {258, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        simfire::CameraConfig config;
+        config.opcodeLatencyMs[simfire::kOpRead] = 100;
+        auto camera = Camera(config);
+        ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
+        Bus().AddFault(camera_, simfire::ActionOn(simfire::kOpRead, row.action));
+        const ClockDriver driver(clock_, Bus());
+        std::array<std::vector<uint8_t>, 3> parts;
+        std::array<uint64_t, 3> tickets{};
+        for (uint32_t i = 0; i < parts.size(); ++i) {
+            parts[i].assign(16, 0);
+            ASSERT_EQ(camera->QueueRead(parts[i].data(), 16, kFileId, 16 * i, &tickets[i]), 0u);
+        }
+        for (uint32_t i = 0; i < parts.size(); ++i) EXPECT_EQ(camera->WaitQueuedRead(tickets[i]), row.results[i]) << i;
+        EXPECT_EQ(Bus().ExposedRanges(camera->GetDeviceHandle()).size(), 5u);
+        Bus().ClearTranscript();
+        uint64_t ticket = 0;
+        ASSERT_EQ(camera->QueueRead(parts[0].data(), 16, kFileId, 0, &ticket), 0u);
+        EXPECT_EQ(camera->WaitQueuedRead(ticket), 0u);
+        EXPECT_EQ(parts[0], firegen::PatternBytes(16, 1));
+        EXPECT_TRUE(Lines("DOORBELL").empty()) << "the new list begins at ORB_POINTER";
+        EXPECT_EQ(camera->Remove(), 0u);
+        Bus().Unplug(camera_);
+    }
 }
 
 // Bytes 7 to 9 carry a rounded length only when the length is not whole quadlets.
