@@ -263,11 +263,15 @@ uint32_t Sbp2Initiator::ExposeOrbInSlot(const std::array<uint32_t, 8>& orb, uint
 }
 
 Sbp2Initiator::SlotOrb::SlotOrb(Sbp2Initiator& initiator, const std::array<uint32_t, 8>& orb) : initiator_(initiator) {
+    Platform::ScopedLock hold(initiator_.statusLock_);
     result_ = initiator_.ExposeOrbInSlot(orb, &slot_);
 }
 
 // Once its status came, or none will be taken, the camera can no longer fetch the ORB.
-Sbp2Initiator::SlotOrb::~SlotOrb() { initiator_.WithdrawRange(initiator_.slotRanges_[slot_]); }
+Sbp2Initiator::SlotOrb::~SlotOrb() {
+    Platform::ScopedLock hold(initiator_.statusLock_);
+    initiator_.WithdrawRange(initiator_.slotRanges_[slot_]);
+}
 
 uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
     const uint32_t zero = 0;
@@ -549,69 +553,77 @@ uint32_t Sbp2Initiator::QueueRead(TlxCommandBlock& block, uint64_t* ticket) {
     uint32_t generation = 0;
     const uint32_t began = BeginTurn(&generation, true);
     if (began != 0) return began;
+    if (wireLength != block.length) block.SetDescriptorLength(wireLength);
     QueuedRead read;
     read.ticket = nextTicket_++;
     read.data = block.data;
     read.wireLength = wireLength;
     read.generation = generation;
+    read.deadline = Platform::DeadlineAfter(block.timeoutMs);
     std::memset(read.data, 0, wireLength);
+    uint32_t rc = 0;
+    {
+        Platform::ScopedLock hold(statusLock_);
+        rc = ExposeQueuedRead(block, read);
+        if (rc == 0) {
+            queuedReads_.push_back(read);
+            rc = HandOverQueuedRead(read);
+        }
+        if (rc == 0) {
+            *ticket = read.ticket;
+        } else {
+            std::erase_if(queuedReads_, [&](const QueuedRead& r) { return r.ticket == read.ticket; });
+            WithdrawRange(read.dataRange);
+            if (read.orbLow != 0) WithdrawRange(slotRanges_[read.slot]);  // an ORB was stored
+            EndOrbList();
+        }
+    }
+    EndTurn();
+    return rc;
+}
+
+uint32_t Sbp2Initiator::ExposeQueuedRead(const TlxCommandBlock& block, QueuedRead& read) {
     HostRange& data = read.dataRange;
-    data.record.length = wireLength;
+    data.record.length = read.wireLength;
     data.record.addressHigh = rangeId_;
     data.record.addressLow = kQueuedDataLow + kQueuedDataWindow * uint32_t(read.ticket % kQueuedDataWindows);
     data.record.mode1 = 3;
     data.record.buffer = read.data;
-    uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &data.record, nullptr);
+    const uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &data.record, nullptr);
     data.exposed = rc == 0;
-    if (wireLength != block.length) block.SetDescriptorLength(wireLength);
+    if (rc != 0) return rc;
     const uint8_t* d = block.descriptor.data();
-    const uint32_t flags = kOrbNotify | kOrbFromCamera | kOrbSpeedS400 | kOrbMaxPayload | (wireLength & 0xFFFFu);
-    if (rc == 0) {
-        rc = ExposeOrbInSlot({kOrbNoNext, 0, rangeId_, data.record.addressLow, flags, Platform::LoadBig32(d),
-                              Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)},
-                             &read.slot);
-        read.orbLow = slotRanges_[read.slot].record.addressLow;
-    }
-    read.deadline = Platform::DeadlineAfter(block.timeoutMs);
-    const bool linked = rc == 0 && tailSlot_ && tailGeneration_ == generation;
-    if (rc == 0) {
-        Platform::ScopedLock hold(statusLock_);
-        queuedReads_.push_back(read);
-    }
-    if (linked) {
+    const uint32_t flags = kOrbNotify | kOrbFromCamera | kOrbSpeedS400 | kOrbMaxPayload | (read.wireLength & 0xFFFFu);
+    const uint32_t exposed =
+        ExposeOrbInSlot({kOrbNoNext, 0, rangeId_, data.record.addressLow, flags, Platform::LoadBig32(d),
+                         Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)},
+                        &read.slot);
+    read.orbLow = slotRanges_[read.slot].record.addressLow;
+    return exposed;
+}
+
+uint32_t Sbp2Initiator::HandOverQueuedRead(const QueuedRead& read) {
+    const std::optional<uint32_t> before = tailGeneration_ == read.generation ? tailSlot_ : std::nullopt;
+    uint32_t rc = 0;
+    if (before) {
         // The camera reads the link only after the DOORBELL, never while it is written here.
         const uint32_t next[2] = {rangeId_, read.orbLow};
-        fire::QuadletsToWire(next, 2, orbSlots_.data() + 32 * *tailSlot_);
+        fire::QuadletsToWire(next, 2, orbSlots_.data() + 32 * *before);
         const uint32_t one = 1;
         rc = WriteAgentRegister(kDoorbell, &one, 1);
-    } else if (rc == 0) {
+    } else {
         EndOrbList();
         rc = WriteOrbToAgent(read.orbLow);
     }
-    if (rc == 0) {
-        // The camera has read the old last ORB's link, or will at the end of that ORB: once its
-        // answer came, nothing of it is needed any more.
-        const std::optional<uint32_t> before = tailSlot_;
-        tailSlot_ = read.slot;
-        tailGeneration_ = generation;
-        if (before) {
-            Platform::ScopedLock hold(statusLock_);
-            const bool outstanding = std::any_of(queuedReads_.begin(), queuedReads_.end(),
-                                                 [&](const QueuedRead& r) { return r.slot == *before && !r.settled; });
-            if (!outstanding) WithdrawRange(slotRanges_[*before]);
-        }
-        *ticket = read.ticket;
-    } else {
-        {
-            Platform::ScopedLock hold(statusLock_);
-            std::erase_if(queuedReads_, [&](const QueuedRead& r) { return r.ticket == read.ticket; });
-        }
-        WithdrawRange(read.dataRange);
-        if (read.orbLow != 0) WithdrawRange(slotRanges_[read.slot]);  // exposed (no ORB is at 0)
-        EndOrbList();
-    }
-    EndTurn();
-    return rc;
+    if (rc != 0) return rc;
+    tailSlot_ = read.slot;
+    tailGeneration_ = read.generation;
+    // The camera has read the link after the old last ORB, or reads it when that ORB ends: once
+    // its answer came, nothing of it is needed any more.
+    const bool outstanding = std::any_of(queuedReads_.begin(), queuedReads_.end(),
+                                         [&](const QueuedRead& r) { return r.slot == before && !r.settled; });
+    if (before && !outstanding) WithdrawRange(slotRanges_[*before]);
+    return 0;
 }
 
 uint32_t Sbp2Initiator::QueuedReads() {
@@ -704,6 +716,7 @@ void Sbp2Initiator::DropQueuedReads() {
 }
 
 void Sbp2Initiator::EndOrbList() {
+    Platform::ScopedLock hold(statusLock_);
     if (tailSlot_) WithdrawRange(slotRanges_[*tailSlot_]);
     tailSlot_.reset();
 }

@@ -189,8 +189,14 @@ private:
     void StoreOrb(const std::array<uint32_t, 8>& orb);
     void WithdrawRange(HostRange& range);
     // Stores `orb` in the next slot and exposes it at the address its sequence number gives: 0
-    // with the slot, or the driver's error.
+    // with the slot, or the driver's error. The slots, the sequence and the list's last ORB are
+    // under statusLock_.
     uint32_t ExposeOrbInSlot(const std::array<uint32_t, 8>& orb, uint32_t* slot);
+    // Exposes a queued read's buffer and its ORB: 0, or the driver's error.
+    uint32_t ExposeQueuedRead(const TlxCommandBlock& block, QueuedRead& read);
+    // Links the read's ORB to the list's last one and rings the DOORBELL, or begins a list with it
+    // at ORB_POINTER: 0, or the driver's error.
+    uint32_t HandOverQueuedRead(const QueuedRead& read);
     // Waits until the queued read is answered or its time is up (then the agent drops the list,
     // and every read of it fails), and works out its result: its buffer and its ORB (unless
     // the camera may still go on from it) are withdrawn. Under neither lock.

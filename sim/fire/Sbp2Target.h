@@ -1,7 +1,8 @@
 #pragma once
 // The SBP-2 side of one simulated camera: configuration ROM, management agent (LOGIN,
-// RECONNECT, LOGOUT), command agent registers, ORB fetch, data phase, status FIFO with the
-// data check, unsolicited status, bus-reset behaviour and the fault script.
+// RECONNECT, LOGOUT), command agent registers, ORB fetch and the lists of ORBs the host links
+// (DOORBELL), data phase at the bus's rate, status FIFO with the data check, unsolicited status,
+// bus-reset behaviour and the fault script.
 #include <array>
 #include <cstdint>
 #include <deque>

@@ -228,7 +228,6 @@ TEST_F(Sbp2OrbSlotsTest, QueuedReadsAreLinkedAndACommandMeanwhileWaitsForThem) {
     config.opcodeLatencyMs[simfire::kOpRead] = 100;
     auto camera = Camera(config);
     ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
-    const ClockDriver driver(clock_, Bus());
     const std::vector<uint8_t> firmware = firegen::PatternBytes(4096, 1);
     Bus().ClearTranscript();
     constexpr uint32_t kPart = 1000;
@@ -238,6 +237,7 @@ TEST_F(Sbp2OrbSlotsTest, QueuedReadsAreLinkedAndACommandMeanwhileWaitsForThem) {
         parts[i].assign(kPart, 0xEE);
         ASSERT_EQ(camera->QueueRead(parts[i].data(), kPart, kFileId, kPart * i, &tickets[i]), 0u);
     }
+    const ClockDriver driver(clock_, Bus());
     uint8_t value[4] = {};
     ASSERT_EQ(camera->Get(value, 4, 2), 0u);
     EXPECT_EQ(Platform::LoadBig32(value), 250u);
@@ -276,13 +276,14 @@ TEST_F(Sbp2OrbSlotsTest, AQueueCutShortFailsWhatWasNotAnsweredAndTheNextBeginsAf
         auto camera = Camera(config);
         ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
         Bus().AddFault(camera_, simfire::ActionOn(simfire::kOpRead, row.action));
-        const ClockDriver driver(clock_, Bus());
         std::array<std::vector<uint8_t>, 3> parts;
         std::array<uint64_t, 3> tickets{};
         for (uint32_t i = 0; i < parts.size(); ++i) {
             parts[i].assign(16, 0);
             ASSERT_EQ(camera->QueueRead(parts[i].data(), 16, kFileId, 16 * i, &tickets[i]), 0u);
         }
+        // The clock moves once all three are queued: the first read's 100 ms have not begun.
+        const ClockDriver driver(clock_, Bus());
         for (uint32_t i = 0; i < parts.size(); ++i) EXPECT_EQ(camera->WaitQueuedRead(tickets[i]), row.results[i]) << i;
         EXPECT_EQ(Bus().ExposedRanges(camera->GetDeviceHandle()).size(), 5u);
         Bus().ClearTranscript();
