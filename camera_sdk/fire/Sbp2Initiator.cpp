@@ -620,9 +620,11 @@ uint32_t Sbp2Initiator::HandOverQueuedRead(const QueuedRead& read) {
     tailGeneration_ = read.generation;
     // The camera has read the link after the old last ORB, or reads it when that ORB ends: once
     // its answer came, nothing of it is needed any more.
+    if (!before) return 0;
+    const uint32_t old = *before;
     const bool outstanding = std::any_of(queuedReads_.begin(), queuedReads_.end(),
-                                         [&](const QueuedRead& r) { return r.slot == before && !r.settled; });
-    if (before && !outstanding) WithdrawRange(slotRanges_[*before]);
+                                         [&](const QueuedRead& r) { return r.slot == old && !r.settled; });
+    if (!outstanding) WithdrawRange(slotRanges_[old]);
     return 0;
 }
 

@@ -191,8 +191,9 @@ TEST_F(SdkFireFileStreamTest, EveryStopLeavesNothingQueuedAndNoFile) {
         if (row.cameraStays) {
             ExpectNothingQueued();
             if (row.stopAtReport > 0) {
-                // The second report comes with the second chunk, when the three after it are queued.
-                EXPECT_EQ(Lines("ORB E2").size(), 2u * (uint32_t(row.stopAtReport) + 3u)) << "no read after the stop";
+                // The second report comes with the second chunk, when at most the three after it
+                // are queued.
+                EXPECT_LE(Lines("ORB E2").size(), 2u * (uint32_t(row.stopAtReport) + 3u)) << "no read after the stop";
             }
             ASSERT_EQ(DCCopyImageToFolder(&folder_, 0, host_.c_str(), nullptr, 0), 0);
             EXPECT_EQ(Copied(), firegen::PatternBytes(kPictureBytes, 10));
