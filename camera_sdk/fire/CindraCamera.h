@@ -3,6 +3,7 @@
 // blocks, time-outs, chunked reads and the retries of transient failures. Commands of
 // every camera (and the manager's device handling) are serialised by "CindraMutex".
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/NamedMutex.h"
@@ -61,6 +62,10 @@ public:
 private:
     uint32_t LogIn();
     uint32_t Transact(uint8_t opcode, uint8_t* data, uint32_t length, uint16_t id, uint32_t offset);
+    // The checks of every command (open, the mutex, not removed, within the descriptor's 24 bits),
+    // then `send` with the command's block while the mutex is held.
+    uint32_t WithCommand(uint8_t opcode, uint8_t* data, uint32_t length, uint16_t id, uint32_t offset,
+                         const std::function<uint32_t(TethrixSdk::TlxCommandBlock&)>& send);
     uint32_t SendWithRetries(TethrixSdk::TlxCommandBlock& block);
     // The attempts after a first one that gave `result`, as the retry policy has them.
     uint32_t RetryAfter(uint32_t result, TethrixSdk::TlxCommandBlock& block);

@@ -46,86 +46,69 @@ protected:
     uint32_t camera_ = 0;
 };
 
-// The late status of a read arrives while the next command (slow to answer) waits: it names
-// the read's ORB, so the next command waits on for its own. The clock moves only when the test
-// moves it, from one point of the timeline to the next, each once the commands are where that
-// point expects them.
-TEST_F(Sbp2OrbSlotsTest, ALateStatusArrivingDuringTheNextCommandIsNotItsAnswer) {
-    simfire::CameraConfig config;
-    config.opcodeLatencyMs[0xE4] = 8000;  // within its 10 s time-out
-    auto camera = Camera(config);
-    ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
-    FaultRule late = simfire::ActionOn(0xE2, FaultAction::kDelayStatus, 1);
-    late.delayMs = 25000;
-    Bus().AddFault(camera_, late);
-    const uint64_t start = Now();
-    std::atomic<uint32_t> readResult{1};
-    std::thread reading([&] {
-        uint8_t bytes[16] = {};
-        readResult = camera->Read(bytes, 16, kFileId, 0);
-    });
-    // The read's status is on its way (due 25 s on); the read gives up at 20 s.
-    ASSERT_TRUE(Eventually([&] { return Bus().NextDueMs() == start + 25000; }));
-    clock_.Advance(20000);
-    reading.join();
-    EXPECT_EQ(readResult.load(), 258u);
-    Bus().ClearTranscript();
-    std::atomic<uint32_t> getResult{1};
-    uint8_t value[4] = {};
-    std::thread getting([&] { getResult = camera->Get(value, 4, 2); });
-    // The Get's answer is due 8 s after it went (28 s), its time-out 10 s (30 s): the read's
-    // status comes in between.
-    ASSERT_TRUE(Eventually([&] { return Lines("command ORB fetch").size() == 1; }));
-    clock_.Advance(5000);
-    Bus().Pump();
-    ASSERT_TRUE(Eventually([&] { return camera->Connection()->StrayStatuses() == 1; }));
-    EXPECT_EQ(getResult.load(), 1u) << "the Get waits on";
-    clock_.Advance(3000);
-    Bus().Pump();
-    getting.join();
-    ASSERT_EQ(getResult.load(), 0u);
-    EXPECT_EQ(Platform::LoadBig32(value), 250u) << "storageImagesRemaining, not the read's data check";
-    EXPECT_EQ(camera->Connection()->StrayStatuses(), 1u);
-}
-
-// The 16 slots wrap: the 16th ORB after a read that timed out lies in the read's slot. The
-// read's status, 18 s after its 20 s time-out, comes while that ORB (a Set, whose status has no
-// data check to give it away) waits for its answer: it names the read's ORB, which the Set's
-// address is not, so it is a stray status, and the Set waits on for its own answer, a refusal.
-TEST_F(Sbp2OrbSlotsTest, ALateStatusNeverAnswersTheOrbThatTookItsSlotSixteenOrbsOn) {
-    simfire::CameraConfig config;
-    config.opcodeLatencyMs[simfire::kOpSet] = 30000;  // within its 45 s time-out
-    auto camera = Camera(config);
-    ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
-    FaultRule late = simfire::ActionOn(simfire::kOpRead, FaultAction::kDelayStatus, 1);
-    late.delayMs = 38000;
-    Bus().AddFault(camera_, late);
-    Bus().AddFault(camera_, simfire::CameraErrorOn(simfire::kOpSet, 0x220000));
-    const uint64_t start = Now();
-    std::atomic<uint32_t> readResult{1};
-    std::thread reading([&] {
-        uint8_t bytes[16] = {};
-        readResult = camera->Read(bytes, 16, kFileId, 0);
-    });
-    ASSERT_TRUE(Eventually([&] { return Bus().NextDueMs() == start + 38000; }));
-    clock_.Advance(20000);
-    reading.join();
-    ASSERT_EQ(readResult.load(), 258u);
-    uint8_t value[4] = {};
-    for (uint32_t orb = 1; orb < Sbp2Initiator::kOrbSlots; ++orb) ASSERT_EQ(camera->Get(value, 4, 2), 0u) << orb;
-    Bus().ClearTranscript();
-    std::atomic<uint32_t> setResult{1};
-    std::thread setting([&] { setResult = camera->Set(value, 4, 2); });
-    ASSERT_TRUE(Eventually([&] { return Lines("command ORB fetch").size() == 1; }));
-    clock_.Advance(18000);
-    Bus().Pump();
-    EXPECT_TRUE(Eventually([&] { return camera->Connection()->StrayStatuses() == 1; }));
-    EXPECT_EQ(setResult.load(), 1u) << "the Set waits on";
-    clock_.Advance(12000);
-    Bus().Pump();
-    setting.join();
-    EXPECT_EQ(setResult.load(), 0x220000u) << "the camera's answer to the Set";
-    EXPECT_EQ(camera->Connection()->StrayStatuses(), 1u);
+// A read's status comes after its 20 s time-out while a later command waits for its own answer:
+// the next command (a Get), or the 16th ORB after the read, which lies in the read's slot as the
+// slots wrap (a Set, whose status has no data check to give the late one away). The late status
+// names the read's ORB, whose address the later ORB's is not: it is a stray status, and the later
+// command waits on for its own answer. The clock moves only when the test moves it, from one point
+// of the timeline to the next, each once the commands are where that point expects them.
+TEST_F(Sbp2OrbSlotsTest, ALateStatusNeverAnswersALaterCommand) {
+    struct Row {
+        const char* what;
+        uint8_t opcode;      // of the later command
+        uint32_t latencyMs;  // of its answer, within its time-out
+        uint32_t lateMs;     // the read's status, after the read went
+        uint32_t between;    // commands between the read and the later one
+        uint32_t answer;     // the later command's result
+    };
+    const Row rows[] = {
+        {"the next command, a Get", simfire::kOpGet, 8000, 25000, 0, 0},
+        {"the 16th ORB on, in the read's slot: a Set the camera refuses", simfire::kOpSet, 30000, 38000,
+         Sbp2Initiator::kOrbSlots - 1, 0x220000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        simfire::CameraConfig config;
+        config.opcodeLatencyMs[row.opcode] = row.latencyMs;
+        auto camera = Camera(config);
+        ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
+        FaultRule late = simfire::ActionOn(simfire::kOpRead, FaultAction::kDelayStatus, 1);
+        late.delayMs = row.lateMs;
+        Bus().AddFault(camera_, late);
+        if (row.answer != 0) Bus().AddFault(camera_, simfire::CameraErrorOn(row.opcode, row.answer));
+        const uint64_t start = Now();
+        std::atomic<uint32_t> readResult{1};
+        std::thread reading([&] {
+            uint8_t bytes[16] = {};
+            readResult = camera->Read(bytes, 16, kFileId, 0);
+        });
+        // The read's status is on its way; the read gives up at 20 s.
+        ASSERT_TRUE(Eventually([&] { return Bus().NextDueMs() == start + row.lateMs; }));
+        clock_.Advance(20000);
+        reading.join();
+        ASSERT_EQ(readResult.load(), 258u);
+        uint8_t value[4] = {};
+        for (uint32_t orb = 0; orb < row.between; ++orb) ASSERT_EQ(camera->Get(value, 4, 2), 0u) << orb;
+        Bus().ClearTranscript();
+        std::atomic<uint32_t> laterResult{1};
+        std::thread later(
+            [&] { laterResult = row.opcode == simfire::kOpGet ? camera->Get(value, 4, 2) : camera->Set(value, 4, 2); });
+        ASSERT_TRUE(Eventually([&] { return Lines("command ORB fetch").size() == 1; }));
+        clock_.Advance(row.lateMs - 20000);
+        Bus().Pump();
+        EXPECT_TRUE(Eventually([&] { return camera->Connection()->StrayStatuses() == 1; }));
+        EXPECT_EQ(laterResult.load(), 1u) << "the later command waits on";
+        clock_.Advance(20000 + row.latencyMs - row.lateMs);
+        Bus().Pump();
+        later.join();
+        EXPECT_EQ(laterResult.load(), row.answer) << "the camera's own answer";
+        if (row.opcode == simfire::kOpGet) {
+            EXPECT_EQ(Platform::LoadBig32(value), 250u) << "storageImagesRemaining";
+        }
+        EXPECT_EQ(camera->Connection()->StrayStatuses(), 1u);
+        EXPECT_EQ(camera->Remove(), 0u);
+        Bus().Unplug(camera_);
+    }
 }
 
 // A LOGIN or LOGOUT whose status comes after its time-out, while the management ORB after it
