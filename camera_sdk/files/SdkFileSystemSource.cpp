@@ -791,33 +791,46 @@ SdkStatus SdkFileSystemSource::PlanChunkCopy(int32_t number, const char* destina
     return sdk_status::kOk;
 }
 
+SdkStatus SdkFileSystemSource::StreamImageData(int32_t number, uint32_t size, uint32_t chunk, const ChunkTaker& take) {
+    if (size == 0) return sdk_status::kOk;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk]);
+    if (!buffer) return sdk_status::kNoImageList;
+    for (uint32_t done = 0; done < size;) {
+        const uint32_t count = std::min(chunk, size - done);
+        SdkStatus status = ReadImageData(number, count, buffer.get(), 0, done, SdkFile::kFromStart);
+        if (status == 0) status = take(buffer.get(), count);
+        if (status != 0) return status;
+        done += count;
+    }
+    return sdk_status::kOk;
+}
+
 SdkStatus SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecord* progress) {
-    // In chunks, with or without progress: each is on its way to the disk while the next crosses
-    // the camera's bus, so the flush at the end waits for little more than the last.
+    // In chunks, with or without progress. Where the source reads ahead, the next chunks cross
+    // the camera's bus while one is written and reported; each written chunk is on its way to the
+    // disk while the next are written, so the flush at the end waits for little more than the last.
     const uint32_t chunkLimit = Descriptor()->kind == DC_CAMERA_KIND_SCSI ? kScsiChunkBytes : kCopyChunkBytes;
     const uint32_t chunk = std::min(chunkLimit, copy.size);
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
-    if (!buffer) return sdk_status::kNoImageList;
     if (progress != nullptr) {
         progress->callback(DC_PROGRESS_START, 0, 0, progress->user);
         copy.started = true;
     }
     const uint64_t total = uint64_t(copy.size) + copy.soundBytes;
     uint64_t done = 0;
-    while (done < copy.size) {
-        const auto count = uint32_t(std::min<uint64_t>(chunk, copy.size - done));
-        SdkStatus status = ReadImageData(copy.index, count, buffer.get(), 0, uint32_t(done), SdkFile::kFromStart);
-        if (status == 0 && !copy.toNull) status = copy.file.Write(buffer.get(), count);
-        if (status != 0) return status;
-        if (!copy.toNull) copy.file.StartWriteBack();
+    return StreamImageData(copy.index, copy.size, chunk, [&](const uint8_t* bytes, uint32_t count) {
+        if (!copy.toNull) {
+            const SdkStatus written = copy.file.Write(bytes, count);
+            if (written != 0) return written;
+            copy.file.StartWriteBack();
+        }
         done += count;
         const int32_t percent = int32_t(done * 100 / (total == 0 ? 1 : total));
         if (progress != nullptr && percent < 100 &&
             progress->callback(DC_PROGRESS_RUNNING, percent, 0, progress->user) == 0) {
             return sdk_status::kStoppedByClient;
         }
-    }
-    return sdk_status::kOk;
+        return sdk_status::kOk;
+    });
 }
 
 SdkStatus SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* destination, const char* name,

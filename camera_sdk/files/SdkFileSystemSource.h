@@ -60,6 +60,14 @@ public:
     SdkStatus FindImage(SdkSourceDescriptor* descriptor, int32_t* number, const char* name,
                         SdkImageEntry* entry) override;
 
+    // Takes `count` bytes of an image; 0 to go on, anything else stops the reading.
+    using ChunkTaker = std::function<SdkStatus(const uint8_t* bytes, uint32_t count)>;
+    // Hands the first `size` bytes of image `number` to `take` in order, in chunks of at most
+    // `chunk` bytes, and returns the first failure or what `take` answered to stop. Here each chunk
+    // is read when its turn comes; a source whose reads can be on their way while `take` works
+    // reads ahead.
+    virtual SdkStatus StreamImageData(int32_t number, uint32_t size, uint32_t chunk, const ChunkTaker& take);
+
     virtual SdkStatus DeleteNamedFile(const std::string& folder, const std::string& name);
     // By modification time, then by name regardless of case.
     virtual void SortImageList(SdkGlobalArray& list);

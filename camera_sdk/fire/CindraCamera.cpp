@@ -1,6 +1,7 @@
 #include "camera_sdk/fire/CindraCamera.h"
 
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 #include "camera_sdk/fire/CindraRetryPolicy.h"
@@ -141,6 +142,12 @@ uint32_t CindraCamera::GetStatus(uint8_t* buffer, uint32_t length) {
 }
 
 uint32_t CindraCamera::Transact(uint8_t opcode, uint8_t* data, uint32_t length, uint16_t id, uint32_t offset) {
+    return WithCommand(opcode, data, length, id, offset,
+                       [this](TlxCommandBlock& block) { return SendWithRetries(block); });
+}
+
+uint32_t CindraCamera::WithCommand(uint8_t opcode, uint8_t* data, uint32_t length, uint16_t id, uint32_t offset,
+                                   const std::function<uint32_t(TlxCommandBlock&)>& send) {
     if (!IsOpen()) return fire_status::kNotOpen;
     MutexHold hold(*mutex_);
     const uint32_t waited = hold.Acquire(kMutexTimeoutMs);
@@ -149,17 +156,44 @@ uint32_t CindraCamera::Transact(uint8_t opcode, uint8_t* data, uint32_t length, 
     // The descriptor carries 24-bit offsets and lengths; wider ones would address other bytes.
     if (uint64_t(offset) + length > kDescriptorSpan) return Platform::kErrorFileTooLarge;
     TlxCommandBlock block = MakeTlxCommand(opcode, id, data, length, offset);
-    return SendWithRetries(block);
+    return send(block);
 }
 
-uint32_t CindraCamera::SendWithRetries(TlxCommandBlock& block) {
+uint32_t CindraCamera::SendWithRetries(TlxCommandBlock& block) { return RetryAfter(Send(block), block); }
+
+uint32_t CindraCamera::RetryAfter(uint32_t result, TlxCommandBlock& block) {
     CindraRetryPolicy policy;
-    for (;;) {
-        const uint32_t rc = Send(block);
-        const std::optional<uint32_t> pause = policy.After(rc);
-        if (!pause) return rc;
+    for (std::optional<uint32_t> pause = policy.After(result); pause; pause = policy.After(result)) {
         Platform::SleepMs(*pause);
+        result = Send(block);
     }
+    return result;
+}
+
+uint32_t CindraCamera::QueueRead(uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset, uint64_t* ticket) {
+    *ticket = 0;
+    if (length > kReadChunk) return Platform::fw1394::kInvalidParameter;
+    return WithCommand(kOpRead, buffer, length, id, offset,
+                       [&](TlxCommandBlock& block) { return connection_->QueueRead(block, ticket); });
+}
+
+uint32_t CindraCamera::WaitQueuedRead(uint64_t ticket) {
+    if (!IsOpen()) return fire_status::kNotOpen;
+    return connection_->WaitQueuedRead(ticket);
+}
+
+void CindraCamera::DropQueuedReads() {
+    if (IsOpen()) connection_->DropQueuedReads();
+}
+
+uint32_t CindraCamera::ReadAgainAfter(uint32_t failure, uint8_t* buffer, uint32_t length, uint16_t id,
+                                      uint32_t offset) {
+    return WithCommand(kOpRead, buffer, length, id, offset, [&](TlxCommandBlock& block) {
+        // A camera that no longer knows the login is sent the read once more after a new one,
+        // as every command is.
+        if (failure == fire_status::kLoginIdUnknown) failure = Send(block);
+        return RetryAfter(failure, block);
+    });
 }
 
 uint32_t CindraCamera::Send(TlxCommandBlock& block) {

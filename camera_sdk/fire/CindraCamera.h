@@ -3,6 +3,7 @@
 // blocks, time-outs, chunked reads and the retries of transient failures. Commands of
 // every camera (and the manager's device handling) are serialised by "CindraMutex".
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/NamedMutex.h"
@@ -38,6 +39,14 @@ public:
     uint32_t Set(uint8_t* buffer, uint32_t length, uint16_t id);
     uint32_t Execute(uint8_t* buffer, uint32_t length, uint16_t id);
     uint32_t ExecuteAsync(uint8_t* buffer, uint32_t length, uint16_t id);
+    // Reads of at most kReadChunk bytes queued behind each other, so that the camera goes from one
+    // to the next while this computer works (Sbp2Initiator::QueueRead): `buffer` holds `length`
+    // rounded up to whole quadlets and is not touched until the read is waited for. A failed
+    // queued read is sent once more by ReadAgainAfter, as Read sends a read after that failure.
+    uint32_t QueueRead(uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset, uint64_t* ticket);
+    uint32_t WaitQueuedRead(uint64_t ticket);
+    void DropQueuedReads();
+    uint32_t ReadAgainAfter(uint32_t failure, uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset);
     // The next unsolicited status: 0x1010000 when none, 0x1190000 when not open.
     uint32_t GetStatus(uint8_t* buffer, uint32_t length);
 
@@ -53,7 +62,13 @@ public:
 private:
     uint32_t LogIn();
     uint32_t Transact(uint8_t opcode, uint8_t* data, uint32_t length, uint16_t id, uint32_t offset);
+    // The checks of every command (open, the mutex, not removed, within the descriptor's 24 bits),
+    // then `send` with the command's block while the mutex is held.
+    uint32_t WithCommand(uint8_t opcode, uint8_t* data, uint32_t length, uint16_t id, uint32_t offset,
+                         const std::function<uint32_t(TethrixSdk::TlxCommandBlock&)>& send);
     uint32_t SendWithRetries(TethrixSdk::TlxCommandBlock& block);
+    // The attempts after a first one that gave `result`, as the retry policy has them.
+    uint32_t RetryAfter(uint32_t result, TethrixSdk::TlxCommandBlock& block);
     uint32_t Send(TethrixSdk::TlxCommandBlock& block);
     uint32_t SendChunked(TethrixSdk::TlxCommandBlock& block);
     void DropConnection();

@@ -27,6 +27,7 @@ constexpr uint32_t kAgentTimeoutValue = 5000;
 
 constexpr uint32_t kAgentReset = 0x04;
 constexpr uint32_t kOrbPointer = 0x08;
+constexpr uint32_t kDoorbell = 0x10;
 constexpr uint32_t kUnsolicitedStatusEnable = 0x14;
 constexpr uint32_t kAgentTimeoutRegister = 0x100;
 
@@ -146,7 +147,6 @@ uint32_t Sbp2Initiator::AllocateAddressRanges() {
         {kLoginRange, kLoginResponseLow, loginResponse_.data(), 12, 3, 0},
         {kOrbRange, kOrbLow, orb_.data(), 32, 3, 0},
         {kDataRange, kDataLow, data_.get(), kDataBufferBytes, 3, 0},
-        {kOrbSlotRange, kOrbSlotsLow, orbSlots_.data(), uint32_t(orbSlots_.size()), 3, 0},
     };
     for (const Layout& layout : layouts) {
         HostRange& range = ranges_[layout.index];
@@ -168,15 +168,29 @@ uint32_t Sbp2Initiator::AllocateAddressRanges() {
 }
 
 void Sbp2Initiator::WithdrawAddressRanges() {
-    for (HostRange& range : ranges_) {
-        if (!range.exposed) continue;
-        fw::RangeRecord record = range.record;
-        record.mode1 = 0;
-        record.mode2 = 0;
-        fw::Control(device_, fw::kIoctlWithdraw, &record, nullptr);
-        range.exposed = false;
+    {
+        // Whoever still waits for a queued read learns that no answer comes.
+        Platform::ScopedLock hold(statusLock_);
+        for (QueuedRead& read : queuedReads_) {
+            if (!read.answered) read.failure = fw::kNotConnected;
+            read.answered = true;
+            WithdrawRange(read.dataRange);
+        }
     }
+    queuedAnswered_.Set();
+    for (HostRange& range : ranges_) WithdrawRange(range);
+    for (HostRange& range : slotRanges_) WithdrawRange(range);
+    tailSlot_.reset();
     data_.reset();
+}
+
+void Sbp2Initiator::WithdrawRange(HostRange& range) {
+    if (!range.exposed) return;
+    fw::RangeRecord record = range.record;
+    record.mode1 = 0;
+    record.mode2 = 0;
+    fw::Control(device_, fw::kIoctlWithdraw, &record, nullptr);
+    range.exposed = false;
 }
 
 uint32_t Sbp2Initiator::StartStatusThread() {
@@ -230,11 +244,33 @@ void Sbp2Initiator::StoreOrb(const std::array<uint32_t, 8>& orb) {
     fire::QuadletsToWire(orb.data(), orb.size(), orb_.data());
 }
 
-uint32_t Sbp2Initiator::StoreOrbInSlot(const std::array<uint32_t, 8>& orb) {
-    const uint32_t slot = nextOrbSlot_;
-    nextOrbSlot_ = (nextOrbSlot_ + 1) % kOrbSlots;
-    fire::QuadletsToWire(orb.data(), orb.size(), orbSlots_.data() + 32 * slot);
-    return kOrbSlotsLow + 32 * slot;
+uint32_t Sbp2Initiator::ExposeOrbInSlot(const std::array<uint32_t, 8>& orb, uint32_t* slot) {
+    const uint32_t sequence = orbSequence_++;
+    *slot = sequence % kOrbSlots;
+    HostRange& range = slotRanges_[*slot];
+    WithdrawRange(range);
+    uint8_t* buffer = orbSlots_.data() + 32 * *slot;
+    fire::QuadletsToWire(orb.data(), orb.size(), buffer);
+    range.record = fw::RangeRecord{};
+    range.record.length = 32;
+    range.record.addressHigh = rangeId_;
+    range.record.addressLow = kOrbSlotsLow + 32 * (sequence % kOrbAddresses);
+    range.record.mode1 = 3;
+    range.record.buffer = buffer;
+    const uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &range.record, nullptr);
+    range.exposed = rc == 0;
+    return rc;
+}
+
+Sbp2Initiator::SlotOrb::SlotOrb(Sbp2Initiator& initiator, const std::array<uint32_t, 8>& orb) : initiator_(initiator) {
+    Platform::ScopedLock hold(initiator_.statusLock_);
+    result_ = initiator_.ExposeOrbInSlot(orb, &slot_);
+}
+
+// Once its status came, or none will be taken, the camera can no longer fetch the ORB.
+Sbp2Initiator::SlotOrb::~SlotOrb() {
+    Platform::ScopedLock hold(initiator_.statusLock_);
+    initiator_.WithdrawRange(initiator_.slotRanges_[slot_]);
 }
 
 uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
@@ -267,10 +303,16 @@ Sbp2Initiator::OrbTurn::~OrbTurn() {
     if (result_ == 0) initiator_.EndTurn();
 }
 
-uint32_t Sbp2Initiator::BeginTurn(uint32_t* generation) {
+uint32_t Sbp2Initiator::BeginTurn(uint32_t* generation, bool toQueueRead) {
+    if (!toQueueRead) {
+        SettleQueuedReads();
+        EndOrbList();
+    }
     std::unique_lock<std::mutex> lock(turnMutex_);
-    const bool ready = Platform::WaitUntil(lock, turnChanged_, Platform::DeadlineAfter(kBusyBoundMs), [this] {
-        return !reconnecting_ && !callerOrbRunning_ && StatusThreadCaughtUpLocked();
+    // A queued read's status names its own ORB, whose address no earlier one had: it need not
+    // wait for the status thread to take what reached it before.
+    const bool ready = Platform::WaitUntil(lock, turnChanged_, Platform::DeadlineAfter(kBusyBoundMs), [&] {
+        return !reconnecting_ && !callerOrbRunning_ && (toQueueRead || StatusThreadCaughtUpLocked());
     });
     if (!ready) return Platform::kWaitTimeout;
     callerOrbRunning_ = true;
@@ -321,12 +363,13 @@ uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uin
 }
 
 uint32_t Sbp2Initiator::SendManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs, uint32_t generation) {
-    const uint32_t orbLow = StoreOrbInSlot(orb);
-    outstandingOrbLow_ = orbLow;
+    const SlotOrb slot(*this, orb);
+    if (slot.Result() != 0) return slot.Result();
+    outstandingOrbLow_ = slot.Low();
     orbOutstanding_ = true;
     Sbp2Status status;
     const uint64_t deadline = Platform::DeadlineAfter(timeoutMs);
-    uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, orbLow);
+    uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, slot.Low());
     // A bus reset drops the request: waiting out its time-out would gain nothing.
     if (rc == 0) rc = WaitForCompletion(generation, deadline, &status);
     orbOutstanding_ = false;
@@ -459,12 +502,13 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
     const uint8_t* d = block.descriptor.data();
     const uint32_t flags = kOrbNotify | (block.direction == kFromCamera ? kOrbFromCamera : 0u) | kOrbSpeedS400 |
                            kOrbMaxPayload | (wireLength & 0xFFFFu);
-    const uint32_t orbLow = StoreOrbInSlot({kOrbNoNext, 0, rangeId_, kDataLow, flags, Platform::LoadBig32(d),
-                                            Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)});
-    outstandingOrbLow_ = orbLow;
+    const SlotOrb slot(*this, {kOrbNoNext, 0, rangeId_, kDataLow, flags, Platform::LoadBig32(d),
+                               Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)});
+    if (slot.Result() != 0) return slot.Result();
+    outstandingOrbLow_ = slot.Low();
     orbOutstanding_ = true;
     const uint64_t deadline = Platform::DeadlineAfter(block.timeoutMs);
-    uint32_t rc = WriteOrbToAgent(orbLow);
+    uint32_t rc = WriteOrbToAgent(slot.Low());
     if (rc != 0) {
         orbOutstanding_ = false;
         return rc;
@@ -491,6 +535,192 @@ uint32_t Sbp2Initiator::FinishRead(TlxCommandBlock& block, uint32_t wireLength, 
     if (status.q[3] != 0 && XorOfQuadlets(data_.get(), wireLength) != status.q[2]) return fire_status::kDataCheckFailed;
     std::memcpy(block.data, data_.get(), block.length);
     return 0;
+}
+
+// --- queued reads -----------------------------------------------------------------------
+
+uint32_t Sbp2Initiator::QueueRead(TlxCommandBlock& block, uint64_t* ticket) {
+    *ticket = 0;
+    if (!data_) return fw::kInvalidHandle;
+    const uint32_t wireLength = RoundToQuadlets(block.length);
+    if (block.direction != kFromCamera || block.length == 0 || block.data == nullptr || wireLength > kDataBufferBytes)
+        return fw::kInvalidParameter;
+    if (QueuedReads() >= kMaxQueuedReads) return fw::kInvalidParameter;
+    if (!loggedIn_.load()) {
+        const uint32_t rc = LoginAgain();
+        if (rc != 0) return rc;
+    }
+    uint32_t generation = 0;
+    const uint32_t began = BeginTurn(&generation, true);
+    if (began != 0) return began;
+    if (wireLength != block.length) block.SetDescriptorLength(wireLength);
+    QueuedRead read;
+    read.ticket = nextTicket_++;
+    read.data = block.data;
+    read.wireLength = wireLength;
+    read.generation = generation;
+    read.deadline = Platform::DeadlineAfter(block.timeoutMs);
+    std::memset(read.data, 0, wireLength);
+    uint32_t rc = 0;
+    {
+        Platform::ScopedLock hold(statusLock_);
+        rc = ExposeQueuedRead(block, read);
+        if (rc == 0) {
+            queuedReads_.push_back(read);
+            rc = HandOverQueuedRead(read);
+        }
+        if (rc == 0) {
+            *ticket = read.ticket;
+        } else {
+            std::erase_if(queuedReads_, [&](const QueuedRead& r) { return r.ticket == read.ticket; });
+            WithdrawRange(read.dataRange);
+            if (read.orbLow != 0) WithdrawRange(slotRanges_[read.slot]);  // an ORB was stored
+            EndOrbList();
+        }
+    }
+    EndTurn();
+    return rc;
+}
+
+uint32_t Sbp2Initiator::ExposeQueuedRead(const TlxCommandBlock& block, QueuedRead& read) {
+    HostRange& data = read.dataRange;
+    data.record.length = read.wireLength;
+    data.record.addressHigh = rangeId_;
+    data.record.addressLow = kQueuedDataLow + kQueuedDataWindow * uint32_t(read.ticket % kQueuedDataWindows);
+    data.record.mode1 = 3;
+    data.record.buffer = read.data;
+    const uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &data.record, nullptr);
+    data.exposed = rc == 0;
+    if (rc != 0) return rc;
+    const uint8_t* d = block.descriptor.data();
+    const uint32_t flags = kOrbNotify | kOrbFromCamera | kOrbSpeedS400 | kOrbMaxPayload | (read.wireLength & 0xFFFFu);
+    const uint32_t exposed =
+        ExposeOrbInSlot({kOrbNoNext, 0, rangeId_, data.record.addressLow, flags, Platform::LoadBig32(d),
+                         Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)},
+                        &read.slot);
+    read.orbLow = slotRanges_[read.slot].record.addressLow;
+    return exposed;
+}
+
+uint32_t Sbp2Initiator::HandOverQueuedRead(const QueuedRead& read) {
+    const std::optional<uint32_t> before = tailGeneration_ == read.generation ? tailSlot_ : std::nullopt;
+    uint32_t rc = 0;
+    if (before) {
+        // The camera reads the link only after the DOORBELL, never while it is written here.
+        const uint32_t next[2] = {rangeId_, read.orbLow};
+        fire::QuadletsToWire(next, 2, orbSlots_.data() + 32 * *before);
+        const uint32_t one = 1;
+        rc = WriteAgentRegister(kDoorbell, &one, 1);
+    } else {
+        EndOrbList();
+        rc = WriteOrbToAgent(read.orbLow);
+    }
+    if (rc != 0) return rc;
+    tailSlot_ = read.slot;
+    tailGeneration_ = read.generation;
+    // The camera has read the link after the old last ORB, or reads it when that ORB ends: once
+    // its answer came, nothing of it is needed any more.
+    if (!before) return 0;
+    const uint32_t old = *before;
+    const bool outstanding = std::any_of(queuedReads_.begin(), queuedReads_.end(),
+                                         [&](const QueuedRead& r) { return r.slot == old && !r.settled; });
+    if (!outstanding) WithdrawRange(slotRanges_[old]);
+    return 0;
+}
+
+uint32_t Sbp2Initiator::QueuedReads() {
+    Platform::ScopedLock hold(statusLock_);
+    return uint32_t(queuedReads_.size());
+}
+
+Sbp2Initiator::QueuedRead* Sbp2Initiator::FindQueuedRead(uint64_t ticket) {
+    for (QueuedRead& read : queuedReads_)
+        if (read.ticket == ticket) return &read;
+    return nullptr;
+}
+
+void Sbp2Initiator::SettleQueuedRead(uint64_t ticket) {
+    for (;;) {
+        uint64_t deadline = 0;
+        {
+            Platform::ScopedLock hold(statusLock_);
+            QueuedRead* read = FindQueuedRead(ticket);
+            if (read == nullptr || read->settled) return;
+            if (!read->answered) {
+                if (const uint32_t lost = statusReadError_.load()) {
+                    read->failure = lost;
+                    read->answered = true;
+                } else if (resetGeneration_.load() != read->generation) {
+                    read->failure = fire_status::kBusReset;
+                    read->answered = true;
+                }
+            }
+            if (read->answered) {
+                read->settled = true;
+                read->result = read->failure;
+                if (read->failure == 0) {
+                    read->result = read->status.Map();
+                    if (read->result == 0 && read->status.q[3] != 0 &&
+                        XorOfQuadlets(read->data, read->wireLength) != read->status.q[2])
+                        read->result = fire_status::kDataCheckFailed;
+                    if (read->result == fire_status::kLoginIdUnknown) loggedIn_ = false;
+                }
+                WithdrawRange(read->dataRange);
+                if (read->failure != 0 || tailSlot_ != read->slot) WithdrawRange(slotRanges_[read->slot]);
+                // Without a status the list is broken (a reset, a time-out, the device gone): the
+                // camera goes on from none of its ORBs.
+                if (read->failure != 0) EndOrbList();
+                return;
+            }
+            deadline = read->deadline;
+        }
+        if (queuedAnswered_.WaitUntilDeadline(deadline) == Platform::kWaitTimeout && Platform::NowMs() >= deadline) {
+            // The agent drops the list, so no late status can answer a later ORB; no read of it
+            // will be answered now.
+            const uint32_t one = 1;
+            WriteAgentRegister(kAgentReset, &one, 1);
+            Platform::ScopedLock hold(statusLock_);
+            for (QueuedRead& read : queuedReads_) {
+                if (read.answered) continue;
+                read.answered = true;
+                read.failure = Platform::kWaitTimeout;
+            }
+        }
+    }
+}
+
+void Sbp2Initiator::SettleQueuedReads() {
+    std::vector<uint64_t> tickets;
+    {
+        Platform::ScopedLock hold(statusLock_);
+        for (const QueuedRead& read : queuedReads_) tickets.push_back(read.ticket);
+    }
+    for (const uint64_t ticket : tickets) SettleQueuedRead(ticket);
+}
+
+uint32_t Sbp2Initiator::WaitQueuedRead(uint64_t ticket) {
+    SettleQueuedRead(ticket);
+    Platform::ScopedLock hold(statusLock_);
+    const QueuedRead* read = FindQueuedRead(ticket);
+    if (read == nullptr) return fw::kInvalidParameter;
+    const uint32_t result = read->result;
+    std::erase_if(queuedReads_, [&](const QueuedRead& r) { return r.ticket == ticket; });
+    return result;
+}
+
+void Sbp2Initiator::DropQueuedReads() {
+    SettleQueuedReads();
+    {
+        Platform::ScopedLock hold(statusLock_);
+        queuedReads_.clear();
+    }
+    EndOrbList();
+}
+
+void Sbp2Initiator::EndOrbList() {
+    Platform::ScopedLock hold(statusLock_);
+    if (tailSlot_) WithdrawRange(slotRanges_[*tailSlot_]);
+    tailSlot_.reset();
 }
 
 uint32_t Sbp2Initiator::GetUnsolicitedStatus(uint8_t* buffer, uint32_t length) {
@@ -563,19 +793,32 @@ void Sbp2Initiator::OnFifoWrite() {
     // A failed read (handle closed, device gone) is not posted again: nothing more will
     // come, so a command waiting for its status learns so at once.
     if (read.request.error != 0) {
-        statusReadError_ = read.request.error;
-        completion_.Set();
+        StatusReadsEnded(read.request.error);
         return;
     }
     const Sbp2Status status = Sbp2Status::FromWire(read.bytes.data());
-    fifoReadPosted_ = PostFifoRead() == 0;
+    // The device may be gone already, in which case the next read fails at once.
+    const uint32_t posted = PostFifoRead();
+    fifoReadPosted_ = posted == 0;
+    if (posted != 0) StatusReadsEnded(posted);
     OnStatus(status);
+}
+
+void Sbp2Initiator::StatusReadsEnded(uint32_t error) {
+    statusReadError_ = error;
+    completion_.Set();
+    queuedAnswered_.Set();
 }
 
 void Sbp2Initiator::OnStatus(const Sbp2Status& status) {
     if (status.IsUnsolicited()) {
         unsolicited_.Put(status.Payload());
         if (!orbOutstanding_.load() && loggedIn_.load()) EnableUnsolicitedStatus();
+        return;
+    }
+    if (AnswersQueuedRead(status)) {
+        queuedAnswered_.Set();
+        if (loggedIn_.load()) EnableUnsolicitedStatus();
         return;
     }
     if (!orbOutstanding_.load() || !status.BelongsTo(rangeId_, outstandingOrbLow_.load())) {
@@ -591,6 +834,17 @@ void Sbp2Initiator::OnStatus(const Sbp2Status& status) {
     if (loggedIn_.load()) EnableUnsolicitedStatus();
 }
 
+bool Sbp2Initiator::AnswersQueuedRead(const Sbp2Status& status) {
+    Platform::ScopedLock hold(statusLock_);
+    for (QueuedRead& read : queuedReads_) {
+        if (read.answered || !status.BelongsTo(rangeId_, read.orbLow)) continue;
+        read.status = status;
+        read.answered = true;
+        return true;
+    }
+    return false;
+}
+
 void Sbp2Initiator::OnBusReset() {
     resetWaitPosted_ = false;
     if (resetWait_.error != 0) return;
@@ -602,6 +856,7 @@ void Sbp2Initiator::OnBusReset() {
         reconnecting_ = true;
         ++resetGeneration_;
         completion_.Set();
+        queuedAnswered_.Set();
         Platform::WaitUntil(lock, turnChanged_, Platform::DeadlineAfter(kBusyBoundMs),
                             [this] { return !callerOrbRunning_; });
     }

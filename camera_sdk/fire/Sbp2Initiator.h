@@ -1,8 +1,8 @@
 #pragma once
 // The host side of SBP-2 for one camera: reads the configuration ROM, exposes the host
-// buffers, logs in, runs one command ORB at a time, reconnects after a bus reset and
-// logs out. A status thread receives every status block, hands the current ORB's status
-// to the waiting caller and keeps the unsolicited ones.
+// buffers, logs in, runs one command ORB at a time or a list of reads linked behind each other,
+// reconnects after a bus reset and logs out. A status thread receives every status block, hands
+// each ORB's status to its waiting caller and keeps the unsolicited ones.
 //
 // The device handle belongs to the caller. Pending driver requests refer to this object,
 // so the caller closes the handle (which completes them) after Shutdown and before
@@ -11,8 +11,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "camera_sdk/fire/Sbp2Status.h"
@@ -39,12 +41,21 @@ public:
     // The status thread's RECONNECT, whose status comes to the management status buffer.
     static constexpr uint32_t kOrbLow = kSbp2OrbAddressLow;
     static constexpr uint32_t kDataLow = 128;
-    // The callers' ORBs (commands, LOGIN and LOGOUT) take turns in slots of their own, after
-    // the data buffer: a status names the address of its ORB, so one that comes late for an
-    // ORB that timed out can never pass for the status of the next one, and the status
-    // thread's RECONNECT never shares a buffer with an ORB being filled.
+    // The callers' ORBs (commands, LOGIN and LOGOUT) take turns in slots of their own, so the
+    // status thread's RECONNECT never shares a buffer with an ORB being filled. Each ORB is
+    // exposed while it is outstanding, at an address of its own after the data buffer that its
+    // sequence number gives: a status names its ORB only by address, so one that comes late for
+    // an ORB that timed out can never pass for the status of a later one, in the same slot or
+    // not, until some 67 million ORBs later.
     static constexpr uint32_t kOrbSlotsLow = 0x10080;
     static constexpr uint32_t kOrbSlots = 16;
+    // The data of queued reads goes straight to the callers' buffers, each exposed while its read
+    // is outstanding in a 64 KiB window of its own above the ORBs' addresses.
+    static constexpr uint32_t kQueuedDataLow = 0x80000000;
+    static constexpr uint32_t kQueuedDataWindow = 0x10000;
+    static constexpr uint32_t kQueuedDataWindows = uint32_t((0x100000000ull - kQueuedDataLow) / kQueuedDataWindow);
+    static constexpr uint32_t kOrbAddresses = (kQueuedDataLow - kOrbSlotsLow) / 32;
+    static constexpr uint32_t kMaxQueuedReads = 8;
 
     Sbp2Initiator();
     ~Sbp2Initiator();
@@ -58,6 +69,20 @@ public:
     void Logout();
     // Runs one command block; its status receives the camera's 24 status bytes.
     uint32_t ExecuteCommand(TlxCommandBlock& block);
+    // Reads queued behind each other: each goes in an ORB linked to the one before it (with none
+    // outstanding, written to ORB_POINTER), so the camera goes on from one to the next without
+    // waiting for this computer, and its data goes straight to `block.data`, which must hold the
+    // length rounded up to whole quadlets and stay untouched until the read is waited for. At most
+    // kMaxQueuedReads are outstanding. Any other ORB first waits until the queued reads are
+    // answered (or never will be) and keeps their results for their waits. 0 with the read's
+    // ticket, or why nothing was queued.
+    uint32_t QueueRead(TlxCommandBlock& block, uint64_t* ticket);
+    // The result of a queued read, as ExecuteCommand would give it without its new login; 87 for
+    // a ticket not outstanding.
+    uint32_t WaitQueuedRead(uint64_t ticket);
+    // Waits until every queued read is answered or never will be, and forgets them all.
+    void DropQueuedReads();
+    uint32_t QueuedReads();
     // The next unsolicited status (at most `length` of its 24 bytes), or 0x1010000 when none.
     uint32_t GetUnsolicitedStatus(uint8_t* buffer, uint32_t length);
     void Shutdown();
@@ -92,7 +117,43 @@ private:
         Platform::fw1394::RangeRecord record;
         bool exposed = false;
     };
-    enum RangeIndex { kFifoRange, kManagementRange, kLoginRange, kOrbRange, kDataRange, kOrbSlotRange, kRangeCount };
+    enum RangeIndex { kFifoRange, kManagementRange, kLoginRange, kOrbRange, kDataRange, kRangeCount };
+
+    // A caller's ORB stored in the next slot and exposed at its own address for as long as the
+    // object lives.
+    class SlotOrb {
+    public:
+        SlotOrb(Sbp2Initiator& initiator, const std::array<uint32_t, 8>& orb);
+        ~SlotOrb();
+        SlotOrb(const SlotOrb&) = delete;
+        SlotOrb& operator=(const SlotOrb&) = delete;
+        // 0 when the ORB is exposed, or the driver's error.
+        uint32_t Result() const { return result_; }
+        uint32_t Low() const { return initiator_.slotRanges_[slot_].record.addressLow; }
+
+    private:
+        Sbp2Initiator& initiator_;
+        uint32_t slot_ = 0;
+        uint32_t result_ = 0;
+    };
+
+    // A read of the queue: everything but `answered`, `status` and `failure` is the queuing
+    // caller's; those three are written under statusLock_.
+    struct QueuedRead {
+        uint64_t ticket = 0;
+        uint8_t* data = nullptr;
+        uint32_t wireLength = 0;
+        uint32_t generation = 0;
+        uint64_t deadline = 0;
+        uint32_t slot = 0;
+        uint32_t orbLow = 0;
+        HostRange dataRange;
+        bool answered = false;  // its status came, or none will: `failure` says why
+        Sbp2Status status;
+        uint32_t failure = 0;
+        bool settled = false;  // its result is known and its buffer the caller's again
+        uint32_t result = 0;
+    };
 
     // A caller's turn to run one ORB (a command, LOGIN or LOGOUT): it begins once no reconnect
     // runs, no other caller's ORB is under way and the status thread has handled whatever the
@@ -126,8 +187,24 @@ private:
     uint32_t WriteOrbTo(uint16_t high, uint32_t low, uint32_t orbLow);
     // Stores the RECONNECT in the ORB buffer.
     void StoreOrb(const std::array<uint32_t, 8>& orb);
-    // Stores a caller's ORB in the next slot; the slot's address low.
-    uint32_t StoreOrbInSlot(const std::array<uint32_t, 8>& orb);
+    void WithdrawRange(HostRange& range);
+    // Stores `orb` in the next slot and exposes it at the address its sequence number gives: 0
+    // with the slot, or the driver's error. The slots, the sequence and the list's last ORB are
+    // under statusLock_.
+    uint32_t ExposeOrbInSlot(const std::array<uint32_t, 8>& orb, uint32_t* slot);
+    // Exposes a queued read's buffer and its ORB: 0, or the driver's error.
+    uint32_t ExposeQueuedRead(const TlxCommandBlock& block, QueuedRead& read);
+    // Links the read's ORB to the list's last one and rings the DOORBELL, or begins a list with it
+    // at ORB_POINTER: 0, or the driver's error.
+    uint32_t HandOverQueuedRead(const QueuedRead& read);
+    // Waits until the queued read is answered or its time is up (then the agent drops the list,
+    // and every read of it fails), and works out its result: its buffer and its ORB (unless
+    // the camera may still go on from it) are withdrawn. Under neither lock.
+    void SettleQueuedRead(uint64_t ticket);
+    void SettleQueuedReads();
+    QueuedRead* FindQueuedRead(uint64_t ticket);
+    // Stops linking to the last queued ORB: a new list begins at ORB_POINTER.
+    void EndOrbList();
     uint32_t RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs);
     // Sends a LOGIN or LOGOUT within the caller's turn.
     uint32_t SendManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs, uint32_t generation);
@@ -137,7 +214,8 @@ private:
     uint32_t SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength, uint32_t generation);
     uint32_t RunCommand(TlxCommandBlock& block);
     // Begins a caller's turn (see OrbTurn): 0 with the completion armed and the generation, or 258.
-    uint32_t BeginTurn(uint32_t* generation);
+    // The queued reads are settled first, unless the turn is to queue one more.
+    uint32_t BeginTurn(uint32_t* generation, bool toQueueRead = false);
     void EndTurn();
     // Under turnMutex_: the status thread waits with nothing the driver holds left to handle, so
     // a late copy of an earlier ORB's status cannot answer the next ORB.
@@ -159,7 +237,11 @@ private:
     // A posted status read or reset wait has completed and waits for the status thread.
     bool HasCompletedRequest() const;
     void OnFifoWrite();
+    // No status can come any more (`error` ended the status reads): whoever waits learns so.
+    void StatusReadsEnded(uint32_t error);
     void OnStatus(const Sbp2Status& status);
+    // Whether the status answers a queued read still waiting for one (and hands it over).
+    bool AnswersQueuedRead(const Sbp2Status& status);
     void OnBusReset();
 
     uint64_t HostAddress(uint32_t low) const { return Platform::fw1394::BusAddress(rangeId_, low); }
@@ -185,8 +267,18 @@ private:
     std::array<uint8_t, 12> loginResponse_{};
     std::array<uint8_t, 32> managementStatus_{};
     std::array<uint8_t, 32> orb_{};
-    std::array<uint8_t, 32 * kOrbSlots> orbSlots_{};
-    uint32_t nextOrbSlot_ = 0;
+    alignas(8) std::array<uint8_t, 32 * kOrbSlots> orbSlots_{};
+    std::array<HostRange, kOrbSlots> slotRanges_{};
+    uint32_t orbSequence_ = 0;  // of the callers' ORBs: picks the slot and the address
+    // The queued reads in their order, under statusLock_; set at each of their answers, at a
+    // reset and when the device is lost.
+    std::deque<QueuedRead> queuedReads_;
+    uint64_t nextTicket_ = 1;
+    Platform::Event queuedAnswered_{false};
+    // The last ORB of the camera's list, which the next queued read is linked to: its slot stays
+    // exposed until the list ends, so the camera can always read where to go on.
+    std::optional<uint32_t> tailSlot_;
+    uint32_t tailGeneration_ = 0;
     // The address low of the ORB whose status is awaited.
     std::atomic<uint32_t> outstandingOrbLow_{kOrbLow};
     std::unique_ptr<uint8_t[]> data_;

@@ -207,6 +207,17 @@ SdkStatus SdkCameraFolderSource::ReadImageData(int32_t number, uint32_t count, v
                            entry.size);
 }
 
+SdkStatus SdkCameraFolderSource::StreamImageData(int32_t number, uint32_t size, uint32_t chunk,
+                                                 const ChunkTaker& take) {
+    SdkImageEntry entry{};
+    if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchImage;
+    if (camera_ == nullptr) return sdk_status::kInvalid;
+    // Bytes past the end of the file read as zeros, chunk by chunk.
+    if (size > entry.size) return SdkFileSystemSource::StreamImageData(number, size, chunk, take);
+    return camera_->StreamCameraFile(CameraPathOf(std::string(entry.name, strnlen(entry.name, sizeof entry.name))),
+                                     size, chunk, take);
+}
+
 SdkStatus SdkCameraFolderSource::WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
                                                  int32_t) {
     if (name == nullptr) return sdk_status::kNullName;

@@ -40,6 +40,8 @@ public:
                              int32_t origin) override;
     SdkStatus ReadImageData(int32_t number, uint32_t count, void* buffer, int32_t reserved, uint32_t offset,
                             int32_t origin) override;
+    // Reads ahead on the camera (SdkFireCamera::StreamCameraFile).
+    SdkStatus StreamImageData(int32_t number, uint32_t size, uint32_t chunk, const ChunkTaker& take) override;
     SdkStatus WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
                               int32_t origin) override;
     SdkStatus WriteImageData(int32_t number, uint32_t count, const void* buffer, uint32_t offset,

@@ -11,6 +11,7 @@
 // range the commands can address are refused, partial records are not records, names
 // are at most 16 bytes, and the texts of commands must fit their 512-byte buffers.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,11 @@ public:
     // `path` is a whole camera path (prefix included). The id is 0 when the open failed.
     SdkStatus OpenCameraFile(const char* path, const SdkFolderRecord* record, uint16_t* id);
     SdkStatus ReadCameraFile(void* buffer, uint32_t length, uint16_t id, uint32_t offset);
+    // The first `size` bytes of the file at `path`, handed to `take` in order in chunks of at
+    // most `chunk` bytes while the next chunks are on their way (SdkFireFileStream). `take`
+    // answers 0 to go on; anything else stops the reading and is returned.
+    SdkStatus StreamCameraFile(const std::string& path, uint32_t size, uint32_t chunk,
+                               const std::function<SdkStatus(const uint8_t*, uint32_t)>& take);
     SdkStatus WriteCameraFile(const void* buffer, uint32_t length, uint16_t id, uint32_t offset);
     SdkStatus CloseCameraFile(uint16_t id);
     SdkStatus DeleteCameraFile(const char* path);

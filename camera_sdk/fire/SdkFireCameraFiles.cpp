@@ -5,6 +5,7 @@
 
 #include <tethrix_fire.h>
 #include "camera_sdk/fire/SdkFireCamera.h"
+#include "camera_sdk/fire/SdkFireFileStream.h"
 #include "platform/CameraPath.h"
 #include "platform/LastError.h"
 #include "sdk_base/status/SdkStatus.h"
@@ -245,6 +246,18 @@ SdkStatus SdkFireCamera::ReadCameraFile(void* buffer, uint32_t length, uint16_t 
     const SdkStatus status = Ready();
     if (status != 0) return status;
     return FromCode(manager_->Read(device_, static_cast<uint8_t*>(buffer), length, id, offset));
+}
+
+SdkStatus SdkFireCamera::StreamCameraFile(const std::string& path, uint32_t size, uint32_t chunk,
+                                          const std::function<SdkStatus(const uint8_t*, uint32_t)>& take) {
+    if (size == 0) return sdk_status::kOk;
+    SdkFolderRecord record{};
+    uint16_t id = 0;
+    const SdkStatus status = OpenCameraFile(path.c_str(), &record, &id);
+    if (status != 0) return status;
+    const OpenedId closing(*this, id);
+    SdkFireFileStream stream(*this, id, size, chunk);
+    return stream.Run([this] { return Ready(); }, take);
 }
 
 SdkStatus SdkFireCamera::WriteCameraFile(const void* buffer, uint32_t length, uint16_t id, uint32_t offset) {

@@ -86,17 +86,24 @@ uint32_t Sbp2Target::HostWrite(uint64_t address, const uint8_t* data, uint32_t l
     if (FaultRule* rule = MatchCsr(offset)) return rule->code ? rule->code : kUnknownAddressError;
     switch (offset) {
         case kAgentResetOffset:
-            ++orbSerial_;
+            DropOrbList();
             ++agentResets_;
             link_.Log("AGENT_RESET");
             return 0;
         case kOrbPointerOffset: {
             if (length != 8) return kUnknownAddressError;
             const uint64_t orb = AddressOf(Platform::LoadBig32(data), Platform::LoadBig32(data + 4));
-            const uint64_t serial = ++orbSerial_;
-            link_.Schedule(0, [this, orb, serial] { FetchCommand(orb, serial); });
+            DropOrbList();
+            const uint64_t serial = orbSerial_;
+            const uint64_t posted = Platform::PerformanceCounter();
+            link_.Schedule(0, [this, orb, serial, posted] { FetchCommand(orb, serial, posted); });
             return 0;
         }
+        case kDoorbellOffset:
+            link_.Log("DOORBELL");
+            doorbellsUs_.push_back(Platform::PerformanceCounter());
+            if (suspendedAfter_) FollowLink(*suspendedAfter_, orbSerial_);
+            return 0;
         case kUnsolicitedEnableOffset:
             armed_ = true;
             link_.Schedule(0, [this] { DeliverUnsolicited(); });
@@ -109,8 +116,14 @@ uint32_t Sbp2Target::HostWrite(uint64_t address, const uint8_t* data, uint32_t l
     }
 }
 
-void Sbp2Target::OnBusReset() {
+void Sbp2Target::DropOrbList() {
     ++orbSerial_;
+    doorbellsUs_.clear();
+    suspendedAfter_.reset();
+}
+
+void Sbp2Target::OnBusReset() {
+    DropOrbList();
     armed_ = false;
     if (loggedIn_) {
         awaitingReconnect_ = true;
@@ -118,6 +131,35 @@ void Sbp2Target::OnBusReset() {
                                                            : 1000ull << std::min<uint32_t>(reconnectExponent_, 15);
         heldUntil_ = Platform::NowMs() + hold;
     }
+}
+
+bool Sbp2Target::ReadCommandOrb(uint64_t address, std::array<uint32_t, 8>* q) {
+    uint8_t bytes[24];
+    if (!link_.ReadHost(address + 8, bytes, sizeof bytes)) {
+        link_.Log("ORB fetch failed at " + Hex(address));
+        return false;
+    }
+    (*q)[0] = 0;
+    (*q)[1] = 0;
+    for (size_t i = 0; i < 6; ++i) (*q)[2 + i] = Platform::LoadBig32(bytes + 4 * i);
+    return true;
+}
+
+void Sbp2Target::FollowLink(uint64_t orbAddress, uint64_t serial) {
+    if (serial != orbSerial_) return;
+    suspendedAfter_ = orbAddress;
+    if (doorbellsUs_.empty()) return;
+    const uint64_t posted = doorbellsUs_.front();
+    doorbellsUs_.pop_front();
+    uint8_t next[8];
+    if (!link_.ReadHost(orbAddress, next, sizeof next)) {
+        link_.Log("next_ORB read failed at " + Hex(orbAddress));
+        return;
+    }
+    if (Platform::LoadBig32(next) & 0x80000000u) return;  // a DOORBELL without a link
+    suspendedAfter_.reset();
+    const uint64_t orb = AddressOf(Platform::LoadBig32(next), Platform::LoadBig32(next + 4));
+    link_.Schedule(0, [this, orb, serial, posted] { FetchCommand(orb, serial, posted); });
 }
 
 bool Sbp2Target::ReadOrb(uint64_t address, std::array<uint32_t, 8>* q) {
@@ -210,10 +252,10 @@ void Sbp2Target::Logout(uint64_t orbAddress, const std::array<uint32_t, 8>& q, F
     SendStatus(AddressOf(q[6], q[7]), status, rule, orbSerial_);
 }
 
-void Sbp2Target::FetchCommand(uint64_t orbAddress, uint64_t serial) {
+void Sbp2Target::FetchCommand(uint64_t orbAddress, uint64_t serial, uint64_t postedUs) {
     if (serial != orbSerial_) return;
     std::array<uint32_t, 8> q{};
-    if (!ReadOrb(orbAddress, &q)) return;
+    if (!ReadCommandOrb(orbAddress, &q)) return;
     link_.Log("command ORB fetch at " + Hex(orbAddress & 0xFFFFFFFFu));
     uint8_t descriptor[12];
     Platform::StoreBig32(descriptor, q[5]);
@@ -223,32 +265,21 @@ void Sbp2Target::FetchCommand(uint64_t orbAddress, uint64_t serial) {
     FaultRule* rule = MatchCommand(command.opcode, command.id);
     auto latency = config_.opcodeLatencyMs.find(command.opcode);
     const uint64_t delayUs = uint64_t{latency == config_.opcodeLatencyMs.end() ? 0u : latency->second} * 1000u +
-                             DataPhaseUs(command, q[4] & 0xFFFF);
+                             DataPhaseUs(q[4] & 0xFFFF, postedUs);
     link_.ScheduleUs(delayUs, [this, orbAddress, q, serial, rule] { RunCommand(orbAddress, q, serial, rule); });
 }
 
-uint64_t Sbp2Target::DataPhaseUs(const TlxCommand& command, uint32_t bytes) {
+uint64_t Sbp2Target::DataPhaseUs(uint32_t bytes, uint64_t postedUs) {
     if (config_.bytesPerSecond == 0 || bytes == 0) return 0;
-    // A host that sends its next command within this of the bus coming free keeps it busy: its
-    // own time between commands does not slow a run of them below the bus's speed.
-    constexpr uint64_t kBackToBackUs = 2000;
-    // After a read the camera reads the file on (as far as this much of its bus's time) while the
-    // host is busy with what came, a loaded machine's delays included: until a read that does
-    // not go on where the last one ended, the run keeps its speed across longer pauses.
-    constexpr uint64_t kReadAheadUs = 50000;
-    const bool read = command.opcode == kOpRead;
-    const std::string path = read ? commands_.BoundPath(command.id) : std::string();
-    const bool goesOn = read && path == readAheadPath_ && command.offset == readAheadOffset_;
-    const uint64_t window = readingAhead_ && (!read || goesOn) ? kReadAheadUs : kBackToBackUs;
-    if (read) {
-        readingAhead_ = true;
-        readAheadPath_ = path;
-        readAheadOffset_ = command.offset + command.length;
-    }
+    // The data crosses once the ORB is there and the bus is free, at the bus's rate and never
+    // faster: the host's time between commands leaves the bus idle. The camera may read its
+    // card meanwhile, but that takes none of the bus's time. Kept in nanoseconds, rounded up, so
+    // that no run of commands gains the parts of a microsecond.
     const uint64_t now = Platform::PerformanceCounter();
-    if (busFreeUs_ + window < now) busFreeUs_ = now;
-    busFreeUs_ += uint64_t{bytes} * 1000000u / config_.bytesPerSecond;
-    return busFreeUs_ > now ? busFreeUs_ - now : 0;
+    busFreeNs_ = std::max(busFreeNs_, postedUs * 1000u);
+    busFreeNs_ += (uint64_t{bytes} * 1000000000u + config_.bytesPerSecond - 1) / config_.bytesPerSecond;
+    const uint64_t endUs = (busFreeNs_ + 999u) / 1000u;
+    return endUs > now ? endUs - now : 0;
 }
 
 void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint64_t serial, FaultRule* rule) {
@@ -266,6 +297,7 @@ void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint
         refused.orb = orbAddress;
         refused.sbpStatus = kSbpLoginIdUnknown;
         WriteStatus(statusFifo_, refused);
+        FollowLink(orbAddress, serial);
         return;
     }
     const uint64_t dataAddress = AddressOf(q[2], q[3]);
@@ -312,7 +344,7 @@ void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint
                      rule->action == FaultAction::kUnplugDuringData))
             sent = std::min(sent, rule->bytes);
         if (rule && IsBudget(rule->action) && !WithinBudget(*rule, sent)) {
-            PassBudget(*rule, dataAddress, data, status);
+            if (PassBudget(*rule, dataAddress, data, status)) FollowLink(orbAddress, serial);
             return;
         }
         if (sent) link_.WriteHost(dataAddress, data.data(), sent);
@@ -338,6 +370,8 @@ void Sbp2Target::RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint
         else
             link_.Schedule(0, [this] { link_.ResetBus(); });
     }
+    // A status the fault script withholds or resets the bus instead of still ends the ORB.
+    FollowLink(orbAddress, serial);
 }
 
 void Sbp2Target::SendStatus(uint64_t fifo, Status status, FaultRule* rule, uint64_t serial) {
@@ -443,20 +477,22 @@ bool Sbp2Target::WithinBudget(FaultRule& rule, uint32_t sent) {
     return true;
 }
 
-// The command that passes the budget: the rule is spent with it.
-void Sbp2Target::PassBudget(FaultRule& rule, uint64_t dataAddress, const std::vector<uint8_t>& data, Status status) {
+// The command that passes the budget: the rule is spent with it. Whether the camera goes on with
+// the ORBs after it.
+bool Sbp2Target::PassBudget(FaultRule& rule, uint64_t dataAddress, const std::vector<uint8_t>& data, Status status) {
     rule.times = 0;
     if (rule.action == FaultAction::kFailAfterTotal) {
         status.sbpStatus = 0xFF;
         status.tail[0] = rule.code;
         WriteStatus(statusFifo_, status);
-        return;
+        return true;
     }
     if (rule.bytes) link_.WriteHost(dataAddress, data.data(), rule.bytes);
     if (rule.action == FaultAction::kResetAfterTotal)
         link_.ResetBus();
     else
         link_.LeaveBus(0);
+    return false;
 }
 
 FaultRule* Sbp2Target::Take(FaultRule& rule) {

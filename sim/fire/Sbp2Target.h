@@ -1,11 +1,12 @@
 #pragma once
 // The SBP-2 side of one simulated camera: configuration ROM, management agent (LOGIN,
-// RECONNECT, LOGOUT), command agent registers, ORB fetch, data phase, status FIFO with the
-// data check, unsolicited status, bus-reset behaviour and the fault script.
+// RECONNECT, LOGOUT), command agent registers, ORB fetch and the lists of ORBs the host links
+// (DOORBELL), data phase at the bus's rate, status FIFO with the data check, unsolicited status,
+// bus-reset behaviour and the fault script.
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <string>
+#include <optional>
 #include <vector>
 
 #include "sim/fire/CameraConfig.h"
@@ -20,6 +21,7 @@ constexpr uint64_t kCommandAgentAddress = 0xFFFFF0020000ull;
 constexpr uint32_t kAgentStateOffset = 0x0;
 constexpr uint32_t kAgentResetOffset = 0x4;
 constexpr uint32_t kOrbPointerOffset = 0x8;
+constexpr uint32_t kDoorbellOffset = 0x10;
 constexpr uint32_t kUnsolicitedEnableOffset = 0x14;
 constexpr uint32_t kRecordedValueOffset = 0x100;
 constexpr uint32_t kUnknownAddressError = 1117;
@@ -70,24 +72,31 @@ private:
     void Login(uint64_t orbAddress, const std::array<uint32_t, 8>& q, FaultRule* rule);
     void Reconnect(uint64_t orbAddress, const std::array<uint32_t, 8>& q, FaultRule* rule);
     void Logout(uint64_t orbAddress, const std::array<uint32_t, 8>& q, FaultRule* rule);
-    void FetchCommand(uint64_t orbAddress, uint64_t serial);
+    void FetchCommand(uint64_t orbAddress, uint64_t serial, uint64_t postedUs);
+    // After the ORB at `orbAddress`: on to the ORB its next_ORB names once a DOORBELL announced
+    // that link, else the agent waits there for the next DOORBELL.
+    void FollowLink(uint64_t orbAddress, uint64_t serial);
     void RunCommand(uint64_t orbAddress, std::array<uint32_t, 8> q, uint64_t serial, FaultRule* rule);
     // Sends the status as the rule says (drop, delay, duplicate, wrong address...).
     void SendStatus(uint64_t fifo, Status status, FaultRule* rule, uint64_t serial);
     void WriteStatus(uint64_t fifo, const Status& status);
     void DeliverUnsolicited();
     bool ReadOrb(uint64_t address, std::array<uint32_t, 8>* q);
+    // A command ORB without its next_ORB, which is the host's to write until the DOORBELL.
+    bool ReadCommandOrb(uint64_t address, std::array<uint32_t, 8>* q);
+    // Forgets the ORB list: after ORB_POINTER, AGENT_RESET and bus resets.
+    void DropOrbList();
     FaultRule* MatchCommand(uint8_t opcode, uint16_t id);
     FaultRule* MatchManagement(uint32_t function);
     FaultRule* MatchCsr(uint32_t offset);
     FaultRule* Take(FaultRule& rule);
     static bool IsBudget(FaultAction action);
     static bool WithinBudget(FaultRule& rule, uint32_t sent);
-    void PassBudget(FaultRule& rule, uint64_t dataAddress, const std::vector<uint8_t>& data, Status status);
+    bool PassBudget(FaultRule& rule, uint64_t dataAddress, const std::vector<uint8_t>& data, Status status);
     void DropLoginWhenExpired();
-    // The time the data of `bytes` of `command` takes on the bus after what it carries already, in
-    // microseconds.
-    uint64_t DataPhaseUs(const TlxCommand& command, uint32_t bytes);
+    // The microseconds from now until the `bytes` of an ORB handed over at `postedUs` have
+    // crossed the bus, after what it carries already.
+    uint64_t DataPhaseUs(uint32_t bytes, uint64_t postedUs);
 
     FireLink& link_;
     CameraConfig& config_;
@@ -102,15 +111,17 @@ private:
     uint32_t reconnectExponent_ = 0;
     uint64_t heldUntil_ = 0;  // after a bus reset: the login lapses then unless reconnected
     bool awaitingReconnect_ = false;
-    uint64_t orbSerial_ = 0;  // raised to drop the ORB in flight
+    uint64_t orbSerial_ = 0;  // raised to drop the ORB in flight and those linked to it
+    // The host links an ORB to the last one it gave and then writes DOORBELL, once per link: the
+    // times of the DOORBELLs whose links the agent has not followed yet, and the ORB the agent
+    // waits after when it has run out of them. The agent reads a next_ORB only after the
+    // DOORBELL of its link, never while the host may be writing it.
+    std::deque<uint64_t> doorbellsUs_;
+    std::optional<uint64_t> suspendedAfter_;
     bool armed_ = false;
     std::deque<std::array<uint8_t, 24>> events_;
     uint32_t recordedValue_ = 0;
-    uint64_t busFreeUs_ = 0;  // when the data of the commands so far has crossed the bus
-    // The file the camera reads ahead, and the offset a read that goes on would start at.
-    bool readingAhead_ = false;
-    std::string readAheadPath_;
-    uint32_t readAheadOffset_ = 0;
+    uint64_t busFreeNs_ = 0;  // when the data of the commands so far has crossed the bus
     uint32_t agentResets_ = 0;
 };
 

@@ -62,11 +62,6 @@ public:
     // The shutter released on the camera itself, as sub-command 8 releases it; the picture's
     // time is `time` when given, else the camera's clock.
     TlxAnswer TakePicture(std::optional<uint32_t> time = std::nullopt) { return Capture(time); }
-    // The camera path an id is bound to (empty: none).
-    std::string BoundPath(uint16_t id) const {
-        const auto found = bound_.find(id);
-        return found == bound_.end() ? std::string() : found->second;
-    }
     // The folder a capture goes to now.
     std::string CaptureFolder() const;
 

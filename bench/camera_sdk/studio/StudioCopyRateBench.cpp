@@ -4,7 +4,9 @@
 // time against the time the chart's bytes take on the bus (`bus_ratio`, within 1.05), beside
 // the same copy from a camera without a bus limit (the computer's own part). Each row copies
 // into a folder on disk ($TMPDIR, else /tmp) or into memory (/dev/shm), without a progress
-// callback or, as the program copies, with one (DCCopyImageToFolderWithProgressCB).
+// callback or, as the program copies, with one (DCCopyImageToFolderWithProgressCB): one that
+// answers at once, or one that works for 1 ms at each report, as a client that draws its progress
+// does, which the copy keeps the bus busy through.
 // Run from the optimised build: bin/bench_sdk_studio_copy_rate.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -101,7 +103,17 @@ Studio& TheStudio() {
 
 int32_t GoOn(int32_t, int32_t, int32_t, void*) { return 1; }
 
-// Args: {on disk (0) or in memory (1), the usual bus (0) or none (1), with a progress callback (1)}.
+// Works for a millisecond at each report while the copy runs.
+int32_t WorkAMillisecond(int32_t state, int32_t, int32_t, void*) {
+    if (state != DC_PROGRESS_RUNNING) return 1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    return 1;
+}
+
+// Args: {on disk (0) or in memory (1), the usual bus (0) or none (1), without a progress callback
+// (0), with one that answers at once (1) or with one that works for 1 ms at each report (2)}.
 void BM_CopyChart(benchmark::State& state) {
     Studio& studio = TheStudio();
     if (!studio.Ready()) {
@@ -110,7 +122,7 @@ void BM_CopyChart(benchmark::State& state) {
     }
     const bool inMemory = state.range(0) != 0;
     const bool unlimited = state.range(1) != 0;
-    const DCProgressRecord progress{&GoOn, nullptr};
+    const DCProgressRecord progress{state.range(2) == 2 ? &WorkAMillisecond : &GoOn, nullptr};
     const DCProgressRecord* reporting = state.range(2) != 0 ? &progress : nullptr;
     const fs::path folder =
         fs::path(inMemory ? "/dev/shm" : TemporaryFolder()) / ("tethrix-bench-copy-rate-" + std::to_string(getpid()));
@@ -155,6 +167,8 @@ BENCHMARK(BM_CopyChart)
     ->Args({1, 0, 0})
     ->Args({0, 0, 1})
     ->Args({1, 0, 1})
+    ->Args({0, 0, 2})
+    ->Args({1, 0, 2})
     ->Args({0, 1, 0})
     ->Args({1, 1, 0})
     ->Iterations(8)

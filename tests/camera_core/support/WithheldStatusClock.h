@@ -3,12 +3,16 @@
 // busy waits, as the platform's FakeClock does, and in one more way: a wait for an answer that
 // the simulated camera withheld by its fault script (a dropped status) jumps to its deadline at
 // once, for nothing else would end it. Every other wait is ended by another thread of the test
-// in real time while the clock stands, so a run gives the same timeline whatever the load.
+// in real time while the clock stands, so a run gives the same timeline whatever the load. A
+// wait while the status threads still have answers to take is such a wait (a read queued before
+// the one whose status was withheld waits for its own answer first): the jump waits until they
+// have taken them.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <mutex>
 
+#include "camera_sdk/testing/Sbp2InitiatorProbe.h"
 #include "platform/Clock.h"
 #include "platform/testing/FakeClock.h"
 #include "sim/fire/SimFireBus.h"
@@ -33,6 +37,7 @@ public:
     bool IsVirtual() const override { return true; }
     bool AdvanceForWait(uint64_t deadline) override {
         if (deadline == std::numeric_limits<uint64_t>::max()) return false;
+        if (!TethrixSdk::Sbp2InitiatorProbe::StatusThreadsCaughtUp()) return false;
         const uint32_t withheld = bus_.Counters().withheldStatuses;
         std::lock_guard<std::mutex> hold(mutex_);
         if (withheld <= waitedOut_) return false;

@@ -128,13 +128,13 @@ TEST_F(CindraCameraTest, CreateLogsInAndRemoveLogsOutLeavingTheBusClean) {
     EXPECT_TRUE(TargetLoggedIn());
     Bus().WithCamera(camera_, [](simfire::SimFireCamera& c) { EXPECT_EQ(c.Target().RecordedValue(), 5000u); });
     const uint64_t high = uint64_t(camera->Connection()->RangeId()) << 32;
+    // The callers' ORBs are exposed only while they are outstanding.
     const std::vector<simfire::SimExposedRange> ranges = {
-        {high | 0, 32, 2, 2},             // status FIFO
-        {high | 64, 32, 2, 2},            // management status
-        {high | 32, 12, 3, 0},            // login response
-        {high | 96, 32, 3, 0},            // ORB
-        {high | 128, 0xFFFC, 3, 0},       // data
-        {high | 0x10080, 32 * 16, 3, 0},  // the callers' ORB slots
+        {high | 0, 32, 2, 2},        // status FIFO
+        {high | 64, 32, 2, 2},       // management status
+        {high | 32, 12, 3, 0},       // login response
+        {high | 96, 32, 3, 0},       // ORB
+        {high | 128, 0xFFFC, 3, 0},  // data
     };
     EXPECT_EQ(Bus().ExposedRanges(camera->GetDeviceHandle()), ranges);
     EXPECT_EQ(camera->Remove(), 0u);

@@ -1,8 +1,10 @@
-// What goes on the wire for each command, LOGIN and LOGOUT: its own ORB slot, so that a status
-// still on its way for one that timed out can never answer the next one; the descriptor as the
-// command block has it; and a camera that no longer knows the login is logged in again.
+// What goes on the wire for each command, LOGIN and LOGOUT: its own ORB slot at an address of its
+// own, so that a status still on its way for one that timed out can never answer a later one; the
+// descriptor as the command block has it; and a camera that no longer knows the login is logged
+// in again.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -13,6 +15,8 @@
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
 #include "platform/ByteOrder.h"
+#include "sdk_base/status/FireStatus.h"
+#include "sim/firegen/CameraFsBuilder.h"
 
 using namespace TethrixSdk;
 
@@ -42,46 +46,69 @@ protected:
     uint32_t camera_ = 0;
 };
 
-// The late status of a read arrives while the next command (slow to answer) waits: it names
-// the read's ORB, so the next command waits on for its own. The clock moves only when the test
-// moves it, from one point of the timeline to the next, each once the commands are where that
-// point expects them.
-TEST_F(Sbp2OrbSlotsTest, ALateStatusArrivingDuringTheNextCommandIsNotItsAnswer) {
-    simfire::CameraConfig config;
-    config.opcodeLatencyMs[0xE4] = 8000;  // within its 10 s time-out
-    auto camera = Camera(config);
-    ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
-    FaultRule late = simfire::ActionOn(0xE2, FaultAction::kDelayStatus, 1);
-    late.delayMs = 25000;
-    Bus().AddFault(camera_, late);
-    const uint64_t start = Now();
-    std::atomic<uint32_t> readResult{1};
-    std::thread reading([&] {
-        uint8_t bytes[16] = {};
-        readResult = camera->Read(bytes, 16, kFileId, 0);
-    });
-    // The read's status is on its way (due 25 s on); the read gives up at 20 s.
-    ASSERT_TRUE(Eventually([&] { return Bus().NextDueMs() == start + 25000; }));
-    clock_.Advance(20000);
-    reading.join();
-    EXPECT_EQ(readResult.load(), 258u);
-    Bus().ClearTranscript();
-    std::atomic<uint32_t> getResult{1};
-    uint8_t value[4] = {};
-    std::thread getting([&] { getResult = camera->Get(value, 4, 2); });
-    // The Get's answer is due 8 s after it went (28 s), its time-out 10 s (30 s): the read's
-    // status comes in between.
-    ASSERT_TRUE(Eventually([&] { return Lines("command ORB fetch").size() == 1; }));
-    clock_.Advance(5000);
-    Bus().Pump();
-    ASSERT_TRUE(Eventually([&] { return camera->Connection()->StrayStatuses() == 1; }));
-    EXPECT_EQ(getResult.load(), 1u) << "the Get waits on";
-    clock_.Advance(3000);
-    Bus().Pump();
-    getting.join();
-    ASSERT_EQ(getResult.load(), 0u);
-    EXPECT_EQ(Platform::LoadBig32(value), 250u) << "storageImagesRemaining, not the read's data check";
-    EXPECT_EQ(camera->Connection()->StrayStatuses(), 1u);
+// A read's status comes after its 20 s time-out while a later command waits for its own answer:
+// the next command (a Get), or the 16th ORB after the read, which lies in the read's slot as the
+// slots wrap (a Set, whose status has no data check to give the late one away). The late status
+// names the read's ORB, whose address the later ORB's is not: it is a stray status, and the later
+// command waits on for its own answer. The clock moves only when the test moves it, from one point
+// of the timeline to the next, each once the commands are where that point expects them.
+TEST_F(Sbp2OrbSlotsTest, ALateStatusNeverAnswersALaterCommand) {
+    struct Row {
+        const char* what;
+        uint8_t opcode;      // of the later command
+        uint32_t latencyMs;  // of its answer, within its time-out
+        uint32_t lateMs;     // the read's status, after the read went
+        uint32_t between;    // commands between the read and the later one
+        uint32_t answer;     // the later command's result
+    };
+    const Row rows[] = {
+        {"the next command, a Get", simfire::kOpGet, 8000, 25000, 0, 0},
+        {"the 16th ORB on, in the read's slot: a Set the camera refuses", simfire::kOpSet, 30000, 38000,
+         Sbp2Initiator::kOrbSlots - 1, 0x220000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        simfire::CameraConfig config;
+        config.opcodeLatencyMs[row.opcode] = row.latencyMs;
+        auto camera = Camera(config);
+        ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
+        FaultRule late = simfire::ActionOn(simfire::kOpRead, FaultAction::kDelayStatus, 1);
+        late.delayMs = row.lateMs;
+        Bus().AddFault(camera_, late);
+        if (row.answer != 0) Bus().AddFault(camera_, simfire::CameraErrorOn(row.opcode, row.answer));
+        const uint64_t start = Now();
+        std::atomic<uint32_t> readResult{1};
+        std::thread reading([&] {
+            uint8_t bytes[16] = {};
+            readResult = camera->Read(bytes, 16, kFileId, 0);
+        });
+        // The read's status is on its way; the read gives up at 20 s.
+        ASSERT_TRUE(Eventually([&] { return Bus().NextDueMs() == start + row.lateMs; }));
+        clock_.Advance(20000);
+        reading.join();
+        ASSERT_EQ(readResult.load(), 258u);
+        uint8_t value[4] = {};
+        for (uint32_t orb = 0; orb < row.between; ++orb) ASSERT_EQ(camera->Get(value, 4, 2), 0u) << orb;
+        Bus().ClearTranscript();
+        std::atomic<uint32_t> laterResult{1};
+        std::thread later(
+            [&] { laterResult = row.opcode == simfire::kOpGet ? camera->Get(value, 4, 2) : camera->Set(value, 4, 2); });
+        ASSERT_TRUE(Eventually([&] { return Lines("command ORB fetch").size() == 1; }));
+        clock_.Advance(row.lateMs - 20000);
+        Bus().Pump();
+        EXPECT_TRUE(Eventually([&] { return camera->Connection()->StrayStatuses() == 1; }));
+        EXPECT_EQ(laterResult.load(), 1u) << "the later command waits on";
+        clock_.Advance(20000 + row.latencyMs - row.lateMs);
+        Bus().Pump();
+        later.join();
+        EXPECT_EQ(laterResult.load(), row.answer) << "the camera's own answer";
+        if (row.opcode == simfire::kOpGet) {
+            EXPECT_EQ(Platform::LoadBig32(value), 250u) << "storageImagesRemaining";
+        }
+        EXPECT_EQ(camera->Connection()->StrayStatuses(), 1u);
+        EXPECT_EQ(camera->Remove(), 0u);
+        Bus().Unplug(camera_);
+    }
 }
 
 // A LOGIN or LOGOUT whose status comes after its time-out, while the management ORB after it
@@ -173,6 +200,84 @@ TEST_F(Sbp2OrbSlotsTest, CommandsTakeTurnsInTheirSlotsAwayFromTheManagementOrb) 
     const std::vector<std::string> management = Lines("management ORB at");
     ASSERT_FALSE(management.empty());
     EXPECT_NE(management.back().find(" at 60"), std::string::npos);
+}
+
+// Reads queued behind each other go in linked ORBs (one ORB_POINTER, then a DOORBELL for each
+// link), and each read's data lands where its caller asked. A command sent meanwhile, as a
+// client's call within a copy's progress report sends one, waits until the queued reads are
+// answered, whose results then wait for their callers.
+TEST_F(Sbp2OrbSlotsTest, QueuedReadsAreLinkedAndACommandMeanwhileWaitsForThem) {
+    simfire::CameraConfig config;
+    config.opcodeLatencyMs[simfire::kOpRead] = 100;
+    auto camera = Camera(config);
+    ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
+    const std::vector<uint8_t> firmware = firegen::PatternBytes(4096, 1);
+    Bus().ClearTranscript();
+    constexpr uint32_t kPart = 1000;
+    std::array<std::vector<uint8_t>, 3> parts;
+    std::array<uint64_t, 3> tickets{};
+    for (uint32_t i = 0; i < parts.size(); ++i) {
+        parts[i].assign(kPart, 0xEE);
+        ASSERT_EQ(camera->QueueRead(parts[i].data(), kPart, kFileId, kPart * i, &tickets[i]), 0u);
+    }
+    const ClockDriver driver(clock_, Bus());
+    uint8_t value[4] = {};
+    ASSERT_EQ(camera->Get(value, 4, 2), 0u);
+    EXPECT_EQ(Platform::LoadBig32(value), 250u);
+    for (uint32_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(camera->WaitQueuedRead(tickets[i]), 0u) << i;
+        EXPECT_EQ(parts[i], std::vector<uint8_t>(firmware.begin() + kPart * i, firmware.begin() + kPart * (i + 1)));
+    }
+    EXPECT_EQ(Lines("DOORBELL").size(), 2u);
+    const std::vector<std::string> orbs = Lines("ORB E");
+    ASSERT_EQ(orbs.size(), 4u);
+    EXPECT_EQ(orbs.back().substr(0, 6), "ORB E4") << "the Get went once the reads were answered";
+    EXPECT_EQ(camera->Connection()->QueuedReads(), 0u);
+    EXPECT_EQ(Bus().ExposedRanges(camera->GetDeviceHandle()).size(), 5u);
+}
+
+// A bus reset, or a status that never comes, while three reads are queued: the reads the camera
+// did not answer fail (0x110313 after the reset, to be sent again; 258 at the time-out, when the
+// agent drops the list), the camera reaches none of their buffers any more, and a read queued
+// afterwards begins a list of its own.
+TEST_F(Sbp2OrbSlotsTest, AQueueCutShortFailsWhatWasNotAnsweredAndTheNextBeginsAfresh) {
+    struct Row {
+        const char* what;
+        FaultAction action;
+        std::array<uint32_t, 3> results;
+    };
+    const Row rows[] = {
+        {"a bus reset instead of the first status",
+         FaultAction::kResetBeforeStatus,
+         {fire_status::kBusReset, fire_status::kBusReset, fire_status::kBusReset}},
+        {"the first status never comes", FaultAction::kDropStatus, {258, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        simfire::CameraConfig config;
+        config.opcodeLatencyMs[simfire::kOpRead] = 100;
+        auto camera = Camera(config);
+        ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
+        Bus().AddFault(camera_, simfire::ActionOn(simfire::kOpRead, row.action));
+        std::array<std::vector<uint8_t>, 3> parts;
+        std::array<uint64_t, 3> tickets{};
+        for (uint32_t i = 0; i < parts.size(); ++i) {
+            parts[i].assign(16, 0);
+            ASSERT_EQ(camera->QueueRead(parts[i].data(), 16, kFileId, 16 * i, &tickets[i]), 0u);
+        }
+        // The clock moves once all three are queued: the first read's 100 ms have not begun.
+        const ClockDriver driver(clock_, Bus());
+        for (uint32_t i = 0; i < parts.size(); ++i) EXPECT_EQ(camera->WaitQueuedRead(tickets[i]), row.results[i]) << i;
+        EXPECT_EQ(Bus().ExposedRanges(camera->GetDeviceHandle()).size(), 5u);
+        Bus().ClearTranscript();
+        uint64_t ticket = 0;
+        ASSERT_EQ(camera->QueueRead(parts[0].data(), 16, kFileId, 0, &ticket), 0u);
+        EXPECT_EQ(camera->WaitQueuedRead(ticket), 0u);
+        EXPECT_EQ(parts[0], firegen::PatternBytes(16, 1));
+        EXPECT_TRUE(Lines("DOORBELL").empty()) << "the new list begins at ORB_POINTER";
+        EXPECT_EQ(camera->Remove(), 0u);
+        Bus().Unplug(camera_);
+    }
 }
 
 // Bytes 7 to 9 carry a rounded length only when the length is not whole quadlets.

@@ -342,115 +342,113 @@ TEST_F(Sbp2TargetTest, TheLinkThreadRunsDueWorkWithoutPumps) {
     EXPECT_EQ(status->Sbp(), 0u);
 }
 
+// A bare host on a test clock in microseconds: it sends one command at a time, each `hostUs`
+// after the last one's status, and the bus runs until its status comes.
+class PacedHost {
+public:
+    PacedHost(ScopedSimFireBus& sim, Platform::FineClock& clock, uint32_t camera)
+        : sim_(sim), clock_(clock), host_(sim.Bus(), camera) {}
+
+    bool Login() { return host_.Login().has_value(); }
+    // The command's status (none when the bus ran dry first).
+    std::optional<HostStatus> Command(const std::array<uint8_t, 12>& descriptor, const std::vector<uint8_t>& out,
+                                      uint32_t size, uint64_t hostUs) {
+        clock_.AdvanceUs(hostUs);
+        if (host_.SendCommand(descriptor.data(), out, size, out.empty()) != 0) return std::nullopt;
+        std::optional<HostStatus> status;
+        while (!(status = host_.TakeStatus())) {
+            const uint64_t due = sim_->NextDueUs();
+            if (due == std::numeric_limits<uint64_t>::max()) return std::nullopt;
+            clock_.AdvanceToUs(due);
+            sim_->Pump();
+        }
+        return status;
+    }
+
+private:
+    ScopedSimFireBus& sim_;
+    Platform::FineClock& clock_;
+    BareSbp2Host host_;
+};
+
+// The microseconds `bytes` take on a bus of `rate` bytes a second.
+double BusUs(uint64_t bytes, uint64_t rate) { return double(bytes) * 1e6 / double(rate); }
+
 // The data of each command takes the bus's time to the microsecond, wherever within a
 // millisecond the host sends it: delays cut to whole milliseconds made single commands take
 // up to a millisecond more or less than their data needs, and the 40 MB/s bus ran at about 33.
+// A run of commands takes the time of their data and, on top, the host's time between them: the
+// bus is idle until the next command comes, however soon that is.
 TEST_F(Sbp2TargetTest, DataCrossesAtTheBusRateWhereverTheHostSendsIt) {
     constexpr uint64_t kRate = 40000000;
     Platform::FineClock clock;
     Platform::ScopedClock fine(clock);
     CameraConfig config;
     config.bytesPerSecond = kRate;
-    BareSbp2Host host(sim_.Bus(), Plug(config));
+    PacedHost host(sim_, clock, Plug(config));
     ASSERT_TRUE(host.Login());
     const auto inquiry = InquiryDescriptor(48);
-    // Sends one command `hostUs` after the last one's status, runs the bus until its status
-    // comes, and returns the microseconds it took.
-    auto timed = [&](uint32_t size, uint64_t hostUs) -> uint64_t {
-        clock.AdvanceUs(hostUs);
-        const uint64_t start = clock.NowUs();
-        EXPECT_EQ(host.SendCommand(inquiry.data(), {}, size, true), 0u);
-        std::optional<HostStatus> status;
-        while (!(status = host.TakeStatus())) {
-            const uint64_t due = sim_->NextDueUs();
-            if (due == std::numeric_limits<uint64_t>::max()) {
-                ADD_FAILURE() << "no status comes";
-                return 0;
-            }
-            clock.AdvanceToUs(due);
-            sim_->Pump();
-        }
-        EXPECT_EQ(status->Sbp(), 0u);
-        return clock.NowUs() - start;
-    };
     const uint32_t sizes[] = {0xFE00, 37376, 4096, 512};
-    auto within5Percent = [&](uint64_t bytes, uint64_t us) {
-        const double rate = double(bytes) * 1e6 / double(us);
-        EXPECT_NEAR(rate, double(kRate), 0.05 * double(kRate)) << bytes << " bytes in " << us << " us";
-    };
-    // Apart (the bus comes free between them, at times all over the millisecond): each
-    // command's data takes its own time.
-    uint64_t bytes = 0;
-    uint64_t busUs = 0;
-    for (uint32_t command = 0; command < 64; ++command) {
-        const uint32_t size = sizes[command % 4];
-        busUs += timed(size, 2500 + 137 * command);
-        bytes += size;
+    for (const uint64_t hostUs : {2500u, 150u}) {
+        SCOPED_TRACE(hostUs);
+        uint64_t bytes = 0;
+        uint64_t pauses = 0;
+        const uint64_t start = clock.NowUs();
+        for (uint32_t command = 0; command < 64; ++command) {
+            const uint32_t size = sizes[command % 4];
+            const uint64_t pause = hostUs + 137 * command;
+            const uint64_t sent = clock.NowUs() + pause;
+            const std::optional<HostStatus> status = host.Command(inquiry, {}, size, pause);
+            ASSERT_TRUE(status) << "no status comes";
+            EXPECT_EQ(status->Sbp(), 0u);
+            EXPECT_NEAR(double(clock.NowUs() - sent), BusUs(size, kRate), 1.0) << size << " bytes";
+            bytes += size;
+            pauses += pause;
+        }
+        EXPECT_NEAR(double(clock.NowUs() - start), BusUs(bytes, kRate) + double(pauses), 64.0);
     }
-    within5Percent(bytes, busUs);
-    // Back to back (the host answers within a fraction of a millisecond): the run as a whole.
-    bytes = 0;
-    const uint64_t start = clock.NowUs();
-    for (uint32_t command = 0; command < 64; ++command) {
-        const uint32_t size = sizes[command % 4];
-        timed(size, 150 + 7 * command);
-        bytes += size;
-    }
-    within5Percent(bytes, clock.NowUs() - start);
 }
 
-// A file read on in pieces while the host pauses now and then (10 ms after every eighth, as a
-// busy machine does), less than the 13 ms of bus the next eight take: the camera has read on
-// meanwhile, so the run keeps the bus's speed. A read of another place after such a pause, or of
-// the same file anew, starts afresh and takes its own time.
-TEST_F(Sbp2TargetTest, AFileReadOnInPiecesKeepsTheBusSpeedAcrossTheHostsPauses) {
+// A client that copies a file in pieces, pausing between them (100 us, and 10 ms after every
+// eighth, as a busy machine does): with one command at a time, the bus is idle through every
+// pause, so the copy takes its bytes' time on the bus plus all its pauses. The camera may read
+// its card meanwhile, but that brings no data across the bus sooner.
+TEST_F(Sbp2TargetTest, APacedClientsCopyTakesItsBytesOverTheRatePlusItsPauses) {
     constexpr uint64_t kRate = 40000000;
     constexpr uint32_t kPiece = 0xFE00;
     constexpr uint32_t kPieces = 64;
-    constexpr uint64_t kPieceUs = uint64_t{kPiece} * 1000000u / kRate;
     Platform::FineClock clock;
     Platform::ScopedClock fine(clock);
     CameraConfig config;
     config.bytesPerSecond = kRate;
     config.tree =
         firegen::CameraFsBuilder::Typical().File("CARD0\\BIG.TIF", firegen::PatternBytes(kPiece * kPieces, 3)).Build();
-    BareSbp2Host host(sim_.Bus(), Plug(config));
+    PacedHost host(sim_, clock, Plug(config));
     ASSERT_TRUE(host.Login());
-    // Sends one command `hostUs` after the last one's status and runs the bus until its status.
-    auto command = [&](const std::array<uint8_t, 12>& descriptor, const std::vector<uint8_t>& out, uint32_t size,
-                       uint64_t hostUs) {
-        clock.AdvanceUs(hostUs);
-        ASSERT_EQ(host.SendCommand(descriptor.data(), out, size, out.empty()), 0u);
-        std::optional<HostStatus> status;
-        while (!(status = host.TakeStatus())) {
-            const uint64_t due = sim_->NextDueUs();
-            ASSERT_NE(due, std::numeric_limits<uint64_t>::max()) << "no status comes";
-            clock.AdvanceToUs(due);
-            sim_->Pump();
-        }
-        EXPECT_EQ(status->Sbp(), 0u);
-    };
     const std::string path = "TLX00042\\CARD0\\BIG.TIF";
     std::vector<uint8_t> name(path.begin(), path.end());
     name.resize((name.size() + 4) & ~size_t(3), 0);
-    command(Descriptor(0xE0, 1, 0, uint32_t(path.size() + 1)), name, uint32_t(name.size()), 0);
+    ASSERT_TRUE(host.Command(Descriptor(0xE0, 1, 0, uint32_t(path.size() + 1)), name, uint32_t(name.size()), 0));
     const uint64_t start = clock.NowUs();
-    for (uint32_t piece = 0; piece < kPieces; ++piece)
-        command(Descriptor(0xE2, 1, piece * kPiece, kPiece), {}, kPiece, piece % 8 == 0 && piece != 0 ? 10000 : 100);
-    const double rate = double(kPiece) * kPieces * 1e6 / double(clock.NowUs() - start);
-    EXPECT_NEAR(rate, double(kRate), 0.05 * double(kRate));
-
-    for (const uint32_t offset : {0u, 5 * kPiece}) {
-        SCOPED_TRACE(offset);
-        const uint64_t before = clock.NowUs() + 10000;
-        command(Descriptor(0xE2, 1, offset, kPiece), {}, kPiece, 10000);
-        EXPECT_NEAR(double(clock.NowUs() - before), double(kPieceUs), 0.05 * double(kPieceUs));
+    uint64_t pauses = 0;
+    for (uint32_t piece = 0; piece < kPieces; ++piece) {
+        const uint64_t pause = piece % 8 == 0 && piece != 0 ? 10000 : 100;
+        const std::optional<HostStatus> status =
+            host.Command(Descriptor(0xE2, 1, piece * kPiece, kPiece), {}, kPiece, pause);
+        ASSERT_TRUE(status) << "no status comes";
+        EXPECT_EQ(status->Sbp(), 0u);
+        pauses += pause;
     }
+    const double floor = BusUs(uint64_t{kPiece} * kPieces, kRate) + double(pauses);
+    EXPECT_GE(double(clock.NowUs() - start), floor);
+    EXPECT_LE(double(clock.NowUs() - start), floor + kPieces) << "at the bus's rate, to the microsecond";
 }
 
-TEST_F(Sbp2TargetTest, DataTakesTheTimeOfTheBusAndARunOfCommandsKeepsItsSpeed) {
+// 48 bytes of INQUIRY data at 3600 bytes a second take 13 1/3 ms each, from when the host sends
+// the command. This host looks for statuses once a millisecond, so it sends each next command at
+// the next whole millisecond: the bus stays idle for the parts of a millisecond in between.
+TEST_F(Sbp2TargetTest, DataTakesTheTimeOfTheBusFromWhenTheHostSendsIt) {
     CameraConfig config;
-    // 48 bytes of INQUIRY data at 3600 bytes a second: 13 1/3 ms each.
     config.bytesPerSecond = 3600;
     const uint32_t cam = Plug(config);
     BareSbp2Host host(sim_.Bus(), cam);
@@ -470,7 +468,7 @@ TEST_F(Sbp2TargetTest, DataTakesTheTimeOfTheBusAndARunOfCommandsKeepsItsSpeed) {
         answered.push_back(clock_.NowMs() - start);
     }
     EXPECT_EQ(answered.front(), 14u) << "the first command's data, to the next whole millisecond";
-    EXPECT_EQ(answered.back(), 80u) << "six commands move at the bus's speed, parts of a millisecond carried over";
+    EXPECT_EQ(answered.back(), 84u) << "each command's 13 1/3 ms from its own start";
 
     // Without a speed the data moves at once.
     BareSbp2Host other(sim_.Bus(), Plug());
