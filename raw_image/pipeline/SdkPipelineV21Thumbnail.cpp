@@ -157,8 +157,10 @@ SdkStatus SdkPipelineV21::RenderThumbnail(void* buffer)
         SdkOutputWriter writer;
         writer.Setup(writtenType, static_cast<float>(RotationDegrees()), 0, 0, p.PadBytes,
                      static_cast<int32_t>(stored.width), static_cast<int32_t>(stored.height), bytesPerSample, channels);
+        // A single-plane develop maps only the second plane: the first still holds the stored
+        // samples, undeveloped.
         status = mosaic ? writer.WriteStrip(plane1, plane2, plane3, fourth.get(), static_cast<uint8_t*>(buffer))
-                        : writer.WriteStrip(plane1, plane1, plane1, nullptr, static_cast<uint8_t*>(buffer));
+                        : writer.WriteStrip(plane2, plane2, plane2, nullptr, static_cast<uint8_t*>(buffer));
     }
     if (modes.colour != 2 && ColourByProfiles(p.ColorRecord))
         sdk_status::Ignore(colour.ReleaseTransform(), "the colours are converted by then");

@@ -2,13 +2,14 @@
 // the raw families (V21, V23 of both its models, V30 with the TLXC1X's own matrix path, family 0
 // of the SCSI camera, a monochrome body, a body whose files carry their own tone table) opens at the file's own balance
 // and its grey patch develops neutral, measured as CIELAB with lcms2; so does the thumbnail the
-// camera stored, unclipped, and a colour one shows the picture's grey.
+// camera stored, unclipped, showing the picture's grey (a monochrome body's, its colour sibling's too).
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ struct ChartCase {
     const char* name;
     const char* model;
     ChartSize size;
+    // A monochrome body's colour sibling of its family, whose thumbnail's grey it shows too.
+    const char* colourSibling = nullptr;
 };
 
 TEST_F(StudioChartColour, TheGreyPatchOfEveryFamilyDevelopsNeutralAtTheFilesOwnBalance) {
@@ -86,9 +89,12 @@ TEST_F(StudioChartColour, TheGreyPatchOfEveryFamilyDevelopsNeutralAtTheFilesOwnB
         {"V23, family 2: the TLXA1C's own balance and develop", "TLXA1C", {192, 128}},
         {"V30, family 3", "TLXC1C", {192, 128}},
         {"V30, the TLXC1X's own matrix path", "TLXC1X", {192, 128}},
-        {"V21, monochrome", "TLXB2M", {192, 128}},
+        {"V21, monochrome", "TLXB2M", {192, 128}, "TLXB2C"},
+        {"V30, monochrome", "TLXC2M", {192, 128}, "TLXC1C"},
         {"V21, a body without a built-in tone table", "TLXB1X", {192, 128}},
     };
+    // The developed thumbnail's grey of every body so far.
+    std::map<std::string, std::array<double, 3>> thumbnailGreys;
     for (const ChartCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> file = StudioChart::Build(c.model, 1, c.size);
@@ -109,10 +115,16 @@ TEST_F(StudioChartColour, TheGreyPatchOfEveryFamilyDevelopsNeutralAtTheFilesOwnB
         EXPECT_LE(std::abs(thumbnailLab.a), 2.0) << thumbnail[0] << " " << thumbnail[1] << " " << thumbnail[2];
         EXPECT_LE(std::abs(thumbnailLab.b), 2.0) << thumbnail[0] << " " << thumbnail[1] << " " << thumbnail[2];
         EXPECT_EQ(clipped, 0u) << "the thumbnail's grey patch clips";
-        // A colour thumbnail shows the picture's grey. (A monochrome one writes the plane its
-        // develop leaves as stored, whatever the camera put there.)
-        if (image_.colorFlag != 0) {
-            for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(thumbnail[k], rgb[k], kThumbnailTolerance) << "channel " << k;
+        // The thumbnail shows the picture's grey, and a monochrome body's that of its colour
+        // sibling's thumbnail: written from a plane its single-plane develop leaves as stored, it
+        // came out nearly black (7 where the picture is 207).
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(thumbnail[k], rgb[k], kThumbnailTolerance) << "channel " << k;
+        thumbnailGreys[c.model] = thumbnail;
+        if (c.colourSibling != nullptr) {
+            const auto sibling = thumbnailGreys.find(c.colourSibling);
+            ASSERT_NE(sibling, thumbnailGreys.end()) << "the colour sibling comes first";
+            for (size_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(thumbnail[k], sibling->second[k], kThumbnailTolerance) << "channel " << k;
         }
         if (image_.handle != 0) DCCloseImage(&image_);
     }
