@@ -1,5 +1,6 @@
 #include "sim/scsi/SimScsiBus.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -105,17 +106,18 @@ void SimScsiBus::SetRate(uint8_t adapter, uint8_t target, uint64_t bytesPerSecon
     if (adapter < adapters_.size() && target < kTargetsPerAdapter) adapters_[adapter].rates[target] = bytesPerSecond;
 }
 
-uint64_t SimScsiBus::DataCrossedUs(uint8_t adapter, uint8_t target, uint64_t bytes) {
-    const uint64_t now = Platform::PerformanceCounter();
-    if (adapter >= adapters_.size() || target >= kTargetsPerAdapter) return now;
+uint64_t SimScsiBus::DataCrossedUs(uint8_t adapter, uint8_t target, uint64_t bytes, uint64_t arrivedUs) {
+    if (adapter >= adapters_.size() || target >= kTargetsPerAdapter) return arrivedUs;
     Adapter& bus = adapters_[adapter];
-    if (bus.rates[target] == 0 || bytes == 0) return now;
-    // A request that follows within this of the bus coming free keeps it busy: the host's own
-    // time between requests does not slow a run of them below the bus's speed.
-    constexpr uint64_t kBackToBackUs = 2000;
-    if (bus.busFreeUs + kBackToBackUs < now) bus.busFreeUs = now;
-    bus.busFreeUs += bytes * 1000000u / bus.rates[target];
-    return bus.busFreeUs;
+    if (bus.rates[target] == 0 || bytes == 0) return arrivedUs;
+    // The data crosses once the request is there and the bus is free, at the target's rate and
+    // never faster: the host's time between requests leaves the bus idle, however short. The
+    // camera may read its card meanwhile, but that takes none of the bus's time. Kept in
+    // nanoseconds, rounded up, so that no run of requests gains the parts of a microsecond.
+    const uint64_t rate = bus.rates[target];
+    bus.busFreeNs = std::max(bus.busFreeNs, arrivedUs * 1000u);
+    bus.busFreeNs += bytes / rate * 1000000000u + ((bytes % rate) * 1000000000u + rate - 1) / rate;
+    return (bus.busFreeNs + 999u) / 1000u;
 }
 
 void SimScsiBus::AddFault(const ScsiFaultRule& rule) {
@@ -253,6 +255,7 @@ void SimScsiBus::Record(const ScsiRequest& request, const ScsiOutcome& outcome) 
 }
 
 void SimScsiBus::Submit(const ScsiRequest& request, std::vector<uint8_t> dataOut, Platform::aspi::ScsiCompletion done) {
+    const uint64_t arrivedUs = Platform::PerformanceCounter();
     ScsiOutcome outcome;
     const ScsiFaultAction* fault = nullptr;
     ScsiFaultAction taken;
@@ -273,7 +276,7 @@ void SimScsiBus::Submit(const ScsiRequest& request, std::vector<uint8_t> dataOut
             ++counters_.neverCompleted;
             return;
         }
-        crossedUs = DataCrossedUs(request.adapter, request.target, outcome.data.size() + dataOut.size());
+        crossedUs = DataCrossedUs(request.adapter, request.target, outcome.data.size() + dataOut.size(), arrivedUs);
     }
     const bool delayed =
         fault != nullptr && (taken.kind == ScsiFaultKind::kDelay || taken.kind == ScsiFaultKind::kLateAfterAbort);

@@ -71,7 +71,8 @@ public:
     // The device at that id, or null.
     std::shared_ptr<ScsiTarget> Attached(uint8_t adapter, uint8_t target);
     // The speed at which the target's data crosses its adapter's bus, in bytes a second; a
-    // request then completes once its data has crossed. 0 (the default): at once.
+    // request then completes once its data has crossed, from when it came or the bus came free,
+    // whichever is later. 0 (the default): at once.
     void SetRate(uint8_t adapter, uint8_t target, uint64_t bytesPerSecond);
     void AddFault(const ScsiFaultRule& rule);
     void ClearFaults();
@@ -98,7 +99,7 @@ private:
         Platform::aspi::AdapterInfo info;
         std::shared_ptr<ScsiTarget> targets[kTargetsPerAdapter];
         uint64_t rates[kTargetsPerAdapter] = {};  // bytes a second, 0: no limit
-        uint64_t busFreeUs = 0;                   // when the data so far has crossed the bus
+        uint64_t busFreeNs = 0;                   // when the data so far has crossed the bus
     };
     struct RuleState {
         ScsiFaultRule rule;
@@ -118,8 +119,9 @@ private:
     void Deliver(uint64_t tag, Platform::aspi::ScsiCompletion done, Platform::aspi::ScsiOutcome outcome,
                  uint32_t delayMs, bool late);
     void Record(const Platform::aspi::ScsiRequest& request, const Platform::aspi::ScsiOutcome& outcome);
-    // The clock's microseconds at which `bytes` of the target's data have crossed the bus.
-    uint64_t DataCrossedUs(uint8_t adapter, uint8_t target, uint64_t bytes);
+    // The clock's microseconds at which `bytes` of the target's data, of a request that came at
+    // `arrivedUs`, have crossed the bus.
+    uint64_t DataCrossedUs(uint8_t adapter, uint8_t target, uint64_t bytes, uint64_t arrivedUs);
 
     std::recursive_mutex mutex_;
     std::vector<Adapter> adapters_;

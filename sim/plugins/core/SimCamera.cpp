@@ -119,14 +119,16 @@ void SimCamera::SetClockToHostTime() {
     clockMark_ = std::chrono::steady_clock::now();
 }
 
-std::chrono::steady_clock::time_point SimCamera::ReadEnds(uint64_t bytes) {
-    const auto now = std::chrono::steady_clock::now();
-    if (bytesPerSecond_ == 0) return now;
-    // A read that follows within this of the bus coming free keeps it busy: the parts of a
-    // millisecond carry over, so that a run of reads moves at the bus's speed.
-    constexpr auto kBackToBack = std::chrono::milliseconds(2);
-    if (busFree_ + kBackToBack < now) busFree_ = now;
-    busFree_ += std::chrono::microseconds(bytes * 1000000u / bytesPerSecond_);
+std::chrono::steady_clock::time_point SimCamera::ReadEnds(uint64_t bytes, std::chrono::steady_clock::time_point asked) {
+    if (bytesPerSecond_ == 0) return asked;
+    // The data crosses once the read is asked for and the bus is free, at the camera's rate and
+    // never faster: the host's time between reads leaves the bus idle, however short. The camera
+    // may fill its buffer from its card meanwhile, but that brings no data across the bus sooner.
+    // Rounded up to the nanosecond, so that no run of small reads gains the parts of one.
+    const uint64_t rate = bytesPerSecond_;
+    busFree_ = std::max(busFree_, asked);
+    busFree_ +=
+        std::chrono::seconds(bytes / rate) + std::chrono::nanoseconds(((bytes % rate) * 1000000000u + rate - 1) / rate);
     return busFree_;
 }
 

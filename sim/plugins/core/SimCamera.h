@@ -66,9 +66,9 @@ public:
     // The clock is set to the computer's local wall-clock time, as when it was synchronised.
     void SetClockToHostTime();
 
-    // The moment a read of `bytes` of its files ends on the bus, after those read before it;
-    // now, for a camera without a speed limit.
-    std::chrono::steady_clock::time_point ReadEnds(uint64_t bytes);
+    // The moment a read of `bytes` of its files, asked for at `asked`, ends on the bus: its data
+    // crosses once the reads before it have; `asked`, for a camera without a speed limit.
+    std::chrono::steady_clock::time_point ReadEnds(uint64_t bytes, std::chrono::steady_clock::time_point asked);
 
 private:
     int32_t id_;

@@ -160,8 +160,8 @@ QLNXStatus SimStudio::Read(QLNXRef io, uint32_t count, void* buffer) {
     }
     auto* out = static_cast<uint8_t*>(buffer);
     // A camera's file crosses its bus at the camera's speed; the studio goes on meanwhile.
-    const auto crossed =
-        ref->node && ref->camera != 0 ? CameraById(ref->camera)->ReadEnds(count) : std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    const auto crossed = ref->node && ref->camera != 0 ? CameraById(ref->camera)->ReadEnds(count, now) : now;
     if (ref->node) {
         if (!ref->node->CopyOut(ref->offset, count, out)) return QLNX_TRANSFER_ERROR;
     } else if (ref->memory) {

@@ -27,6 +27,13 @@ protected:
         return transport;
     }
 
+    // A transport addressed at a camera whose data crosses the bus at `rate` bytes a second.
+    std::unique_ptr<SdkAspiTransport> TransportAtRate(uint64_t rate) {
+        AddCamera();
+        Bus().SetRate(0, 2, rate);
+        return Transport();
+    }
+
     void Fail(uint8_t opcode, simscsi::ScsiFaultAction action) {
         ScsiFaultRule rule;
         rule.match.opcode = opcode;
@@ -135,10 +142,8 @@ TEST_F(SdkAspiTransportTest, ATargetsDataTakesTheTimeOfItsBus) {
 // A request's data takes the bus's time to the microsecond, wherever within a millisecond the
 // host sends it: sleeps cut up to whole milliseconds made the 10 MB/s bus run at 8 to 10.
 TEST_F(SdkAspiTransportTest, DataCrossesAtTheBusRateWhereverTheHostSendsIt) {
-    AddCamera();
-    auto transport = Transport();
     constexpr uint64_t kRate = 10000000;
-    Bus().SetRate(0, 2, kRate);
+    auto transport = TransportAtRate(kRate);
     Platform::FineClock clock;
     Platform::ScopedClock scoped(clock);
     std::vector<uint8_t> buffer(120 * 512);
@@ -156,6 +161,35 @@ TEST_F(SdkAspiTransportTest, DataCrossesAtTheBusRateWhereverTheHostSendsIt) {
     }
     const double rate = double(bytes) * 1e6 / double(busUs);
     EXPECT_NEAR(rate, double(kRate), 0.05 * double(kRate)) << bytes << " bytes in " << busUs << " us";
+}
+
+// A client that reads in pieces, one request at a time, and works 1 to 2 ms between them, as the
+// SDK's copies do: the bus is idle through every pause, however short, so the run takes its
+// bytes' time on the bus plus all its pauses, each request its own time to the microsecond.
+TEST_F(SdkAspiTransportTest, APacedClientsReadsTakeTheirBytesOverTheRatePlusItsPauses) {
+    constexpr uint64_t kRate = 3000000;
+    auto transport = TransportAtRate(kRate);
+    Platform::FineClock clock;
+    Platform::ScopedClock scoped(clock);
+    const auto busUs = [](uint64_t bytes) { return double(bytes) * 1e6 / double(kRate); };
+    std::vector<uint8_t> buffer(120 * 512);
+    const int32_t blocks[] = {120, 64, 8, 1};
+    uint64_t bytes = 0;
+    uint64_t pauses = 0;
+    const uint64_t start = clock.NowUs();
+    for (uint32_t request = 0; request < 64; ++request) {
+        const uint64_t pause = 1000 + 15 * request;
+        clock.AdvanceUs(pause);
+        const uint64_t sent = clock.NowUs();
+        const int32_t count = blocks[request % 4];
+        ASSERT_EQ(transport->ReadBlocks(100, count, 512, buffer.data()), 0);
+        EXPECT_NEAR(double(clock.NowUs() - sent), busUs(uint64_t(count) * 512u), 1.0) << count << " blocks";
+        bytes += uint64_t(count) * 512u;
+        pauses += pause;
+    }
+    const double floor = busUs(bytes) + double(pauses);
+    EXPECT_GE(double(clock.NowUs() - start), floor);
+    EXPECT_LE(double(clock.NowUs() - start), floor + 64.0) << "rounded up to the microsecond once a request";
 }
 
 TEST_F(SdkAspiTransportTest, SmallAdaptersGetChunksOfHalfTheSize) {

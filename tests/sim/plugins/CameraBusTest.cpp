@@ -1,6 +1,6 @@
 // A simulated plug-in camera on its bus: its files cross at the camera's speed, a run of reads
-// at that speed as a whole, and a camera of the studio's scene starts its clock at the
-// computer's local time (the tests run in UTC).
+// at that speed as a whole and never faster, whatever the client's pauses, and a camera of the
+// studio's scene starts its clock at the computer's local time (the tests run in UTC).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,18 +26,46 @@ TEST(CameraBus, ReadsTakeTheTimeOfTheCamerasBusAndARunKeepsItsSpeed) {
     const Clock::time_point before = Clock::now();
     // 4 MB at 40 MB a second: 100 ms, whatever the pieces.
     Clock::time_point ends{};
-    for (int read = 0; read < 40; ++read) ends = camera.ReadEnds(100000);
+    for (int read = 0; read < 40; ++read) ends = camera.ReadEnds(100000, Clock::now());
     EXPECT_GE(ends - before, std::chrono::milliseconds(100));
     EXPECT_LE(ends - Clock::now(), std::chrono::milliseconds(100));
 
     // Each end is taken before the time it is compared with: the order in which a comparison's
     // two sides are evaluated is the compiler's.
     qlnxsim::SimCamera unlimited = CameraWith("name=Fast rate=unlimited");
-    const Clock::time_point unlimitedEnds = unlimited.ReadEnds(100000000);
+    const Clock::time_point unlimitedEnds = unlimited.ReadEnds(100000000, Clock::now());
     EXPECT_LE(unlimitedEnds, Clock::now()) << "no limit: the read ends at once";
     qlnxsim::SimCamera testsOwn = CameraWith("name=Test");
-    const Clock::time_point testsOwnEnds = testsOwn.ReadEnds(100000000);
+    const Clock::time_point testsOwnEnds = testsOwn.ReadEnds(100000000, Clock::now());
     EXPECT_LE(testsOwnEnds, Clock::now()) << "a test's camera has no limit unless it asks";
+}
+
+// A client that reads a file in pieces, one at a time, and works 1 to 2 ms between them, as the
+// program's copies do: the bus is idle through every pause, however short, so the run takes its
+// bytes' time on the bus plus all its pauses, and each piece its own time to the nanosecond,
+// small ones too. The reads are asked for at moments of the test's, so the run is the same on
+// any machine.
+TEST(CameraBus, APacedClientsReadsTakeTheirBytesOverTheRatePlusItsPauses) {
+    using std::chrono::nanoseconds;
+    qlnxsim::SimCamera camera = CameraWith("name=Zeta rate=40");
+    const auto busTime = [](uint64_t bytes) { return nanoseconds((bytes * 1000000000u + 39999999u) / 40000000u); };
+    const uint64_t sizes[] = {0x80000, 37376, 4097, 1};
+    const Clock::time_point start = Clock::time_point() + std::chrono::hours(1);
+    Clock::time_point now = start;
+    nanoseconds pauses{0};
+    uint64_t bytes = 0;
+    for (uint32_t read = 0; read < 64; ++read) {
+        const uint64_t size = sizes[read % 4];
+        const nanoseconds pause = std::chrono::microseconds(1000 + 15 * read);
+        now += pause;
+        const Clock::time_point ends = camera.ReadEnds(size, now);
+        EXPECT_EQ(ends - now, busTime(size)) << size << " bytes after " << pause.count() << " ns";
+        now = ends;
+        pauses += pause;
+        bytes += size;
+    }
+    EXPECT_GE(now - start, busTime(bytes) + pauses);
+    EXPECT_LE(now - start, busTime(bytes) + pauses + nanoseconds(64)) << "rounded up once a read";
 }
 
 TEST(CameraBus, TheClockIsSetToTheComputersLocalTime) {
