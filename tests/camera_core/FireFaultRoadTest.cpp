@@ -809,7 +809,9 @@ TEST_P(AutomaticSaveFireIdentityTable, EveryPictureIsSavedOnceAndLeavesTheCamera
         rule.code = 0x220000;
         rule.times = 100;
     }
-    if (row.atTheDelete != AtTheDelete::kDeletes) ASSERT_TRUE(world_->fire.Bus().AddFault(cameraId_, rule));
+    if (row.atTheDelete != AtTheDelete::kDeletes) {
+        ASSERT_TRUE(world_->fire.Bus().AddFault(cameraId_, rule));
+    }
     Step();
     EXPECT_EQ(told_, row.atTheDelete == AtTheDelete::kRefuses) << "only a refused delete is told";
     if (row.atTheDelete == AtTheDelete::kLosesTheAnswer) {

@@ -347,8 +347,12 @@ TEST_F(CaptureSession, FollowingTheCameraTakesUpWhereItSavesAsReadFromIt) {
         sim.Reset();
         CloseAll();
         StartSession("memory=DCR", c.mode);
-        if (c.saveEnable[0] != 0) ASSERT_EQ(sim.SetProperty("Cam", "saveEnable", c.saveEnable), 0);
-        if (!c.readable) ASSERT_EQ(sim.Fault("QLNXGetAttributeValue:1004=113"), 0);
+        if (c.saveEnable[0] != 0) {
+            ASSERT_EQ(sim.SetProperty("Cam", "saveEnable", c.saveEnable), 0);
+        }
+        if (!c.readable) {
+            ASSERT_EQ(sim.Fault("QLNXGetAttributeValue:1004=113"), 0);
+        }
         manager->FollowTheCamera();
         EXPECT_EQ(manager->GetSaveMode(), c.after);
         EXPECT_EQ(Heard("session: OnSaveModeTakenUp " + std::to_string(c.after)), c.heard);

@@ -218,7 +218,9 @@ TEST_F(SdkCameraFolderSourceTest, ADeleteAskedAgainTakesOnlyThePictureItsBytesSh
         ASSERT_EQ(OpenFolder("\\MEMORY", &folder_), 0);
         ASSERT_EQ(Count(), 1);
         const fs::path host = Scratch();
-        if (c.saved) ASSERT_EQ(DCCopyImageToFolder(&folder_, -1, (host / "saved.TIF").c_str(), "IMG_0001.TIF", 1), 0);
+        if (c.saved) {
+            ASSERT_EQ(DCCopyImageToFolder(&folder_, -1, (host / "saved.TIF").c_str(), "IMG_0001.TIF", 1), 0);
+        }
         simfire::FaultRule rule;
         rule.opcode = simfire::kOpExecute;
         rule.subCommand = 5;  // the delete of a file
