@@ -6,6 +6,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
+#include "sim/studio/BusTime.h"
 
 namespace simfire {
 namespace {
@@ -277,7 +278,7 @@ uint64_t Sbp2Target::DataPhaseUs(uint32_t bytes, uint64_t postedUs) {
     // that no run of commands gains the parts of a microsecond.
     const uint64_t now = Platform::PerformanceCounter();
     busFreeNs_ = std::max(busFreeNs_, postedUs * 1000u);
-    busFreeNs_ += (uint64_t{bytes} * 1000000000u + config_.bytesPerSecond - 1) / config_.bytesPerSecond;
+    busFreeNs_ += simscene::BusNanoseconds(bytes, config_.bytesPerSecond);
     const uint64_t endUs = (busFreeNs_ + 999u) / 1000u;
     return endUs > now ? endUs - now : 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/testing/FineClock.h"
 #include "platform/testing/WaitDrivenClock.h"
+#include "sim/studio/BusTime.h"
 
 namespace simscsi {
 namespace {
@@ -114,9 +115,8 @@ uint64_t SimScsiBus::DataCrossedUs(uint8_t adapter, uint8_t target, uint64_t byt
     // never faster: the host's time between requests leaves the bus idle, however short. The
     // camera may read its card meanwhile, but that takes none of the bus's time. Kept in
     // nanoseconds, rounded up, so that no run of requests gains the parts of a microsecond.
-    const uint64_t rate = bus.rates[target];
     bus.busFreeNs = std::max(bus.busFreeNs, arrivedUs * 1000u);
-    bus.busFreeNs += bytes / rate * 1000000000u + ((bytes % rate) * 1000000000u + rate - 1) / rate;
+    bus.busFreeNs += simscene::BusNanoseconds(bytes, bus.rates[target]);
     return (bus.busFreeNs + 999u) / 1000u;
 }
 

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "sim/simraw/SimRawPresets.h"
+#include "sim/studio/BusTime.h"
 
 namespace qlnxsim {
 namespace {
@@ -125,10 +126,8 @@ std::chrono::steady_clock::time_point SimCamera::ReadEnds(uint64_t bytes, std::c
     // never faster: the host's time between reads leaves the bus idle, however short. The camera
     // may fill its buffer from its card meanwhile, but that brings no data across the bus sooner.
     // Rounded up to the nanosecond, so that no run of small reads gains the parts of one.
-    const uint64_t rate = bytesPerSecond_;
     busFree_ = std::max(busFree_, asked);
-    busFree_ +=
-        std::chrono::seconds(bytes / rate) + std::chrono::nanoseconds(((bytes % rate) * 1000000000u + rate - 1) / rate);
+    busFree_ += std::chrono::nanoseconds(simscene::BusNanoseconds(bytes, bytesPerSecond_));
     return busFree_;
 }
 
