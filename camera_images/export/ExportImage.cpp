@@ -25,7 +25,7 @@ namespace {
 
 int32_t GoOn(int32_t /*percent*/, void* /*context*/) { return 1; }
 
-constexpr int32_t kRenderedElsewhere = 1401;
+constexpr int32_t kCropNotRendered = 1401;  // the pixels of a crop cannot be rendered
 
 PlaneLayout Interleaved(uint8_t* base, int32_t width, int32_t height, int32_t rowStride, int32_t bytes,
                         int32_t samples) {
@@ -89,7 +89,7 @@ void ExportImage::TakeCrop() {
     // Pixels the picture does not have cannot be rendered: refused before any work.
     const PTRect image = ImageRect();
     if (crop.left < image.left || crop.top < image.top || crop.right > image.right || crop.bottom > image.bottom)
-        ThrowOrxErrorWithText("ExportImage::TakeCrop", kRenderedElsewhere,
+        ThrowOrxErrorWithText("ExportImage::TakeCrop", kCropNotRendered,
                               "the crop (" + std::to_string(crop.left) + ", " + std::to_string(crop.top) + ") to (" +
                                   std::to_string(crop.right) + ", " + std::to_string(crop.bottom) +
                                   ") does not lie in the " + std::to_string(image.Width()) + " x " +
@@ -249,7 +249,7 @@ void ExportImage::RenderStrip(const PTRect& crop, ProgressAccumulator& accumulat
     array_->Render(rendering_.get(), &accumulator, 1);
     const PTRect held = array_->GetRect();
     if (held.left > crop.left || held.top > crop.top || held.right < crop.right || held.bottom < crop.bottom)
-        ThrowOrxErrorWithText("ExportImage::RenderStrip", kRenderedElsewhere,
+        ThrowOrxErrorWithText("ExportImage::RenderStrip", kCropNotRendered,
                               "the picture's pixels (" + std::to_string(crop.left) + ", " + std::to_string(crop.top) +
                                   ") to (" + std::to_string(crop.right) + ", " + std::to_string(crop.bottom) +
                                   ") could not be rendered; nothing was written");

@@ -137,13 +137,12 @@ const char* LosslessJpegDecoder::WhyRefused(int marker)
 
 // ---- segments ------------------------------------------------------------------------
 
-// Reads the segment's length field; the bytes behind it, as many as it declares, are read through
-// a view bounded by that length. Bytes the stream lacks read as filler, as everywhere else.
+// Reads the segment's length field; the bytes behind it are read through SegmentByte, which
+// reads no further than that length. Bytes the stream lacks read as filler, as everywhere else.
 uint32_t LosslessJpegDecoder::OpenSegment()
 {
     const uint32_t length = Read16();
     segmentLength_ = length > 2 ? length - 2 : 0;
-    segment_ = input_.After(position_).First(segmentLength_);
     segmentRead_ = 0;
     return length;
 }
@@ -153,12 +152,8 @@ size_t LosslessJpegDecoder::SegmentLeft() const { return segmentLength_ - segmen
 uint8_t LosslessJpegDecoder::SegmentByte()
 {
     if (segmentRead_ >= segmentLength_) RaiseJpegDataError("a segment ends before the fields it holds");
-    if (segmentRead_ < segment_.size()) {
-        ++position_;
-        return segment_[segmentRead_++];
-    }
     ++segmentRead_;
-    return NextByte();  // the stream ends inside the segment
+    return NextByte();
 }
 
 uint32_t LosslessJpegDecoder::SegmentRead16()
@@ -170,8 +165,9 @@ uint32_t LosslessJpegDecoder::SegmentRead16()
 void LosslessJpegDecoder::SkipSegment()
 {
     OpenSegment();
-    position_ += segment_.size();
-    if (segment_.size() < segmentLength_) endOfData_ = true;  // nothing but filler is left to pass over
+    const size_t held = input_.After(position_).First(segmentLength_).size();  // what the stream holds of it
+    position_ += held;
+    if (held < segmentLength_) endOfData_ = true;  // nothing but filler is left to pass over
 }
 
 void LosslessJpegDecoder::ReadFrameHeader()

@@ -34,7 +34,7 @@ private:
     int NextMarker();
     uint32_t Read16();
 
-    // The segment being read: its length field, then its bytes through a view bounded by it.
+    // The segment being read: its length field, then its bytes, never more than it declares.
     uint32_t OpenSegment();
     size_t SegmentLeft() const;
     uint8_t SegmentByte();
@@ -70,8 +70,7 @@ private:
     uint32_t fillerIndex_ = 0;
     bool endOfData_ = false;
 
-    TableView<uint8_t> segment_;  // the bytes of the segment that the stream holds
-    size_t segmentLength_ = 0;    // the bytes the segment declares behind its length field
+    size_t segmentLength_ = 0;  // the bytes the segment declares behind its length field
     size_t segmentRead_ = 0;
 
     uint32_t bitBuffer_ = 0;

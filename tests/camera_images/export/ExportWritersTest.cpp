@@ -129,8 +129,10 @@ TEST_F(ExportWritersTest, TheIptcRecordIsWrittenWholeOrTheExportIsRefused) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
-        const std::string target = folder_ / (k.format == 0 ? "iptc.tif" : "iptc.jpg");
+        ScratchFolder folder;
+        const std::string target = folder / (k.format == 0 ? "iptc.tif" : "iptc.jpg");
         std::ofstream(target) << "an older picture";
+        const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(folder.Path());
         ExportCase c;
         c.format = k.format;
         c.iptcUsed = k.used;
@@ -138,6 +140,7 @@ TEST_F(ExportWritersTest, TheIptcRecordIsWrittenWholeOrTheExportIsRefused) {
         const auto file = ReadFile(target);
         if (k.refusedAt != 0) {
             EXPECT_EQ(std::string(file.begin(), file.end()), "an older picture");
+            EXPECT_EQ(testsupport::TreeSnapshotOf(folder.Path()), before) << "the folder is as it was";
             EXPECT_TRUE(image_->Requests().empty()) << "nothing is rendered";
             ASSERT_TRUE(lastError_);
             EXPECT_EQ(lastError_->GetText(), "the IPTC record of " + std::to_string(k.refusedAt) +
@@ -998,12 +1001,14 @@ TEST_F(ExportWritersTest, WhatCannotBeWrittenIsRefusedWithWordsInBothFormats) {
             if (std::string(k.folder) == "missing") place = folder / "missing";
             const std::string target = place + (format == 0 ? "/picture.tif" : "/picture.jpg");
             if (*k.folder == '\0') std::ofstream(target) << "an older picture";
+            const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(folder.Path());
             ExportCase c;
             c.format = format;
             k.set(c);
             std::unique_ptr<Platform::ScopedFsFault> fault = k.fault ? k.fault(place) : nullptr;
             EXPECT_EQ(Export(c, target), k.code);
             fault.reset();
+            EXPECT_EQ(testsupport::TreeSnapshotOf(folder.Path()), before) << "the folder is as it was";
             ASSERT_TRUE(lastError_);
             std::string said = k.said;
             if (const size_t at = said.find("%F"); at != std::string::npos) said.replace(at, 2, folder.Path());

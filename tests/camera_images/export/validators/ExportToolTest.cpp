@@ -196,10 +196,12 @@ TEST_F(ExportToolTest, AFailureSaysWhy) {
         SCOPED_TRACE(c.label);
         std::vector<std::string> argv;
         if (std::string(c.label) == "no driver modules") argv.push_back(lone + "/tethrix-export");
+        const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(folder_.Path());
         const ToolResult run = argv.empty() ? Run(c.arguments) : [&] {
             argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
             return ValidatorRunner::Run(argv);
         }();
+        EXPECT_EQ(testsupport::TreeSnapshotOf(folder_.Path()), before) << "the folder is as it was";
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_EQ(run.err.rfind("tethrix-export: export failed with " + c.code, 0), 0u) << run.err;
         EXPECT_TRUE(run.err.size() > c.words.size() &&
