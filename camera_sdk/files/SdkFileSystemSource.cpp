@@ -28,8 +28,10 @@ constexpr int32_t kFileSystemSourceMemorySize = 808;
 constexpr const char* kSoundFileExtension = "wav";
 constexpr SdkStatus kFileNotFound{Platform::kErrorFileNotFound};
 constexpr int32_t kSoundListAttempts = 3;
-// The reads that compare a file with its saved copy go in pieces of this size, as a copy's do.
-constexpr uint32_t kProofChunkBytes = 102400;
+// The pieces a copy reads, a SCSI camera's of their own size; a file compared with its saved copy
+// is read in the pieces of any other camera's copy.
+constexpr uint32_t kScsiChunkBytes = 0x39000;
+constexpr uint32_t kCopyChunkBytes = 102400;
 
 uint32_t ModificationKey(const SdkImageEntry& entry) {
     return uint32_t(entry.modificationDate) << 16 | entry.modificationTime;
@@ -425,7 +427,7 @@ SdkFileSystemSource::NameHolds SdkFileSystemSource::CompareWithSavedCopy(const S
     const std::optional<Platform::Fingerprint> copy = Platform::FingerprintOfFile(saved);
     if (!copy || copy->size != file.listed.size) return NameHolds::kUnknown;
     // Read as a copy reads it, in chunks; the bytes go no further than their fingerprint.
-    const auto chunk = uint32_t(std::min<uint64_t>(kProofChunkBytes, copy->size));
+    const auto chunk = uint32_t(std::min<uint64_t>(kCopyChunkBytes, copy->size));
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[chunk == 0 ? 1 : chunk]);
     if (!buffer) return NameHolds::kUnknown;
     Platform::FingerprintBuilder read;
@@ -722,13 +724,6 @@ SdkStatus SdkFileSystemSource::SetImageKind(int32_t number, int32_t kind) {
     StoreEntry(number, entry);
     return sdk_status::kOk;
 }
-
-namespace {
-
-constexpr uint32_t kScsiChunkBytes = 0x39000;
-constexpr uint32_t kCopyChunkBytes = 102400;
-
-}  // namespace
 
 struct SdkFileSystemSource::ChunkCopy {
     int32_t index = 0;

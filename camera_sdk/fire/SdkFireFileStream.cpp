@@ -23,7 +23,9 @@ uint32_t PiecesOf(uint32_t count) { return (count + kPiece - 1) / kPiece; }
 
 SdkFireFileStream::SdkFireFileStream(SdkFireCamera& camera, uint16_t id, uint32_t size, uint32_t chunk)
     : camera_(camera), id_(id), size_(size), chunk_(std::max<uint32_t>(chunk, 1)) {
-    const uint32_t ahead = std::clamp<uint32_t>(Sbp2Initiator::kMaxQueuedReads / PiecesOf(chunk_), 1, kChunksAhead);
+    // The pieces of the chunk being taken are queued too: all of them fit the camera's queue.
+    const uint32_t fit = Sbp2Initiator::kMaxQueuedReads / PiecesOf(chunk_);
+    const uint32_t ahead = std::clamp<uint32_t>(fit > 1 ? fit - 1 : 1, 1, kChunksAhead);
     // Whole quadlets: the camera writes the rounded length of the last piece.
     const size_t bytes = (size_t(chunk_) + 3) & ~size_t(3);
     ring_.resize(ahead + 1);

@@ -512,6 +512,8 @@ SdkStatus SdkCardFatVolume::Release(const NamedEntry& entry, std::vector<uint16_
 
 SdkStatus SdkCardFatVolume::DeleteFile(const char* name, uint16_t* deleted) {
     if (deleted != nullptr) *deleted = 0;
+    // FinishDelete only ever sees this delete's clusters: an earlier one's may hold anything by now.
+    unfinished_.clear();
     SdkStatus status = MountIfNeeded();
     NamedEntry entry;
     std::vector<uint16_t> freed;
@@ -522,7 +524,7 @@ SdkStatus SdkCardFatVolume::DeleteFile(const char* name, uint16_t* deleted) {
     status = WriteBack();
     // The root goes first: a write that failed, or whose answer never came, may have taken the
     // entry off the card and left its clusters taken.
-    unfinished_ = status == 0 ? std::vector<uint16_t>() : std::move(freed);
+    if (status != 0) unfinished_ = std::move(freed);
     return status;
 }
 

@@ -134,7 +134,7 @@ private:
     std::vector<uint8_t> root_;
     std::vector<uint16_t> fat_;
     std::vector<uint32_t> order_;  // root offsets of the live files, oldest first
-    // The clusters of the last DeleteFile whose write did not succeed.
+    // The clusters the last DeleteFile freed, when its write did not succeed; none after any other end.
     std::vector<uint16_t> unfinished_;
 };
 

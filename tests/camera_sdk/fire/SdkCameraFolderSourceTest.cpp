@@ -10,6 +10,7 @@
 #include "FireSourceFixture.h"
 #include "camera_sdk/fire/SdkCameraFolderSource.h"
 #include "sdk_base/status/SdkStatus.h"
+#include "tests/support/common/FolderSnapshot.h"
 
 using namespace TethrixSdk;
 
@@ -232,10 +233,12 @@ TEST_F(SdkCameraFolderSourceTest, ADeleteAskedAgainTakesOnlyThePictureItsBytesSh
             rule.code = 0x220000;
         }
         Bus().AddFault(cameraId_, rule);
+        const testsupport::FolderSnapshot before = testsupport::SnapshotOf(host.string());
         {
             ClockDriver driver(clock_, Bus());
             EXPECT_EQ(DCDeleteImage(&folder_, -1, "IMG_0001.TIF"), c.answer);
         }
+        EXPECT_EQ(testsupport::SnapshotOf(host.string()), before) << "the saved copy stays as it was";
         WithCamera([&](simfire::SimFireCamera& camera) {
             std::vector<uint8_t> held;
             const bool there = camera.Fs().Contents(picture, &held) == 0;

@@ -18,6 +18,7 @@
 #include "camera_sdk/fire/CindraCamera.h"
 #include "platform/testing/ScopedFsFault.h"
 #include "tests/support/camera_sdk/ProgressProbe.h"
+#include "tests/support/common/FolderSnapshot.h"
 
 using namespace TethrixSdk;
 
@@ -176,6 +177,8 @@ TEST_F(SdkFireFileStreamTest, EveryStopLeavesNothingQueuedAndNoFile) {
         ProgressProbe probe;
         probe.StopAt(row.stopAtReport);
         const DCProgressRecord progress = probe.Record();
+        std::ofstream(host_ / "A000.TIF") << "an earlier picture";
+        const testsupport::FolderSnapshot before = testsupport::SnapshotOf(host_.string());
         {
             std::optional<Platform::ScopedFsFault> full;
             if (row.diskFull) full.emplace(Platform::FsOp::kWrite, ENOSPC, std::string(), 1000, 2);
@@ -186,6 +189,7 @@ TEST_F(SdkFireFileStreamTest, EveryStopLeavesNothingQueuedAndNoFile) {
             fs::remove(host_ / "A001.TIF");
         }
         EXPECT_FALSE(fs::exists(host_ / "A001.TIF"));
+        EXPECT_EQ(testsupport::SnapshotOf(host_.string()), before) << "the earlier file stays and no scratch file";
         ASSERT_FALSE(probe.Reports().empty());
         EXPECT_EQ(probe.Reports().back().state, DC_PROGRESS_DONE);
         if (row.cameraStays) {

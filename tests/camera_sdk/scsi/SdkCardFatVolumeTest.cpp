@@ -323,6 +323,27 @@ TEST_F(SdkCardFatVolumeTest, DeletingOnACrossLinkedCardLeavesTheOtherFilesCluste
     EXPECT_EQ(fromCard.UsedClusters(), 0);
 }
 
+// A delete whose writes fail leaves its clusters for FinishDelete; a later delete that fails before
+// it frees anything leaves none. FinishDelete after it frees nothing: the earlier delete's clusters
+// may hold anything by then, here a bad cluster of the card formatted meanwhile.
+TEST_F(SdkCardFatVolumeTest, FinishDeleteFreesOnlyWhatTheLastDeleteLeftTaken) {
+    Build(FatCardImageBuilder(kCardGeometry).AddFile(File("A.TIF", 3000, 1)));
+    const fatgen::FatFilePlacement* placed = layout_.File("A.TIF");
+    ASSERT_NE(placed, nullptr);
+    ASSERT_EQ(placed->clusters.front(), 2u);
+    SdkCardFatVolume& volume = Volume();
+    disk_.failWrites = sdk_status::kScsiAdapterError;
+    EXPECT_EQ(volume.DeleteFile("A.TIF", nullptr), sdk_status::kScsiAdapterError);
+    disk_.failWrites = sdk_status::kOk;
+    // Formatted with one sector a cluster: the first data sector is cluster 2.
+    store_.SetBadSectors({32 + 1 + 248 + 32});
+    ASSERT_EQ(volume.Format(nullptr), 0);
+    EXPECT_EQ(volume.DeleteFile("A.TIF", nullptr), 0x7102);
+    EXPECT_EQ(volume.FinishDelete(), 0);
+    const fatgen::FatCheckReport report = Check(std::set<uint16_t>{2});
+    EXPECT_TRUE(report.Clean()) << report.Text();
+}
+
 TEST_F(SdkCardFatVolumeTest, AnEmptyFileHasNoClusterToRelease) {
     Build(FatCardImageBuilder(kCardGeometry).AddFile(File("EMPTY.TIF", 0, 1)));
     uint16_t deleted = 7;

@@ -11,6 +11,7 @@
 #include "camera_sdk/frame/SdkSourceTable.h"
 #include "sdk_base/array/SdkGlobalArray.h"
 #include "sdk_base/source/SdkImageEntry.h"
+#include "tests/support/common/FolderSnapshot.h"
 
 using namespace TethrixSdk;
 
@@ -321,7 +322,9 @@ TEST_F(SdkScsiCameraTest, ADeleteTakesOnlyThePictureSavedAndLeavesTheCardWhole) 
             Bus().AddFault(rule);
         }
 
+        const testsupport::FolderSnapshot before = testsupport::SnapshotOf(host_.Path());
         EXPECT_EQ(DCDeleteImage(&source, -1, "IMG00001.TIF"), row.answer);
+        EXPECT_EQ(testsupport::SnapshotOf(host_.Path()), before) << "the saved copies stay as they were";
         if (row.picture == NewPicture::kAfterTheDelete) camera->TakePicture();
         const std::optional<std::vector<uint8_t>> held =
             fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.TIF");
