@@ -142,7 +142,7 @@ void TLXFolder::DeleteImage(const std::string& cameraFileName) {
 
 int32_t TLXFolder::AskToDelete(const std::string& cameraName) {
     const int32_t status = Sdk().DCDeleteImage(descriptor_.get(), -1, cameraName.c_str());
-    if (status != 0 && status != kNoSuchFile && status != kDeleteUnproven) {
+    if (status != 0 && status != kNoSuchFile && status != DC_STATUS_DELETE_UNPROVEN) {
         ThrowCoreError("TLXFolder::DeleteContents", kErrDeleteFailed);
     }
     return status;

@@ -163,7 +163,7 @@ private:
     DeletedNameHolds WhatDeletedNameHolds(CopyRun& run, const DeletedPicture& deleted);
     // Deletes the camera's picture `cameraName`, saved at `savedPath` ("" when not known), which
     // the camera listed as `listed`; one the camera no longer holds is fine. When the SDK cannot
-    // tell the name's file from the one it listed (kDeleteUnproven), a read compares it with the
+    // tell the name's file from the one it listed (DC_STATUS_DELETE_UNPROVEN), a read compares it with the
     // saved copy, and the camera is asked again only for that picture. True when the camera
     // deleted it or holds it no more; false when the name holds another picture now (it stays,
     // a new one). 10301 when the camera refuses, or when nothing shows the file to be the
@@ -173,7 +173,7 @@ private:
     // Reads the camera's file `cameraName` and compares it with the saved copy at `savedPath`.
     SavedCopyShows CompareWithSavedCopy(const std::string& cameraName, const std::string& savedPath);
     // The SDK's delete of `cameraName`, asked once; 10301 for any answer but 0, "not there" and
-    // kDeleteUnproven.
+    // DC_STATUS_DELETE_UNPROVEN.
     int32_t AskToDelete(const std::string& cameraName);
     // Reads the camera's picture `cameraName` into `folder` as `asName` and takes the fingerprint
     // of what came; `use` (when given) sees the read, with the sounds that came beside it, before

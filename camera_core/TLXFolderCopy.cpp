@@ -549,7 +549,7 @@ TLXFolder::DeletedNameHolds TLXFolder::WhatDeletedNameHolds(CopyRun& run, const 
 bool TLXFolder::DeleteSavedPicture(const std::string& cameraName, const std::optional<Platform::Listing>& listed,
                                    const std::string& savedPath) {
     int32_t status = AskToDelete(cameraName);
-    if (status == kDeleteUnproven) {
+    if (status == DC_STATUS_DELETE_UNPROVEN) {
         switch (CompareWithSavedCopy(cameraName, savedPath)) {
             case SavedCopyShows::kThePicture:
                 status = AskToDelete(cameraName);
@@ -561,7 +561,7 @@ bool TLXFolder::DeleteSavedPicture(const std::string& cameraName, const std::opt
             case SavedCopyShows::kNothing:
                 break;
         }
-        if (status == kDeleteUnproven) ThrowCoreError("TLXFolder::DeleteContents", kErrDeleteFailed);
+        if (status == DC_STATUS_DELETE_UNPROVEN) ThrowCoreError("TLXFolder::DeleteContents", kErrDeleteFailed);
     }
     if (status == 0) deleted_.push_back({cameraName, listed, savedPath});
     return true;

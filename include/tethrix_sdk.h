@@ -69,6 +69,7 @@
 #define DC_STATUS_CAMERA_NOT_REGISTERED      0x5E1B
 #define DC_STATUS_NO_IMAGE_HANDLE            0x5F0A
 #define DC_STATUS_END_OF_LIST                0x5F0C /* empty folder, or the end of a folder or property list */
+#define DC_STATUS_DELETE_UNPROVEN            0x5F12 /* DCDeleteImage asked again: nothing shows the file to be the one asked for; it stays */
 #define DC_STATUS_COLOR_NOT_OPEN             0x6202
 #define DC_STATUS_COLOR_ALREADY_OPEN         0x6203
 #define DC_STATUS_COLOR_INIT_FAILED          0x6204

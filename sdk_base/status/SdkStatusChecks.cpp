@@ -82,6 +82,7 @@ static_assert(DC_STATUS_FOLDERS_OPEN == sdk_status::kFoldersOpen);
 static_assert(DC_STATUS_CAMERA_NOT_REGISTERED == sdk_status::kCameraNotRegistered);
 static_assert(DC_STATUS_NO_IMAGE_HANDLE == sdk_status::kNoImageHandle);
 static_assert(DC_STATUS_END_OF_LIST == sdk_status::kEndOfList);
+static_assert(DC_STATUS_DELETE_UNPROVEN == sdk_status::kDeleteUnproven);
 static_assert(DC_STATUS_COLOR_NOT_OPEN == sdk_status::kColorNotOpen);
 static_assert(DC_STATUS_COLOR_ALREADY_OPEN == sdk_status::kColorAlreadyOpen);
 static_assert(DC_STATUS_COLOR_INIT_FAILED == sdk_status::kColorInitFailed);
