@@ -287,7 +287,7 @@ TEST_F(TLXFolderCopyTest, AnotherPictureUnderTheNameOfOneSavedBeforeIsSaved) {
 }
 
 // After a lost answer the SDK may not tell the camera's file under the saved picture's name from
-// it (kDeleteUnproven): the copy that deletes what it saves, and Delete From Card after a copy that
+// it (DC_STATUS_DELETE_UNPROVEN): the copy that deletes what it saves, and Delete From Card after a copy that
 // kept them, read the file and ask again only when it holds the bytes saved. Another picture there
 // stays, nothing is told, and the next copy saves it; a file that cannot be read stays and the
 // photographer is told: the next copy that deletes reads it again and deletes it, the next Copy
@@ -339,7 +339,7 @@ TEST_F(TLXFolderCopyTest, AnUnprovenDeleteIsAskedAgainOnlyForTheBytesSaved) {
             sdk.duringCopy = [&](const std::string&) {
                 if (!std::exchange(changed, true)) FirstPicture().bytes = c.holds;
             };
-            sdk.Script("DCDeleteImage", kDeleteUnproven);
+            sdk.Script("DCDeleteImage", DC_STATUS_DELETE_UNPROVEN);
             if (!c.readable) sdk.Script("DCCopyImageToFolderWithProgressCB", kUnreadable, 1, 1);
             EXPECT_EQ(copyAndDelete(), c.error);
             EXPECT_EQ(sdk.ImageNames(kCamera, "\\MEMORY"), c.left);
