@@ -32,7 +32,6 @@ namespace {
 
 constexpr int kCannotPreviewToCard = 59910;
 constexpr int kFinishingSaves = 59918;
-constexpr int kWaitsForSave = 60133;
 constexpr uint32_t kEndSessionPollMs = 250;
 constexpr uint32_t kLastPercentPauseMs = 150;
 
