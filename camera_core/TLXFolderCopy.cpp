@@ -536,13 +536,13 @@ TLXFolder::DeletedNameHolds TLXFolder::WhatDeletedNameHolds(CopyRun& run, const 
     }
     // Listed as it was, or not known how it was: the bytes tell. What cannot be read stays on
     // the camera, passed over; what the saved copy no longer shows to be saved is saved.
-    const std::optional<Platform::Fingerprint> saved =
-        deleted.savedPath.empty() ? std::nullopt : Platform::FingerprintOfFile(deleted.savedPath);
     int32_t status = 0;
     const std::optional<Platform::Fingerprint> read =
         ReadBack(run.In(run.destination), deleted.name, deleted.name, &status);
     if (status == DC_STATUS_STOPPED_BY_CLIENT) return DeletedNameHolds::kStoppedByProgress;
     if (!read) return DeletedNameHolds::kThatPicture;
+    const std::optional<Platform::Fingerprint> saved =
+        deleted.savedPath.empty() ? std::nullopt : Platform::FingerprintOfFile(deleted.savedPath);
     return read == saved ? DeletedNameHolds::kThatPicture : DeletedNameHolds::kNewPicture;
 }
 

@@ -302,8 +302,6 @@ bool MayBeOpened(mode_t mode, int flags) {
 // system itself answers for an exec or a map of such a file.
 int RefusedError(mode_t mode) { return S_ISDIR(mode) ? EISDIR : EACCES; }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // What an open meets before it opens: whether something stands at the path (its links
 // followed, as the open follows them), and the refusal's errno when the open may not keep it.
 struct Look {
@@ -547,6 +545,8 @@ std::optional<uint64_t> FreeBytesAvailable(const std::string& path) {
     if (__builtin_mul_overflow(uint64_t(info.f_bavail), uint64_t(info.f_frsize), &bytes)) bytes = UINT64_MAX;
     return bytes;
 }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 const char* FileKindInWords(mode_t mode) {
     if (S_ISDIR(mode)) return "a folder";

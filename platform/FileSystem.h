@@ -2,6 +2,7 @@
 // Path-level file-system calls in the shape the program's callers expect. Each call that
 // fails sets the thread's last error (Win32 numbering, LastError.h) and leaves errno as
 // the failing system call set it.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -136,6 +137,8 @@ std::optional<std::string> FindFileNoCase(const std::string& folder, const std::
 
 // What a file that is not a regular one is, in words: "a folder", "a named pipe", ...
 const char* FileKindInWords(mode_t mode);
+// Whether two stat answers are of one file (the same device and inode).
+bool SameFile(const struct stat& a, const struct stat& b);
 
 // Opens `path` with the open(2) `flags` (close-on-exec added) without ever waiting on what stands
 // there. An open that reads an existing file keeps a regular file (or a link to one) only; one

@@ -54,8 +54,6 @@ bool Hold(int fd) {
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 || (errno != EAGAIN && errno != EACCES);
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // The file of the pattern at `path`, opened and locked by the sweep, so that no writer can take
 // it while the sweep looks at it and removes it: a writer that made the file a moment ago and
 // has not yet locked it then fails to, and makes another. A read lock where the file may be

@@ -19,6 +19,7 @@
 #include "platform/ScopedFreeSpaceProbe.h"
 #include "platform/ScopedInUseProbe.h"
 #include "platform/testing/ScopedFsFault.h"
+#include "tests/support/common/FolderSnapshot.h"
 #include "tests/support/common/ScratchFolder.h"
 
 using namespace Platform;
@@ -152,6 +153,7 @@ TEST_F(FileSystemTest, ACopyKeepsAFileThatComesToItsTargetMeanwhile) {
     const std::string a = scratch_.Write("a", std::string(1000, 'x'));
     static std::string arriving;
     arriving = scratch_ / "b";
+    const testsupport::FolderSnapshot before = testsupport::SnapshotOf(scratch_.Path());
     ReplacementFile::SetStepObserverForTesting([](ReplacementFile::Step step) {
         if (step == ReplacementFile::Step::kCommitting) std::ofstream(arriving) << "arrived";
     });
@@ -160,6 +162,9 @@ TEST_F(FileSystemTest, ACopyKeepsAFileThatComesToItsTargetMeanwhile) {
     EXPECT_EQ(GetLastError(), kErrorFileExists);
     EXPECT_EQ(ScratchFolder::Read(arriving), "arrived");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.Path()), {}), 2) << "nothing of the copy";
+    EXPECT_EQ(testsupport::AddedKeepingTheRest(before, testsupport::SnapshotOf(scratch_.Path())),
+              std::vector<std::string>{"b"})
+        << "the source as it was, and the file that came";
 }
 
 TEST_F(FileSystemTest, DeleteFile) {

@@ -280,18 +280,14 @@ void CCapturePage::OnSelchangeSaveImages() {
         ShowMessage(kNoDestinationText);
     } else {
         dialog_.SetSaveImagesMode(mode);
-        ApplyDestination();
+        try {
+            ApplySaveMode();
+        } catch (const OrxErrp&) {
+            ShowMessage(kNoCommunication);
+        }
     }
     UpdatePreviewText();
     UpdateData(false);
-}
-
-void CCapturePage::ApplyDestination() {
-    try {
-        ApplySaveMode();
-    } catch (const OrxErrp&) {
-        ShowMessage(kNoCommunication);
-    }
 }
 
 void CCapturePage::SetSaveMode(int32_t mode) {

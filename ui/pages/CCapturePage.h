@@ -80,7 +80,6 @@ public:
 
     void LoadSettings();
     void OnSelchangeSaveImages();
-    void ApplyDestination();
     // The mode is kept and shown: the combo, the destination and the preview text.
     void SetSaveMode(int32_t mode);
     void ApplySaveMode();

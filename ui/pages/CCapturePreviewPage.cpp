@@ -27,7 +27,6 @@ namespace TethrixUi {
 namespace {
 
 constexpr int kWhitePointMin = 20;
-constexpr int kWaitsForSaveText = 60133;
 constexpr int kWhitePointMax = 75;
 // Template 1123 in dialog units.
 constexpr int kTemplateWidth = 494;
@@ -195,7 +194,7 @@ bool CCapturePreviewPage::OnInitDialog() {
     if (QWidget* combo = GetDlgItem(kLookCombo)) SetLaterTexts(*combo, LookNamesShown());
     // The status says what becomes of a picture that waits for Save.
     if (QWidget* status = GetDlgItem(kStatusText)) {
-        SetLaterTexts(*status, {QString::fromStdString(LoadUIString(kWaitsForSaveText))});
+        SetLaterTexts(*status, {QString::fromStdString(LoadUIString(kWaitsForSave))});
     }
     setMinimumSize(FitTemplateToTexts(*this));
     resize(QSize(DluX(kTemplateWidth), DluY(kTemplateHeight)).expandedTo(minimumSize()));

@@ -190,6 +190,8 @@ protected:
 
 private:
     static constexpr int kPreviewText = 60081;
+    // The status of a picture that waits for Save in manual save.
+    static constexpr int kWaitsForSave = 60133;
     // The four lighting names (Daylight to Flash), then the four balance names (Preset to Auto).
     static constexpr int kFirstLightingName = 60068;
     static constexpr int kFirstBalanceName = 60072;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QScopedValueRollback>
+
 #include "foundation/EndedError.h"
 #include "foundation/OrxErrp.h"
 #include "platform/Clock.h"
@@ -30,22 +32,8 @@ namespace {
 
 constexpr int kCannotPreviewToCard = 59910;
 constexpr int kFinishingSaves = 59918;
-constexpr int kWaitsForSave = 60133;
 constexpr uint32_t kEndSessionPollMs = 250;
 constexpr uint32_t kLastPercentPauseMs = 150;
-
-// Sets a flag for the life of the scope, and gives it back its value after.
-class StFlag {
-public:
-    explicit StFlag(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~StFlag() { flag_ = was_; }
-    StFlag(const StFlag&) = delete;
-    StFlag& operator=(const StFlag&) = delete;
-
-private:
-    bool& flag_;
-    bool was_;
-};
 
 // The texts of one message, a paragraph each.
 std::string JoinParagraphs(const std::vector<std::string>& texts) {
@@ -188,7 +176,7 @@ void CCapturePreviewPage::SetCameraSaveMode(int32_t wanted, int32_t earlierRefus
         ShowSaveMode(wanted);
         return;
     }
-    const StFlag setting(settingSaveMode_);
+    const QScopedValueRollback<bool> setting(settingSaveMode_, true);
     // A session that does the mode already has nothing to tell: a camera that keeps its
     // pictures in its memory without a destination was told so when that began.
     const bool already =
@@ -232,7 +220,7 @@ void CCapturePreviewPage::OnSaveModeTakenUp(TethrixCore::SaveMode mode) {
         told.push_back(LoadUIString(kNoDestinationYet));
     }
     {
-        const StFlag setting(settingSaveMode_);
+        const QScopedValueRollback<bool> setting(settingSaveMode_, true);
         dialog_.ShowSaveImagesMode(shown);
     }
     AfxMessageBox(JoinParagraphs(told));

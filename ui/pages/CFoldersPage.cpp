@@ -411,10 +411,10 @@ void CFoldersPage::OnCopy() {
         FileSaveSettings& settings = CFileSaveDialog::Shared();
         std::string filter = LoadUIString(kCopyFilter);
         {
-            CFileSaveDialog destination(&dialog_.Window(), filter, initialFolder);
+            CFileSaveDialog copyTo(&dialog_.Window(), filter, initialFolder);
             settings.title = LoadUIString(kCopyTo);
             settings.imageCount = imageCount_;
-            destination.DoModal();
+            copyTo.DoModal();
         }
         if (!settings.chosen) return;
         destination = settings.chosenFolder;
