@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
 
+#include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/StandInErrors.h"
@@ -257,7 +260,12 @@ bool GetFileTimes(FileHandle& file, FileTimes* times) {
 bool SetFileTimes(FileHandle& file, const uint64_t* lastAccess, const uint64_t* lastWrite) {
     if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
     const timespec ts[2] = {ToTimespec(lastAccess), ToTimespec(lastWrite)};
-    if (::futimens(int(file.NativeFd()), ts) != 0) return FailErrno(errno);
+    int err = FsCallErrorOnFd(FsOp::kSetTimes, int(file.NativeFd()));
+    if (err == 0 && ::futimens(int(file.NativeFd()), ts) != 0) err = errno;
+    if (err == 0) return true;
+    if (!FileSystemLacks(FsStep::kOther, err)) return FailErrno(err);
+    OutputDebugString(std::string("SetFileTimes: the file system keeps no times of its own choosing (") +
+                      std::strerror(err) + "); the file keeps those it has");
     return true;
 }
 

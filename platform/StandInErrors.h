@@ -9,7 +9,22 @@
 
 namespace Platform {
 
-enum class FsOp { kOpen, kRename, kChmod, kCopyData, kClose, kUnlink, kStat, kWrite, kSync };
+// kLink, kRenameNoReplace and kSetTimes are asked before link(2), a rename that must not replace
+// and a change of a file's times; kChmod before a change of mode, by path or through a descriptor.
+enum class FsOp {
+    kOpen,
+    kRename,
+    kChmod,
+    kCopyData,
+    kClose,
+    kUnlink,
+    kStat,
+    kWrite,
+    kSync,
+    kLink,
+    kRenameNoReplace,
+    kSetTimes
+};
 
 namespace registry {
 enum class RegistryOp { kOpen, kCreate, kQuery, kSet };
