@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/PictureIdentity.h"
 #include "sdk_base/array/SdkGlobalArray.h"
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/io/SdkScratchFile.h"
@@ -47,6 +49,7 @@ int32_t Percent(uint64_t done, uint64_t total) { return total == 0 ? 100 : int32
 }  // namespace
 
 struct SdkFileSource::CopyPlan {
+    int32_t index = 0;
     std::string source;
     std::string target;
     std::string targetFolder;
@@ -124,6 +127,7 @@ SdkStatus SdkFileSource::PlanCopy(int32_t number, const char* destination, const
     if (!IsPlainName(entry.name)) return sdk_status::kBadEntryName;
     const char* extension = ExtensionOfKind(entry.kind);
     if (extension == nullptr) return sdk_status::kNotImageKind;
+    plan->index = position - 1;
     plan->source = PathOf(entry.name);
     plan->imageBytes = entry.size;
     std::string targetName;
@@ -246,6 +250,10 @@ SdkStatus SdkFileSource::CopyImageToFolder(int32_t number, const char* destinati
     } else {
         status = SdkFile::CopyFileWithRetry(plan.source, plan.target);
     }
+    if (status == SdkStatus{Platform::kErrorFileExists} && !started) {
+        return CompleteSavedCopy(plan.index, uint32_t(plan.imageBytes), plan.imageName, plan.target, plan.targetFolder,
+                                 plan.targetName, plan.sounds.get(), reporting ? progress : nullptr);
+    }
     if (status == 0 && plan.sounds) {
         status = CopySounds(plan, reporting ? progress : nullptr, done);
         if (status != 0)
@@ -254,6 +262,14 @@ SdkStatus SdkFileSource::CopyImageToFolder(int32_t number, const char* destinati
     if (status == 0) RememberCopy(plan.imageName, plan.targetFolder, plan.targetName, plan.sounds.get());
     if (started) progress->callback(DC_PROGRESS_DONE, 100, 0, progress->user);
     return status;
+}
+
+// The whole file, of whatever size: the list keeps only the low 32 bits of a size.
+bool SdkFileSource::FileHoldsImage(int32_t number, uint32_t, const std::string& path) {
+    SdkImageEntry entry{};
+    if (!FetchEntry(number, &entry)) return false;
+    const std::optional<Platform::Fingerprint> image = Platform::FingerprintOfFile(PathOf(entry.name));
+    return image && image == Platform::FingerprintOfFile(path);
 }
 
 SdkStatus SdkFileSource::CopyImageFile(int32_t number, const char* destinationPath, const char* name, bool withSound) {

@@ -20,6 +20,7 @@ public:
     SdkStatus CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
                                 const DCProgressRecord* progress) override;
     SdkStatus CopyImageFile(int32_t number, const char* destinationPath, const char* name, bool withSound) override;
+    bool FileHoldsImage(int32_t number, uint32_t size, const std::string& path) override;
 
     // Fills `entry` from the file `name` of `folder`: times, size, attributes; 0 or a Win32 error
     // (2 for a folder, 5 for anything else that is not a regular file: neither is an image).
