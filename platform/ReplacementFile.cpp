@@ -369,6 +369,7 @@ bool ReplacementFile::FailUnflushedName(Failure& failure) {
         struct stat standing {};
         if (::fstat(fd_, &mine) == 0 && ::lstat(target_.c_str(), &standing) == 0 && SameFile(mine, standing))
             ::unlink(target_.c_str());
+        placed_ = false;
         outcome = "; the file was taken away again";
     }
     Fail(failure, code != 0 ? code : kErrorGenFailure,

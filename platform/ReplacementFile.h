@@ -86,6 +86,9 @@ public:
     // flushed once a file was replaced: the new file stays in its place, and the answer is
     // false all the same.
     bool Commit(Failure& failure);
+    // Whether Commit gave the file the target's name (also when it answered false for a folder
+    // that could not be flushed: the replaced file stays gone).
+    bool Placed() const { return placed_; }
 
     // Gives the file `from` the name `to` without replacing anything there, on a file system
     // that has neither hard links nor a rename that refuses to replace (FAT and exFAT through

@@ -272,6 +272,36 @@ bool SdkFileSource::FileHoldsImage(int32_t number, uint32_t, const std::string& 
     return image && image == Platform::FingerprintOfFile(path);
 }
 
+SdkStatus SdkFileSource::ReplaceImageData(int32_t number, SdkImageRewrite& rewrite) {
+    rewrite.landed = false;
+    if (!List()) return sdk_status::kNoImageList;
+    if (rewrite.bytes == nullptr) return sdk_status::kInvalid;
+    SdkImageEntry entry{};
+    if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
+    // A file kept open for reading would go on showing the old bytes.
+    if (entry.openFile != nullptr) {
+        std::unique_ptr<SdkFile> kept(entry.openFile);
+        entry.openFile = nullptr;
+        sdk_status::Ignore(kept->Close(), "a file kept open is only read");
+        StoreEntry(number, entry);
+    }
+    SdkFile file;
+    SdkScratchFile replacement;
+    SdkStatus status = replacement.BeginReplacing(PathOf(entry.name), file);
+    if (status == 0) status = file.Write(rewrite.bytes, rewrite.size);
+    if (status == 0 && entry.creationDate != 0) status = file.SetDosTime(entry.creationDate, entry.creationTime);
+    if (status == 0) {
+        status = replacement.Place(file, &rewrite.landed);
+    } else {
+        sdk_status::Ignore(file.Close(), "the rewrite has failed and its file goes");
+    }
+    if (rewrite.landed) {
+        entry.size = rewrite.size;
+        StoreEntry(number, entry);
+    }
+    return status;
+}
+
 SdkStatus SdkFileSource::CopyImageFile(int32_t number, const char* destinationPath, const char* name, bool withSound) {
     return CopyImageToFolder(number, destinationPath, name, withSound, nullptr);
 }
