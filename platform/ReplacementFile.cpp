@@ -117,7 +117,7 @@ int OpenClaim(const std::string& path, bool& made) {
     }
     // The mode of a new file: the file renamed over the claim keeps its own, and a claim left
     // behind gives the next writer the mode of a new file (WriteTarget).
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     made = fd >= 0;
     if (fd < 0 && errno == EEXIST) return OpenLeftClaim(path);
     if (fd >= 0 && !Hold(fd)) {

@@ -58,8 +58,7 @@ const Bytes& LongRecord()
 
 int32_t WriteIptc(SdkImageDescriptor& image)
 {
-    return DCSetExtension(&image, 26, LongRecord().size(), reinterpret_cast<uintptr_t>(LongRecord().data()), 0, 0,
-                          0);
+    return DCSetExtension(&image, 26, LongRecord().size(), reinterpret_cast<uintptr_t>(LongRecord().data()), 0, 0, 0);
 }
 
 int32_t WriteResolution(SdkImageDescriptor& image)

@@ -152,15 +152,28 @@ Bytes CameraJpeg()
     return rawgen::CameraJpegBuilder(o).Build();
 }
 
-// A RIFF WAVE note of `samples` 8-bit samples.
+// A RIFF WAVE note of `samples` 8-bit samples at 8000 per second.
 Bytes Note(uint32_t samples)
 {
-    Bytes wav = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
-                 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a'};
-    for (int i = 0; i < 4; ++i) wav.push_back(uint8_t(samples >> (8 * i)));
+    Bytes wav;
+    const auto tag = [&](const char* four) { wav.insert(wav.end(), four, four + 4); };
+    const auto word = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(uint8_t(value >> (8 * i)));
+    };
+    tag("RIFF");
+    word(36 + samples, 4);
+    tag("WAVE");
+    tag("fmt ");
+    word(16, 4);
+    word(1, 2);  // PCM
+    word(1, 2);  // one channel
+    word(8000, 4);
+    word(8000, 4);
+    word(1, 2);
+    word(8, 2);
+    tag("data");
+    word(samples, 4);
     for (uint32_t i = 0; i < samples; ++i) wav.push_back(uint8_t(128 + (i % 32)));
-    const auto riff = uint32_t(wav.size() - 8);
-    for (int i = 0; i < 4; ++i) wav[4 + i] = uint8_t(riff >> (8 * i));
     return wav;
 }
 
