@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
 
+#include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/StandInErrors.h"
@@ -174,10 +177,12 @@ bool ReadFile(FileHandle& file, void* buffer, uint32_t count, uint32_t* bytesRea
 bool WriteFile(FileHandle& file, const void* buffer, uint32_t count) {
     if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
     if (const int injected = FsCallErrorOnFd(FsOp::kWrite, int(file.NativeFd()))) return FailErrno(injected);
+    // A volume with less room than the write asks for takes what it has, as a full disk does.
+    const auto room = uint32_t(FsRoomForWrite(int(file.NativeFd()), count));
     const auto* in = static_cast<const uint8_t*>(buffer);
     uint32_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(int(file.NativeFd()), in + done, count - done);
+    while (done < room) {
+        const ssize_t n = ::write(int(file.NativeFd()), in + done, room - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return FailErrno(errno);
@@ -185,7 +190,7 @@ bool WriteFile(FileHandle& file, const void* buffer, uint32_t count) {
         if (n == 0) return FailWith(kErrorDiskFull);
         done += uint32_t(n);
     }
-    return true;
+    return room == count || FailErrno(ENOSPC);
 }
 
 bool SeekFile(FileHandle& file, int64_t distance, SeekOrigin origin, uint64_t* newPosition) {
@@ -257,7 +262,12 @@ bool GetFileTimes(FileHandle& file, FileTimes* times) {
 bool SetFileTimes(FileHandle& file, const uint64_t* lastAccess, const uint64_t* lastWrite) {
     if (!file.IsValid()) return FailWith(kErrorInvalidHandle);
     const timespec ts[2] = {ToTimespec(lastAccess), ToTimespec(lastWrite)};
-    if (::futimens(int(file.NativeFd()), ts) != 0) return FailErrno(errno);
+    int err = FsCallErrorOnFd(FsOp::kSetTimes, int(file.NativeFd()));
+    if (err == 0 && ::futimens(int(file.NativeFd()), ts) != 0) err = errno;
+    if (err == 0) return true;
+    if (!FileSystemLacks(FsStep::kOther, err)) return FailErrno(err);
+    OutputDebugString(std::string("SetFileTimes: the file system keeps no times of its own choosing (") +
+                      std::strerror(err) + "); the file keeps those it has");
     return true;
 }
 

@@ -73,7 +73,8 @@ struct FileTimes {
 };
 bool GetFileTimes(FileHandle& file, FileTimes* times);
 // Sets the access and modification times; a null pointer leaves that time alone.
-// A creation time cannot be set on Linux.
+// A creation time cannot be set on Linux. A file system that lets no times be set
+// (FileSystemLacks) leaves the file those it has, and the call succeeds.
 bool SetFileTimes(FileHandle& file, const uint64_t* lastAccess, const uint64_t* lastWrite);
 
 // FILETIME <-> DOS date and time words. The DOS range is 1980 to 2107; times outside it fail with 87.

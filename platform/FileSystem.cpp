@@ -135,12 +135,15 @@ int CopyData(int in, int out, const std::string& from, const std::string& to) {
     }
 }
 
-// Mode bits and times of the source onto the written target.
+// Mode bits and times of the source onto the written target, as far as its file system keeps them.
 int KeepModeAndTimes(int out, const struct stat& source) {
-    if (::fchmod(out, source.st_mode & 07777) != 0) return errno;
+    int err = FsCallErrorOnFd(FsOp::kChmod, out);
+    if (err == 0 && ::fchmod(out, source.st_mode & 07777) != 0) err = errno;
+    if (err != 0 && !FileSystemLacks(FsStep::kModeOfOwnFile, err)) return err;
     const timespec times[2] = {source.st_atim, source.st_mtim};
-    if (::futimens(out, times) != 0) return errno;
-    return 0;
+    err = FsCallErrorOnFd(FsOp::kSetTimes, out);
+    if (err == 0 && ::futimens(out, times) != 0) err = errno;
+    return err != 0 && !FileSystemLacks(FsStep::kOther, err) ? err : 0;
 }
 
 // The folder that holds `path`, without a trailing '/'.
@@ -190,17 +193,18 @@ int FlushWrittenFile(const std::string& path) {
     return FlushToDisk(file.Get());
 }
 
-bool LinkInsteadOfRename(const std::string& from, const std::string& to, int renameErr) {
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        const int err = errno == EEXIST ? EEXIST : renameErr;
-        return FailFromErrno(err, to, ErrnoContext::kRenameOrMove);
-    }
+// A rename without replacing on a file system that has no such rename: the file is linked to the
+// new name, which never replaces, and its old name removed. 0 or the errno of the step that failed.
+int LinkInsteadOfRename(const std::string& from, const std::string& to) {
+    int err = FsCallError(FsOp::kLink, from, to);
+    if (err == 0 && ::link(from.c_str(), to.c_str()) != 0) err = errno;
+    if (err != 0) return err;
     if (::unlink(from.c_str()) != 0) {
-        const int err = errno;
+        err = errno;
         ::unlink(to.c_str());
-        return FailFromErrno(err, from, ErrnoContext::kRenameOrMove);
+        return err;
     }
-    return true;
+    return 0;
 }
 
 const std::string& EnoentPath(const std::string& from, const std::string& to) { return Exists(from) ? to : from; }
@@ -208,8 +212,21 @@ const std::string& EnoentPath(const std::string& from, const std::string& to) { 
 // One renameat2 without replacing; the errno on failure (0 on success).
 int RenameOnce(const std::string& from, const std::string& to) {
     if (const int err = FsCallError(FsOp::kRename, from, to)) return err;
+    if (const int err = FsCallError(FsOp::kRenameNoReplace, from, to)) return err;
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     return errno;
+}
+
+// A rename without replacing by whatever road the file system offers (RenameNoReplace): the
+// errno of the last road tried, or 0.
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    int err = RenameOnce(from, to);
+    if (FileSystemLacks(FsStep::kRenameNoReplace, err)) err = LinkInsteadOfRename(from, to);
+    if (!FileSystemLacks(FsStep::kLink, err)) return err;
+    // A folder cannot be renamed over a file: it keeps the answer that it cannot be linked.
+    struct stat moved {};
+    if (::lstat(from.c_str(), &moved) == 0 && S_ISDIR(moved.st_mode)) return err;
+    return ReplacementFile::RenameOverClaim(from, to);
 }
 
 // One renameat2 that exchanges the two names; the errno on failure (0 on success).
@@ -221,7 +238,6 @@ int ExchangeOnce(const std::string& from, const std::string& to) {
 
 bool FinishRename(int err, const std::string& from, const std::string& to) {
     if (err == 0) return true;
-    if (err == EINVAL) return LinkInsteadOfRename(from, to, err);
     return FailFromErrno(err, err == ENOENT ? EnoentPath(from, to) : to, ErrnoContext::kRenameOrMove);
 }
 
@@ -452,8 +468,22 @@ bool MatchesPattern(const std::string& name, const std::string& pattern) {
 
 }  // namespace
 
+bool FileSystemLacks(FsStep step, int err) {
+    if (err == ENOSYS || err == EOPNOTSUPP) return true;
+    switch (step) {
+        case FsStep::kLink:
+        case FsStep::kModeOfOwnFile:
+            return err == EPERM;
+        case FsStep::kRenameNoReplace:
+            return err == EINVAL;
+        case FsStep::kOther:
+            break;
+    }
+    return false;
+}
+
 bool RenameNoReplace(const std::string& from, const std::string& to) {
-    return FinishRename(RenameOnce(from, to), from, to);
+    return FinishRename(RenameWithoutReplacing(from, to), from, to);
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
@@ -477,14 +507,16 @@ bool MoveNoReplace(const std::string& from, const std::string& to) {
     // The bytes reach the disk before the name does: a crash never leaves the new name on an
     // empty or partial file.
     if (const int flushErr = FlushWrittenFile(from)) return FailFromErrno(flushErr, from, ErrnoContext::kRenameOrMove);
-    const int err = RenameOnce(from, to);
+    const int err = RenameWithoutReplacing(from, to);
     if (err != EXDEV) {
         if (!FinishRename(err, from, to)) return false;
         if (FlushFolderOf(to)) return true;
         // Not on the disk: the move is undone, so that no caller takes it for done.
         const int flushErr = errno;
         const uint32_t code = GetLastError();
-        ::renameat2(AT_FDCWD, to.c_str(), AT_FDCWD, from.c_str(), RENAME_NOREPLACE);
+        if (const int undoErr = RenameWithoutReplacing(to, from))
+            OutputDebugString("MoveNoReplace: \"" + to + "\" could not have its name back (" + std::strerror(undoErr) +
+                              ")");
         SetLastError(code);
         errno = flushErr;
         return false;
@@ -514,7 +546,7 @@ bool DeleteFile(const std::string& path) {
 int FlushToDisk(int fd) {
     int err = FsCallErrorOnFd(FsOp::kSync, fd);
     if (err == 0 && ::fsync(fd) != 0) err = errno;
-    return err == EINVAL ? 0 : err;
+    return err == EINVAL || FileSystemLacks(FsStep::kOther, err) ? 0 : err;
 }
 
 bool FlushFolder(const std::string& folder) {

@@ -14,7 +14,21 @@
 
 namespace Platform {
 
-// Renames without ever replacing an existing target (183 when it exists).
+// The steps of a write that some file systems do not offer at all (FAT and exFAT drives,
+// network and FUSE mounts), and the one rule of which answers say so (FileSystemLacks):
+// - ENOSYS and EOPNOTSUPP, for every step;
+// - for a hard link also EPERM: FAT and exFAT keep one name per file;
+// - for a rename that must not replace also EINVAL: the file system does not know the flag;
+// - for a change of the mode of a file the writer made itself also EPERM: FAT keeps no modes.
+// A writer takes a step the file system lacks as not offered, not as a failure, and goes on as
+// that file system allows.
+enum class FsStep { kLink, kRenameNoReplace, kModeOfOwnFile, kOther };
+bool FileSystemLacks(FsStep step, int err);
+
+// Renames without ever replacing an existing target (183 when it exists). Where the file system
+// has no such rename, the file is linked to the new name and its old name removed; where it has
+// no hard links either, the new name is claimed by an empty file of the writer's own
+// (ReplacementFile::RenameOverClaim) and the file renamed over that claim.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 // Like RenameNoReplace, and across volumes by an exclusive copy and the removal of the source
 // (17 when that copy fails, 183 when the target exists). The file's bytes and its new name are
@@ -46,9 +60,10 @@ bool DeleteFile(const std::string& path);
 // 0, or the errno of the flush that failed (a fault scope's, armed for the path the descriptor
 // has). Every flush of a written file or of its folder goes through it, so that every writer
 // gives one answer:
-// - EINVAL is the system saying that this file system keeps no flush for this kind of file:
-//   there is no way to make it more durable than its writes made it, nothing is left to wait
-//   for, and the flush counts as done;
+// - EINVAL is the system saying that this file system keeps no flush for this kind of file, and
+//   ENOSYS or EOPNOTSUPP one that offers no flush at all (FileSystemLacks): there is no way to
+//   make it more durable than its writes made it, nothing is left to wait for, and the flush
+//   counts as done;
 // - every other error is a failure. EROFS too: a file just written cannot lie on a file system
 //   mounted read-only, so the file system has turned read-only under the writer after an
 //   error (a journal that aborts does so) and the written bytes may never reach the disk.

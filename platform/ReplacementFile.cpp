@@ -91,6 +91,44 @@ bool IsReadOnly(const std::string& path, const struct stat& info) {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
+// The claim a cut-off writer left at `path`, opened for writing and held; -1 with errno EEXIST
+// when anything else stands there or someone holds it.
+int OpenLeftClaim(const std::string& path) {
+    struct stat standing {};
+    struct stat opened {};
+    if (!ReplacementFile::IsLeftClaim(path) || ::lstat(path.c_str(), &standing) != 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && ::fstat(fd, &opened) == 0 && SameFile(opened, standing) && opened.st_size == 0 && Hold(fd))
+        return fd;
+    if (fd >= 0) ::close(fd);
+    errno = EEXIST;
+    return -1;
+}
+
+// The name `path` claimed for a file to be renamed over it: an empty file made exclusively, or
+// one a cut-off writer left, open and held. -1 with errno; `made` tells whether it is new.
+int OpenClaim(const std::string& path, bool& made) {
+    if (const int err = FsCallError(FsOp::kOpen, path)) {
+        errno = err;
+        return -1;
+    }
+    // The mode of a new file: the file renamed over the claim keeps its own, and a claim left
+    // behind gives the next writer the mode of a new file (WriteTarget).
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    made = fd >= 0;
+    if (fd < 0 && errno == EEXIST) return OpenLeftClaim(path);
+    if (fd >= 0 && !Hold(fd)) {
+        // Taken as a left claim between its making and its lock: it is the taker's now.
+        ::close(fd);
+        errno = EEXIST;
+        return -1;
+    }
+    return fd;
+}
+
 bool Fail(ReplacementFile::Failure& failure, uint32_t win32Error, const std::string& words) {
     failure.win32Error = win32Error;
     failure.words = words;
@@ -160,6 +198,43 @@ int ReplacementFile::SweepStaleFiles(const std::string& folder) {
     return removed;
 }
 
+bool ReplacementFile::IsLeftClaim(const std::string& path) {
+    struct stat standing {};
+    if (::lstat(path.c_str(), &standing) != 0 || !S_ISREG(standing.st_mode) || standing.st_size != 0 ||
+        standing.st_nlink != 1)
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat opened {};
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    // A file system without such locks cannot tell a held claim: it counts as left.
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    const bool same = ::fstat(fd, &opened) == 0 && SameFile(opened, standing) && opened.st_size == 0;
+    ::close(fd);
+    return same && !held;
+}
+
+int ReplacementFile::RenameOverClaim(const std::string& from, const std::string& to) {
+    bool made = false;
+    const int fd = OpenClaim(to, made);
+    if (fd < 0) return errno;
+    Tell(Step::kClaimed);
+    struct stat claim {};
+    struct stat standing {};
+    // The rename replaces whatever has the name: it must still be the claim.
+    int err = ::fstat(fd, &claim) == 0 && ::lstat(to.c_str(), &standing) == 0 && SameFile(claim, standing) &&
+                      standing.st_size == 0
+                  ? FsCallError(FsOp::kRename, from, to)
+                  : EEXIST;
+    if (err == 0 && ::rename(from.c_str(), to.c_str()) != 0) err = errno;
+    // A claim of its own that it could not use goes; one left by another writer stays as it was.
+    if (err != 0 && made && ::lstat(to.c_str(), &standing) == 0 && SameFile(claim, standing)) ::unlink(to.c_str());
+    ::close(fd);
+    return err;
+}
+
 std::unique_ptr<ReplacementFile> ReplacementFile::Make(const std::string& folder, const std::string& name, bool sweep,
                                                        Failure& failure) {
     if (sweep) SweepStaleFiles(folder);
@@ -204,7 +279,7 @@ std::unique_ptr<ReplacementFile> ReplacementFile::Begin(const std::string& targe
     const WriteTarget examined =
         placement == Placement::kReplace ? WriteTarget::Examine(target) : WriteTarget::ExamineAsItStands(target);
     struct stat standing {};
-    if (placement == Placement::kNeverReplace && ::lstat(target.c_str(), &standing) == 0) {
+    if (placement == Placement::kNeverReplace && ::lstat(target.c_str(), &standing) == 0 && !IsLeftClaim(target)) {
         Fail(failure, kErrorFileExists, TargetWords(target, "exists and is not replaced"));
         return nullptr;
     }
@@ -248,11 +323,12 @@ ReplacementFile::~ReplacementFile() { Remove(); }
 
 // link() never replaces: whatever came to the name meanwhile stays, and wins. A file system
 // without hard links (FAT) refuses the link; there a rename that never replaces puts the file
-// in place, with the same guarantee.
+// in place, with the same guarantee, by whatever road that file system offers (RenameNoReplace).
 bool ReplacementFile::PlaceUnderFreeName(Failure& failure) {
     int err = FsCallError(FsOp::kRename, path_, target_);
+    if (err == 0) err = FsCallError(FsOp::kLink, path_, target_);
     if (err == 0 && ::link(path_.c_str(), target_.c_str()) != 0) err = errno;
-    if (err == EPERM || err == EOPNOTSUPP) {
+    if (FileSystemLacks(FsStep::kLink, err)) {
         if (RenameNoReplace(path_, target_)) {
             path_.clear();
             return true;
@@ -293,6 +369,7 @@ bool ReplacementFile::FailUnflushedName(Failure& failure) {
         struct stat standing {};
         if (::fstat(fd_, &mine) == 0 && ::lstat(target_.c_str(), &standing) == 0 && SameFile(mine, standing))
             ::unlink(target_.c_str());
+        placed_ = false;
         outcome = "; the file was taken away again";
     }
     Fail(failure, code != 0 ? code : kErrorGenFailure,

@@ -6,7 +6,8 @@
 //
 // - a regular file at the target is replaced by one rename; where nothing may be replaced the
 //   finished file is linked to the target's name (moved there without replacing, on a file
-//   system without hard links), which fails when anything stands there;
+//   system without hard links; claimed and renamed over its claim, on one that has no such
+//   move either: RenameOverClaim), which fails when anything stands there;
 // - a target whose owner may not write it (read-only, 0444) is refused, with words: the rename
 //   would need only the folder's permission, and someone made that file read-only;
 // - a target with more than one hard link is replaced under the given name only: the other
@@ -40,8 +41,9 @@ public:
 
     // The steps of a write, told to the observer that tests install (to stop a process there).
     // kSweepHolds: the sweep of Begin holds a file of the pattern that no one held, and is
-    // about to remove it.
-    enum class Step { kMade, kCommitting, kSynced, kPlaced, kScratchNameGone, kSweepHolds };
+    // about to remove it. kClaimed: a free name is claimed (RenameOverClaim) and the file is
+    // about to be renamed over the claim.
+    enum class Step { kMade, kCommitting, kSynced, kPlaced, kScratchNameGone, kSweepHolds, kClaimed };
     using StepObserver = void (*)(Step);
     static void SetStepObserverForTesting(StepObserver observer);
 
@@ -55,7 +57,9 @@ public:
     // Examines `target`, refuses what the policy refuses, sweeps the folder and makes the file
     // beside the file to be replaced (or made), open for writing and held. It takes the mode
     // of the file it will replace, and its owner and group where the process may give them
-    // (`ownerTaken`, may be null, tells whether it could). Null with `failure` filled.
+    // (`ownerTaken`, may be null, tells whether it could); a file system that keeps no modes
+    // gives the file its own. For kNeverReplace, a claim a cut-off writer left at the target
+    // (IsLeftClaim) counts as a free name. Null with `failure` filled.
     static std::unique_ptr<ReplacementFile> Begin(const std::string& target, Placement placement, Failure& failure,
                                                   bool* ownerTaken = nullptr);
     // A work file of the same naming and hold beside `target`, mode 0600, never put in place;
@@ -82,6 +86,22 @@ public:
     // flushed once a file was replaced: the new file stays in its place, and the answer is
     // false all the same.
     bool Commit(Failure& failure);
+    // Whether Commit gave the file the target's name (also when it answered false for a folder
+    // that could not be flushed: the replaced file stays gone).
+    bool Placed() const { return placed_; }
+
+    // Gives the file `from` the name `to` without replacing anything there, on a file system
+    // that has neither hard links nor a rename that refuses to replace (FAT and exFAT through
+    // FUSE, some network mounts): the name is claimed by an empty file made exclusively (which
+    // every file system offers) and held by a lock while it stands, and `from` is renamed over
+    // that claim, the one file the rename can replace. A claim that a cut-off writer left is
+    // taken as a free name. 0, EEXIST when anything else stands at `to`, or the errno of the
+    // step that failed; `to` is then as it was.
+    static int RenameOverClaim(const std::string& from, const std::string& to);
+    // Whether `path` holds what a writer cut off between its claim and its rename leaves: an
+    // empty regular file (no link) that no process holds. Holding no bytes, it is nobody's
+    // picture; the next file put in place under that name takes it.
+    static bool IsLeftClaim(const std::string& path);
 
     // Removes the files of the naming pattern in `folder` that no process holds, each locked
     // while it is removed (also one the process may write but not read); the number removed.

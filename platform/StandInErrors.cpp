@@ -4,6 +4,7 @@ namespace Platform::stand_ins {
 
 std::atomic<FsError> fsError{nullptr};
 std::atomic<FsErrorOnFd> fsErrorOnFd{nullptr};
+std::atomic<FsWriteRoom> fsWriteRoom{nullptr};
 std::atomic<RegistryError> registryError{nullptr};
 std::atomic<SetupError> setupError{nullptr};
 

@@ -4,12 +4,28 @@
 // platform/testing set the hooks, and CI, which runs as root, makes with them the refusals that
 // permissions and access rights would cause elsewhere.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace Platform {
 
-enum class FsOp { kOpen, kRename, kChmod, kCopyData, kClose, kUnlink, kStat, kWrite, kSync };
+// kLink, kRenameNoReplace and kSetTimes are asked before link(2), a rename that must not replace
+// and a change of a file's times; kChmod before a change of mode, by path or through a descriptor.
+enum class FsOp {
+    kOpen,
+    kRename,
+    kChmod,
+    kCopyData,
+    kClose,
+    kUnlink,
+    kStat,
+    kWrite,
+    kSync,
+    kLink,
+    kRenameNoReplace,
+    kSetTimes
+};
 
 namespace registry {
 enum class RegistryOp { kOpen, kCreate, kQuery, kSet };
@@ -27,6 +43,10 @@ extern std::atomic<FsError> fsError;
 // The same for a call through the open descriptor `fd`.
 using FsErrorOnFd = int (*)(FsOp op, int fd);
 extern std::atomic<FsErrorOnFd> fsErrorOnFd;
+// How many of the `count` bytes a write through `fd` is about to write its volume still takes
+// (a full disk takes fewer than asked, and the write ends with ENOSPC), or `count`.
+using FsWriteRoom = size_t (*)(int fd, size_t count);
+extern std::atomic<FsWriteRoom> fsWriteRoom;
 // The code a call on the registry key `path` of hive `root`, asking for `access`, fails with, or 0.
 using RegistryError = int32_t (*)(registry::RegistryOp op, uintptr_t root, const std::string& path, uint32_t access);
 extern std::atomic<RegistryError> registryError;
@@ -49,6 +69,11 @@ inline int FsCallError(FsOp op, const std::string& path) {
 inline int FsCallErrorOnFd(FsOp op, int fd) {
     const stand_ins::FsErrorOnFd hook = stand_ins::fsErrorOnFd.load(std::memory_order_relaxed);
     return hook ? hook(op, fd) : 0;
+}
+
+inline size_t FsRoomForWrite(int fd, size_t count) {
+    const stand_ins::FsWriteRoom hook = stand_ins::fsWriteRoom.load(std::memory_order_relaxed);
+    return hook ? hook(fd, count) : count;
 }
 
 namespace registry {

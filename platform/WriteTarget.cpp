@@ -10,6 +10,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/StandInErrors.h"
 
 namespace Platform {
 
@@ -98,12 +99,19 @@ void WriteTarget::Refuse(const std::string& given, const std::string& why, uint3
 
 bool WriteTarget::GiveModeAndOwner(int fd, bool* ownerTaken) const {
     if (ownerTaken != nullptr) *ownerTaken = true;
-    if (!exists_) return ::fchmod(fd, 0666 & ~FileCreationMask()) == 0;
-    const bool owner =
-        ::fchown(fd, existing_.st_uid, existing_.st_gid) == 0 || ::fchown(fd, uid_t(-1), existing_.st_gid) == 0;
-    if (ownerTaken != nullptr) *ownerTaken = owner;
-    // After the owner, whose change may clear the set-id bits.
-    return ::fchmod(fd, existing_.st_mode & 07777) == 0;
+    if (exists_) {
+        const bool owner =
+            ::fchown(fd, existing_.st_uid, existing_.st_gid) == 0 || ::fchown(fd, uid_t(-1), existing_.st_gid) == 0;
+        if (ownerTaken != nullptr) *ownerTaken = owner;
+    }
+    // After the owner, whose change may clear the set-id bits. A file system that keeps no
+    // modes (FAT) gives the file its own.
+    const mode_t mode = exists_ ? existing_.st_mode & 07777 : 0666 & ~FileCreationMask();
+    int err = FsCallErrorOnFd(FsOp::kChmod, fd);
+    if (err == 0 && ::fchmod(fd, mode) != 0) err = errno;
+    if (err == 0 || FileSystemLacks(FsStep::kModeOfOwnFile, err)) return true;
+    errno = err;
+    return false;
 }
 
 }  // namespace Platform

@@ -2,10 +2,14 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "camera_sdk/files/SdkFileSystemSource.h"
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/PictureIdentity.h"
+#include "platform/ReplacementFile.h"
 #include "sdk_base/array/SdkGlobalArray.h"
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/io/SdkScratchFile.h"
@@ -182,15 +186,33 @@ SdkStatus SdkCameraImageFolder::DownloadOne(const SdkSoundRecord& record, int32_
     return result == 0 ? sound.Place(file) : result;
 }
 
-SdkStatus SdkCameraImageFolder::DownloadAll(const std::string& folder, const std::string& picture) {
-    if (!IsValid()) return sdk_status::kNoImageList;
+std::string SdkCameraImageFolder::TargetPath(const std::string& folder, const std::string& picture,
+                                             int32_t index) const {
+    SdkSoundRecord record{};
+    Record(index, &record);
     const bool separated = folder.empty() || folder.back() == SdkFile::kSeparator;
-    const std::string prefix = separated ? folder : folder + SdkFile::kSeparator;
+    return (separated ? folder : folder + SdkFile::kSeparator) + TargetName(picture, index, record.name);
+}
+
+SdkStatus SdkCameraImageFolder::DownloadAll(const std::string& folder, const std::string& picture) {
+    return Download(folder, picture, false, nullptr);
+}
+
+SdkStatus SdkCameraImageFolder::DownloadMissing(const std::string& folder, const std::string& picture,
+                                                int32_t* written) {
+    return Download(folder, picture, true, written);
+}
+
+SdkStatus SdkCameraImageFolder::Download(const std::string& folder, const std::string& picture, bool onlyMissing,
+                                         int32_t* count) {
+    if (count != nullptr) *count = 0;
+    if (!IsValid()) return sdk_status::kNoImageList;
     std::vector<std::string> written;
     for (int32_t index = 0; index < files_->Count(); ++index) {
         SdkSoundRecord record{};
         Record(index, &record);
-        const std::string target = prefix + TargetName(picture, index, record.name);
+        const std::string target = TargetPath(folder, picture, index);
+        if (onlyMissing && Platform::StatPath(target) && !Platform::ReplacementFile::IsLeftClaim(target)) continue;
         const SdkStatus status = DownloadOne(record, index + 1, target);
         if (status != 0) {
             for (const std::string& done : written)
@@ -199,7 +221,32 @@ SdkStatus SdkCameraImageFolder::DownloadAll(const std::string& folder, const std
         }
         written.push_back(target);
     }
+    if (count != nullptr) *count = int32_t(written.size());
     return sdk_status::kOk;
+}
+
+SdkCameraImageFolder::SavedSounds SdkCameraImageFolder::ExamineSaved(const std::string& folder,
+                                                                     const std::string& picture) {
+    if (!IsValid()) return SavedSounds::kOther;
+    bool missing = false;
+    for (int32_t index = 0; index < files_->Count(); ++index) {
+        const std::string target = TargetPath(folder, picture, index);
+        if (!Platform::StatPath(target) || Platform::ReplacementFile::IsLeftClaim(target)) {
+            missing = true;
+            continue;
+        }
+        SdkSoundRecord record{};
+        Record(index, &record);
+        const std::optional<Platform::Fingerprint> saved = Platform::FingerprintOfFile(target);
+        if (!saved || saved->size != record.size) return SavedSounds::kOther;
+        std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[record.size == 0 ? 1 : record.size]);
+        if (!data || source_->ReadFileByName(record.name, record.size, data.get(), index + 1, 0, 0) != 0)
+            return SavedSounds::kOther;
+        Platform::FingerprintBuilder sound;
+        sound.Add(data.get(), record.size);
+        if (!(sound.Result() == *saved)) return SavedSounds::kOther;
+    }
+    return missing ? SavedSounds::kSomeMissing : SavedSounds::kAll;
 }
 
 }  // namespace TethrixSdk

@@ -35,6 +35,15 @@ public:
     // under a scratch name and given its name only once whole (SdkScratchFile). An existing
     // file stops the walk (80); a walk that stops takes back what it wrote.
     SdkStatus DownloadAll(const std::string& folder, const std::string& picture);
+    // How the sounds lie beside a saved copy of their picture in `folder`, named after `picture`:
+    // kAll when each name holds its sound's bytes; kSomeMissing when some names are free (or hold
+    // only the claim of a writer cut off, Platform::ReplacementFile::IsLeftClaim) and each taken
+    // one holds its sound; kOther when a name holds another file, or a sound cannot be read.
+    enum class SavedSounds { kAll, kSomeMissing, kOther };
+    SavedSounds ExamineSaved(const std::string& folder, const std::string& picture);
+    // Writes the sounds whose names are free, as DownloadAll writes them; a walk that stops takes
+    // back what it wrote. The number written goes to `written` (may be null).
+    SdkStatus DownloadMissing(const std::string& folder, const std::string& picture, int32_t* written);
     SdkStatus Build();
     // What the construction's build answered: a list that failed holds only part of the sounds.
     SdkStatus BuildStatus() const { return buildStatus_; }
@@ -62,6 +71,9 @@ private:
     Owner Decide(const SdkImageEntry& sound, const Keys& keys, SdkStatus* status) const;
     Owner DecideByLookBack(const std::string& soundName, SdkStatus* status) const;
     SdkStatus DownloadOne(const SdkSoundRecord& record, int32_t position, const std::string& target);
+    SdkStatus Download(const std::string& folder, const std::string& picture, bool onlyMissing, int32_t* written);
+    // The path of the `index`-th sound beside `picture` in `folder`.
+    std::string TargetPath(const std::string& folder, const std::string& picture, int32_t index) const;
 
     SdkSource* source_;
     int32_t imageIndex_;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/PictureIdentity.h"
 #include "sdk_base/array/SdkGlobalArray.h"
 #include "sdk_base/io/SdkFile.h"
 #include "sdk_base/io/SdkScratchFile.h"
@@ -47,6 +49,7 @@ int32_t Percent(uint64_t done, uint64_t total) { return total == 0 ? 100 : int32
 }  // namespace
 
 struct SdkFileSource::CopyPlan {
+    int32_t index = 0;
     std::string source;
     std::string target;
     std::string targetFolder;
@@ -124,6 +127,7 @@ SdkStatus SdkFileSource::PlanCopy(int32_t number, const char* destination, const
     if (!IsPlainName(entry.name)) return sdk_status::kBadEntryName;
     const char* extension = ExtensionOfKind(entry.kind);
     if (extension == nullptr) return sdk_status::kNotImageKind;
+    plan->index = position - 1;
     plan->source = PathOf(entry.name);
     plan->imageBytes = entry.size;
     std::string targetName;
@@ -246,6 +250,10 @@ SdkStatus SdkFileSource::CopyImageToFolder(int32_t number, const char* destinati
     } else {
         status = SdkFile::CopyFileWithRetry(plan.source, plan.target);
     }
+    if (status == SdkStatus{Platform::kErrorFileExists} && !started) {
+        return CompleteSavedCopy(plan.index, uint32_t(plan.imageBytes), plan.imageName, plan.target, plan.targetFolder,
+                                 plan.targetName, plan.sounds.get(), reporting ? progress : nullptr);
+    }
     if (status == 0 && plan.sounds) {
         status = CopySounds(plan, reporting ? progress : nullptr, done);
         if (status != 0)
@@ -253,6 +261,44 @@ SdkStatus SdkFileSource::CopyImageToFolder(int32_t number, const char* destinati
     }
     if (status == 0) RememberCopy(plan.imageName, plan.targetFolder, plan.targetName, plan.sounds.get());
     if (started) progress->callback(DC_PROGRESS_DONE, 100, 0, progress->user);
+    return status;
+}
+
+// The whole file, of whatever size: the list keeps only the low 32 bits of a size.
+bool SdkFileSource::FileHoldsImage(int32_t number, uint32_t, const std::string& path) {
+    SdkImageEntry entry{};
+    if (!FetchEntry(number, &entry)) return false;
+    const std::optional<Platform::Fingerprint> image = Platform::FingerprintOfFile(PathOf(entry.name));
+    return image && image == Platform::FingerprintOfFile(path);
+}
+
+SdkStatus SdkFileSource::ReplaceImageData(int32_t number, SdkImageRewrite& rewrite) {
+    rewrite.landed = false;
+    if (!List()) return sdk_status::kNoImageList;
+    if (rewrite.bytes == nullptr) return sdk_status::kInvalid;
+    SdkImageEntry entry{};
+    if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
+    // A file kept open for reading would go on showing the old bytes.
+    if (entry.openFile != nullptr) {
+        std::unique_ptr<SdkFile> kept(entry.openFile);
+        entry.openFile = nullptr;
+        sdk_status::Ignore(kept->Close(), "a file kept open is only read");
+        StoreEntry(number, entry);
+    }
+    SdkFile file;
+    SdkScratchFile replacement;
+    SdkStatus status = replacement.BeginReplacing(PathOf(entry.name), file);
+    if (status == 0) status = file.Write(rewrite.bytes, rewrite.size);
+    if (status == 0 && entry.creationDate != 0) status = file.SetDosTime(entry.creationDate, entry.creationTime);
+    if (status == 0) {
+        status = replacement.Place(file, &rewrite.landed);
+    } else {
+        sdk_status::Ignore(file.Close(), "the rewrite has failed and its file goes");
+    }
+    if (rewrite.landed) {
+        entry.size = rewrite.size;
+        StoreEntry(number, entry);
+    }
     return status;
 }
 

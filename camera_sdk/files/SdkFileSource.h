@@ -20,6 +20,11 @@ public:
     SdkStatus CopyImageToFolder(int32_t number, const char* destination, const char* name, bool withSound,
                                 const DCProgressRecord* progress) override;
     SdkStatus CopyImageFile(int32_t number, const char* destinationPath, const char* name, bool withSound) override;
+    bool FileHoldsImage(int32_t number, uint32_t size, const std::string& path) override;
+    // The new file is written beside the image's file and put in its place whole (SdkScratchFile,
+    // replacing): a failure (a full disk) or a kill leaves the old file byte for byte. It takes
+    // the old file's mode and the entry's time; a read-only file is refused (5).
+    SdkStatus ReplaceImageData(int32_t number, SdkImageRewrite& rewrite) override;
 
     // Fills `entry` from the file `name` of `folder`: times, size, attributes; 0 or a Win32 error
     // (2 for a folder, 5 for anything else that is not a regular file: neither is an image).

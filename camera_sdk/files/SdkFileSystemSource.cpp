@@ -4,13 +4,16 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "camera_sdk/files/SdkCameraImageFolder.h"
+#include "platform/DebugOutput.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/PictureIdentity.h"
+#include "platform/ReplacementFile.h"
 #include "platform/SafeFileName.h"
 #include "raw_image/image/SdkImage.h"
 #include "raw_image/image/SdkImageFactory.h"
@@ -828,6 +831,40 @@ SdkStatus SdkFileSystemSource::MoveChunks(ChunkCopy& copy, const DCProgressRecor
     });
 }
 
+bool SdkFileSystemSource::FileHoldsImage(int32_t number, uint32_t size, const std::string& path) {
+    const std::optional<Platform::Fingerprint> saved = Platform::FingerprintOfFile(path);
+    if (!saved || saved->size != size) return false;
+    const uint32_t chunkLimit = Descriptor()->kind == DC_CAMERA_KIND_SCSI ? kScsiChunkBytes : kCopyChunkBytes;
+    Platform::FingerprintBuilder image;
+    const SdkStatus read =
+        StreamImageData(number, size, std::min(chunkLimit, size), [&](const uint8_t* bytes, uint32_t count) {
+            image.Add(bytes, count);
+            return sdk_status::kOk;
+        });
+    return read == 0 && image.Result() == *saved;
+}
+
+SdkStatus SdkFileSystemSource::CompleteSavedCopy(int32_t number, uint32_t size, const std::string& image,
+                                                 const std::string& target, const std::string& targetFolder,
+                                                 const std::string& targetName, SdkCameraImageFolder* sounds,
+                                                 const DCProgressRecord* progress) {
+    const SdkStatus taken{Platform::kErrorFileExists};
+    Platform::ReplacementFile::SweepStaleFiles(targetFolder);
+    if (sounds == nullptr || sounds->GetCount() == 0) return taken;
+    if (sounds->ExamineSaved(targetFolder, targetName) != SdkCameraImageFolder::SavedSounds::kSomeMissing) return taken;
+    if (!FileHoldsImage(number, size, target)) return taken;
+    if (progress != nullptr) progress->callback(DC_PROGRESS_START, 0, 0, progress->user);
+    int32_t written = 0;
+    const SdkStatus status = sounds->DownloadMissing(targetFolder, targetName, &written);
+    if (status == 0) {
+        Platform::OutputDebugString("SDK copy: \"" + target + "\" was saved whole before; " + std::to_string(written) +
+                                    " sound file(s) missing beside it saved now");
+        RememberCopy(image, targetFolder, targetName, sounds);
+    }
+    if (progress != nullptr) progress->callback(DC_PROGRESS_DONE, 100, 0, progress->user);
+    return status;
+}
+
 SdkStatus SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* destination, const char* name,
                                                  bool withSound, const DCProgressRecord* progress) {
     const DCProgressRecord* reporting = progress != nullptr && progress->callback != nullptr ? progress : nullptr;
@@ -840,6 +877,12 @@ SdkStatus SdkFileSystemSource::CopyImageToFolder(int32_t number, const char* des
     // at any moment leaves nothing under that name, never a part.
     SdkScratchFile picture;
     if (!copy.toNull) status = picture.Begin(copy.target, copy.file);
+    if (!copy.toNull && status == SdkStatus{Platform::kErrorFileExists}) {
+        status = CompleteSavedCopy(copy.index, copy.size, copy.imageName, copy.target, copy.targetFolder,
+                                   copy.targetName, copy.sounds.get(), reporting);
+        noCache_ = false;
+        return status;
+    }
     const bool begun = !copy.toNull && status == 0;
     if (status == 0) status = MoveChunks(copy, reporting);
     if (status == 0 && begun && copy.date != 0) status = copy.file.SetDosTime(copy.date, copy.time);

@@ -60,6 +60,10 @@ public:
     SdkStatus FindImage(SdkSourceDescriptor* descriptor, int32_t* number, const char* name,
                         SdkImageEntry* entry) override;
 
+    // Whether the file of this computer at `path` holds the bytes of image `number`, all `size`
+    // of them: its fingerprint and that of the image, read through the source, are compared.
+    virtual bool FileHoldsImage(int32_t number, uint32_t size, const std::string& path);
+
     // Takes `count` bytes of an image; 0 to go on, anything else stops the reading.
     using ChunkTaker = std::function<SdkStatus(const uint8_t* bytes, uint32_t count)>;
     // Hands the first `size` bytes of image `number` to `take` in order, in chunks of at most
@@ -148,6 +152,16 @@ protected:
     std::string PathOf(const std::string& name) const;
     void SetNoCache(bool noCache) { noCache_ = noCache; }
     void SetCopyMode() { copyMode_ = true; }
+    // A copy of image `number` (`size` bytes, named `image`) whose picture's name `target` in
+    // `targetFolder` is taken (80): where that file holds the image's very bytes, a copy cut off
+    // before its sounds were saved left it, and the sounds still missing beside it (named after
+    // `targetName`) are saved now, completing the copy (0, with a start and an end report on
+    // `progress`). 80, with nothing written, where the file is another, where nothing is missing
+    // or where a sound's name holds another file; else the first failure. First the scratch files
+    // a cut-off writer left in the folder go.
+    SdkStatus CompleteSavedCopy(int32_t number, uint32_t size, const std::string& image, const std::string& target,
+                                const std::string& targetFolder, const std::string& targetName,
+                                SdkCameraImageFolder* sounds, const DCProgressRecord* progress);
 
 private:
     struct ChunkCopy;

@@ -89,15 +89,26 @@ SdkStatus SdkImageBase::ReadEntry(void* buffer, uint64_t offset, uint64_t length
     if (buffer == nullptr) return sdk_status::kInvalid;
     if (offset > fileSize_ || length > fileSize_ - offset || offset + length > UINT32_MAX)
         return sdk_status::kFileCorrupt;
+    if (stagedFile_ != nullptr) {
+        if (offset + length > stagedFile_->size()) return sdk_status::kFileCorrupt;
+        std::memcpy(buffer, stagedFile_->data() + offset, length);
+        return sdk_status::kOk;
+    }
     return source->ReadImageData(entryIndex_, static_cast<uint32_t>(length), buffer, 0, static_cast<uint32_t>(offset),
                                  0);
 }
 
+// The staged file keeps its size: nothing is written past its end.
 SdkStatus SdkImageBase::WriteEntry(const void* buffer, uint64_t offset, uint64_t length)
 {
     SdkSource* source = GetSource();
     if (source == nullptr || buffer == nullptr) return sdk_status::kInvalid;
     if (offset + length > UINT32_MAX) return sdk_status::kFileCorrupt;
+    if (stagedFile_ != nullptr) {
+        if (offset > stagedFile_->size() || length > stagedFile_->size() - offset) return sdk_status::kFileCorrupt;
+        if (length != 0) std::memcpy(stagedFile_->data() + offset, buffer, length);
+        return sdk_status::kOk;
+    }
     return source->WriteImageData(entryIndex_, static_cast<uint32_t>(length), buffer, static_cast<uint32_t>(offset), 0);
 }
 

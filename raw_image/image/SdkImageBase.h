@@ -275,7 +275,8 @@ protected:
     };
     static constexpr int32_t kHiddenSlots = 20;
 
-    // The file of the entry: bytes through the source, never past the file's end.
+    // The file of the entry: bytes through the source (or the staged file), never past the
+    // file's end.
     SdkStatus ReadEntry(void* buffer, uint64_t offset, uint64_t length);
     // Reads the IPTC block of iptc_.length bytes at file position `at` (checked to lie in the
     // file) into iptc_.data; a block that cannot be read counts as none.
@@ -403,6 +404,9 @@ protected:
 
     // File layout.
     uint64_t fileSize_ = 0;
+    // While set, ReadEntry and WriteEntry work on these bytes, not on the file: a new version of
+    // the whole file, put in the file's place in one step once it is complete.
+    std::vector<uint8_t>* stagedFile_ = nullptr;
     uint32_t headerLength_ = 0;
     uint32_t firstIfdOffset_ = 0;
     uint32_t bigEndian_ = 0;

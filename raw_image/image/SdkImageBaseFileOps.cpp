@@ -132,6 +132,11 @@ SdkStatus SdkImageBase::ReadFileSize(uint32_t& size)
 {
     SdkSource* source = GetSource();
     if (source == nullptr) return sdk_status::kInvalid;
+    if (stagedFile_ != nullptr) {
+        size = static_cast<uint32_t>(stagedFile_->size());
+        fileSize_ = size;
+        return sdk_status::kOk;
+    }
     if (const SdkStatus info = source->GetImageInfo(entryIndex_, &size, nullptr, nullptr); info != 0) return info;
     fileSize_ = size;
     return sdk_status::kOk;

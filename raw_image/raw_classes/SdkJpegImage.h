@@ -8,6 +8,7 @@
 // replace (the IPTC record travels in it). White balance, presets and calibration are not offered.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "raw_image/image/SdkImageBase.h"
@@ -72,7 +73,12 @@ public:
     SdkStatus WriteResolutionResource();
     // Writes a new APP13 segment (IPTC record and resolution) in place of the file's own, or in
     // front of the APP1 segment; `sameSizeShortcut` lets a block of the old size be written alone.
-    SdkStatus WritePhotoshopBlock(bool sameSizeShortcut);
+    // The whole new file, its resolution entries brought in step and whatever `alsoWrite` writes
+    // (into the new file, its positions already moved) included, is composed first and given to
+    // the source in one step (SdkSource::ReplaceImageData): a source of this computer's files
+    // puts it in the old file's place whole. After a failure the file and the image are as they
+    // were, or both the new ones (SdkImageRewrite::landed).
+    SdkStatus WritePhotoshopBlock(bool sameSizeShortcut, const std::function<SdkStatus()>& alsoWrite = {});
     // Maps a window saved for an image of savedWidth x savedHeight onto this image; false when
     // this image is the wider one or its margins leave it no pixels.
     bool AcceptSavedWindow(SavedWindow& window, int32_t savedWidth, int32_t savedHeight) const;
@@ -139,7 +145,31 @@ protected:
     uint16_t writtenDensity_ = 0;
 
 private:
+    // What a rewrite of the whole file changes of the image, kept to be given back when the new
+    // file cannot take the old one's place.
+    struct FileLayout {
+        JpegMarkers markers;
+        uint32_t jpegOffset = 0;
+        uint64_t fileSize = 0;
+        IptcState iptc;
+        ResolutionState resolution;
+        uint32_t descriptionPosition = 0;
+        uint32_t value1002Position = 0;
+        uint32_t settingsBlockPosition = 0;
+        uint32_t rawOffset = 0;
+        uint32_t rawSavedOffset = 0;
+        uint16_t writtenUnit = 0;
+        uint16_t writtenDensity = 0;
+    };
+
     void SetJpegDefaults();
+    FileLayout KeepFileLayout() const;
+    void RestoreFileLayout(const FileLayout& kept);
+    // Brings the image in step with `rewritten`, the new file with the block at `at` in place of
+    // `oldSize` bytes, and its resolution entries with the image's; every write lands in
+    // `rewritten`.
+    SdkStatus ComposeRewrite(std::vector<uint8_t>& rewritten, uint32_t at, uint32_t oldSize, uint32_t blockSize,
+                             const std::function<SdkStatus()>& alsoWrite);
 };
 
 }  // namespace TethrixSdk

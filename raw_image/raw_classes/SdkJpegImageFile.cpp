@@ -131,8 +131,10 @@ SdkStatus SdkJpegImage::WriteResolutionResource()
 // ---- the APP13 segment ------------------------------------------------------------------------------
 
 // The file becomes [0, P) + block + [P + old size, S): whatever lies between the old segment and
-// the APP1 segment stays. One read and one write of the file.
-SdkStatus SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
+// the APP1 segment stays. The new file is composed whole in memory, its resolution entries
+// included, and handed to the source in one step: a full disk or a kill leaves the old file as
+// it was, never a file cut off half way.
+SdkStatus SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut, const std::function<SdkStatus()>& alsoWrite)
 {
     uint32_t size = 0;
     if (const SdkStatus status = ReadFileSize(size); status != 0) return status;
@@ -152,13 +154,13 @@ SdkStatus SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
         return status;
 
     std::vector<uint8_t> file;
+    std::vector<uint8_t> rewritten;
     try {
         file.assign(size, 0);
     } catch (const std::bad_alloc&) {
         return sdk_status::kProcessingNoMemory;
     }
     if (const SdkStatus status = ReadEntry(file.data(), 0, size); status != 0) return status;
-    std::vector<uint8_t> rewritten;
     try {
         rewritten.reserve(size + block.size());
         rewritten.assign(file.begin(), file.begin() + static_cast<ptrdiff_t>(at));
@@ -167,26 +169,97 @@ SdkStatus SdkJpegImage::WritePhotoshopBlock(bool sameSizeShortcut)
     } catch (const std::bad_alloc&) {
         return sdk_status::kProcessingNoMemory;
     }
-    file.clear();
     const uint64_t newSize = rewritten.size();
     if (newSize > UINT32_MAX) return MapStatus(sdk_status::kFileCorrupt);
-    const bool blockAlone = sameSizeShortcut && block.size() == oldSize;
-    const uint64_t writeBytes = blockAlone ? block.size() : newSize - at;
-    if (const SdkStatus status = WriteEntry(rewritten.data() + at, at, writeBytes); status != 0) return status;
-    if (newSize != size) {
-        if (const SdkStatus resized = source->SetImageSize(entryIndex_, static_cast<uint32_t>(newSize)); resized != 0)
-            return resized;
+
+    const FileLayout kept = KeepFileLayout();
+    SdkStatus status = ComposeRewrite(rewritten, static_cast<uint32_t>(at), static_cast<uint32_t>(oldSize),
+                                      static_cast<uint32_t>(block.size()), alsoWrite);
+    if (status == 0) {
+        // Where the file is rewritten in place (a camera's), only what changed is written: the
+        // block alone when it keeps the old size, else everything from the first change on.
+        const auto common = static_cast<ptrdiff_t>(std::min(file.size(), rewritten.size()));
+        const auto differs = std::mismatch(file.begin(), file.begin() + common, rewritten.begin());
+        SdkImageRewrite rewrite;
+        rewrite.bytes = rewritten.data();
+        rewrite.size = static_cast<uint32_t>(newSize);
+        rewrite.oldSize = size;
+        rewrite.firstChanged = static_cast<uint32_t>(differs.first - file.begin());
+        rewrite.endChanged = rewrite.size;
+        if (newSize == size && sameSizeShortcut) {
+            while (rewrite.endChanged > rewrite.firstChanged &&
+                   file[rewrite.endChanged - 1] == rewritten[rewrite.endChanged - 1])
+                --rewrite.endChanged;
+        }
+        if (newSize != size || rewrite.firstChanged != newSize) {
+            status = source->ReplaceImageData(entryIndex_, rewrite);
+            // A new file in place whose folder could not be flushed stays: the image follows it.
+            if (rewrite.landed) return status;
+        }
     }
-    fileSize_ = newSize;
-    if (const SdkStatus status = ShiftFilePositions(static_cast<uint32_t>(at + oldSize),
-                                                    static_cast<int64_t>(block.size()) - static_cast<int64_t>(oldSize)))
-        return status;
-    if (const SdkStatus status = ParseJpegMarkers(rewritten.data(), static_cast<uint32_t>(newSize), true); status != 0)
-        return MapStatus(status);
-    iptc_.dataPosition = markers_.iptcDataPosition;
-    iptc_.recordPosition = markers_.iptcRecordPosition;
-    iptc_.sizeOnFile = iptc_.length;
-    return UpdateResolution(false);
+    if (status != 0) RestoreFileLayout(kept);
+    return status;
+}
+
+SdkStatus SdkJpegImage::ComposeRewrite(std::vector<uint8_t>& rewritten, uint32_t at, uint32_t oldSize,
+                                       uint32_t blockSize, const std::function<SdkStatus()>& alsoWrite)
+{
+    stagedFile_ = &rewritten;
+    fileSize_ = rewritten.size();
+    SdkStatus status =
+        ShiftFilePositions(at + oldSize, static_cast<int64_t>(blockSize) - static_cast<int64_t>(oldSize));
+    if (status == 0) {
+        status = ParseJpegMarkers(rewritten.data(), static_cast<uint32_t>(rewritten.size()), true);
+        if (status != 0) status = MapStatus(status);
+    }
+    if (status == 0) {
+        iptc_.dataPosition = markers_.iptcDataPosition;
+        iptc_.recordPosition = markers_.iptcRecordPosition;
+        iptc_.sizeOnFile = iptc_.length;
+        if (alsoWrite) status = alsoWrite();
+    }
+    if (status == 0) status = UpdateResolution(false);
+    stagedFile_ = nullptr;
+    return status;
+}
+
+SdkJpegImage::FileLayout SdkJpegImage::KeepFileLayout() const
+{
+    FileLayout kept;
+    kept.markers = markers_;
+    kept.jpegOffset = jpegOffset_;
+    kept.fileSize = fileSize_;
+    kept.iptc = iptc_;
+    kept.resolution = resolution_;
+    kept.descriptionPosition = descriptionPosition_;
+    kept.value1002Position = capture_.value1002Position;
+    kept.settingsBlockPosition = settingsBlockPosition_;
+    kept.rawOffset = rawGeometry_.offset;
+    kept.rawSavedOffset = rawGeometrySaved_.offset;
+    kept.writtenUnit = writtenUnit_;
+    kept.writtenDensity = writtenDensity_;
+    return kept;
+}
+
+void SdkJpegImage::RestoreFileLayout(const FileLayout& kept)
+{
+    markers_ = kept.markers;
+    jpegOffset_ = kept.jpegOffset;
+    fileSize_ = kept.fileSize;
+    iptc_ = kept.iptc;
+    resolution_ = kept.resolution;
+    descriptionPosition_ = kept.descriptionPosition;
+    capture_.value1002Position = kept.value1002Position;
+    settingsBlockPosition_ = kept.settingsBlockPosition;
+    rawGeometry_.offset = kept.rawOffset;
+    rawGeometrySaved_.offset = kept.rawSavedOffset;
+    writtenUnit_ = kept.writtenUnit;
+    writtenDensity_ = kept.writtenDensity;
+    if (!pipeline_) return;
+    // The raster was let go when the positions moved; it is read again from the old ones.
+    sdk_status::Ignore(pipeline_->Set<PipelineParam::RasterLeadBytes>(rawGeometry_.offset),
+                       "the offset was set before and is set back");
+    pipeline_->ReleaseRaster();
 }
 
 SdkStatus SdkJpegImage::ShiftFilePositions(uint32_t at, int64_t delta)
@@ -254,15 +327,17 @@ SdkStatus SdkJpegImage::SaveProcessParameters()
     uint32_t sum = 0;
     for (size_t i = 1; i < block.size(); ++i) sum += block[i];
     block[0] = static_cast<uint8_t>(sum);
-    if (block != settingsBlock_) {
-        if (settingsBlockPosition_ == 0) return sdk_status::kNoProcessBlock;
-        if (const SdkStatus status = WriteFileValue(settingsBlockPosition_, block.data(), kSettingsBlockBytes);
-            status != 0)
-            return status;
-        settingsBlock_ = block;
-        SetCapabilityBits(kStoredSettingsCapability, true);
-    }
-    return WriteResolution();
+    if (block == settingsBlock_) return WriteResolution();
+    if (settingsBlockPosition_ == 0) return sdk_status::kNoProcessBlock;
+    const auto writeBlock = [&] { return WriteFileValue(settingsBlockPosition_, block.data(), kSettingsBlockBytes); };
+    // Without an APP13 segment the resolution write rewrites the whole file: the block goes into
+    // that rewrite, so that the file changes in one step.
+    const bool wholeRewrite = markers_.app13Position == 0;
+    const SdkStatus status = wholeRewrite ? WritePhotoshopBlock(false, writeBlock) : writeBlock();
+    if (status != 0) return status;
+    settingsBlock_ = block;
+    SetCapabilityBits(kStoredSettingsCapability, true);
+    return wholeRewrite ? sdk_status::kOk : WriteResolution();
 }
 
 }  // namespace TethrixSdk

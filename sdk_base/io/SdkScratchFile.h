@@ -24,14 +24,23 @@ public:
     // Makes the file for `target`, whose name must be free (80 when anything stands there), and
     // opens it in `writer`, which writes it from position 0. 0, or why nothing could be made.
     SdkStatus Begin(const std::string& target, SdkFile& writer);
+    // The same for a file that is to take the place of the file at `target` (a rewrite of a
+    // picture): a regular file there is replaced as Platform::ReplacementFile replaces one (5
+    // for a read-only one), and nothing is replaced before Place.
+    SdkStatus BeginReplacing(const std::string& target, SdkFile& writer);
     // Closes `writer`, flushes the file and gives it the target's name, which must still be
-    // free: a file that came there meanwhile stays (80). 0, or the first failure; the file is
-    // gone after a failure, and the target as it was.
-    SdkStatus Place(SdkFile& writer);
+    // free (or, begun replacing, hold a regular file): a file that came there meanwhile stays
+    // (80). 0, or the first failure; the file is gone after a failure, and the target as it was,
+    // but for a folder that cannot be flushed once the file replaced another: then the file
+    // stays in its place (Platform::ReplacementFile::Commit). `placed` (may be null) tells
+    // whether the file has the target's name.
+    SdkStatus Place(SdkFile& writer, bool* placed = nullptr);
     // Takes the unfinished file away (its object does so too, when it goes).
     void Discard() { file_.reset(); }
 
 private:
+    SdkStatus Open(const std::string& target, Platform::ReplacementFile::Placement placement, SdkFile& writer);
+
     std::unique_ptr<Platform::ReplacementFile> file_;
 };
 

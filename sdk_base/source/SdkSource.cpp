@@ -69,6 +69,22 @@ SdkStatus SdkSource::WriteImageData(int32_t, uint32_t, const void*, uint32_t, in
 SdkStatus SdkSource::WriteFileByName(const char*, uint32_t, const void*, uint32_t, int32_t) {
     return sdk_status::kNotSupported;
 }
+
+SdkStatus SdkSource::ReplaceImageData(int32_t number, SdkImageRewrite& rewrite) {
+    const SdkImageRewrite& r = rewrite;
+    rewrite.landed = false;
+    if (r.bytes == nullptr || r.firstChanged > r.endChanged || r.endChanged > r.size) return sdk_status::kInvalid;
+    if (r.firstChanged < r.endChanged) {
+        const SdkStatus written =
+            WriteImageData(number, r.endChanged - r.firstChanged, r.bytes + r.firstChanged, r.firstChanged, 0);
+        if (written != 0) return written;
+    }
+    if (r.size != r.oldSize) {
+        if (const SdkStatus resized = SetImageSize(number, r.size)) return resized;
+    }
+    rewrite.landed = true;
+    return sdk_status::kOk;
+}
 SdkStatus SdkSource::GetImageName(int32_t, std::string&) { return sdk_status::kNotSupported; }
 SdkStatus SdkSource::LoadFirmware(SdkSourceDescriptor*, const char*, const DCProgressRecord*) {
     return sdk_status::kNotSupported;

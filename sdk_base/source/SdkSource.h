@@ -20,6 +20,19 @@ class SdkGlobalArray;
 class SdkImage;
 struct SdkImageEntry;
 
+// A new version of an image's file, for SdkSource::ReplaceImageData: `size` bytes at `bytes`, of
+// which only those in [firstChanged, endChanged) differ from the file's own `oldSize`.
+struct SdkImageRewrite {
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    uint32_t oldSize = 0;
+    uint32_t firstChanged = 0;
+    uint32_t endChanged = 0;
+    // Set by the source: the file holds the new bytes, also after a failure (its folder could
+    // not be flushed once the new file had taken the old one's place: a crash may undo that).
+    bool landed = false;
+};
+
 class SdkSource {
 public:
     SdkSource();
@@ -83,6 +96,11 @@ public:
                                      int32_t origin);
     virtual SdkStatus WriteFileByName(const char* name, uint32_t count, const void* buffer, uint32_t offset,
                                       int32_t origin);
+    // Gives image `number`'s file the rewrite's bytes. This default writes those that changed in
+    // place and sets the image's new size, as a camera's file takes them; a source of files of
+    // this computer writes the new file beside the old one and puts it in its place whole, so
+    // that a failure or a kill leaves the old file or the new one, never a part.
+    virtual SdkStatus ReplaceImageData(int32_t number, SdkImageRewrite& rewrite);
     // An empty text means the entry has no name.
     virtual SdkStatus GetImageName(int32_t number, std::string& name);
     virtual SdkStatus LoadFirmware(SdkSourceDescriptor* descriptor, const char* path, const DCProgressRecord* progress);

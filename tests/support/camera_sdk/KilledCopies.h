@@ -44,8 +44,9 @@ inline ChildEnd RunInChild(const std::function<void()>& work) {
 
 namespace killed_copies {
 using Step = Platform::ReplacementFile::Step;
-constexpr Step kSteps[] = {Step::kMade, Step::kCommitting, Step::kSynced, Step::kPlaced, Step::kScratchNameGone};
-inline int g_stepsSeen[int(Step::kSweepHolds) + 1] = {};
+constexpr Step kSteps[] = {Step::kMade,    Step::kCommitting, Step::kSynced,
+                           Step::kClaimed, Step::kPlaced,     Step::kScratchNameGone};
+inline int g_stepsSeen[int(Step::kClaimed) + 1] = {};
 inline Step g_killStep;
 inline int g_stepsLeft = 0;
 
@@ -122,27 +123,34 @@ inline std::optional<std::vector<uint8_t>> BytesUnder(const std::string& folder,
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Whether `folder` holds `file` whole under its name; a part there fails the test. With `claims`
+// (a file system that has neither hard links nor a rename that never replaces), an empty file
+// there is the claim of a writer cut off before its rename, which holds no part either.
+inline bool HoldsWhole(const std::string& folder, const SavedFile& file, bool claims) {
+    const std::optional<std::vector<uint8_t>> there = BytesUnder(folder, file.name);
+    if (!there) return false;
+    if (claims && there->empty() && !file.bytes.empty()) return false;
+    EXPECT_EQ(*there, file.bytes) << "a part under the name " << file.name;
+    return *there == file.bytes;
+}
+
 // What a killed copy of `picture` with its `note` left in `folder`, which it found empty: each
 // name holds nothing or the whole file, never a part, and the note lies only beside its picture.
-// Then `copyAgain` saves what is missing (0), taking away what the killed copy left, or where
-// the picture is whole replaces nothing (80). The folder is emptied for the next child.
+// Then `copyAgain` completes the copy: it saves what is missing (0), the note beside a picture
+// saved whole included, or where both are whole replaces nothing (80). Either way the folder
+// then holds the two files whole and nothing else: what the killed copy left is taken away. The
+// folder is emptied for the next child.
 inline void ExpectNoPartLeft(const std::string& folder, const SavedFile& picture, const SavedFile& note,
-                             const std::function<int32_t()>& copyAgain) {
-    const std::optional<std::vector<uint8_t>> pictureThere = BytesUnder(folder, picture.name);
-    if (pictureThere) {
-        EXPECT_EQ(*pictureThere, picture.bytes) << "a part under the picture's name";
+                             const std::function<int32_t()>& copyAgain, bool claims = false) {
+    const bool pictureWhole = HoldsWhole(folder, picture, claims);
+    const bool noteWhole = HoldsWhole(folder, note, claims);
+    if (noteWhole) {
+        EXPECT_TRUE(pictureWhole) << "the note is saved after its picture";
     }
-    if (const std::optional<std::vector<uint8_t>> noteThere = BytesUnder(folder, note.name)) {
-        EXPECT_EQ(*noteThere, note.bytes) << "a part under the note's name";
-        EXPECT_TRUE(pictureThere) << "the note is saved after its picture";
-    }
-    EXPECT_EQ(copyAgain(), pictureThere ? 80 : 0) << "the next copy";
-    if (!pictureThere) {
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2)
-            << "nothing of the killed copy stays";
-        EXPECT_EQ(BytesUnder(folder, picture.name), picture.bytes);
-        EXPECT_EQ(BytesUnder(folder, note.name), note.bytes);
-    }
+    EXPECT_EQ(copyAgain(), pictureWhole && noteWhole ? 80 : 0) << "the next copy";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "nothing of the killed copy stays";
+    EXPECT_EQ(BytesUnder(folder, picture.name), picture.bytes);
+    EXPECT_EQ(BytesUnder(folder, note.name), note.bytes);
     for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(entry.path());
 }
 
