@@ -169,7 +169,7 @@ TEST_F(ExportToolTest, AFailurePrintsItsCodeAndExitsWithOne) {
 // capture, a crop the turned picture does not hold, and a program folder without the camera
 // drivers (the tool alone in a folder of its own, outside the folder whose bytes the test
 // compares: the tool is large, and hashing it twice a row cost most of the test's time), which
-// names the files the program looks for.
+// names the files the program looks for, or the file it found and could not load.
 TEST_F(ExportToolTest, AFailureSaysWhy) {
     std::ifstream in(input_, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -198,6 +198,10 @@ TEST_F(ExportToolTest, AFailureSaysWhy) {
          "code 1700 (ProImage::OpenGen4BodyDriver, ProImage line ",
          ": the camera driver libTLXGen4Body.so or TLXGen4Body.so is in none of the module folders (" + lone + ", " +
              lone + "/PlugIns)\n"},
+        {"a driver module that is no module",
+         {input_, folder_ / "d.tif"},
+         "code 1700 (ProImage::OpenGen4BodyDriver, ProImage line ",
+         ": the camera driver " + lone + "/PlugIns/TLXGen4Body.so cannot be loaded\n"},
     };
     // The tests find the modules on the module path; the lone tool is run without it.
     const char* modulePath = std::getenv("TETHRIX_MODULE_PATH");
@@ -206,7 +210,13 @@ TEST_F(ExportToolTest, AFailureSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::vector<std::string> argv;
-        if (std::string(c.label) == "no driver modules") argv.push_back(lone + "/tethrix-export");
+        const std::string label = c.label;
+        if (label == "no driver modules" || label == "a driver module that is no module")
+            argv.push_back(lone + "/tethrix-export");
+        if (label == "a driver module that is no module") {
+            ASSERT_EQ(mkdir((lone + "/PlugIns").c_str(), 0755), 0);
+            std::ofstream(lone + "/PlugIns/TLXGen4Body.so") << "no module";
+        }
         const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(folder_.Path());
         const ToolResult run = argv.empty() ? Run(c.arguments) : [&] {
             argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
@@ -221,7 +231,7 @@ TEST_F(ExportToolTest, AFailureSaysWhy) {
     }
     if (modulePath) setenv("TETHRIX_MODULE_PATH", kept.c_str(), 1);
     EXPECT_FALSE(ScratchFolder::Exists(folder_ / "a.tif") || ScratchFolder::Exists(folder_ / "b.tif") ||
-                 ScratchFolder::Exists(folder_ / "c.tif"));
+                 ScratchFolder::Exists(folder_ / "c.tif") || ScratchFolder::Exists(folder_ / "d.tif"));
 }
 
 // The export as its users run it with a turn and a crop at the turned picture's edge: the
