@@ -435,10 +435,12 @@ TEST_F(ExportToolTest, AFullDiskLeavesNeitherTargetNorScratchAndKeepsTheOlderFil
 // full and names the folder, and leaves the file system empty.
 TEST_F(ExportToolTest, AFullDiskIsNamedWithItsFolder) {
     TETHRIX_REQUIRE_VALIDATOR("unshare");
-    if (ValidatorRunner::Run({"unshare", "--map-root-user", "--mount", "true"}).exitCode != 0)
-        GTEST_SKIP() << "no mount namespace can be made here";
     const std::string disk = folder_ / "disk";
     ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    if (ValidatorRunner::Run(
+            {"unshare", "--map-root-user", "--mount", "mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk})
+            .exitCode != 0)
+        GTEST_SKIP() << "no file system can be mounted in a namespace of the test's own here";
     // The listing of the disk after the export follows the tool's own words.
     const std::string script =
         "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 9; \"$2\" \"$3\" \"$1/$4\"; rc=$?; "
