@@ -425,8 +425,9 @@ TEST_F(SdkCardFatVolumeTest, ADeleteLeftHalfDoneIsFinishedByTheNextReadThatShows
         } else {
             EXPECT_FALSE(a);
         }
-        if (c.meanwhile == Meanwhile::kNewFile)
+        if (c.meanwhile == Meanwhile::kNewFile) {
             EXPECT_EQ(fatgen::FatCardChecker::ReadFile(store_, "D.TIF"), hostfix::PatternFile::Bytes(kBytes, 4));
+        }
     }
 }
 

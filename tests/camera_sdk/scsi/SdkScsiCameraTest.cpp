@@ -335,7 +335,9 @@ TEST_P(SdkScsiCameraDeleteTest, TakesOnlyThePictureSavedAndLeavesTheCardWhole) {
 
     const testsupport::FolderSnapshot before = testsupport::SnapshotOf(host_.Path());
     EXPECT_EQ(DCDeleteImage(&source, -1, "IMG00001.TIF"), row.answer);
-    if (row.kind == simscsi::ScsiFaultKind::kNeverComplete) EXPECT_EQ(Bus().Counters().neverCompleted, 1u);
+    if (row.kind == simscsi::ScsiFaultKind::kNeverComplete) {
+        EXPECT_EQ(Bus().Counters().neverCompleted, 1u);
+    }
     EXPECT_EQ(testsupport::SnapshotOf(host_.Path()), before) << "the saved copies stay as they were";
     if (row.picture == NewPicture::kAfterTheDelete) camera->TakePicture();
     const std::optional<std::vector<uint8_t>> held = fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.TIF");
@@ -364,7 +366,9 @@ TEST_P(SdkScsiCameraDeleteTest, TakesOnlyThePictureSavedAndLeavesTheCardWhole) {
         EXPECT_FALSE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.TIF"));
         ExpectCardWhole(camera->Card());
     }
-    if (!row.listingRefused) EXPECT_TRUE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00002.TIF"));
+    if (!row.listingRefused) {
+        EXPECT_TRUE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00002.TIF"));
+    }
 }
 
 std::string RowTag(const ::testing::TestParamInfo<DeleteRow>& info) { return info.param.tag; }

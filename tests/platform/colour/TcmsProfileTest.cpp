@@ -530,7 +530,9 @@ TEST(TcmsTagBounds, EveryCountIsCheckedAgainstItsTag) {
         std::string why;
         EXPECT_EQ(Platform::cms::TagBounds::CountsFit(c.bytes.data(), c.bytes.size(), &why), c.said.empty());
         EXPECT_NE(why.find(c.said), std::string::npos) << why;
-        if (c.said.empty()) EXPECT_EQ(why, "");
+        if (c.said.empty()) {
+            EXPECT_EQ(why, "");
+        }
     }
 }
 
