@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/StandInErrors.h"
 
 namespace PictavelCore {
 namespace {
@@ -111,10 +113,40 @@ size_t File::Read(void* buffer, size_t itemSize, size_t itemCount) {
 
 size_t File::Write(const void* buffer, size_t itemSize, size_t itemCount) {
     RequireOpen("File::Write");
+    if (const int injected = Platform::FsCallErrorOnFd(Platform::FsOp::kWrite, ::fileno(stream_)))
+        ThrowOrxErrorWithText("File::Write", 1812, WriteFailureWords(injected));
     std::clearerr(stream_);
+    errno = 0;
     const size_t written = std::fwrite(buffer, itemSize, itemCount, stream_);
-    if (std::ferror(stream_) || written < itemCount) ThrowOrxError("File::Write", 1812);
+    const int err = errno;
+    if (std::ferror(stream_) || written < itemCount) ThrowOrxErrorWithText("File::Write", 1812, WriteFailureWords(err));
     return written;
+}
+
+std::string File::WriteFailureWords(int err) const {
+    std::string folder = path_.GetParent().GetPath();
+    if (folder.empty() || folder == ".") {
+        char here[4096];
+        folder = ::getcwd(here, sizeof here) ? here : ".";
+    }
+    const std::string named = "\"" + folder + "\"";
+    switch (err) {
+        case ENOSPC:
+            return "the disk that holds the folder " + named + " is full";
+        case EDQUOT:
+            return "the disk space allowed to this user on the disk that holds the folder " + named + " is used up";
+        case EFBIG:
+            return "the file in the folder " + named +
+                   " reached the largest size this process may write (its file size limit)";
+        case EROFS:
+            return "the folder " + named + " lies on a file system that takes no writes";
+        case EIO:
+            return "the disk that holds the folder " + named + " failed to take the bytes (an input/output error)";
+        case 0:
+            return "writing into the folder " + named + " failed";
+        default:
+            return "writing into the folder " + named + " failed: " + std::strerror(err);
+    }
 }
 
 int32_t File::Seek(int32_t offset, int32_t origin) {

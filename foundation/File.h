@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "foundation/FilePathSpec.h"
 
@@ -60,7 +61,12 @@ public:
     size_t ReadSome(void* buffer, size_t itemSize, size_t itemCount);
     // Throws 1811 on a short read or a stream error.
     size_t Read(void* buffer, size_t itemSize, size_t itemCount);
+    // Throws 1812 on a short write or a stream error, with words that say why and in which
+    // folder (WriteFailureWords).
     size_t Write(const void* buffer, size_t itemSize, size_t itemCount);
+    // What a write into this file that the system refused with `err` (an errno) means, naming
+    // the file's folder: "the disk that holds the folder "/x" is full".
+    std::string WriteFailureWords(int err) const;
     // May cross folders and volumes; never replaces an existing file.
     void Move(FilePathSpec newPath);
 

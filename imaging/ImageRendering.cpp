@@ -6,6 +6,8 @@
 #include "foundation/OrxErrp.h"
 #include "imaging/GrayscaleLooks.h"
 #include "imaging/PTErrorCodes.h"
+#include "imaging/QuarterTurn.h"
+#include "platform/DebugOutput.h"
 
 namespace PictavelCore {
 
@@ -43,11 +45,19 @@ void ImageRendering::ResetFromImage() {
     param_ = image_->GetProcessParam();
 }
 
+// Every angle but 0 and 180 degrees stands the frame on its side.
 PTRect ImageRendering::RotatedSize(const PTRect& rect) const {
-    const auto width = static_cast<int32_t>(rect.Width());
-    const auto height = static_cast<int32_t>(rect.Height());
-    if (param_.rotation == 0.0f || param_.rotation == 180.0f) return PTRect(0, 0, width - 1, height - 1);
-    return PTRect(0, 0, height - 1, width - 1);
+    return QuarterTurn::Frame(rect.Width(), rect.Height(), param_.rotation != 0.0f && param_.rotation != 180.0f);
+}
+
+int32_t ImageRendering::MapThroughTurn(const PTRect& rect, bool intoView, PTRect& mapped) const {
+    const float angle = param_.rotation;
+    if (angle == 0.0f) {
+        mapped = rect;
+        return 0;
+    }
+    if (intoView) return image_->MapRectForRotation(rect, angle, mapped, 0.0f);
+    return image_->MapRectForRotation(rect, 360.0f - angle, mapped, angle);
 }
 
 PTRect ImageRendering::GetImageRect() { return image_ ? RotatedSize(image_->GetImageRect()) : PTRect(); }
@@ -56,9 +66,8 @@ PTRect ImageRendering::GetThumbnailRect() { return image_ ? RotatedSize(image_->
 
 PTRect ImageRendering::GetCropDimensions() {
     if (!image_) return PTRect();
-    if (param_.rotation == 0.0f) return param_.crop;
     PTRect rotated;
-    if (const int32_t refused = image_->MapRectForRotation(param_.crop, param_.rotation, rotated, 0.0f)) {
+    if (const int32_t refused = MapThroughTurn(param_.crop, true, rotated)) {
         ThrowOrxErrorWithText("ImageRendering::GetCropDimensions", kCannotMap,
                               MappingRefusal("the picture's crop", param_.crop, image_->GetImageRect(), false, refused),
                               "ImageRendering", 232);
@@ -89,15 +98,12 @@ void ImageRendering::SetCrop(const PTRect& rect) {
     }
     const PTRect kept = param_.crop;
     if (TrySetCrop(rect)) return;
-    const PTRect even = EvenAligned(rect, view);
-    PTRect unrotated = even;
-    const float angle = param_.rotation;
-    if (angle != 0.0f) {
-        if (const int32_t refused = image_->MapRectForRotation(even, 360.0f - angle, unrotated, angle)) {
-            param_.crop = kept;
-            ThrowOrxErrorWithText("ImageRendering::SetCrop", kCannotMap,
-                                  MappingRefusal("the crop", rect, view, true, refused), "ImageRendering", 380);
-        }
+    // Widened to even coordinates and sizes, mapped again and taken without another check.
+    PTRect unrotated;
+    if (const int32_t refused = MapThroughTurn(EvenAligned(rect, view), false, unrotated)) {
+        param_.crop = kept;
+        ThrowOrxErrorWithText("ImageRendering::SetCrop", kCannotMap,
+                              MappingRefusal("the crop", rect, view, true, refused), "ImageRendering", 380);
     }
     param_.crop = unrotated;
 }
@@ -116,19 +122,23 @@ std::string ImageRendering::MappingRefusal(const std::string& what, const PTRect
            std::to_string(code) + ")";
 }
 
-// The crop as asked, mapped and accepted by the image; false on any failure on the way.
+// The crop as asked, mapped and accepted by the image; false when the image cannot map it or
+// refuses the parameters, also by throwing (which the debug output keeps).
 bool ImageRendering::TrySetCrop(const PTRect& rect) {
+    int32_t code = 0;
     try {
-        PTRect unrotated = rect;
-        const float angle = param_.rotation;
-        if (angle != 0.0f && image_->MapRectForRotation(rect, 360.0f - angle, unrotated, angle) != 0) {
-            ThrowOrxError("ImageRendering::SetCrop", kCannotMap, "ImageRendering", 329);
-        }
+        PTRect unrotated;
+        if (MapThroughTurn(rect, false, unrotated) != 0) return false;
         param_.crop = unrotated;
         return image_->ValidateProcessParam(param_) == 0;
-    } catch (...) {
-        return false;
+    } catch (const OrxErrp& e) {
+        code = e ? e->GetCode() : 0;
+    } catch (PTErrorCodes thrown) {
+        code = int32_t(thrown);
     }
+    Platform::OutputDebugString("ImageRendering::SetCrop: the image refused the crop with " + std::to_string(code) +
+                                "; it is widened to even coordinates");
+    return false;
 }
 
 // Left and top move down to even coordinates, then right and bottom grow to even sizes; a

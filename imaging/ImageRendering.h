@@ -54,6 +54,9 @@ public:
 
 private:
     PTRect RotatedSize(const PTRect& rect) const;
+    // Maps `rect` between the unturned image and the view turned by the parameters' rotation:
+    // into the view when `intoView`, else out of it. 0, or the image's refusal.
+    int32_t MapThroughTurn(const PTRect& rect, bool intoView, PTRect& mapped) const;
     // Why `what` (a rectangle of `frame`, the rotated view when `turnedView`) cannot be mapped:
     // the image's refusal `code` in words.
     std::string MappingRefusal(const std::string& what, const PTRect& rect, const PTRect& frame, bool turnedView,

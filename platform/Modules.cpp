@@ -40,16 +40,9 @@ bool IsRegularFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::vector<std::string> CandidateNames(const std::string& bare) {
-    std::string stem = bare;
-    const auto dot = stem.find_last_of('.');
-    if (dot != std::string::npos && FoldAscii(stem.substr(dot)) == ".dll") stem.resize(dot);
-    return {"lib" + stem + ".so", stem + ".so"};
-}
-
 std::string FindModuleFile(const std::string& bare) {
     for (const auto& folder : ModuleSearchPath()) {
-        for (const auto& file : CandidateNames(bare)) {
+        for (const auto& file : ModuleFileNames(bare)) {
             std::string full = folder;
             if (!full.empty() && full.back() != '/') full += '/';
             full += file;
@@ -76,6 +69,13 @@ ModuleHandle Fail(const std::string& why) {
 }  // namespace
 
 Replaceable<std::optional<std::vector<std::string>>> stand_ins::moduleSearchPath;
+
+std::vector<std::string> ModuleFileNames(const std::string& bare) {
+    std::string stem = bare;
+    const auto dot = stem.find_last_of('.');
+    if (dot != std::string::npos && FoldAscii(stem.substr(dot)) == ".dll") stem.resize(dot);
+    return {"lib" + stem + ".so", stem + ".so"};
+}
 
 std::vector<std::string> ModuleSearchPath() {
     if (std::optional<std::vector<std::string>> folders = stand_ins::moduleSearchPath.Current()) return *folders;

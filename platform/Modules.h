@@ -25,6 +25,8 @@ std::string ModulePath(ModuleHandle module);
 
 // The folders searched for bare names, in order.
 std::vector<std::string> ModuleSearchPath();
+// The file names a bare name is looked up as in each folder, in order ("X.dll": libX.so, X.so).
+std::vector<std::string> ModuleFileNames(const std::string& bare);
 
 // A system module served from inside the program ("Wnaspi32.dll", "Setupapi.dll").
 // `lookup` answers an entry point's address or nullptr.

@@ -48,13 +48,20 @@ constexpr std::array<int32_t, 64> kExampleChrominanceTable{
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 // clang-format on
 
-// Segment bytes into the target; a short write is a short transfer.
+// A write into the target that failed is a short transfer; where the system said why (a full
+// disk), the words go with it.
+[[noreturn]] void ShortTransfer(const OrxErrp& cause) {
+    if (cause && cause->HasGivenText()) ExportTargetFile::Rethrow(kJpegSaveFile, kPTShortTransfer, cause);
+    throw kPTShortTransfer;
+}
+
+// Segment bytes into the target.
 void WriteAll(File& file, const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return;
     try {
         file.Write(bytes.data(), 1, bytes.size());
-    } catch (const OrxErrp&) {
-        throw kPTShortTransfer;
+    } catch (const OrxErrp& e) {
+        ShortTransfer(e);
     }
 }
 
@@ -131,13 +138,21 @@ void ExportJPEGImage::StartCompressor(File& scratch) {
                                                        resolution_, densityUnit_, kBufferChunk, exifThumbnail_.get(),
                                                        thumbnail_.get(), false, grayscaleLook_, &scratch);
     const int32_t status = mainCompressor_->Start();
-    if (status != 0) throw PTErrorCodes(status);
+    if (status != 0) ThrowCompressorStatus(status);
+}
+
+void ExportJPEGImage::ThrowCompressorStatus(int32_t status) {
+    // A write into the work file that the system refused says why (a full disk, and where).
+    const OrxErrp& failure = mainCompressor_->GetSinkFailure();
+    if (status == JPEGCompressor::kSinkWriteError && failure && failure->HasGivenText())
+        ExportTargetFile::Rethrow(kJpegSaveFile, status, failure);
+    throw PTErrorCodes(status);
 }
 
 void ExportJPEGImage::WriteRowToCompressor(const uint8_t* row) {
     StBlockOMemoryPoolExceptionDisabler quiet;
     const int32_t status = mainCompressor_->WriteRow(row);
-    if (status != 0) throw PTErrorCodes(status);
+    if (status != 0) ThrowCompressorStatus(status);
 }
 
 void ExportJPEGImage::CompressStrips(File& scratch) {
@@ -176,14 +191,16 @@ int32_t ExportJPEGImage::WriteWhiteLinesOnTopOrBottom(int32_t count, BlockOMemor
         } catch (...) {
             status = kRowRefused;
         }
-        if (status != 0) ThrowOrxError(kJpegWhiteLines, ExportTargetFile::kCannotWrite);
+        if (status != 0)
+            ExportTargetFile::Rethrow(kJpegWhiteLines, ExportTargetFile::kCannotWrite,
+                                      mainCompressor_->GetSinkFailure());
     }
     return count;
 }
 
 void ExportJPEGImage::FinishCompression() {
     const int32_t status = mainCompressor_->Finish();
-    if (status != 0) throw PTErrorCodes(status);
+    if (status != 0) ThrowCompressorStatus(status);
     thumbnail_->Finish();
     exifThumbnail_->Finish();
     compressed_ = true;
@@ -387,8 +404,8 @@ void ExportJPEGImage::AppendCompressedData(File& target, ExportTargetFile& scrat
         const size_t skip = count >= 2 && portion[0] == 0xFF && portion[1] == 0xD8 ? 2 : 0;
         try {
             target.Write(portion.data() + skip, 1, count - skip);
-        } catch (const OrxErrp&) {
-            throw kPTShortTransfer;
+        } catch (const OrxErrp& e) {
+            ShortTransfer(e);
         }
         remaining -= int64_t(count);
     }

@@ -36,9 +36,10 @@ public:
 
     // Nothing happens without a rendering and an output array. Failures are thrown as
     // OrxError (2807, 2804, 1303 a part too long for its segment, 1802, 1812, the scale
-    // filter's code) or PTErrorCodes (the compressor's status, 2106, 2110); the target is then
-    // untouched and no scratch file stays behind. The output array gets its format back either
-    // way.
+    // filter's code, and 2110 or 2114 when the system refused a write and said why: a full
+    // disk, and where) or PTErrorCodes (the compressor's status, 2106, 2110); the target is
+    // then untouched and no scratch file stays behind. The output array gets its format back
+    // either way.
     void SaveFile() override;
 
     virtual int32_t GetQualityKind() const { return qualityKind_; }
@@ -60,6 +61,9 @@ private:
     void CompressStrips(File& scratch);
     void FinishCompression();
     void WriteRowToCompressor(const uint8_t* row);
+    // The main compressor's failing status, thrown: a write into the work file that failed as an
+    // OrxError with its words, any other status as PTErrorCodes.
+    [[noreturn]] void ThrowCompressorStatus(int32_t status);
     void MakeThumbnailJPEGs();
     // The record's datasets (not the zero bytes after them) and their length; null without any.
     const uint8_t* IptcDatasets(uint32_t& length);

@@ -225,8 +225,8 @@ void ExportTIFFImage::WriteRow(File& file, uint8_t* row, uint64_t bytes, bool re
     }
     try {
         file.Write(row, 1, size_t(bytes));
-    } catch (const OrxErrp&) {
-        Fail(kTiffSaveFile, ExportTargetFile::kCannotWrite, kScaledRowLine);
+    } catch (const OrxErrp& e) {
+        ExportTargetFile::Rethrow(kTiffSaveFile, ExportTargetFile::kCannotWrite, e, kSourceFile, kScaledRowLine);
     }
 }
 
@@ -256,8 +256,9 @@ void ExportTIFFImage::WriteWhiteLinesOnTopOrBottom(File& file, int32_t count, Bl
     for (int32_t i = 0; i < count; ++i) {
         try {
             file.Write(line.GetData(), 1, size_t(line.GetSize()));
-        } catch (const OrxErrp&) {
-            Fail(kTiffWhiteLines, ExportTargetFile::kCannotWrite, kWhiteLineWriteLine);
+        } catch (const OrxErrp& e) {
+            ExportTargetFile::Rethrow(kTiffWhiteLines, ExportTargetFile::kCannotWrite, e, kSourceFile,
+                                      kWhiteLineWriteLine);
         }
         FeedThumbnail(static_cast<const uint8_t*>(line.GetData()));
     }

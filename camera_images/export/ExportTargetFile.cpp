@@ -77,6 +77,11 @@ std::unique_ptr<ExportTargetFile> ExportTargetFile::CreateWorkFile(const FilePat
         origin);
 }
 
+void ExportTargetFile::Rethrow(const char* origin, int32_t code, const OrxErrp& cause, const char* file, int32_t line) {
+    if (cause && cause->HasGivenText()) ThrowOrxErrorWithText(origin, code, cause->GetText(), file, line);
+    ThrowOrxError(origin, code, file, line);
+}
+
 void ExportTargetFile::Forget() {
     ScratchFiles::Release(slot_);
     slot_ = -1;
@@ -104,15 +109,17 @@ void ExportTargetFile::Open(int32_t mode) {
 
 void ExportTargetFile::Flush(const char* origin) {
     if (!IsOpen()) ThrowOrxError(origin, kCannotWrite);
-    if (std::fflush(Stream()) != 0 || std::ferror(Stream())) ThrowOrxError(origin, kCannotWrite);
+    errno = 0;
+    if (std::fflush(Stream()) != 0 || std::ferror(Stream()))
+        ThrowOrxErrorWithText(origin, kCannotWrite, WriteFailureWords(errno));
 }
 
 void ExportTargetFile::Commit(const char* origin) {
     Flush(origin);
     try {
         Close();
-    } catch (const OrxErrp&) {
-        ThrowOrxError(origin, kCannotWrite);
+    } catch (const OrxErrp& e) {
+        ExportTargetFile::Rethrow(origin, kCannotWrite, e);
     }
     Platform::ReplacementFile::Failure failure;
     ScratchFiles::SignalsHeld held;

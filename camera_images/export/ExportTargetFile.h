@@ -14,6 +14,7 @@
 
 #include "foundation/File.h"
 #include "foundation/FilePathSpec.h"
+#include "foundation/OrxErrp.h"
 #include "platform/ReplacementFile.h"
 
 namespace PictavelCore {
@@ -37,13 +38,18 @@ public:
     // opened by its name (which a mode like 0444 would refuse).
     void Open(int32_t mode) override;
     // Pushes buffered bytes to the file; OrxError 1812 when the system refuses them (a full
-    // disk, a file size limit).
+    // disk, a file size limit), with words that say so and name the folder.
     void Flush(const char* origin);
     // Flushes, syncs and closes, then puts the file in the target's place. OrxError 1802 with
     // words when the target may no longer be replaced (something other than a regular file,
     // or a read-only file, has come there meanwhile), 1812 with words when a step fails; the
     // file is then removed and the target is as it was.
     void Commit(const char* origin);
+
+    // Throws `code` from `origin` for a failed write whose OrxError was `cause`, keeping the words
+    // it gave (a full disk, and where).
+    [[noreturn]] static void Rethrow(const char* origin, int32_t code, const OrxErrp& cause,
+                                     const char* file = __builtin_FILE(), int32_t line = __builtin_LINE());
 
 private:
     explicit ExportTargetFile(std::unique_ptr<Platform::ReplacementFile> file);

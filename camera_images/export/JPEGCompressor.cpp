@@ -260,7 +260,11 @@ void JPEGCompressor::WriteToSink(const uint8_t* bytes, size_t count) noexcept {
     if (status_ != 0 || count == 0) return;
     try {
         sink_->Write(bytes, 1, count);
+    } catch (const OrxErrp& e) {
+        status_ = kSinkWriteError;
+        sinkFailure_ = e;
     } catch (...) {
+        // Whatever else the sink threw, the stream is cut: the status says so.
         status_ = kSinkWriteError;
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/BlockOMemory.h"
+#include "foundation/OrxErrp.h"
 
 namespace PictavelCore {
 
@@ -50,6 +51,9 @@ public:
     // the last chunk.
     const uint8_t* GetData() const;
     int32_t GetStatus() const { return status_; }
+    // After status 2114: the error of the sink's write that failed, whose words say why (null
+    // when the sink threw something else).
+    const OrxErrp& GetSinkFailure() const { return sinkFailure_; }
     // Bytes the memory buffer holds room for (whole chunks).
     size_t GetCapacity() const { return buffer_.size(); }
     int32_t GetComponents() const { return components_; }
@@ -79,6 +83,7 @@ private:
     int32_t chunkSize_;
     int64_t total_ = 0;
     File* sink_;
+    OrxErrp sinkFailure_;
     bool created_ = false;
     bool writeAllTables_;
     bool expandGrayToRGB_;

@@ -7,6 +7,7 @@
 #include "camera_images/export/ExportTIFFImage.h"
 #include "camera_images/proimage/ProImageFileSession.h"
 #include "foundation/OrxErrp.h"
+#include "imaging/QuarterTurn.h"
 #include "platform/DebugOutput.h"
 
 namespace PictavelCore {
@@ -76,8 +77,7 @@ PTRect ProImage::GetThumbnailRect() { return thumbnailRect_; }
 
 namespace {
 PTRect Rotated(const PTRect& rect, int32_t degrees) {
-    const bool across = degrees == 90 || degrees == 270;
-    return PTRect(0, 0, across ? rect.bottom : rect.right, across ? rect.right : rect.bottom);
+    return QuarterTurn::Frame(rect.Width(), rect.Height(), QuarterTurn::Sideways(float(degrees)));
 }
 }  // namespace
 

@@ -2,7 +2,10 @@
 // program's PlugIns folder. Opened by the image pool at its first use, closed when it ends.
 #include "camera_images/proimage/ProImage.h"
 
+#include <sys/stat.h>
+
 #include <string>
+#include <vector>
 
 #include "foundation/LoadModule.h"
 #include "foundation/LoadPlugIns.h"
@@ -35,6 +38,36 @@ constexpr DriverKind kKinds[] = {
 
 bool ValidKind(int32_t kind) { return kind >= 0 && kind < 3; }
 
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The file the module search takes for `module`: the first of its file names in the first
+// module folder that holds one; empty when none does.
+std::string ModuleFile(const std::string& module) {
+    for (const std::string& folder : Platform::ModuleSearchPath()) {
+        for (const std::string& name : Platform::ModuleFileNames(module)) {
+            const std::string path = folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + name;
+            if (IsRegularFile(path)) return path;
+        }
+    }
+    return std::string();
+}
+
+// Why a driver module gave no driver: the file it was loaded from lacks calls, the file found
+// could not be loaded, or no module folder holds a file of the names the program looks for.
+std::string DriverRefusal(const std::string& module, bool loaded) {
+    const std::string file = ModuleFile(module);
+    if (loaded) return "the camera driver " + (file.empty() ? module : file) + " lacks calls every camera driver has";
+    if (!file.empty()) return "the camera driver " + file + " cannot be loaded";
+    const std::vector<std::string> names = Platform::ModuleFileNames(module);
+    std::string files, folders;
+    for (size_t i = 0; i < names.size(); ++i) files += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    for (const std::string& folder : Platform::ModuleSearchPath()) folders += (folders.empty() ? "" : ", ") + folder;
+    return "the camera driver " + files + " is in none of the module folders (" + folders + ")";
+}
+
 DriverSlot& Slot(int32_t kind) {
     static DriverSlot slots[3];
     return slots[kind];
@@ -54,14 +87,7 @@ void OpenDriver(int32_t kind) {
     const OrxRef<LoadableModule> loaded = LoadModule(module);
     slot.plugin = OrxRef<BBPlugIn>(new BBPlugIn(loaded));
     if (!slot.plugin->Load()) {
-        std::string folders;
-        for (const std::string& folder : Platform::ModuleSearchPath())
-            folders += (folders.empty() ? "" : ", ") + folder;
-        ThrowOrxErrorWithText(kKinds[kind].openOrigin, kDriverFailure,
-                              "the camera driver " + module +
-                                  (loaded ? " lacks calls every camera driver has"
-                                          : " cannot be found or loaded in the module folders (" + folders + ")"),
-                              "ProImage");
+        ThrowOrxErrorWithText(kKinds[kind].openOrigin, kDriverFailure, DriverRefusal(module, bool(loaded)), "ProImage");
     }
     QLNXRef session = 0;
     const QLNXStatus status = slot.plugin->QLNXInitialize(QLNX_MODE_IMAGES, &session);

@@ -9,6 +9,7 @@
 #include "camera_images/proimage/RoundToDecimals.h"
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
+#include "imaging/QuarterTurn.h"
 
 namespace PictavelCore {
 namespace {
@@ -21,12 +22,6 @@ void RejectIf(bool condition, Code code) {
 }
 
 bool IsZero(const ImageProcessParam::Triple& t) { return t == ImageProcessParam::Triple{}; }
-
-bool IsRightAngle(float angle) { return angle == 0.0f || angle == 90.0f || angle == 180.0f || angle == 270.0f; }
-
-bool TurnsSideways(float angle) { return angle == 90.0f || angle == 270.0f; }
-
-int32_t Narrow(int64_t value) { return static_cast<int32_t>(value); }
 
 }  // namespace
 
@@ -225,32 +220,16 @@ void ProImage::CheckLookOf(const ImageProcessParam& p) {
 int32_t ProImage::MapRectForRotation(const PTRect& in, float fromAngle, PTRect& out, float toAngle) {
     out = PTRect();
     if (!(std::trunc(fromAngle) == fromAngle)) return ImageProcessParam::kAngleNotWhole;
-    if (!IsRightAngle(fromAngle)) return ImageProcessParam::kAngleNotRightAngle;
+    if (!QuarterTurn::Is(fromAngle)) return ImageProcessParam::kAngleNotRightAngle;
     int64_t width = imageRect_.Width();
     int64_t height = imageRect_.Height();
-    if (TurnsSideways(toAngle)) std::swap(width, height);
+    if (QuarterTurn::Sideways(toAngle)) std::swap(width, height);
     // Any rectangle of the frame maps, however narrow and wherever it lies: one that begins
     // near the right or bottom edge of one view lies near the left or top edge of another.
     const bool inside = 0 <= in.left && in.left <= in.right && in.right < width && 0 <= in.top && in.top <= in.bottom &&
                         in.bottom < height;
     if (!inside) return ImageProcessParam::kRectOutsideImage;
-    int64_t w = in.Width();
-    int64_t h = in.Height();
-    int64_t left = in.left;
-    int64_t top = in.top;
-    if (fromAngle == 90.0f) {
-        left = height - 1 - in.bottom;
-        top = in.left;
-        std::swap(w, h);
-    } else if (fromAngle == 180.0f) {
-        left = width - 1 - in.right;
-        top = height - 1 - in.bottom;
-    } else if (fromAngle == 270.0f) {
-        left = in.top;
-        top = width - 1 - in.right;
-        std::swap(w, h);
-    }
-    out = PTRect(Narrow(left), Narrow(top), Narrow(left + w - 1), Narrow(top + h - 1));
+    out = QuarterTurn::Turn(in, width, height, fromAngle);
     return ImageProcessParam::kAcceptable;
 }
 

@@ -98,7 +98,9 @@ SdkStatus SdkCardFatVolume::SetGeometry(const SdkCardGeometry& geometry) {
     return Mount();
 }
 
+// A card formatted, or taken for one of another geometry, holds nothing of an unfinished delete.
 void SdkCardFatVolume::Unmount() {
+    unfinished_.clear();
     mounted_ = false;
     layout_ = Layout{};
     sector_.clear();
@@ -181,6 +183,7 @@ SdkStatus SdkCardFatVolume::Mount() {
     if (status == 0) status = ReadFat();
     if (status != 0) return status;
     mounted_ = true;
+    sdk_status::Ignore(FinishUnfinished(), "what a delete left taken only costs room; it is tried again");
     return sdk_status::kOk;
 }
 
@@ -211,8 +214,12 @@ SdkStatus SdkCardFatVolume::Reload() {
     if (status != 0) return status;
     status = ReadRoot();
     if (status == 0) status = ReadFat();
-    if (status != 0) mounted_ = false;
-    return status;
+    if (status != 0) {
+        mounted_ = false;
+        return status;
+    }
+    sdk_status::Ignore(FinishUnfinished(), "what a delete left taken only costs room; it is tried again");
+    return sdk_status::kOk;
 }
 
 bool SdkCardFatVolume::IsFileEntry(const uint8_t* entry) const {
@@ -486,7 +493,7 @@ std::vector<bool> SdkCardFatVolume::ClustersOfOtherFiles(uint32_t exceptOffset) 
     return claimed;
 }
 
-SdkStatus SdkCardFatVolume::Release(const NamedEntry& entry, std::vector<uint16_t>* freed) {
+SdkStatus SdkCardFatVolume::Release(const NamedEntry& entry, std::vector<ChainLink>* freed) {
     if (entry.firstCluster < 2 || entry.firstCluster > 0xFFF7) return sdk_status::kBadFirstCluster;
     // The whole chain is looked at before anything changes, so a broken chain frees nothing.
     std::vector<uint16_t> chain;
@@ -504,41 +511,60 @@ SdkStatus SdkCardFatVolume::Release(const NamedEntry& entry, std::vector<uint16_
     }
     for (uint16_t cluster : chain) {
         if (others[cluster]) continue;
+        if (freed != nullptr) freed->push_back({cluster, fat_[cluster]});
         fat_[cluster] = 0;
-        if (freed != nullptr) freed->push_back(cluster);
     }
     return sdk_status::kOk;
 }
 
 SdkStatus SdkCardFatVolume::DeleteFile(const char* name, uint16_t* deleted) {
     if (deleted != nullptr) *deleted = 0;
-    // FinishDelete only ever sees this delete's clusters: an earlier one's may hold anything by now.
-    unfinished_.clear();
     SdkStatus status = MountIfNeeded();
     NamedEntry entry;
-    std::vector<uint16_t> freed;
+    UnfinishedDelete record;
     if (status == 0) status = FindByName(name, &entry);
-    if (status == 0) status = Release(entry, &freed);
+    if (status == 0) {
+        record.offset = entry.offset;
+        std::memcpy(record.entry.data(), &root_[entry.offset], record.entry.size());
+        status = Release(entry, &record.links);
+    }
     if (status != 0) return status;
     if (deleted != nullptr) *deleted = 1;
     status = WriteBack();
     // The root goes first: a write that failed, or whose answer never came, may have taken the
-    // entry off the card and left its clusters taken.
-    if (status != 0) unfinished_ = std::move(freed);
+    // entry off the card and left its clusters taken. Kept until a fresh read of the card shows.
+    if (status != 0) {
+        if (unfinished_.size() == kMostUnfinished) unfinished_.erase(unfinished_.begin());
+        unfinished_.push_back(std::move(record));
+    }
     return status;
 }
 
 SdkStatus SdkCardFatVolume::FinishDelete() {
     if (unfinished_.empty()) return sdk_status::kOk;
-    SdkStatus status = MountIfNeeded();
-    if (status != 0) return status;
-    // The card as it is now: whatever a live file holds stays with it, a file that came since too.
+    const SdkStatus status = MountIfNeeded();
+    return status != 0 ? status : FinishUnfinished();
+}
+
+SdkStatus SdkCardFatVolume::FinishUnfinished() {
+    if (unfinished_.empty()) return sdk_status::kOk;
+    // The card as it is now: whatever a live file holds stays with it, a file that came since
+    // too; a cluster that links otherwise than the chain did (marked bad, or taken by something
+    // the root does not show) is not the deleted file's any more.
     const std::vector<bool> held = ClustersOfOtherFiles(kNoEntry);
-    for (const uint16_t cluster : unfinished_) {
-        if (int64_t(cluster) < layout_.clusterLimit && !held[cluster]) fat_[cluster] = 0;
+    bool anyGone = false;
+    for (const UnfinishedDelete& record : unfinished_) {
+        const bool stillThere = uint64_t(record.offset) + record.entry.size() <= root_.size() &&
+                                std::memcmp(&root_[record.offset], record.entry.data(), record.entry.size()) == 0;
+        if (stillThere) continue;
+        anyGone = true;
+        for (const ChainLink& link : record.links) {
+            if (int64_t(link.cluster) < layout_.clusterLimit && !held[link.cluster] && fat_[link.cluster] == link.next)
+                fat_[link.cluster] = 0;
+        }
     }
     // Both copies, so that a FAT written before the answer was lost and its copy agree again.
-    status = WriteFats();
+    const SdkStatus status = anyGone ? WriteFats() : sdk_status::kOk;
     if (status == 0) unfinished_.clear();
     return status;
 }

@@ -8,6 +8,7 @@
 // The card is untrusted: every cluster number is bounded by the FAT, chains are followed no
 // further than the file's size says and never around a cycle, and a broken chain answers a
 // 0x71xx status.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -36,9 +37,12 @@ public:
     SdkStatus DeleteAll(const char* extension, uint16_t* count) override;
     SdkStatus Reload() override;
     SdkStatus Format(const DCProgressRecord* progress) override;
-    // After a DeleteFile that failed and a Reload: the clusters its chain held that no file of
-    // the card holds now (its entry gone from the card, or taken by a new file) are freed, in
-    // both FATs.
+    // What a DeleteFile whose writes failed (or went unanswered) may have left half done is
+    // finished at the next fresh read of the card (Reload, or the mount after a failed one): once
+    // its entry is gone from the card, the clusters of its chain that still link as they did and
+    // that no file holds are freed, in both FATs; while the entry is there they stay its own.
+    // Every such delete is kept until then, whatever the volume does meanwhile, except a format.
+    // FinishDelete does the same on the card as last read.
     SdkStatus FinishDelete();
 
     // Below this many data clusters every other FAT reader takes a volume for FAT12, so the
@@ -73,6 +77,19 @@ private:
         uint16_t firstCluster = 0;
         uint32_t size = 0;
     };
+    // A cluster of a released chain and its FAT value before the release.
+    struct ChainLink {
+        uint16_t cluster = 0;
+        uint16_t next = 0;
+    };
+    // A delete whose writes failed: the entry as the root held it and the links of its chain.
+    struct UnfinishedDelete {
+        uint32_t offset = 0;
+        std::array<uint8_t, 32> entry{};
+        std::vector<ChainLink> links;
+    };
+    // Kept at most; an older one is let go (its clusters then only cost room).
+    static constexpr size_t kMostUnfinished = 64;
     // The clusters that hold bytes [offset, end) of a file; empty when the range starts at or
     // past the end of the file, which never grows.
     struct FileSpan {
@@ -115,8 +132,10 @@ private:
     // The clusters that the live files other than the one at `exceptOffset` hold.
     std::vector<bool> ClustersOfOtherFiles(uint32_t exceptOffset) const;
     // Takes the entry off the root and frees its chain in the FAT (here, not yet on the card);
-    // the clusters freed go into `freed` (may be null).
-    SdkStatus Release(const NamedEntry& entry, std::vector<uint16_t>* freed);
+    // the clusters freed go into `freed` with the links they had (may be null).
+    SdkStatus Release(const NamedEntry& entry, std::vector<ChainLink>* freed);
+    // After a fresh read of the root and the FAT: see FinishDelete.
+    SdkStatus FinishUnfinished();
     bool RestoreErased(uint8_t* entry);
 
     SdkStatus FormatLayout(uint32_t* total, uint32_t* sectorsPerCluster, uint32_t* sectorsPerFat) const;
@@ -134,8 +153,9 @@ private:
     std::vector<uint8_t> root_;
     std::vector<uint16_t> fat_;
     std::vector<uint32_t> order_;  // root offsets of the live files, oldest first
-    // The clusters the last DeleteFile freed, when its write did not succeed; none after any other end.
-    std::vector<uint16_t> unfinished_;
+    // The deletes whose writes did not succeed, oldest first, until a fresh read of the card
+    // finishes them.
+    std::vector<UnfinishedDelete> unfinished_;
 };
 
 }  // namespace TethrixSdk

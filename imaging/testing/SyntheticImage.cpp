@@ -7,6 +7,7 @@
 #include "imaging/ColorEngine.h"
 #include "imaging/FixedProfileNames.h"
 #include "imaging/ProgressAccumulator.h"
+#include "imaging/QuarterTurn.h"
 #include "imaging/ReportRenderProgress.h"
 
 namespace PictavelCore::testing {
@@ -120,46 +121,21 @@ OrxRef<ColorTransform> SyntheticImage::GetRenderTransform(const ImageProcessPara
 
 PTRect SyntheticImage::GetRotatedImageRect() {
     const auto turn = static_cast<int32_t>(param_.rotation);
-    if (turn == 90 || turn == 270) return PTRect(0, 0, imageRect_.bottom, imageRect_.right);
-    return PTRect(0, 0, imageRect_.right, imageRect_.bottom);
+    return QuarterTurn::Frame(imageRect_.Width(), imageRect_.Height(), QuarterTurn::Sideways(float(turn)));
 }
 
 int32_t SyntheticImage::MapRectForRotation(const PTRect& in, float fromAngle, PTRect& out, float toAngle) {
     out = PTRect();
     if (fromAngle != std::floor(fromAngle)) return 12;
-    const auto angle = static_cast<int32_t>(fromAngle);
-    if (angle != 0 && angle != 90 && angle != 180 && angle != 270) return 13;
-    const auto target = static_cast<int32_t>(toAngle);
-    const bool sideways = target == 90 || target == 270;
+    if (!QuarterTurn::Is(fromAngle)) return 13;
+    const bool sideways = QuarterTurn::Sideways(float(static_cast<int32_t>(toAngle)));
     const int64_t width = sideways ? imageRect_.Height() : imageRect_.Width();
     const int64_t height = sideways ? imageRect_.Width() : imageRect_.Height();
     if (in.left < 0 || in.left > in.right || in.right >= width || in.top < 0 || in.top > in.bottom ||
         in.bottom >= height)
         return 14;
     if (refuseOddRects_ && OddRect(in)) return 14;
-    int64_t left = in.left;
-    int64_t top = in.top;
-    int64_t w = in.Width();
-    int64_t h = in.Height();
-    switch (angle) {
-        case 90:
-            left = height - 1 - in.bottom;
-            top = in.left;
-            std::swap(w, h);
-            break;
-        case 180:
-            left = width - 1 - in.right;
-            top = height - 1 - in.bottom;
-            break;
-        case 270:
-            left = in.top;
-            top = width - 1 - in.right;
-            std::swap(w, h);
-            break;
-        default:
-            break;
-    }
-    out = PTRect(int32_t(left), int32_t(top), int32_t(left + w - 1), int32_t(top + h - 1));
+    out = QuarterTurn::Turn(in, width, height, fromAngle);
     return 0;
 }
 

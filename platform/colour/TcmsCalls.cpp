@@ -1,12 +1,14 @@
 // The calls of the colour layer over the handle table.
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/ByteOrder.h"
 #include "platform/colour/PixelEvaluator.h"
 #include "platform/colour/ProfileBytes.h"
 #include "platform/colour/StandIns.h"
+#include "platform/colour/TagBounds.h"
 #include "platform/colour/TagTexts.h"
 #include "platform/colour/Tcms.h"
 #include "platform/colour/TcmsTransform.h"
@@ -157,6 +159,12 @@ int32_t GetTag(Handle profile, uint32_t signature, SpTagRecord* tag) {
     DecodedTag decoded;
     int32_t status = kTcmsOk;
     if (signature == kDescriptionTag) {
+        // lcms2 reads the text itself: counts that claim more than the tag holds never reach it.
+        std::string why;
+        if (TagBounds::FirstOverrun(p->Bytes().data(), p->Bytes().size(), kDescriptionTag, &why) != 0) {
+            SetLastDetail(why);
+            return kTcmsTagTypeUnsupported;
+        }
         uint8_t type[4] = {};
         cmsReadRawTag(p->Lcms(), cmsSigProfileDescriptionTag, type, sizeof type);
         decoded.type = Platform::LoadBig32(type);

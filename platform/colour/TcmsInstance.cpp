@@ -1,5 +1,8 @@
 #include "platform/colour/TcmsInstance.h"
 
+#include <lcms2_plugin.h>
+
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -43,8 +46,38 @@ void SetLastDetail(const std::string& text) { Details().Set(text); }
 std::string LastDetail() { return Details().Get(); }
 
 TcmsInstance::TcmsInstance() {
-    context_ = cmsCreateContext(nullptr, nullptr);
+    static cmsPluginMemHandler bounded{{cmsPluginMagicNumber, 2060, cmsPluginMemHandlerSig, nullptr},
+                                       Allocate,
+                                       Free,
+                                       Reallocate,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr};
+    context_ = cmsCreateContext(&bounded, this);
     if (context_) cmsSetLogErrorHandlerTHR(context_, KeepLcmsError);
+}
+
+// The context's own record is allocated before the context exists: without an instance, it is
+// only admitted.
+bool TcmsInstance::Admit(cmsContext context, cmsUInt32Number size) {
+    auto* instance = context ? static_cast<TcmsInstance*>(cmsGetContextUserData(context)) : nullptr;
+    if (instance) {
+        uint64_t largest = instance->largestRequest_.load(std::memory_order_relaxed);
+        while (size > largest &&
+               !instance->largestRequest_.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
+        }
+    }
+    return size <= kLargestAllocation;
+}
+
+void* TcmsInstance::Allocate(cmsContext context, cmsUInt32Number size) {
+    return Admit(context, size) ? std::malloc(size) : nullptr;
+}
+
+void TcmsInstance::Free(cmsContext, void* block) { std::free(block); }
+
+void* TcmsInstance::Reallocate(cmsContext context, void* block, cmsUInt32Number size) {
+    return Admit(context, size) ? std::realloc(block, size) : nullptr;
 }
 
 TcmsInstance::~TcmsInstance() {

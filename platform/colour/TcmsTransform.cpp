@@ -1,8 +1,11 @@
 #include "platform/colour/TcmsTransform.h"
 
 #include <new>
+#include <string>
 
+#include "platform/colour/TagBounds.h"
 #include "platform/colour/TcmsFlags.h"
+#include "platform/colour/TcmsInstance.h"
 #include "platform/colour/tcms_records.h"
 
 namespace Platform::cms {
@@ -46,6 +49,13 @@ TcmsTransform::~TcmsTransform() {
 int32_t TcmsTransform::MakeStep(const std::shared_ptr<TcmsProfile>& profile, int32_t variant, int32_t direction,
                                 std::shared_ptr<TcmsTransform>* out) {
     if (variant < 0 || variant > 4 || (direction != 1 && direction != 2)) return kTcmsBadArgument;
+    // A transform reads whichever tags lcms2 wants of the profile (its tables, curves and texts):
+    // a profile with a tag whose counts claim more than it holds serves none.
+    std::string why;
+    if (TagBounds::FirstOverrun(profile->Bytes().data(), profile->Bytes().size(), 0, &why) != 0) {
+        SetLastDetail(why);
+        return kTcmsTransformRefused;
+    }
     cmsHPROFILE h = profile->Lcms();
     cmsUInt32Number intent = variant == 4 ? cmsGetHeaderRenderingIntent(h) : static_cast<cmsUInt32Number>(variant);
     if (intent > INTENT_ABSOLUTE_COLORIMETRIC) return kTcmsCannotServe;

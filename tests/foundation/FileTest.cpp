@@ -310,6 +310,43 @@ TEST_F(FileTest, CopyKeepsBytesAndLeavesNoPartialTarget) {
     EXPECT_FALSE(ScratchFolder::Exists(scratch_ / "partial.tif"));
 }
 
+// A write the system refuses says why in words, naming the file's folder: a full disk (as
+// /dev/full is), a used-up quota, a file size limit, a read-only file system, a failing disk,
+// and any other error with the system's text.
+TEST_F(FileTest, AFailedWriteSaysWhyAndWhere) {
+    const std::string a = Make("a.tif");
+    struct Case {
+        int err;  // 0: /dev/full itself
+        std::string said;
+    };
+    const std::string folder = "the folder \"" + scratch_.Path() + "\"";
+    const Case cases[] = {
+        {0, "the disk that holds the folder \"/dev\" is full"},
+        {ENOSPC, "the disk that holds " + folder + " is full"},
+        {EDQUOT, "the disk space allowed to this user on the disk that holds " + folder + " is used up"},
+        {EFBIG, "the file in " + folder + " reached the largest size this process may write (its file size limit)"},
+        {EROFS, folder + " lies on a file system that takes no writes"},
+        {EIO, "the disk that holds " + folder + " failed to take the bytes (an input/output error)"},
+        {EPERM, "writing into " + folder + " failed: Operation not permitted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        File file(PathOf(c.err == 0 ? std::string("/dev/full") : a));
+        file.Open(File::kWriteBinary);
+        std::optional<ScopedFsFault> fault;
+        if (c.err != 0) fault.emplace(FsOp::kWrite, c.err, a);
+        const std::string block(1 << 20, 'x');
+        try {
+            file.Write(block.data(), 1, block.size());
+            ADD_FAILURE() << "the write passed";
+        } catch (const OrxErrp& e) {
+            EXPECT_EQ(e->GetCode(), 1812);
+            EXPECT_EQ(e->GetOrigin(), "File::Write");
+            EXPECT_EQ(e->GetText(), c.said);
+        }
+    }
+}
+
 TEST_F(FileTest, OpenKeepsTheFirstStream) {
     const std::string a = Make("a.tif");
     File file(PathOf(a));

@@ -85,6 +85,12 @@ bool ExportCommandLine::ParseCrop(const std::string& value, PTRect& crop, std::s
         start = comma + 1;
     }
     if (corners[2] < corners[0] || corners[3] < corners[1]) return Refuse(why, usage);
+    // The writers take a crop of one column or one row for none at all and would write the
+    // whole picture.
+    if (corners[2] == corners[0] || corners[3] == corners[1])
+        return Refuse(why, "--crop " + value + " is one pixel " + (corners[2] == corners[0] ? "wide" : "high") +
+                               "; the writers cannot export a single column or row (they would write the whole "
+                               "picture), so a crop takes at least 2 x 2 pixels");
     crop = PTRect(corners[0], corners[1], corners[2], corners[3]);
     return true;
 }
@@ -227,8 +233,8 @@ std::string ExportCommandLine::Help() {
            "  --quality 0|1|2       JPEG quality: 0 best, 1 good, 2 smallest [0]\n"
            "  --rotate 0|90|180|270 turn the picture clockwise by that many degrees [the picture's own]\n"
            "  --crop L,T,R,B        export the pixels from (L, T) to (R, B) of the turned picture, both\n"
-           "                        corners included; a crop the picture does not hold is refused\n"
-           "                        [the whole picture]\n"
+           "                        corners included, at least 2 x 2 pixels; a crop the picture does\n"
+           "                        not hold is refused [the whole picture]\n"
            "  --imprint             stamp the picture's imprint text into its top-left corner [off]\n"
            "  --progress            print \"progress N%\" lines on standard output [off]\n"
            "  -h, --help            show this help\n"

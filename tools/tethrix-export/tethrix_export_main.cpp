@@ -1,9 +1,10 @@
 // tethrix-export: writes a SimRaw picture as a TIFF or JPEG file through the camera raw image
 // and the simulated driver of its body; every export setting is an option (--help lists them).
 // A failure prints its code, with what went wrong where the error says it (a driver module
-// that is missing, a picture that cannot be opened and why, a crop the picture does not hold),
-// and the program exits with 1; wrong usage (an output profile the colour engine does not hold
-// among it) exits with 2. An export ended by a signal leaves no file of its own behind and the older target
+// that is missing, a picture that cannot be opened and why, a crop the picture does not hold,
+// a disk that is full and the folder on it), and the program exits with 1; wrong usage (an
+// output profile the colour engine does not hold among it, a crop of one column or row) exits
+// with 2. An export ended by a signal leaves no file of its own behind and the older target
 // whole (one killed outright leaves its file beside the target, which the next export into
 // that folder removes); a target that is not a regular file, or a read-only one, is refused
 // and left as it is.

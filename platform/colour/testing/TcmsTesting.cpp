@@ -1,8 +1,10 @@
-// The default database, the compiled pipeline's switches and the count of live objects, for tests.
+// The default database, the compiled pipeline's switches, the count of live objects and the
+// largest allocation of an instance, for tests.
 #include <mutex>
 
 #include "platform/colour/HandleTable.h"
 #include "platform/colour/StandIns.h"
+#include "platform/colour/TcmsInstance.h"
 #include "platform/colour/testing/TcmsTesting.h"
 
 namespace Platform::cms::testing {
@@ -26,6 +28,11 @@ void SetDefaultDatabaseStatus(int32_t status) { SetDatabase(DatabaseMode::kStatu
 void ResetDefaultDatabase() { SetDatabase(DatabaseMode::kColorFolder); }
 
 int32_t LiveObjectCount() { return HandleTable::Get().Count(); }
+
+uint64_t LargestLibraryRequest(uint32_t instance) {
+    const std::shared_ptr<TcmsInstance> found = HandleTable::Get().Find<TcmsInstance>(instance);
+    return found ? found->LargestRequest() : 0;
+}
 
 void SetCompiledPipelines(bool enabled) { stand_ins::compiledPipelines.store(enabled, std::memory_order_relaxed); }
 void SetVectorUnitAllowed(bool allowed) { stand_ins::vectorUnitAllowed.store(allowed, std::memory_order_relaxed); }

@@ -25,6 +25,10 @@ void ResetDefaultDatabase();
 // Number of live objects (instances, profiles, transforms) in the handle table.
 int32_t LiveObjectCount();
 
+// The largest single allocation lcms2 asked `instance` for so far (refused or not); 0 for a
+// handle that is no instance.
+uint64_t LargestLibraryRequest(uint32_t instance);
+
 // 8-bit results of three-channel chains come from the compiled pipeline; off, lcms2 evaluates
 // them as it does every other result (also for transforms made before). On by default.
 void SetCompiledPipelines(bool enabled);

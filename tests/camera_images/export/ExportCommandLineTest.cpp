@@ -57,6 +57,8 @@ TEST(ExportCommandLine, WrongUsageIsNamed) {
         {{"--crop", "10,0,9,10", "in", "a.tif"}, "RIGHT not below LEFT"},
         {{"--crop", "0,10,10,9", "in", "a.tif"}, "--crop takes"},
         {{"--crop", "0,0,10,1000001", "in", "a.tif"}, "from 0 to 1000000"},
+        {{"--crop", "1000,0,1000,666", "in", "a.tif"}, "--crop 1000,0,1000,666 is one pixel wide; the writers cannot"},
+        {{"--crop", "0,7,1000,7", "in", "a.jpg"}, "is one pixel high"},
         {{"--colour", "in", "a.tif"}, "unknown option --colour"},
         {{"in", "a.tif", "--resolution"}, "--resolution needs a value"},
         {{"in"}, "IN and OUT are needed"},

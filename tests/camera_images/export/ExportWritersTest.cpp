@@ -649,6 +649,60 @@ TEST_F(ExportWritersTest, AFailedExportLeavesTheOlderFileAndNothingElse) {
     }
 }
 
+// A disk that fills while the picture is written: the export fails with words that say the disk
+// is full and name the folder, whichever write the system refused (the TIFF file's header, a
+// scaled row or the white rows of a padded one; the JPEG work file, or the file beside the
+// target), and the folder stays as it was, the older picture at the target whole.
+TEST_F(ExportWritersTest, AFullDiskSaysSoAndNamesTheFolder) {
+    ExportCase scaled;
+    scaled.scaling = true;
+    scaled.scalingMode = ExportImage::kScaleByPercent;
+    scaled.percent = 150;
+    ExportCase padded;
+    padded.scaling = true;
+    padded.scalingMode = ExportImage::kScaleToFitAndPad;
+    padded.boxWidth = 120;
+    padded.boxHeight = 200;
+    struct Case {
+        const char* label;
+        ExportCase picture;
+        int32_t format;
+        int skip;  // writes that pass before the disk is full
+        int32_t code;
+        const char* origin;
+    };
+    const Case cases[] = {
+        {"the TIFF file's header", {}, 0, 0, ExportTargetFile::kCannotWrite, "File::Write"},
+        {"a row of the scaled TIFF file", scaled, 0, 3, ExportTargetFile::kCannotWrite, "ExportTIFFImage::SaveFile"},
+        {"the white rows of the padded TIFF file", padded, 0, 1, ExportTargetFile::kCannotWrite,
+         "ExportTIFFImage::WriteWhiteLinesOnTopOrBottom"},
+        {"the JPEG work file", {}, 1, 0, 2114, "ExportJPEGImage::SaveFile"},
+        {"the JPEG file beside the target", {}, 1, 1, 2110, "ExportJPEGImage::SaveFile"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        ScratchFolder folder;
+        const std::string target = folder / (k.format == 0 ? "kept.tif" : "kept.jpg");
+        std::ofstream(target) << "an older picture";
+        const auto before = testsupport::EntriesAsTheyAre(folder.Path());
+        const testsupport::FolderSnapshot bytesBefore = testsupport::TreeSnapshotOf(folder.Path());
+        ExportCase c = k.picture;
+        c.format = k.format;
+        int32_t code = 0;
+        {
+            Platform::ScopedFsFault full(Platform::FsOp::kWrite, ENOSPC, folder.Path() + "/*", 1000, k.skip);
+            code = Export(c, target);
+            EXPECT_EQ(full.Hits(), 1);
+        }
+        EXPECT_EQ(code, k.code);
+        ASSERT_TRUE(lastError_);
+        EXPECT_EQ(lastError_->GetOrigin(), k.origin);
+        EXPECT_EQ(lastError_->GetText(), "the disk that holds the folder \"" + folder.Path() + "\" is full");
+        EXPECT_EQ(testsupport::EntriesAsTheyAre(folder.Path()), before) << "the folder is as it was";
+        EXPECT_EQ(testsupport::TreeSnapshotOf(folder.Path()), bytesBefore) << "every byte is as it was";
+    }
+}
+
 // A target that is a symbolic link is written through: the link stays and the file it leads
 // to (made when it leads nowhere yet) holds the picture. A hard-linked target gets the new
 // picture under the given name only: its other name keeps the old file, as a backup made of

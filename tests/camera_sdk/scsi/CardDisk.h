@@ -1,6 +1,7 @@
 #pragma once
 // A card source over a sector store, for the volume's own tests: sectors move straight
-// between the volume and the store, with failures on chosen sectors.
+// between the volume and the store, with failures on chosen sectors, refused reads and writes,
+// and a write whose answer is lost.
 #include <cstring>
 #include <set>
 
@@ -23,6 +24,7 @@ public:
     SdkStatus ReadSectors(uint32_t first, int32_t count, int16_t size, void* buffer) override {
         if (size != 512) return sdk_status::kInvalid;
         ++readCommands;
+        if (failReads) return failReads;
         for (int32_t i = 0; i < count; ++i) {
             if (store_.IsBad(first + uint32_t(i))) return sdk_status::kMediumError;
             if (!store_.ReadSector(first + uint32_t(i), static_cast<uint8_t*>(buffer) + size_t(i) * 512)) {
@@ -41,6 +43,7 @@ public:
                 return sdk_status::kScsiIllegalRequest;
             }
         }
+        if (writeCommands == answerLostAtWrite) return sdk_status::kScsiTimedOut;
         return sdk_status::kOk;
     }
 
@@ -60,6 +63,10 @@ public:
     int verifyCommands = 0;
     SdkStatus failWrites = sdk_status::kOk;
     SdkStatus failVerify = sdk_status::kOk;
+    SdkStatus failReads = sdk_status::kOk;
+    // The write command of this number (counted as writeCommands counts) is done, but answers
+    // a time-out: its answer is lost.
+    int answerLostAtWrite = 0;
 
 private:
     simscsi::SectorStore& store_;

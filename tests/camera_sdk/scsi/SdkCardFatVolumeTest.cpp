@@ -5,12 +5,15 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <set>
 
 #include "CardDisk.h"
 #include "PatternFile.h"
 #include "camera_sdk/scsi/SdkCardFatVolume.h"
 #include "sdk_base/status/SdkStatus.h"
 #include "sim/fatgen/FatCardChecker.h"
+#include "sim/fatgen/FatCardEditor.h"
 #include "sim/fatgen/FatCardImageBuilder.h"
 
 using namespace TethrixSdk;
@@ -323,10 +326,10 @@ TEST_F(SdkCardFatVolumeTest, DeletingOnACrossLinkedCardLeavesTheOtherFilesCluste
     EXPECT_EQ(fromCard.UsedClusters(), 0);
 }
 
-// A delete whose writes fail leaves its clusters for FinishDelete; a later delete that fails before
-// it frees anything leaves none. FinishDelete after it frees nothing: the earlier delete's clusters
-// may hold anything by then, here a bad cluster of the card formatted meanwhile.
-TEST_F(SdkCardFatVolumeTest, FinishDeleteFreesOnlyWhatTheLastDeleteLeftTaken) {
+// A delete whose writes fail is kept for a later read of the card; a format ends it, and what
+// finishes later frees nothing: the delete's clusters may hold anything by then, here a bad
+// cluster of the card formatted meanwhile.
+TEST_F(SdkCardFatVolumeTest, AFormatEndsWhatAnUnfinishedDeleteKept) {
     Build(FatCardImageBuilder(kCardGeometry).AddFile(File("A.TIF", 3000, 1)));
     const fatgen::FatFilePlacement* placed = layout_.File("A.TIF");
     ASSERT_NE(placed, nullptr);
@@ -342,6 +345,90 @@ TEST_F(SdkCardFatVolumeTest, FinishDeleteFreesOnlyWhatTheLastDeleteLeftTaken) {
     EXPECT_EQ(volume.FinishDelete(), 0);
     const fatgen::FatCheckReport report = Check(std::set<uint16_t>{2});
     EXPECT_TRUE(report.Clean()) << report.Text();
+}
+
+// The directory of A's delete reaches the card but its answer is lost (or the first FAT does, or
+// the delete never reaches it), and the listing that follows fails too. A's chain is freed at the
+// next fresh read of the card that shows A's entry gone, whichever it is (the mount of a later
+// delete, a listing), in both FATs, and the card is whole; a cluster that meanwhile holds
+// something else (a file the camera stored since, a bad-cluster mark, a link the chain never
+// had) keeps it, and a delete that never reached the card keeps A whole.
+TEST_F(SdkCardFatVolumeTest, ADeleteLeftHalfDoneIsFinishedByTheNextReadThatShowsItsEntryGone) {
+    constexpr uint32_t kBytes = 3000;  // six clusters
+    enum class Meanwhile { kNothing, kNewFile, kBadMark, kOtherLink };
+    struct Case {
+        const char* label;
+        int answerLost;  // the delete's write whose answer is lost; 0: its writes are refused
+        Meanwhile meanwhile;
+        bool thenDeleteAnother;  // else a listing
+    };
+    const Case cases[] = {
+        {"the directory's answer lost, then another delete", 1, Meanwhile::kNothing, true},
+        {"the directory's answer lost, then a listing", 1, Meanwhile::kNothing, false},
+        {"the first FAT's answer lost, then a listing", 2, Meanwhile::kNothing, false},
+        {"the delete refused, then a listing", 0, Meanwhile::kNothing, false},
+        {"a file stored since on the clusters the first FAT freed", 2, Meanwhile::kNewFile, false},
+        {"a cluster of the chain marked bad since", 1, Meanwhile::kBadMark, true},
+        {"a cluster of the chain linked elsewhere since", 1, Meanwhile::kOtherLink, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        volume_.reset();
+        FatCardImageBuilder builder(kCardGeometry);
+        builder.AddFile(File("C.TIF", kBytes, 3, 0x5003)).AddFile(File("A.TIF", kBytes, 1, 0x5001));
+        Build(builder.AddFile(File("B.TIF", kBytes, 2, 0x5002)));
+        const std::vector<uint16_t> chain = layout_.File("A.TIF")->clusters;
+        ASSERT_EQ(chain.size(), 6u);
+        SdkCardFatVolume& volume = Volume();
+        disk_.answerLostAtWrite = c.answerLost == 0 ? -1 : disk_.writeCommands + c.answerLost;
+        if (c.answerLost == 0) disk_.failWrites = sdk_status::kScsiTargetBusy;
+        EXPECT_NE(volume.DeleteFile("A.TIF", nullptr), 0);
+        disk_.failWrites = sdk_status::kOk;
+        disk_.failReads = sdk_status::kScsiTimedOut;
+        EXPECT_EQ(volume.Reload(), sdk_status::kScsiTimedOut) << "the listing after the delete fails";
+        disk_.failReads = sdk_status::kOk;
+
+        std::set<uint16_t> bad;
+        switch (c.meanwhile) {
+            case Meanwhile::kNewFile:
+                ASSERT_TRUE(fatgen::FatCardEditor::AddFile(store_, "D.TIF", 0x2A61, 0x5009,
+                                                           hostfix::PatternFile::Bytes(kBytes, 4)));
+                break;
+            case Meanwhile::kBadMark:
+                bad.insert(chain[2]);
+                SetFatEntry(store_, layout_, chain[2], 0xFFF7);
+                break;
+            case Meanwhile::kOtherLink:
+                SetFatEntry(store_, layout_, chain[5], 40);
+                break;
+            case Meanwhile::kNothing:
+                break;
+        }
+        if (c.thenDeleteAnother) {
+            EXPECT_EQ(volume.DeleteFile("B.TIF", nullptr), 0);
+        } else {
+            EXPECT_EQ(volume.Reload(), 0);
+        }
+
+        const fatgen::FatCheckReport report = Check(bad);
+        // A cluster linked elsewhere is no file's: the checker sees it lost, and it stays so.
+        EXPECT_EQ(report.Clean(), c.meanwhile != Meanwhile::kOtherLink) << report.Text();
+        if (c.meanwhile == Meanwhile::kOtherLink) {
+            EXPECT_EQ(fatgen::FatCardPatch::FatEntry(store_, layout_, chain[5], 0), 40);
+            EXPECT_EQ(fatgen::FatCardPatch::FatEntry(store_, layout_, chain[5], 1), 40);
+            EXPECT_EQ(fatgen::FatCardPatch::FatEntry(store_, layout_, chain[4], 0), 0) << "the rest is freed";
+        }
+        EXPECT_EQ(fatgen::FatCardChecker::ReadFile(store_, "C.TIF"), hostfix::PatternFile::Bytes(kBytes, 3));
+        const std::optional<std::vector<uint8_t>> a = fatgen::FatCardChecker::ReadFile(store_, "A.TIF");
+        if (c.answerLost == 0) {
+            EXPECT_EQ(a, hostfix::PatternFile::Bytes(kBytes, 1)) << "A stays whole";
+        } else {
+            EXPECT_FALSE(a);
+        }
+        if (c.meanwhile == Meanwhile::kNewFile) {
+            EXPECT_EQ(fatgen::FatCardChecker::ReadFile(store_, "D.TIF"), hostfix::PatternFile::Bytes(kBytes, 4));
+        }
+    }
 }
 
 TEST_F(SdkCardFatVolumeTest, AnEmptyFileHasNoClusterToRelease) {

@@ -249,113 +249,169 @@ TEST_F(SdkScsiCameraTest, DeletingOneMemoryImageErasesThemAll) {
 // meanwhile, of the same size in the same two seconds or of another size, or after the delete.
 // The delete asks again only for the picture saved: where the answer was lost, a file its listing
 // cannot tell from the new one is read and compared with the saved copy, and one that no saved copy
-// shows to be the picture stays. It finishes on the card what the lost answer left half done: the
-// card passes the FAT check after every row, and the new picture stays on it, listed at the next
-// poll, to be saved and deleted like any other.
-TEST_F(SdkScsiCameraTest, ADeleteTakesOnlyThePictureSavedAndLeavesTheCardWhole) {
-    if (!fattools::HaveTool("fsck.fat")) GTEST_SKIP() << "dosfstools is not installed";
-    using simscsi::ScsiFaultKind;
-    constexpr uint32_t kSize = 60000;
-    constexpr int32_t kNotThere = 2;
-    enum class NewPicture { kNone, kMeanwhile, kAfterTheDelete };
-    struct Row {
-        const char* name;
-        // The WRITE(10) of the fault: a delete writes the directory, then each FAT in two parts;
-        // the note goes first.
-        uint32_t write;
-        ScsiFaultKind kind;
-        bool saved;  // the client saved the picture before it asked to delete it
-        NewPicture picture;
-        uint32_t newSize;
-        int newSecond;  // the new picture's time is 10:01:ss; the saved one's is 10:01:00
-        int32_t answer;
-    };
-    const Row rows[] = {
-        {"a freed name after a plain delete", 0, ScsiFaultKind::kBusy, true, NewPicture::kAfterTheDelete, kSize, 30, 0},
-        {"the picture's directory written, its answer lost", 6, ScsiFaultKind::kNeverComplete, true, NewPicture::kNone,
-         0, 0, 0},
-        {"the picture's first FAT written, its answer lost", 8, ScsiFaultKind::kNeverComplete, true, NewPicture::kNone,
-         0, 0, 0},
-        {"its directory's answer lost, a new picture of another size", 6, ScsiFaultKind::kNeverComplete, true,
-         NewPicture::kMeanwhile, kSize + 5000, 0, kNotThere},
-        {"its directory's answer lost, a new picture of the same size and second", 6, ScsiFaultKind::kNeverComplete,
-         true, NewPicture::kMeanwhile, kSize, 1, kNotThere},
-        {"its directory's answer lost, a new picture alike, the picture never saved", 6, ScsiFaultKind::kNeverComplete,
-         false, NewPicture::kMeanwhile, kSize, 1, ToCode(sdk_status::kDeleteUnproven)},
-        {"the picture's directory refused once", 6, ScsiFaultKind::kBusy, true, NewPicture::kNone, 0, 0, 0},
-        {"refused once, the picture never saved", 6, ScsiFaultKind::kBusy, false, NewPicture::kNone, 0, 0, 0},
-        {"the note's directory written, its answer lost", 1, ScsiFaultKind::kNeverComplete, true, NewPicture::kNone, 0,
-         0, 0},
-    };
-    const std::string image = host_.Path() + "/card.img";
+// shows to be the picture stays. It finishes on the card what the lost answer left half done, also
+// when the listing after the lost answer fails too (then the next delete finishes it): the card
+// passes the FAT check after every row, and the new picture stays on it, listed at the next poll,
+// to be saved and deleted like any other. The card is small and the rows run in three groups of a
+// process each, so that each group takes a few seconds.
+enum class NewPicture { kNone, kMeanwhile, kAfterTheDelete };
+
+// The card's part whose WRITE(10) the fault meets: a delete writes the directory, then each FAT.
+enum class Written { kNothing, kDirectory, kFirstFat };
+
+struct DeleteRow {
+    const char* tag;  // the row's name in the test's name
+    const char* name;
+    Written written;
+    uint32_t occurrence;  // of that part's writes: the note goes first (1), then the picture (2)
+    simscsi::ScsiFaultKind kind;
+    bool saved;  // the client saved the picture before it asked to delete it
+    NewPicture picture;
+    uint32_t newSize;
+    int newSecond;  // the new picture's time is 10:01:ss; the saved one's is 10:01:00
+    int32_t answer;
+    bool listingRefused = false;  // the listing that follows the lost answer is refused too
+};
+
+void PrintTo(const DeleteRow& row, std::ostream* os) { *os << row.name; }
+
+constexpr uint32_t kPictureSize = 60000;
+constexpr int32_t kNotThere = 2;
+// A card of 4608 sectors: a FAT16 volume of about 4500 clusters of one sector.
+constexpr fatgen::FatGeometry kSmallCard{2, 32, 72};
+
+class SdkScsiCameraDeleteTest : public ScsiCameraFixture, public ::testing::WithParamInterface<DeleteRow> {
+protected:
     // The outside check counts clusters no file holds; the simulator's own, that both FATs agree.
-    const auto expectCardWhole = [&](simscsi::SectorStore& card) {
-        const fattools::Output fsck = fattools::CheckCard(card, image);
+    // The card's image goes to a folder of its own, away from the copies the test hashes.
+    void ExpectCardWhole(simscsi::SectorStore& card) {
+        const fattools::Output fsck = fattools::CheckCard(card, cards_.PathOf("card.img"));
         EXPECT_EQ(fsck.exitCode, 0) << fsck.text;
         const fatgen::FatCheckReport report = fatgen::FatCardChecker::Check(card);
         EXPECT_TRUE(report.Clean()) << report.Text();
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Bus().ClearFaults();
-        ScsiTargetConfig config;
-        config.captureTarget = simscsi::CaptureTarget::kCard;
-        config.captureContent = [&row](uint32_t number) {
-            return hostfix::PatternFile::Bytes(row.newSize, 100 + number);
-        };
-        auto camera = CameraWithCard({File("IMG00001.TIF", kSize, 1, At(1)), Sound("IMG00001.WAV", 150, At(1, 10)),
-                                      File("IMG00002.TIF", kSize, 2, At(2))},
-                                     config);
-        camera->SetClock({101, 3, 1, 10, 1, uint8_t(row.newSecond)});
-        const std::vector<uint8_t> picture = *fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.TIF");
-        SdkSourceDescriptor& source = OpenCamera();
-        const std::string saved = host_.PathOf("saved.TIF");
-        if (row.saved) {
-            ASSERT_EQ(DCCopyImageToFolder(&source, -1, saved.c_str(), "IMG00001.TIF", 1), 0);
-        }
-        if (row.write != 0) {
-            simscsi::ScsiFaultRule rule;
-            rule.match.opcode = 0x2A;
-            rule.match.occurrence = row.write;
-            rule.action.kind = row.kind;
-            rule.action.pictureAfter = row.picture == NewPicture::kMeanwhile;
-            Bus().AddFault(rule);
-        }
+    }
 
-        const testsupport::FolderSnapshot before = testsupport::SnapshotOf(host_.Path());
-        EXPECT_EQ(DCDeleteImage(&source, -1, "IMG00001.TIF"), row.answer);
-        EXPECT_EQ(testsupport::SnapshotOf(host_.Path()), before) << "the saved copies stay as they were";
-        if (row.picture == NewPicture::kAfterTheDelete) camera->TakePicture();
-        const std::optional<std::vector<uint8_t>> held =
-            fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.TIF");
-        EXPECT_FALSE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.WAV"));
-        EXPECT_NE(held, picture) << "the picture left the card";
-        if (row.picture != NewPicture::kNone) {
-            ASSERT_TRUE(held) << "the new picture is on the card";
-            EXPECT_EQ(held->size(), row.newSize);
-            EXPECT_EQ(*held, hostfix::PatternFile::Bytes(row.newSize, 101));
-        }
-        expectCardWhole(camera->Card());
+    hostfix::FolderFixture cards_;
+};
 
-        // The new picture is one like any other.
-        if (row.picture != NewPicture::kNone) {
-            Poll(source);
-            EXPECT_EQ(ListedNames(source), (std::vector<std::string>{"IMG00001.TIF", "IMG00002.TIF"}));
-            const std::string again = host_.PathOf("new.TIF");
-            ASSERT_EQ(DCCopyImageToFolder(&source, -1, again.c_str(), "IMG00001.TIF", 1), 0);
-            EXPECT_EQ(host_.Read("new.TIF"), *held);
-            EXPECT_EQ(DCDeleteImage(&source, -1, "IMG00001.TIF"), 0);
-            EXPECT_FALSE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.TIF"));
-            expectCardWhole(camera->Card());
-            host_.Remove("new.TIF");
-        }
+TEST_P(SdkScsiCameraDeleteTest, TakesOnlyThePictureSavedAndLeavesTheCardWhole) {
+    if (!fattools::HaveTool("fsck.fat")) GTEST_SKIP() << "dosfstools is not installed";
+    const DeleteRow& row = GetParam();
+    ScsiTargetConfig config;
+    config.geometry = kSmallCard;
+    config.captureTarget = simscsi::CaptureTarget::kCard;
+    config.captureContent = [&row](uint32_t number) { return hostfix::PatternFile::Bytes(row.newSize, 100 + number); };
+    auto camera = CameraWithCard({File("IMG00001.TIF", kPictureSize, 1, At(1)), Sound("IMG00001.WAV", 150, At(1, 10)),
+                                  File("IMG00002.TIF", kPictureSize, 2, At(2))},
+                                 config);
+    camera->SetClock({101, 3, 1, 10, 1, uint8_t(row.newSecond)});
+    const std::vector<uint8_t> picture = *fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.TIF");
+    SdkSourceDescriptor& source = OpenCamera();
+    const std::string saved = host_.PathOf("saved.TIF");
+    if (row.saved) {
+        ASSERT_EQ(DCCopyImageToFolder(&source, -1, saved.c_str(), "IMG00001.TIF", 1), 0);
+    }
+    if (row.written != Written::kNothing) {
+        simscsi::ScsiFaultRule rule;
+        rule.match.opcode = 0x2A;
+        const bool directory = row.written == Written::kDirectory;
+        rule.match.lbaFirst = int64_t(directory ? layout_.rootStart : layout_.fatStart);
+        rule.match.lbaLast = rule.match.lbaFirst + (directory ? layout_.rootEntries / 16 : layout_.sectorsPerFat) - 1;
+        rule.match.occurrence = row.occurrence;
+        rule.action.kind = row.kind;
+        rule.action.pictureAfter = row.picture == NewPicture::kMeanwhile;
+        Bus().AddFault(rule);
+    }
+    if (row.listingRefused) {
+        // The first read of the directory after the fault: the listing that would tell.
+        simscsi::ScsiFaultRule rule;
+        rule.match.opcode = 0x28;
+        rule.match.lbaFirst = int64_t(layout_.rootStart);
+        rule.match.lbaLast = int64_t(layout_.rootStart + layout_.rootEntries / 16 - 1);
+        rule.action.kind = simscsi::ScsiFaultKind::kCheckCondition;
+        rule.action.value = 3;  // a medium error
+        Bus().AddFault(rule);
+    }
+
+    const testsupport::FolderSnapshot before = testsupport::SnapshotOf(host_.Path());
+    EXPECT_EQ(DCDeleteImage(&source, -1, "IMG00001.TIF"), row.answer);
+    if (row.kind == simscsi::ScsiFaultKind::kNeverComplete) {
+        EXPECT_EQ(Bus().Counters().neverCompleted, 1u);
+    }
+    EXPECT_EQ(testsupport::SnapshotOf(host_.Path()), before) << "the saved copies stay as they were";
+    if (row.picture == NewPicture::kAfterTheDelete) camera->TakePicture();
+    const std::optional<std::vector<uint8_t>> held = fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.TIF");
+    EXPECT_FALSE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.WAV"));
+    EXPECT_NE(held, picture) << "the picture left the card";
+    if (row.picture != NewPicture::kNone) {
+        ASSERT_TRUE(held) << "the new picture is on the card";
+        EXPECT_EQ(held->size(), row.newSize);
+        EXPECT_EQ(*held, hostfix::PatternFile::Bytes(row.newSize, 101));
+    }
+    if (row.listingRefused) {
+        // The next delete reads the card afresh, sees the picture's entry gone and frees its chain.
+        EXPECT_EQ(DCDeleteImage(&source, -1, "IMG00002.TIF"), 0);
+        EXPECT_FALSE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00002.TIF"));
+    }
+    ExpectCardWhole(camera->Card());
+
+    // The new picture is one like any other.
+    if (row.picture != NewPicture::kNone) {
+        Poll(source);
+        EXPECT_EQ(ListedNames(source), (std::vector<std::string>{"IMG00001.TIF", "IMG00002.TIF"}));
+        const std::string again = host_.PathOf("new.TIF");
+        ASSERT_EQ(DCCopyImageToFolder(&source, -1, again.c_str(), "IMG00001.TIF", 1), 0);
+        EXPECT_EQ(host_.Read("new.TIF"), *held);
+        EXPECT_EQ(DCDeleteImage(&source, -1, "IMG00001.TIF"), 0);
+        EXPECT_FALSE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00001.TIF"));
+        ExpectCardWhole(camera->Card());
+    }
+    if (!row.listingRefused) {
         EXPECT_TRUE(fatgen::FatCardChecker::ReadFile(camera->Card(), "IMG00002.TIF"));
-        ASSERT_EQ(DCCloseSource(&source), 0);
-        Bus().RemoveTarget(0, 2);
-        if (row.saved) host_.Remove("saved.TIF");
-        if (row.saved) host_.Remove("saved.WAV");
     }
 }
+
+std::string RowTag(const ::testing::TestParamInfo<DeleteRow>& info) { return info.param.tag; }
+
+using simscsi::ScsiFaultKind;
+
+INSTANTIATE_TEST_SUITE_P(
+    AnswersLost, SdkScsiCameraDeleteTest,
+    ::testing::Values(DeleteRow{"DirectoryWritten", "the picture's directory written, its answer lost",
+                                Written::kDirectory, 2, ScsiFaultKind::kNeverComplete, true, NewPicture::kNone, 0, 0,
+                                0},
+                      DeleteRow{"FirstFatWritten", "the picture's first FAT written, its answer lost",
+                                Written::kFirstFat, 2, ScsiFaultKind::kNeverComplete, true, NewPicture::kNone, 0, 0, 0},
+                      DeleteRow{"NoteDirectoryWritten", "the note's directory written, its answer lost",
+                                Written::kDirectory, 1, ScsiFaultKind::kNeverComplete, true, NewPicture::kNone, 0, 0,
+                                0},
+                      DeleteRow{"ListingRefusedToo", "its directory's answer lost, the listing after it refused too",
+                                Written::kDirectory, 2, ScsiFaultKind::kNeverComplete, true, NewPicture::kNone, 0, 0,
+                                ToCode(sdk_status::kScsiTimedOut), true}),
+    RowTag);
+
+INSTANTIATE_TEST_SUITE_P(
+    NewPictures, SdkScsiCameraDeleteTest,
+    ::testing::Values(
+        DeleteRow{"AfterAPlainDelete", "a freed name after a plain delete", Written::kNothing, 0, ScsiFaultKind::kBusy,
+                  true, NewPicture::kAfterTheDelete, kPictureSize, 30, 0},
+        DeleteRow{"OfAnotherSize", "its directory's answer lost, a new picture of another size", Written::kDirectory, 2,
+                  ScsiFaultKind::kNeverComplete, true, NewPicture::kMeanwhile, kPictureSize + 5000, 0, kNotThere},
+        DeleteRow{"OfTheSameSizeAndSecond", "its directory's answer lost, a new picture of the same size and second",
+                  Written::kDirectory, 2, ScsiFaultKind::kNeverComplete, true, NewPicture::kMeanwhile, kPictureSize, 1,
+                  kNotThere},
+        DeleteRow{"AlikeNeverSaved", "its directory's answer lost, a new picture alike, the picture never saved",
+                  Written::kDirectory, 2, ScsiFaultKind::kNeverComplete, false, NewPicture::kMeanwhile, kPictureSize, 1,
+                  ToCode(sdk_status::kDeleteUnproven)}),
+    RowTag);
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, SdkScsiCameraDeleteTest,
+    ::testing::Values(DeleteRow{"DirectoryRefusedOnce", "the picture's directory refused once", Written::kDirectory, 2,
+                                ScsiFaultKind::kBusy, true, NewPicture::kNone, 0, 0, 0},
+                      DeleteRow{"RefusedNeverSaved", "refused once, the picture never saved", Written::kDirectory, 2,
+                                ScsiFaultKind::kBusy, false, NewPicture::kNone, 0, 0, 0}),
+    RowTag);
 
 TEST_F(SdkScsiCameraTest, AnEraseThatLeavesImagesSaysSo) {
     ScsiTargetConfig config;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "platform/colour/TagBounds.h"
 #include "platform/colour/Tcms.h"
 #include "platform/colour/testing/TcmsTesting.h"
 #include "tests/platform/colour/ColourFixtures.h"
@@ -354,6 +355,184 @@ TEST_F(TcmsTest, PrivateTagsOutsideTheProfileAreNotRead) {
         EXPECT_STREQ(description.value.text, "Tagged");
         Platform::cms::FreeTag(&description);
         Platform::cms::FreeProfile(&profile);
+    }
+}
+
+// A tag whose counts claim more than its bytes never reaches lcms2, which would allocate what
+// they claim before it finds the bytes missing (a description of 33554432 records in 54 bytes
+// cost it 400 MB and many seconds): the description is refused with words that name the tag
+// and its count, and the profile serves no transform, whichever tag it is. What lcms2 is
+// asked for at once stays small on every road, and a sound profile reads and serves.
+TEST_F(TcmsTest, ATagWhoseCountsPassItsBytesNeverReachesTheLibrary) {
+    auto tagAt = [](const std::vector<uint8_t>& bytes, uint32_t signature) -> size_t {
+        const uint32_t count = colourtest::BigEndian32(bytes, 128);
+        for (size_t i = 0; i < count; ++i) {
+            if (colourtest::BigEndian32(bytes, 132 + 12 * i) == signature)
+                return colourtest::BigEndian32(bytes, 132 + 12 * i + 4);
+        }
+        ADD_FAILURE() << "no tag " << signature;
+        return 0;
+    };
+    auto put = [](std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+    };
+    iccgen::ProfileSpec v4 = colourtest::MatrixSpec("v4.icc", "Sound");
+    v4.version = 4.3;
+    iccgen::ProfileSpec sampled = colourtest::MatrixSpec("sampled.icc", "Sampled");
+    sampled.matrix.srgbCurve = true;
+    const iccgen::ProfileSpec table = colourtest::KindSpec("table.icc", iccgen::Construction::kLookInput, 2.1);
+    struct Case {
+        const char* label;
+        iccgen::ProfileSpec recipe;
+        uint32_t tag;  // 0: left sound
+        uint32_t type;
+        std::function<void(std::vector<uint8_t>&, size_t)> spoil;
+        int32_t description, transform;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"sound", v4, 0, 0, nullptr, 0, 0, ""},
+        {"a description of 33554432 records", v4, Sig("desc"), Sig("mluc"),
+         [&](auto& b, size_t at) { put(b, at + 8, 0x02000000); }, kTcmsTagTypeUnsupported, kTcmsTransformRefused,
+         "the tag 'desc' of type 'mluc': 33554432 records of 12 bytes need 402653184 bytes"},
+        {"a v2 description of two billion characters", colourtest::MatrixSpec("v2.icc", "Sound"), Sig("desc"),
+         Sig("desc"), [&](auto& b, size_t at) { put(b, at + 8, 0x7FFFFFF0); }, kTcmsTagTypeUnsupported,
+         kTcmsTransformRefused, "2147483632 ASCII characters need"},
+        {"a curve of two billion entries", sampled, Sig("rTRC"), Sig("curv"),
+         [&](auto& b, size_t at) { put(b, at + 8, 0x7FFFFFFF); }, 0, kTcmsTransformRefused,
+         "the tag 'rTRC' of type 'curv': its entries need 4294967306 bytes"},
+        {"a colour table of 255 points a side", table, Sig("A2B0"), Sig("mft2"),
+         [&](auto& b, size_t at) { b[at + 10] = 255; }, 0, kTcmsTransformRefused,
+         "the tag 'A2B0' of type 'mft2': its tables need"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<uint8_t> bytes = iccgen::BuildProfile(c.recipe);
+        if (c.tag != 0) {
+            const size_t at = tagAt(bytes, c.tag);
+            ASSERT_EQ(colourtest::BigEndian32(bytes, at), c.type);
+            c.spoil(bytes, at);
+        }
+        Platform::cms::Handle instance = 0, profile = 0, step = 0, combined = 0;
+        ASSERT_EQ(Platform::cms::Initialize(&instance, nullptr, nullptr), 0);
+        ASSERT_EQ(Platform::cms::LoadProfileFromBuffer(instance, bytes.data(), uint32_t(bytes.size()), &profile), 0);
+        SpTagRecord tag{};
+        EXPECT_EQ(Platform::cms::GetTag(profile, Sig("desc"), &tag), c.description);
+        if (c.description == 0) {
+            EXPECT_STREQ(tag.value.text, c.recipe.description->c_str());
+            Platform::cms::FreeTag(&tag);
+        }
+        char text[300] = {};
+        if (c.description != 0) {
+            ASSERT_EQ(Platform::cms::GetErrorText(c.description, text, sizeof text), 0);
+            EXPECT_NE(std::string(text).find(c.said), std::string::npos) << text;
+        }
+        EXPECT_EQ(Platform::cms::GetTransform(profile, 0, 1, &step), c.transform);
+        if (c.transform == 0) {
+            int32_t failIndex = -1;
+            EXPECT_EQ(Platform::cms::CombineTransforms(1, &step, &combined, &failIndex, nullptr, nullptr), 0);
+            Platform::cms::FreeTransform(&combined);
+            Platform::cms::FreeTransform(&step);
+        } else {
+            ASSERT_EQ(Platform::cms::GetErrorText(c.transform, text, sizeof text), 0);
+            EXPECT_NE(std::string(text).find(c.said), std::string::npos) << text;
+        }
+        EXPECT_LT(Platform::cms::testing::LargestLibraryRequest(instance), 4u << 20);
+        Platform::cms::FreeProfile(&profile);
+        Platform::cms::Terminate(&instance);
+    }
+}
+
+// The counts of each type that lcms2 sizes its allocations by, whole and claiming more than
+// their tag holds, down to the curves, segments and tables inside a tag.
+TEST(TcmsTagBounds, EveryCountIsCheckedAgainstItsTag) {
+    struct Tag {
+        std::vector<uint8_t> bytes;
+        Tag& Word(uint32_t v) {
+            for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (24 - 8 * i)));
+            return *this;
+        }
+        Tag& Half(uint16_t v) { return Byte(uint8_t(v >> 8)).Byte(uint8_t(v)); }
+        Tag& Byte(uint8_t v) {
+            bytes.push_back(v);
+            return *this;
+        }
+        Tag& Zeros(size_t n) {
+            bytes.insert(bytes.end(), n, 0);
+            return *this;
+        }
+    };
+    // lutAtoB or lutBtoA of three inputs and outputs with a colour table of `side` points a
+    // side (8 of them in the bytes) at 32, and nothing else; or with its A curves at 32 when
+    // `curves`, the second of them claiming a billion entries.
+    auto lutAB = [](uint32_t type, uint8_t side, bool curves) {
+        Tag t;
+        t.Word(type).Word(0).Byte(3).Byte(3).Half(0);
+        t.Word(0).Word(0).Word(0).Word(curves ? 0 : 32).Word(curves ? 32 : 0);
+        if (curves) return t.Word(Sig("curv")).Word(0).Word(0).Word(Sig("curv")).Word(0).Word(0x40000000).bytes;
+        t.Byte(side).Byte(side).Byte(side).Zeros(13).Byte(2).Zeros(3);
+        return t.Zeros(8 * 3 * 2).bytes;
+    };
+    // A multi-process element table of one element at 24 of `element` bytes.
+    auto mpet = [](const std::vector<uint8_t>& element, uint32_t elements = 1) {
+        Tag t;
+        t.Word(Sig("mpet")).Word(0).Half(3).Half(3).Word(elements).Word(24).Word(uint32_t(element.size()));
+        t.bytes.insert(t.bytes.end(), element.begin(), element.end());
+        return t.bytes;
+    };
+    // A curve set of one curve whose only segment holds `samples` samples (4 in the bytes).
+    auto sampledCurveSet = [](uint32_t samples) {
+        Tag t;
+        t.Word(Sig("cvst")).Word(0).Half(1).Half(1).Word(20).Word(12 + 12 + 16);
+        t.Word(Sig("curf")).Word(0).Half(1).Half(0).Word(Sig("samf")).Word(0).Word(samples).Zeros(16);
+        return t.bytes;
+    };
+    auto table = [](uint8_t side) {
+        Tag t;
+        t.Word(Sig("clut")).Word(0).Half(3).Half(3).Byte(side).Byte(side).Byte(side).Zeros(13);
+        return t.Zeros(8 * 3 * 4).bytes;
+    };
+    auto description = [](uint32_t unicode, uint8_t script) {
+        Tag t;
+        t.Word(Sig("desc")).Word(0).Word(2).Byte('A').Byte(0).Word(0).Word(unicode).Half(0x41);
+        return t.Half(0).Byte(script).Zeros(67).bytes;
+    };
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        std::string said;  // empty: the counts fit
+    };
+    const std::vector<Case> cases = {
+        {"a colour table of 2 points a side", lutAB(Sig("mAB "), 2, false), ""},
+        {"a colour table of 255 points a side", lutAB(Sig("mBA "), 255, false),
+         "its colour table need 99488250 bytes from byte 52 of the 100 it holds"},
+        {"a curve of a billion entries in a curve set", lutAB(Sig("mBA "), 0, true),
+         "curve 2 of a set need 2147483660 bytes from byte 44"},
+        {"a colour table of 2 points a side in an 8-bit lut",
+         Tag().Word(Sig("mft1")).Word(0).Byte(1).Byte(1).Byte(2).Zeros(37).Zeros(256 + 2 + 256).bytes, ""},
+        {"a sampled segment of 4 samples", mpet(sampledCurveSet(4)), ""},
+        {"a sampled segment of a billion samples", mpet(sampledCurveSet(1u << 30)),
+         "element 1: segment 1 need 4294967308 bytes"},
+        {"a table of 1000 elements", mpet(sampledCurveSet(4), 1000), "1000 element positions need 8000 bytes"},
+        {"an element outside the tag", mpet(sampledCurveSet(4), 2), "element 2 of 0 bytes at byte 1668707188 passes"},
+        {"a float colour table of 2 points a side", mpet(table(2)), ""},
+        {"a float colour table of 200 points a side", mpet(table(200)), "element 1: its colour table need"},
+        {"a parametric curve cut", Tag().Word(Sig("para")).Word(0).Half(4).Half(0).Zeros(20).bytes,
+         "its entries need 40 bytes from byte 0 of the 32 it holds"},
+        {"a description whole", description(1, 0), ""},
+        {"a description of a billion Unicode characters", description(1u << 30, 0), "1073741824 Unicode characters"},
+        {"a description of 200 ScriptCode characters", description(1, 200), "200 ScriptCode characters pass the 67"},
+        {"a type without counts", Tag().Word(Sig("XYZ ")).Word(0).Zeros(12).bytes, ""},
+        {"too short to hold a count", Tag().Word(Sig("mluc")).Word(0).Word(0x7FFFFFFF).bytes, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string why;
+        EXPECT_EQ(Platform::cms::TagBounds::CountsFit(c.bytes.data(), c.bytes.size(), &why), c.said.empty());
+        EXPECT_NE(why.find(c.said), std::string::npos) << why;
+        if (c.said.empty()) {
+            EXPECT_EQ(why, "");
+        }
     }
 }
 

@@ -1,9 +1,9 @@
 // tethrix-export as its users run it: a SimRaw picture through the camera raw image and the
 // simulated driver into TIFF and JPEG files that the outside tools accept; a failure prints
 // its code and exits with 1, wrong usage is named and exits with 2, and the help lists every
-// option. Under a file size limit (a full disk, as prlimit makes it) or ended by a signal, the
-// export leaves neither a half-written target nor a scratch file, and a file that stood at
-// the target stays as it was. A target that is not a regular file is refused and kept, and an
+// option. Under a file size limit (as prlimit makes it, which the words name with the folder) or
+// ended by a signal, the export leaves neither a half-written target nor a scratch file, and a
+// file that stood at the target stays as it was. A target that is not a regular file is refused and kept, and an
 // output profile that cannot serve is named with what is wrong with it.
 #include <gtest/gtest.h>
 
@@ -72,6 +72,7 @@ protected:
     }
 
     ScratchFolder folder_;
+    ScratchFolder elsewhere_;  // beside folder_, made before TMPDIR points into it
     std::string tool_, input_, scratch_, oldTmp_;
 };
 
@@ -119,15 +120,23 @@ TEST_F(ExportToolTest, TheHelpListsEveryOptionAndWrongUsageIsNamed) {
     EXPECT_NE(help.out.find(".DCR ZETA0001.tif"), std::string::npos);
     EXPECT_NE(help.out.find(".DCR ZETA0001.jpg"), std::string::npos);
 
-    const std::vector<std::string> cases[] = {{"--quality", "abc", input_, folder_ / "a.jpg"},
-                                              {input_, folder_ / "a.png"}};
-    for (const auto& arguments : cases) {
-        SCOPED_TRACE(arguments.back());
-        const ToolResult run = Run(arguments);
+    // A crop of one column the writers would take for none, and write the whole picture.
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"--quality", "abc", input_, folder_ / "a.jpg"}, "--quality takes 0, 1 or 2"},
+        {{input_, folder_ / "a.png"}, "OUT must end in"},
+        {{"--crop", "599,0,599,399", input_, folder_ / "a.tif"},
+         "tethrix-export: --crop 599,0,599,399 is one pixel wide; the writers cannot export a single column or row "
+         "(they would write the whole picture), so a crop takes at least 2 x 2 pixels\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const ToolResult run = Run(c.arguments);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_NE(run.err.find(arguments[0] == input_ ? "OUT must end in" : "--quality takes 0, 1 or 2"),
-                  std::string::npos)
-            << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
         EXPECT_EQ(FolderNames(folder_.Path()).size(), 2u) << "only the input and the scratch folder";
     }
 }
@@ -158,14 +167,16 @@ TEST_F(ExportToolTest, AFailurePrintsItsCodeAndExitsWithOne) {
 
 // What cannot be exported is refused with words that say why, and exit status 1: a damaged
 // capture, a crop the turned picture does not hold, and a program folder without the camera
-// drivers (the tool alone in a folder of its own).
+// drivers (the tool alone in a folder of its own, outside the folder whose bytes the test
+// compares: the tool is large, and hashing it twice a row cost most of the test's time), which
+// names the files the program looks for, or the file it found and could not load.
 TEST_F(ExportToolTest, AFailureSaysWhy) {
     std::ifstream in(input_, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string damaged = folder_ / "DAMAGED.DCR";
     std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-    const std::string lone = folder_ / "lone";
-    ASSERT_EQ(std::system(("mkdir -p '" + lone + "' && cp '" + tool_ + "' '" + lone + "/'").c_str()), 0);
+    const std::string lone = elsewhere_.Path();
+    ASSERT_EQ(std::system(("cp '" + tool_ + "' '" + lone + "/'").c_str()), 0);
     struct Case {
         const char* label;
         std::vector<std::string> arguments;
@@ -185,8 +196,12 @@ TEST_F(ExportToolTest, AFailureSaysWhy) {
         {"no driver modules",
          {input_, folder_ / "c.tif"},
          "code 1700 (ProImage::OpenGen4BodyDriver, ProImage line ",
-         ": the camera driver TLXGen4Body.dll cannot be found or loaded in the module folders (" + lone + ", " + lone +
-             "/PlugIns)\n"},
+         ": the camera driver libTLXGen4Body.so or TLXGen4Body.so is in none of the module folders (" + lone + ", " +
+             lone + "/PlugIns)\n"},
+        {"a driver module that is no module",
+         {input_, folder_ / "d.tif"},
+         "code 1700 (ProImage::OpenGen4BodyDriver, ProImage line ",
+         ": the camera driver " + lone + "/PlugIns/TLXGen4Body.so cannot be loaded\n"},
     };
     // The tests find the modules on the module path; the lone tool is run without it.
     const char* modulePath = std::getenv("TETHRIX_MODULE_PATH");
@@ -195,7 +210,13 @@ TEST_F(ExportToolTest, AFailureSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::vector<std::string> argv;
-        if (std::string(c.label) == "no driver modules") argv.push_back(lone + "/tethrix-export");
+        const std::string label = c.label;
+        if (label == "no driver modules" || label == "a driver module that is no module")
+            argv.push_back(lone + "/tethrix-export");
+        if (label == "a driver module that is no module") {
+            ASSERT_EQ(mkdir((lone + "/PlugIns").c_str(), 0755), 0);
+            std::ofstream(lone + "/PlugIns/TLXGen4Body.so") << "no module";
+        }
         const testsupport::FolderSnapshot before = testsupport::TreeSnapshotOf(folder_.Path());
         const ToolResult run = argv.empty() ? Run(c.arguments) : [&] {
             argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
@@ -210,7 +231,7 @@ TEST_F(ExportToolTest, AFailureSaysWhy) {
     }
     if (modulePath) setenv("TETHRIX_MODULE_PATH", kept.c_str(), 1);
     EXPECT_FALSE(ScratchFolder::Exists(folder_ / "a.tif") || ScratchFolder::Exists(folder_ / "b.tif") ||
-                 ScratchFolder::Exists(folder_ / "c.tif"));
+                 ScratchFolder::Exists(folder_ / "c.tif") || ScratchFolder::Exists(folder_ / "d.tif"));
 }
 
 // The export as its users run it with a turn and a crop at the turned picture's edge: the
@@ -380,6 +401,9 @@ TEST_F(ExportToolTest, AFullDiskLeavesNeitherTargetNorScratchAndKeepsTheOlderFil
         {"full.tif", "100000", {"code 1812"}},
         {"full.jpg", "10000", {"code 2114", "code 1812"}},
     };
+    // The words name the folder and what stopped the write.
+    const std::string said = ": the file in the folder \"" + folder_.Path() +
+                             "\" reached the largest size this process may write (its file size limit)\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         for (bool older : {false, true}) {
@@ -394,6 +418,8 @@ TEST_F(ExportToolTest, AFullDiskLeavesNeitherTargetNorScratchAndKeepsTheOlderFil
             bool known = false;
             for (const std::string& code : c.codes) known = known || run.err.find(code) != std::string::npos;
             EXPECT_TRUE(known) << run.err;
+            EXPECT_TRUE(run.err.size() > said.size() && run.err.substr(run.err.size() - said.size()) == said)
+                << run.err;
             const auto kept = ReadFile(target);
             EXPECT_EQ(std::string(kept.begin(), kept.end()), older ? "an older picture" : "");
             const auto names = FolderNames(folder_.Path());
@@ -401,6 +427,32 @@ TEST_F(ExportToolTest, AFullDiskLeavesNeitherTargetNorScratchAndKeepsTheOlderFil
                 << "a temporary file stayed beside the target";
             EXPECT_TRUE(FolderNames(scratch_).empty()) << "a scratch file stayed";
         }
+    }
+}
+
+// A disk that is full indeed: a file system of 64 KiB, mounted for the export alone in a mount
+// namespace of its own (where the system lets the test make one). The export says the disk is
+// full and names the folder, and leaves the file system empty.
+TEST_F(ExportToolTest, AFullDiskIsNamedWithItsFolder) {
+    TETHRIX_REQUIRE_VALIDATOR("unshare");
+    const std::string disk = folder_ / "disk";
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    if (ValidatorRunner::Run(
+            {"unshare", "--map-root-user", "--mount", "mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk})
+            .exitCode != 0)
+        GTEST_SKIP() << "no file system can be mounted in a namespace of the test's own here";
+    // The listing of the disk after the export follows the tool's own words.
+    const std::string script =
+        "mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 9; \"$2\" \"$3\" \"$1/$4\"; rc=$?; "
+        "ls -A \"$1\"; exit $rc";
+    for (const char* name : {"full.tif", "full.jpg"}) {
+        SCOPED_TRACE(name);
+        const ToolResult run = ValidatorRunner::Run(
+            {"unshare", "--map-root-user", "--mount", "sh", "-c", script, "sh", disk, tool_, input_, name});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        const std::string said = ": the disk that holds the folder \"" + disk + "\" is full\n";
+        EXPECT_TRUE(run.err.size() > said.size() && run.err.substr(run.err.size() - said.size()) == said) << run.err;
+        EXPECT_EQ(run.out, "") << "the disk holds nothing";
     }
 }
 
