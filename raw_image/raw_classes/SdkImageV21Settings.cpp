@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/ByteOrder.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "raw_image/raw_classes/builtin_tables.h"
@@ -17,7 +18,7 @@ namespace TethrixSdk {
 
 namespace {
 
-constexpr uint8_t kLargestOutputType = 16;
+constexpr uint8_t kLargestOutputType = output_type::kCameraGray16;
 constexpr uint8_t kLargestToneChoice = 10;
 constexpr uint8_t kLargestNoiseLevel = 100;
 constexpr uint8_t kNoIlluminant = 9;

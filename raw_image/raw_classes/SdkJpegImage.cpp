@@ -10,6 +10,7 @@
 
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/SdkImageClassTable.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
@@ -409,10 +410,13 @@ bool SdkJpegImage::AcceptSavedWindow(SavedWindow& window, int32_t savedWidth, in
 
 SdkStatus SdkJpegImage::SetImageType(int32_t type, int32_t)
 {
-    const bool accepted = IsColour() ? type == 2 || type == 4 || type == 5 || type == 8 || type == 9 : type == 2;
+    const bool accepted = IsColour() ? type == output_type::kGray8 || type == output_type::kRgb8 ||
+                                           type == output_type::kXrgb8 || type == output_type::kBgr8 ||
+                                           type == output_type::kBgrx8
+                                     : type == output_type::kGray8;
     if (!accepted) return sdk_status::kBadOutputType;
     // Grey output is decoded as one byte a pixel, colour output as three.
-    if ((info_.outputType == 2) != (type == 2)) {
+    if ((info_.outputType == output_type::kGray8) != (type == output_type::kGray8)) {
         if (const SdkStatus status = ResetCache()) return status;
     }
     info_.outputType = type;

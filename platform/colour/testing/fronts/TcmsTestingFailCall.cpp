@@ -30,7 +30,7 @@ constexpr NamedCall kCalls[] = {
 
 // A null name clears every scripted failure.
 extern "C" __attribute__((visibility("default"))) void TcmsTestingFailCall(const char* function, int32_t n,
-                                                                          int32_t status, int32_t failIndex) {
+                                                                           int32_t status, int32_t failIndex) {
     if (!function) {
         Platform::cms::testing::ClearFailures();
         return;
