@@ -123,7 +123,7 @@ SdkStatus SdkImageV30::ValidateMakerIfd(const SdkTiffHeader& ifd)
 {
     const uint32_t activeWidth = ifd.ActiveWidth, activeHeight = ifd.ActiveHeight;
     const bool ok = ifd.ToneTableCount != 0 && ifd.ToneTableOffset != 0 && ifd.CurveTableCount >= kSampleCodes &&
-                    activeWidth != 0 && activeHeight != 0 && ifd.Short1018 < 3 && ifd.CaptureBalanceMode < 6 &&
+                    activeWidth != 0 && activeHeight != 0 && ifd.CaptureSetting < 3 && ifd.CaptureBalanceMode < 6 &&
                     ifd.Value1007 < 1000 && ifd.Value1008 < 1000 && activeWidth <= 4096 && activeHeight <= 4096 &&
                     ifd.ActiveLeft <= 4096 && ifd.ActiveTop <= 4096;
     if (!ok) return sdk_status::kFileCorrupt;

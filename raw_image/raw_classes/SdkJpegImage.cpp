@@ -210,7 +210,7 @@ void SdkJpegImage::TakeCaptureValues(const SdkTiffHeader& ifd0, const SdkTiffHea
 {
     CaptureValues& c = capture_;
     c.captureBalanceMode = maker.CaptureBalanceMode;
-    c.value1018 = maker.Short1018;
+    c.captureSetting = maker.CaptureSetting;
     c.value1002 = maker.Extension3Value;
     c.value1002Position = maker.Extension3Value == kAbsent ? 0 : maker.Extension3ValuePos + jpegOffset_;
     c.value1010 = maker.Extension10Value;
@@ -286,7 +286,7 @@ SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* 
         p.Set<PipelineParam::WhiteBalance>(BalanceTriple{balance_.values[0], balance_.values[1], balance_.values[2]}),
         p.Set<PipelineParam::GreyBalance>(BalanceTriple{}),
         p.Set<PipelineParam::ColorLimit>(TableView<uint16_t>{}),
-        p.Set<PipelineParam::Tag1018Value>(static_cast<int32_t>(maker.Short1018)),
+        p.Set<PipelineParam::CaptureSetting>(static_cast<int32_t>(maker.CaptureSetting)),
         p.Set<PipelineParam::CaptureBalanceMode>(static_cast<int32_t>(maker.CaptureBalanceMode)),
     };
     for (SdkStatus status : statuses) {
