@@ -1,7 +1,8 @@
 #include "camera_core/AbstractFolder.h"
 
-#include <string_view>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "camera_core/Camera.h"
 #include "camera_core/TransferStatistics.h"
@@ -63,15 +64,15 @@ void AbstractFolder::AskFileExists(PictavelCore::FilePathSpec& destination, int3
     listeners_.Raise([&](FolderEventCB* listener) { listener->OnFileExists(destination, *choice); });
 }
 
-// The folder's own name follows a separator, and so does the name of the folder above it: "DCIM"
-// with DCF, else a card, "CARD" and one character.
+// The folder's own name and the name of the folder above it, the path's last two, each stand
+// behind a separator of their own (no doubled or trailing one); the name above is "DCIM" with
+// DCF, else a card's, "CARD" and one character.
 bool AbstractFolder::IsTopLevelFolder(bool dcf) const {
-    const std::string name = Platform::CameraPathLastName(path_);
-    if (name.empty() || name.size() == path_.size()) return false;
-    const std::string_view above = std::string_view(path_).substr(0, path_.size() - name.size() - 1);
-    const std::string aboveName = Platform::CameraPathLastName(above);
-    if (aboveName.size() == above.size()) return false;
-    return dcf ? aboveName == "DCIM" : aboveName.size() == 5 && aboveName.starts_with("CARD");
+    const std::vector<std::string> names = Platform::CameraPathParts(path_);
+    if (names.size() < 2) return false;
+    const std::string& above = names[names.size() - 2];
+    if (!path_.ends_with(Platform::CameraPathOf({above, names.back()}))) return false;
+    return dcf ? above == "DCIM" : above.size() == 5 && above.starts_with("CARD");
 }
 
 }  // namespace TethrixCore

@@ -15,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/ReplacementFile.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/formats/JpegErrorManager.h"
 #include "raw_image/formats/JpegQuantTables.h"
 #include "raw_image/formats/PhotoshopBlock.h"
@@ -68,8 +69,8 @@ SdkStatus SdkJpegConverter::Convert(SdkImageDescriptor* descriptor, const char* 
     EnterStage(sdk_status::kJpegConversionStart);
     result_ = ToCode(sdk_status::kOk);
 
-    const bool colour = descriptor->colorFlag != 0 && descriptor->outputType != 2 && descriptor->outputType != 3;
-    workingType_ = colour ? 4 : 2;
+    const bool colour = descriptor->colorFlag != 0 && !output_type::IsGray(descriptor->outputType);
+    workingType_ = colour ? output_type::kRgb8 : output_type::kGray8;
     components_ = colour ? 3 : 1;
     if ((descriptor->capabilities & kConversionCapability) == 0) {
         if (descriptor->entryKind == kKindJpeg) return sdk_status::kJpegConversionNotAllowed;

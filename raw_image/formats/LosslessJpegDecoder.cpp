@@ -18,8 +18,6 @@ void RaiseJpegMemoryError(const char* what) { throw JpegErrorData{what, sdk_stat
 
 namespace {
 
-// What a stream reads as once its bytes are used up: a marker search finds EOI in it.
-constexpr uint8_t kFiller[4] = {0xFF, 0xFF, 0xD9, 0xFF};
 constexpr int32_t kBitsKept = 25;
 constexpr int32_t kLargestDimension = 32767;
 
@@ -65,7 +63,7 @@ uint8_t LosslessJpegDecoder::NextByte()
 {
     if (position_ < input_.size()) return input_[position_++];
     endOfData_ = true;
-    return kFiller[fillerIndex_++ & 3];
+    return filler_.Next();
 }
 
 uint32_t LosslessJpegDecoder::Read16()
@@ -137,47 +135,25 @@ const char* LosslessJpegDecoder::WhyRefused(int marker)
 
 // ---- segments ------------------------------------------------------------------------
 
-// Reads the segment's length field; the bytes behind it are read through SegmentByte, which
-// reads no further than that length. Bytes the stream lacks read as filler, as everywhere else.
-uint32_t LosslessJpegDecoder::OpenSegment()
+void LosslessJpegDecoder::ReadSegment(SegmentParser parse)
 {
     const uint32_t length = Read16();
-    segmentLength_ = length > 2 ? length - 2 : 0;
-    segmentRead_ = 0;
-    return length;
+    LosslessJpegSegment segment(input_.After(position_), length, filler_);
+    (this->*parse)(segment);
+    position_ += segment.Consumed();
+    if (segment.RanOut()) endOfData_ = true;
 }
 
-size_t LosslessJpegDecoder::SegmentLeft() const { return segmentLength_ - segmentRead_; }
+void LosslessJpegDecoder::SkipSegment(LosslessJpegSegment& segment) { segment.Skip(); }
 
-uint8_t LosslessJpegDecoder::SegmentByte()
+void LosslessJpegDecoder::ReadFrameHeader(LosslessJpegSegment& segment)
 {
-    if (segmentRead_ >= segmentLength_) RaiseJpegDataError("a segment ends before the fields it holds");
-    ++segmentRead_;
-    return NextByte();
-}
-
-uint32_t LosslessJpegDecoder::SegmentRead16()
-{
-    const uint32_t high = SegmentByte();
-    return (high << 8) | SegmentByte();
-}
-
-void LosslessJpegDecoder::SkipSegment()
-{
-    OpenSegment();
-    const size_t held = input_.After(position_).First(segmentLength_).size();  // what the stream holds of it
-    position_ += held;
-    if (held < segmentLength_) endOfData_ = true;  // nothing but filler is left to pass over
-}
-
-void LosslessJpegDecoder::ReadFrameHeader()
-{
-    const uint32_t length = OpenSegment();
+    const uint32_t length = segment.Length();
     if (length < 8) RaiseJpegDataError("a frame header shorter than its fields");
-    frame_.precision = SegmentByte();
-    frame_.height = static_cast<int32_t>(SegmentRead16());
-    frame_.width = static_cast<int32_t>(SegmentRead16());
-    const uint32_t componentCount = SegmentByte();
+    frame_.precision = segment.Byte();
+    frame_.height = static_cast<int32_t>(segment.Read16());
+    frame_.width = static_cast<int32_t>(segment.Read16());
+    const uint32_t componentCount = segment.Byte();
     if (frame_.height <= 0 || frame_.width <= 0) RaiseJpegDataError("a frame of no rows or no columns");
     if (componentCount == 0) RaiseJpegDataError("a frame of no components");
     if (frame_.precision < 2 || frame_.precision > 16) RaiseJpegDataError("a sample precision outside 2 to 16 bits");
@@ -189,32 +165,32 @@ void LosslessJpegDecoder::ReadFrameHeader()
     }
     for (uint32_t i = 0; i < componentCount; ++i) {
         LosslessJpegComponent& component = frame_.components[i];
-        component.identifier = SegmentByte();
-        const uint8_t sampling = SegmentByte();
+        component.identifier = segment.Byte();
+        const uint8_t sampling = segment.Byte();
         component.horizontalSampling = static_cast<int16_t>(sampling >> 4);
         component.verticalSampling = static_cast<int16_t>(sampling & 0x0F);
-        SegmentByte();  // quantisation table: unused in the lossless process
+        segment.Byte();  // quantisation table: unused in the lossless process
         component.index = static_cast<int16_t>(i);
     }
 }
 
-void LosslessJpegDecoder::ReadHuffmanTables()
+void LosslessJpegDecoder::ReadHuffmanTables(LosslessJpegSegment& segment)
 {
-    if (OpenSegment() < 2) RaiseJpegDataError("a Huffman table segment shorter than its length field");
-    while (SegmentLeft() != 0) {
+    if (segment.Length() < 2) RaiseJpegDataError("a Huffman table segment shorter than its length field");
+    while (segment.Left() != 0) {
         // A segment too short for the table it announces would read the next data as one.
-        if (SegmentLeft() < 17) RaiseJpegDataError("a Huffman table segment that ends inside a table's code counts");
-        const uint8_t classAndId = SegmentByte();
+        if (segment.Left() < 17) RaiseJpegDataError("a Huffman table segment that ends inside a table's code counts");
+        const uint8_t classAndId = segment.Byte();
         uint8_t counts[17] = {};
         uint32_t codes = 0;
         for (int length = 1; length <= 16; ++length) {
-            counts[length] = SegmentByte();
+            counts[length] = segment.Byte();
             codes += counts[length];
         }
         if (codes > 256) RaiseJpegDataError("a Huffman table of more than 256 codes");
-        if (SegmentLeft() < codes) RaiseJpegDataError("a Huffman table segment that ends inside a table's symbols");
+        if (segment.Left() < codes) RaiseJpegDataError("a Huffman table segment that ends inside a table's symbols");
         uint8_t symbols[256] = {};
-        for (uint32_t i = 0; i < codes; ++i) symbols[i] = SegmentByte();
+        for (uint32_t i = 0; i < codes; ++i) symbols[i] = segment.Byte();
         if (classAndId & 0x10) RaiseJpegDataError("an AC Huffman table, which the lossless process does not have");
         if (classAndId > 3) RaiseJpegDataError("a Huffman table number above 3");
         // Category 16 is the largest difference; every code must fit its length.
@@ -238,32 +214,32 @@ void LosslessJpegDecoder::ReadHuffmanTables()
     }
 }
 
-void LosslessJpegDecoder::ReadRestartInterval()
+void LosslessJpegDecoder::ReadRestartInterval(LosslessJpegSegment& segment)
 {
-    if (OpenSegment() != 4) RaiseJpegDataError("a restart interval segment whose length is not 4");
-    frame_.restartInterval = SegmentRead16();
+    if (segment.Length() != 4) RaiseJpegDataError("a restart interval segment whose length is not 4");
+    frame_.restartInterval = segment.Read16();
 }
 
-void LosslessJpegDecoder::ReadScanHeader()
+void LosslessJpegDecoder::ReadScanHeader(LosslessJpegSegment& segment)
 {
-    const uint32_t length = OpenSegment();
+    const uint32_t length = segment.Length();
     if (length < 3) RaiseJpegDataError("a scan header shorter than its component count");
-    const uint32_t count = SegmentByte();
+    const uint32_t count = segment.Byte();
     if (count < 1 || count > 4) RaiseJpegDataError("a scan of no components or of more than 4");
     if (length != 6 + 2 * count) RaiseJpegDataError("a scan header whose length does not fit its components");
     frame_.scanComponentCount = static_cast<int16_t>(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t identifier = SegmentByte();
-        const uint8_t tables = SegmentByte();
+        const uint8_t identifier = segment.Byte();
+        const uint8_t tables = segment.Byte();
         const auto found = std::find_if(frame_.components.begin(), frame_.components.end(),
                                         [&](const LosslessJpegComponent& c) { return c.identifier == identifier; });
         if (found == frame_.components.end()) RaiseJpegDataError("a scan component that the frame does not have");
         found->dcTable = static_cast<int16_t>(tables >> 4);
         frame_.scanComponents[i] = found->index;
     }
-    frame_.predictor = SegmentByte();
-    SegmentByte();  // end of spectral selection: unused
-    frame_.pointTransform = SegmentByte() & 0x0F;
+    frame_.predictor = segment.Byte();
+    segment.Byte();  // end of spectral selection: unused
+    frame_.pointTransform = segment.Byte() & 0x0F;
 }
 
 // ---- scan set-up ---------------------------------------------------------------------
@@ -531,13 +507,13 @@ uint16_t* LosslessJpegDecoder::Decode(uint32_t& sampleCount, uint32_t& precision
         switch (Classify(marker)) {
         case MarkerAction::Frame:
             if (stage != Stage::BeforeFrame) RaiseJpegDataError("a second frame header");
-            ReadFrameHeader();
+            ReadSegment(&LosslessJpegDecoder::ReadFrameHeader);
             precision = static_cast<uint32_t>(frame_.precision);
             stage = Stage::BeforeScan;
             break;
         case MarkerAction::Scan:
             if (stage == Stage::BeforeFrame) RaiseJpegDataError("a scan before the frame header");
-            ReadScanHeader();
+            ReadSegment(&LosslessJpegDecoder::ReadScanHeader);
             if (stage == Stage::BeforeScan) {
                 SetUpScan();
                 DecodeImage();
@@ -551,13 +527,13 @@ uint16_t* LosslessJpegDecoder::Decode(uint32_t& sampleCount, uint32_t& precision
             stage = Stage::Ended;
             break;
         case MarkerAction::Tables:
-            ReadHuffmanTables();
+            ReadSegment(&LosslessJpegDecoder::ReadHuffmanTables);
             break;
         case MarkerAction::Interval:
-            ReadRestartInterval();
+            ReadSegment(&LosslessJpegDecoder::ReadRestartInterval);
             break;
         case MarkerAction::Skip:
-            SkipSegment();
+            ReadSegment(&LosslessJpegDecoder::SkipSegment);
             break;
         case MarkerAction::Error:
             RaiseJpegDataError(WhyRefused(marker));

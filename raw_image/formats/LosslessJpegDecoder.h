@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "raw_image/common/TableView.h"
+#include "raw_image/formats/LosslessJpegFiller.h"
 #include "raw_image/formats/LosslessJpegFrame.h"
+#include "raw_image/formats/LosslessJpegSegment.h"
 
 namespace TethrixSdk {
 
@@ -34,17 +36,16 @@ private:
     int NextMarker();
     uint32_t Read16();
 
-    // The segment being read: its length field, then its bytes, never more than it declares.
-    uint32_t OpenSegment();
-    size_t SegmentLeft() const;
-    uint8_t SegmentByte();
-    uint32_t SegmentRead16();
+    // Reads the length field of the segment that starts at the stream's position, hands `parse`
+    // the segment cut from the stream, then moves past what it read.
+    using SegmentParser = void (LosslessJpegDecoder::*)(LosslessJpegSegment& segment);
+    void ReadSegment(SegmentParser parse);
 
-    void ReadFrameHeader();
-    void ReadHuffmanTables();
-    void ReadRestartInterval();
-    void ReadScanHeader();
-    void SkipSegment();
+    void ReadFrameHeader(LosslessJpegSegment& segment);
+    void ReadHuffmanTables(LosslessJpegSegment& segment);
+    void ReadRestartInterval(LosslessJpegSegment& segment);
+    void ReadScanHeader(LosslessJpegSegment& segment);
+    void SkipSegment(LosslessJpegSegment& segment);
     void SetUpScan();
     void DeriveTable(LosslessHuffmanTable& table);
     void DecodeImage();
@@ -67,11 +68,8 @@ private:
 
     TableView<uint8_t> input_;
     size_t position_ = 0;
-    uint32_t fillerIndex_ = 0;
+    LosslessJpegFiller filler_;
     bool endOfData_ = false;
-
-    size_t segmentLength_ = 0;  // the bytes the segment declares behind its length field
-    size_t segmentRead_ = 0;
 
     uint32_t bitBuffer_ = 0;
     int32_t bitCount_ = 0;

@@ -54,9 +54,8 @@ struct SdkTiffHeader {
     uint32_t TextACount;
     uint32_t ActiveLeft;  // 1003 and 1004: the margins of the active area
     uint32_t ActiveTop;
-    uint32_t Value1022;
-    uint32_t Value1023;
-    uint32_t ActiveWidth;  // 1005 and 1006: the size of the active area
+    uint32_t UnusedCaptureValues[2];  // 1022 and 1023: capture values that nothing of the SDK reads
+    uint32_t ActiveWidth;             // 1005 and 1006: the size of the active area
     uint32_t ActiveHeight;
     uint32_t Value1007;
     uint32_t Value1008;
@@ -72,7 +71,7 @@ struct SdkTiffHeader {
     int32_t PresetTriples[6][6];  // 2120 to 2125: the white-balance presets
     float Float2306;
     float Float2318;
-    int16_t Short1018;
+    int16_t CaptureSetting;  // 1018: a setting of the capture, 0 to 2, that the pipeline keeps unread
     int16_t CaptureBalanceMode;
     uint32_t HasSharpenLevel;  // 2350 met, whatever its type
     float ExposureBiasValue;
@@ -115,7 +114,8 @@ struct SdkTiffHeader {
     uint32_t DarkRowsCount, DarkRowsValue;
     uint32_t DarkColumnsCount, DarkColumnsValue;
     uint32_t GainBlocksCount, GainBlocksOffset;
-    uint32_t GainBlockWidth, GainBlockHeight, Value2400, Value2401;
+    uint32_t GainBlockWidth, GainBlockHeight;
+    uint32_t UnusedGainValues[2];  // 2400 and 2401, beside the gain blocks' size: nothing of the SDK reads them
     int16_t Short2330;
     int32_t Rational2331[2];
     uint32_t ThumbnailTableSelect;
@@ -136,7 +136,8 @@ struct SdkTiffHeader {
     uint32_t Data3606Offset, Data3606Count;
     uint32_t Data3605Offset, Data3605Count;
     uint32_t ReferenceOverride, ChromaOffset1, ChromaOffset2;
-    int16_t BlackPoint, ReferenceLevel, WhitePoint, Short3142, Short3143, Short3145, Short3146;
+    int16_t BlackPoint, ReferenceLevel, WhitePoint;
+    int16_t FurtherToneScale[4];  // 3142, 3143, 3145 and 3146: the tone scale's further values
     uint32_t AdjustmentUsable;
     float SensitivityPairs[4][2];  // 2320 to 2323
     uint32_t IptcOffset;

@@ -60,6 +60,15 @@ private:
         return result;
     }
 
+    // A run of tags that fills the field's elements from `First` on.
+    template <auto Field, uint32_t First>
+    static SdkStatus ValuesFrom(const At& at)
+    {
+        using Element = std::remove_all_extents_t<std::remove_reference_t<decltype(at.header.*Field)>>;
+        (at.header.*Field)[First + at.index] = static_cast<Element>(at.reader.value_);
+        return sdk_status::kOk;
+    }
+
     static SdkStatus Look(const At& at) { return at.reader.HandleLookEntry(at.looks); }
 
     // A look curve whose count and offset the header keeps too.
@@ -138,11 +147,10 @@ const SdkTiffReader::TagRow* SdkTiffReader::MakerTag::Find(uint32_t tag)
         {1011, &RationalAsFloat<&H::Extension11Value>},
         {1012, &Value<&H::Extension12Value>},
         {1013, &Value<&H::Extension13Value>},
-        {1018, &Value<&H::Short1018>},
+        {1018, &Value<&H::CaptureSetting>},
         {1020, &Value<&H::CaptureBalanceMode>, kShort},
         {1021, &CountAndValue<&H::SettingsRecordCount, &H::SettingsRecordOffset>},
-        {1022, &Value<&H::Value1022>},
-        {1023, &Value<&H::Value1023>},
+        {1022, &Value<&H::UnusedCaptureValues>, kAnyType, 1023},
         {1026, &CountAndValue<&H::Data1026Count, &H::Data1026Offset>},
         {1033, &RationalFloats<&H::Floats1033, 8>},
         {1036, &AllSignedShorts<&H::BalanceValues>},
@@ -178,8 +186,7 @@ const SdkTiffReader::TagRow* SdkTiffReader::MakerTag::Find(uint32_t tag)
         {2355, &SignedShorts<&H::Shorts2355>, kShort},
         {2356, &Value<&H::Value2356>, kShort},
         {2357, &Value<&H::Value2357>, kShort},
-        {2400, &Value<&H::Value2400>},
-        {2401, &Value<&H::Value2401>},
+        {2400, &Value<&H::UnusedGainValues>, kAnyType, 2401},
         {2402, &Value<&H::GainBlockWidth>},
         {2403, &Value<&H::GainBlockHeight>},
         {2404, &CountAndValue<&H::GainBlocksCount, &H::GainBlocksOffset>},
@@ -197,11 +204,9 @@ const SdkTiffReader::TagRow* SdkTiffReader::MakerTag::Find(uint32_t tag)
         {3125, &AdjustmentUsable},
         {3131, &Value<&H::MosaicThresholdH>, kShort},
         {3132, &Value<&H::MosaicThresholdV>, kShort},
-        {3142, &Value<&H::Short3142>},
-        {3143, &Value<&H::Short3143>},
+        {3142, &ValuesFrom<&H::FurtherToneScale, 0>, kAnyType, 3143},
         {3144, &Value<&H::ToneChoice>},
-        {3145, &Value<&H::Short3145>},
-        {3146, &Value<&H::Short3146>},
+        {3145, &ValuesFrom<&H::FurtherToneScale, 2>, kAnyType, 3146},
         {3200, &Value<&H::CalibrationRevision>},
         {3502, &Value<&H::FileVersion>},
         {3601, &CountAndValue<&H::NoiseProfileCount, &H::NoiseProfileOffset>, kUndefined},

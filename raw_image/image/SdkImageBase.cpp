@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "raw_image/common/OutputType.h"
 #include "sdk_base/source/SdkCompanionList.h"
 #include "sdk_base/source/SdkSource.h"
 #include "sdk_base/status/SdkStatus.h"
@@ -13,7 +14,7 @@ namespace TethrixSdk {
 
 namespace {
 
-constexpr int32_t kDefaultOutputType = 4;
+constexpr int32_t kDefaultOutputType = output_type::kRgb8;
 constexpr uint32_t kRawByteCountBeforeHeader = 12;
 
 }  // namespace

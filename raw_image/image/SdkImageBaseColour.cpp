@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/ByteOrder.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "sdk_base/colour/SdkColorManager.h"
 
@@ -17,10 +18,10 @@ constexpr uint32_t kCrgb = 0x63524742;
 
 uint32_t SpaceOfType(int32_t type, bool colour)
 {
-    if (type == 0) return colour ? kBcfa : kGray;
-    if (type == 2 || type == 3 || type == 15 || type == 16) return kGray;
-    if (type >= 4 && type <= 11) return kSrgb;
-    if (type >= 12 && type <= 14) return kCrgb;
+    if (type == output_type::kMosaic) return colour ? kBcfa : kGray;
+    if (output_type::IsGray(type) || output_type::IsCameraGray(type)) return kGray;
+    if (output_type::IsRgb(type)) return kSrgb;
+    if (output_type::IsCameraRgb(type)) return kCrgb;
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/formats/SdkTiffHeader.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/SdkImageBase.h"
@@ -470,22 +471,22 @@ int32_t SdkImageBase::ReduceOutputType(int32_t type) const
 {
     if (info_.colorFlag != 0) return type;
     switch (type) {
-    case 2:
-    case 3:
-    case 15:
-    case 16:
+    case output_type::kGray8:
+    case output_type::kGray16:
+    case output_type::kCameraGray8:
+    case output_type::kCameraGray16:
         return type;
-    case 6:
-    case 7:
-    case 10:
-    case 11:
-        return 3;
-    case 12:
-        return 15;
-    case 14:
-        return 16;
+    case output_type::kRgb16:
+    case output_type::kXrgb16:
+    case output_type::kBgr16:
+    case output_type::kBgrx16:
+        return output_type::kGray16;
+    case output_type::kCameraRgb8:
+        return output_type::kCameraGray8;
+    case output_type::kCameraRgb12:
+        return output_type::kCameraGray16;
     default:
-        return 2;
+        return output_type::kGray8;
     }
 }
 

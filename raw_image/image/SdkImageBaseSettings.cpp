@@ -7,6 +7,7 @@
 #include <new>
 
 #include "raw_image/common/ImageUtilities.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/CameraLineSettings.h"
 #include "raw_image/image/SdkImageBase.h"
@@ -74,17 +75,21 @@ SdkStatus SdkImageBase::GetProcessingDirectory(char* buffer)
 SdkStatus SdkImageBase::SetImageType(int32_t type, int32_t flag)
 {
     const bool colour = info_.colorFlag != 0;
-    const bool accepted = colour ? type >= 0 && type != 1 && type != 15 && type != 16 && type <= 16
-                                 : type == 2 || type == 3 || type == 15 || type == 16;
+    // A colour image gives the raw mosaic and every standard and camera output but the grey ones of
+    // the camera's space; a monochrome image only grey.
+    const bool accepted = colour ? type == output_type::kMosaic || output_type::IsGray(type) ||
+                                       output_type::IsRgb(type) || output_type::IsCameraRgb(type)
+                                 : output_type::IsGray(type) || output_type::IsCameraGray(type);
     if (!accepted) return sdk_status::kBadOutputType;
-    if (type >= 12 && type <= 16 && flag == 0 && WhiteBalancePresetFiveActive()) return sdk_status::kPresetNotForType;
-    if (type == 0) {
+    if (output_type::InCameraSpace(type) && flag == 0 && WhiteBalancePresetFiveActive())
+        return sdk_status::kPresetNotForType;
+    if (type == output_type::kMosaic) {
         rawGeometry_.top = rawGeometry_.left = rawGeometry_.bottom = rawGeometry_.right = 0;
     } else {
         rawGeometry_ = rawGeometrySaved_;
     }
-    if (info_.outputType == 0 || type == 0) WindowToWholeNetFrame();
-    if (type >= 12 && type <= 16) {
+    if (info_.outputType == output_type::kMosaic || type == output_type::kMosaic) WindowToWholeNetFrame();
+    if (output_type::InCameraSpace(type)) {
         if (const SdkStatus status = OnImageTypeChanged(type); status != 0) return status;
     }
     if (const SdkStatus status = UpdateOutputMatrix(info_.colorFlag, type); status != 0) return status;
@@ -111,7 +116,7 @@ bool SdkImageBase::WhiteBalancePresetFiveActive() const { return false; }
 SdkStatus SdkImageBase::UpdateOutputMatrix(int32_t colourFlag, int32_t type)
 {
     if (!pipeline_) return sdk_status::kOk;
-    if (colourFlag != 0 && (type == 2 || type == 3)) {
+    if (colourFlag != 0 && output_type::IsGray(type)) {
         RationalMatrix combined{};
         const SdkStatus status =
             MultiplyRationalMatrices(lumaChromaMatrix_.data(), colorMatrix_.data(), combined.data(), 3);

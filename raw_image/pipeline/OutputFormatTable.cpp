@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "raw_image/common/OutputType.h"
 #include "sdk_base/status/SdkStatus.h"
 
 namespace TethrixSdk {
@@ -20,10 +21,10 @@ constexpr std::array<OutputFormat, 21> kFormats = {{
 SdkStatus FindOutputFormat(int32_t type, int32_t typeZeroBytes, OutputTypeRange range, OutputFormat& format)
 {
     format = {};
-    const int32_t last = range == OutputTypeRange::UpTo20 ? 20 : 14;
-    if (type < 0 || type > last || type == 1) return sdk_status::kBadOutputType;
+    const int32_t last = range == OutputTypeRange::UpTo20 ? output_type::kLab16 : output_type::kCameraRgb12;
+    if (type < output_type::kMosaic || type > last || type == output_type::kNone) return sdk_status::kBadOutputType;
     format = kFormats[static_cast<size_t>(type)];
-    if (type == 0) format.bytesPerSample = typeZeroBytes;
+    if (type == output_type::kMosaic) format.bytesPerSample = typeZeroBytes;
     return sdk_status::kOk;
 }
 

@@ -88,7 +88,7 @@ static_assert(sizeof(WhiteBalanceRecord) == 20);
     X(28, RasterDataBytes, uint32_t)                      \
     X(29, RasterCompressed, int32_t)                      \
     X(30, MaxSampleValue, uint16_t)                       \
-    X(31, Tag1018Value, int32_t)                          \
+    X(31, CaptureSetting, int32_t)                        \
     X(32, CaptureBalanceMode, int32_t)                    \
     X(34, LinearLimit, int32_t)                           \
     X(35, LinearTable, TableView<int32_t>)                \

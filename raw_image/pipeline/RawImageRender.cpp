@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/WorkerPool.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/pipeline/RawStripWorker.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/stages/SdkSharpenFilter.h"
@@ -67,7 +68,7 @@ RawImageRender::RawImageRender(SdkImagePipeline& pipeline) : pipeline_(pipeline)
 SdkStatus RawImageRender::CheckWorkingFormat(int32_t type, int32_t& formatType)
 {
     mosaic_ = pipeline_.Params().MosaicData != 0;
-    formatType = mosaic_ && (type == 2 || type == 3) ? 4 : type;
+    formatType = output_type::DevelopedAs(type, mosaic_);
     int32_t bytes = 0, channels = 0;
     return pipeline_.GetOutputFormat(formatType, bytes, channels);
 }
@@ -187,10 +188,7 @@ StripBufferCache* RawImageRender::BufferCache() const { return &pipeline_.Buffer
 
 const StageExecution& RawImageRender::Execution() const { return pipeline_.Execution(); }
 
-void RawImageRender::SizeFourthPlane()
-{
-    fourthPlaneBytes_ = writtenType_ == 17 || writtenType_ == 18 ? sizes_.plane3 : 0;
-}
+void RawImageRender::SizeFourthPlane() { fourthPlaneBytes_ = output_type::IsQuad(writtenType_) ? sizes_.plane3 : 0; }
 
 ColorConvertSettings& RawImageRender::ColourSettings(int32_t mode, int32_t planes, int32_t margin,
                                                      int32_t firstMatrixLimit)

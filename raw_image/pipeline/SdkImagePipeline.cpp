@@ -7,6 +7,7 @@
 #include <string>
 
 #include "raw_image/common/ImageUtilities.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/RenderExecutor.h"
 #include "raw_image/pipeline/StripRunner.h"
@@ -178,14 +179,14 @@ SdkStatus SdkImagePipeline::ChooseStageModes(int32_t outputType, int32_t mosaic,
     params_.ColorPath = colorPath;
     const ImageColourRecord* record = params_.ColorRecord;
     const bool profile = record != nullptr && record->front.mode != 0 && record->front.mode != 1;
-    if (outputType == 0) {
+    if (outputType == output_type::kMosaic) {
         modes.unpack = mosaic != 0 ? 0 : 1;
         modes.passThrough = 1;
         modes.interpolation = 1;
         modes.tone = 2;
         return sdk_status::kOk;
     }
-    if (outputType >= 2 && outputType <= 11) {
+    if (output_type::IsGray(outputType) || output_type::IsRgb(outputType)) {
         if (mosaic == 0) {
             modes.unpack = 1;
             modes.colour = 1;
@@ -198,7 +199,7 @@ SdkStatus SdkImagePipeline::ChooseStageModes(int32_t outputType, int32_t mosaic,
         }
         return sdk_status::kOk;
     }
-    if (outputType >= 12 && outputType <= 14) {
+    if (output_type::IsCameraRgb(outputType)) {
         modes.unpack = mosaic != 0 ? 0 : 1;
         modes.interpolation = 1;
         return profile ? sdk_status::kColorModeForOutputType : sdk_status::kOk;
@@ -211,12 +212,16 @@ int32_t SdkImagePipeline::AdjustOutputType(int32_t type) const
     const ImageColourRecord* record = params_.ColorRecord;
     if (record == nullptr || record->front.mode == 0 || record->front.mode == 1) return type;
     if (record->channels == 4) {
-        if (type == 4 || type == 5 || type == 8 || type == 9) return 17;
-        if (type == 6 || type == 7 || type == 10 || type == 11) return 18;
+        if (type == output_type::kRgb8 || type == output_type::kXrgb8 || type == output_type::kBgr8 ||
+            type == output_type::kBgrx8)
+            return output_type::kQuad8;
+        if (type == output_type::kRgb16 || type == output_type::kXrgb16 || type == output_type::kBgr16 ||
+            type == output_type::kBgrx16)
+            return output_type::kQuad16;
     }
     if (record->targetSpace == kLabSpace || record->targetSpace == kLuvSpace) {
-        if (type == 4 || type == 8) return 19;
-        if (type == 6 || type == 10) return 20;
+        if (type == output_type::kRgb8 || type == output_type::kBgr8) return output_type::kLab8;
+        if (type == output_type::kRgb16 || type == output_type::kBgr16) return output_type::kLab16;
     }
     return type;
 }
@@ -289,7 +294,7 @@ SdkStatus SdkImagePipeline::PlanStrips(uint32_t bufferBytes, int32_t, int32_t, i
         plan.lastStripRows = rows;
         plan.lastStripColumns = remainder != 0 ? remainder : size;
     }
-    const bool processed = params_.OutputType != 0;
+    const bool processed = params_.OutputType != output_type::kMosaic;
     plan.rowMargin = processed ? kStripMargin : 0;
     plan.columnMargin = processed && s <= 1 && params_.MosaicData != 0 ? kStripMargin : 0;
     return sdk_status::kOk;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "raw_image/common/OutputType.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkImagePipeline.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
@@ -43,7 +44,8 @@ SdkStatus SdkImagePipeline::GetThumbnailSize(int32_t& columns, int32_t& rows) co
 
 SdkStatus SdkImagePipeline::CheckThumbnailType(int32_t type) const
 {
-    const bool allowed = params_.MosaicData != 0 ? type >= 2 && type <= 14 : type == 2 || type == 3;
+    const bool allowed = params_.MosaicData != 0 ? type >= output_type::kGray8 && type <= output_type::kCameraRgb12
+                                                 : output_type::IsGray(type);
     return allowed ? sdk_status::kOk : sdk_status::kBadOutputType;
 }
 
@@ -64,7 +66,7 @@ SdkStatus SdkImagePipeline::RenderThumbnail(void* buffer)
     // The unpack writes ceil(width / reduction) samples a row; a partial last column is skipped.
     const int32_t rowLength = (rasterWidth + reduction - 1) / reduction;
     const int32_t rightMargin = rowLength - columns;
-    const int32_t formatType = mosaic && (type == 2 || type == 3) ? 4 : type;
+    const int32_t formatType = output_type::DevelopedAs(type, mosaic);
     int32_t bytesPerSample = 0, channels = 0;
     if (const SdkStatus status = GetOutputFormat(formatType, bytesPerSample, channels)) return status;
     const int32_t writtenType = AdjustOutputType(type);
@@ -97,7 +99,7 @@ SdkStatus SdkImagePipeline::RenderThumbnail(void* buffer)
     }
     if (!p.ThumbnailData.Holds(stored)) return sdk_status::kFileCorrupt;
 
-    const bool fourth = writtenType == 17 || writtenType == 18;
+    const bool fourth = output_type::IsQuad(writtenType);
     const uint64_t planeSamples =
         lengths[0] + (mosaic ? lengths[1] + lengths[2] : 0) + (fourth ? (mosaic ? lengths[2] : lengths[0]) : 0);
     std::unique_ptr<uint8_t[]> codes = StageAlloc<uint8_t>(static_cast<size_t>(stored));

@@ -8,6 +8,7 @@
 #include <jerror.h>
 
 #include "raw_image/common/ImageUtilities.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/formats/JpegErrorManager.h"
 #include "raw_image/pipeline/JpegImageRender.h"
 #include "raw_image/pipeline/JpegMemorySource.h"
@@ -53,7 +54,7 @@ SdkJpegPipeline::SampleLayout SdkJpegPipeline::LayoutFor(int32_t samplesHint) co
     if (p.MosaicData == 0) {
         layout.bytesPerSample = 1;
         layout.alreadyGrey = true;
-    } else if (p.OutputType == 2) {
+    } else if (p.OutputType == output_type::kGray8) {
         if (samplesHint == 3) {
             layout.greyFromThree = true;
         } else {
@@ -149,7 +150,7 @@ SdkStatus SdkJpegPipeline::DecodeInCallersBuffer()
     std::memcpy(compressed.get(), Raster(), static_cast<size_t>(length));
     const SdkStatus decoded = DecodeJpegRaster(compressed.get(), length);
     if (decoded == 0 || sdk_status::IsJpegWarning(decoded)) {
-        const int32_t sampleBytes = p.MosaicData != 0 && p.OutputType != 2 ? 3 : 1;
+        const int32_t sampleBytes = p.MosaicData != 0 && p.OutputType != output_type::kGray8 ? 3 : 1;
         MarkRasterDecoded(uint64_t{p.RasterWidth} * p.RasterHeight * static_cast<uint64_t>(sampleBytes));
     }
     return decoded;
@@ -199,7 +200,7 @@ SdkStatus SdkJpegPipeline::DecodeJpegStream(const uint8_t* compressed, uint64_t 
         info.num_components != (colour ? 3 : 1) || info.arith_code) {
         result = ToCode(sdk_status::kJpegStreamMismatch);
     } else {
-        if (colour && p.OutputType == 2) info.out_color_space = JCS_GRAYSCALE;
+        if (colour && p.OutputType == output_type::kGray8) info.out_color_space = JCS_GRAYSCALE;
         stage = ToCode(sdk_status::kJpegDimensionsStage);
         jpeg_calc_output_dimensions(&info);
         info.dct_method = JDCT_IFAST;
@@ -300,7 +301,7 @@ SdkStatus SdkJpegPipeline::RenderThumbnail(void* buffer)
     int16_t* green = red + pixels;
     int16_t* blue = green + pixels;
     const uint8_t* rgb = p.ThumbnailData.data();
-    if (p.OutputType == 2) {
+    if (p.OutputType == output_type::kGray8) {
         for (uint64_t i = 0; i < pixels; ++i) {
             const uint8_t* pixel = rgb + 3 * i;
             green[i] =

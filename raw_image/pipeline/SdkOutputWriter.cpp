@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "platform/ByteOrder.h"
+#include "raw_image/common/OutputType.h"
 #include "sdk_base/status/SdkStatus.h"
 
 namespace TethrixSdk {
@@ -100,40 +101,40 @@ struct PackerChoice {
 PackerChoice ChoosePackers(int32_t type, int32_t bytesPerSample)
 {
     switch (type) {
-    case 0:
+    case output_type::kMosaic:
         return bytesPerSample == 1 ? PackerChoice{PackGray8, nullptr, 1} : PackerChoice{PackGray16, nullptr, 2};
-    case 2:
-    case 15:
+    case output_type::kGray8:
+    case output_type::kCameraGray8:
         return {PackGray8, nullptr, 1};
-    case 3:
-    case 16:
+    case output_type::kGray16:
+    case output_type::kCameraGray16:
         return {PackGray16, nullptr, 2};
-    case 4:
-    case 12:
+    case output_type::kRgb8:
+    case output_type::kCameraRgb8:
         return {PackRgb8, nullptr, 3};
-    case 5:
+    case output_type::kXrgb8:
         return {PackXrgb8, nullptr, 4};
-    case 6:
-    case 13:
-    case 20:
+    case output_type::kRgb16:
+    case output_type::kCameraRgb16:
+    case output_type::kLab16:
         return {PackRgb16, nullptr, 6};
-    case 7:
+    case output_type::kXrgb16:
         return {PackXrgb16, nullptr, 8};
-    case 8:
+    case output_type::kBgr8:
         return {PackBgr8, nullptr, 3};
-    case 9:
+    case output_type::kBgrx8:
         return {PackBgrx8, nullptr, 4};
-    case 10:
+    case output_type::kBgr16:
         return {PackBgr16, nullptr, 6};
-    case 11:
+    case output_type::kBgrx16:
         return {PackBgrx16, nullptr, 8};
-    case 14:
+    case output_type::kCameraRgb12:
         return {PackRgb12, nullptr, 6};
-    case 17:
+    case output_type::kQuad8:
         return {nullptr, PackQuad8, 4};
-    case 18:
+    case output_type::kQuad16:
         return {nullptr, PackQuad16, 8};
-    case 19:
+    case output_type::kLab8:
         return {PackLab8, nullptr, 3};
     default:
         return {};

@@ -5,6 +5,7 @@
 
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/formats/SdkLosslessJpegLock.h"
 #include "raw_image/pipeline/V21ImageRender.h"
 #include "raw_image/stages/ImageColourRecord.h"
@@ -83,26 +84,26 @@ SdkStatus SdkPipelineV21::ChooseDevelopModes(int32_t type, int32_t mosaic, int32
                    int32_t balance, int32_t offset, int32_t gain, int32_t ramp) {
         modes = {unread, pass, output, compand, colour, flag, balance, offset, gain, ramp};
     };
-    if (type == 0) {
+    if (type == output_type::kMosaic) {
         set(2, 1, 1, 1, 2, 1, 2, 1, 1, 2);
         return sdk_status::kOk;
     }
-    if ((type == 2 || type == 3) && mosaic == 0) {
+    if (output_type::IsGray(type) && mosaic == 0) {
         set(1, 0, 0, 1, 1, 0, 2, 0, 1, 2);
         return sdk_status::kOk;
     }
-    if (type >= 4 && type <= 11) {
+    if (output_type::IsRgb(type)) {
         set(0, 0, 1, 0, profile ? 4 : 3, 1, 0, 0, 0, 2);
         return sdk_status::kOk;
     }
-    if (type >= 12 && type <= 14) {
+    if (output_type::IsCameraRgb(type)) {
         if (option == 1)
             set(0, 0, 1, 0, 5, 1, 0, 0, 0, 2);
         else
             set(0, 0, 1, 0, 2, 1, 0, 0, 0, 0);
         return profile ? sdk_status::kColorModeForOutputType : sdk_status::kOk;
     }
-    if ((type == 15 || type == 16) && mosaic == 0) {
+    if (output_type::IsCameraGray(type) && mosaic == 0) {
         set(1, 0, 0, 1, 2, 0, 2, 0, 1, 1);
         return sdk_status::kOk;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "raw_image/common/ImageUtilities.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
@@ -82,9 +83,9 @@ SdkStatus SdkPipelineV21::RenderThumbnail(void* buffer)
     const InputTable input = InputTableOf(p);
     const bool mosaic = p.MosaicData != 0;
     const int32_t type = p.OutputType;
-    const int32_t formatType = mosaic && (type == 2 || type == 3) ? 4 : type;
+    const int32_t formatType = output_type::DevelopedAs(type, mosaic);
     int32_t bytes = 0, channels = 0;
-    if (formatType == 0) return sdk_status::kBadOutputType;
+    if (formatType == output_type::kMosaic) return sdk_status::kBadOutputType;
     if (const SdkStatus status = GetOutputFormat(formatType, bytes, channels)) return status;
     const int32_t writtenType = AdjustOutputType(type);
     int32_t bytesPerSample = 0;
@@ -102,7 +103,7 @@ SdkStatus SdkPipelineV21::RenderThumbnail(void* buffer)
     auto planes = StageAllocZeroed<int16_t>(3 * pixels);
     if (!planes) return sdk_status::kProcessingNoMemory;
     std::unique_ptr<int16_t[]> fourth;
-    if (writtenType == 17 || writtenType == 18) {
+    if (output_type::IsQuad(writtenType)) {
         fourth = StageAllocZeroed<int16_t>(pixels);
         if (!fourth) return sdk_status::kProcessingNoMemory;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "raw_image/common/OutputType.h"
 #include "raw_image/pipeline/ToneSettings.h"
 #include "raw_image/pipeline/V23ImageRender.h"
 #include "raw_image/stages/SdkColorMatrix.h"
@@ -91,15 +92,15 @@ SdkStatus SdkPipelineV23::ChooseDevelopModesB(int32_t type, int32_t, int32_t, in
 {
     modes = DevelopModesB{};
     const int32_t noise = noiseLevel != 0 ? 1 : 2;
-    if (type == 0) {
+    if (type == output_type::kMosaic) {
         modes = {2, 1, 1, 2, 2, 2, 1, 2, 2, 1, 2};
         return sdk_status::kOk;
     }
-    if (type >= 4 && type <= 11) {
+    if (output_type::IsRgb(type)) {
         modes = {0, 0, 1, 0, noise, 3, 1, 2, 1, 2, 1};
         return sdk_status::kOk;
     }
-    if (type >= 12 && type <= 14) {
+    if (output_type::IsCameraRgb(type)) {
         modes = {0, 0, 1, 0, noise, 2, 1, 0, 1, 2, 1};
         return sdk_status::kOk;
     }

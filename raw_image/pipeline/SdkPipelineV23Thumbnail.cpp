@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "raw_image/common/ImageUtilities.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/image/SdkImageBase.h"
 #include "raw_image/pipeline/SdkOutputWriter.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
@@ -41,11 +42,11 @@ SdkStatus SdkPipelineV23::RenderThumbnail(void* buffer)
     if (buffer == nullptr) return sdk_status::kInvalid;
     const bool mosaic = p.MosaicData != 0;
     const int32_t type = p.OutputType;
-    const int32_t formatType = mosaic && (type == 2 || type == 3) ? 4 : type;
+    const int32_t formatType = output_type::DevelopedAs(type, mosaic);
     int32_t bytesPerSample = 0, channels = 0;
     if (const SdkStatus status = GetOutputFormat(formatType, bytesPerSample, channels)) return status;
     if (const SdkStatus status = GetOutputFormat(type, bytesPerSample, channels)) return status;
-    if (formatType == 0) return sdk_status::kBadOutputType;
+    if (formatType == output_type::kMosaic) return sdk_status::kBadOutputType;
     DevelopModesB modes;
     if (const SdkStatus status = ChooseDevelopModesB(formatType, p.MosaicData, 2, p.DevelopOption, p.NoiseLevel, modes))
         return status;

@@ -9,16 +9,13 @@
 namespace TethrixSdk {
 
 struct ToneSettings {
-    int32_t referenceOverride = 0;  // tag 3122: the reference in balance mode 5
-    int32_t chromaOffset1 = 0;      // tag 3123
-    int32_t chromaOffset2 = 0;      // tag 3124
-    uint16_t blackPoint = 0;        // tag 3109
-    uint16_t referenceLevel = 0;    // tag 3110
-    uint16_t whitePoint = 0;        // tag 3111
-    uint16_t value3142 = 0;
-    uint16_t value3143 = 0;
-    uint16_t value3145 = 0;
-    uint16_t value3146 = 0;
+    int32_t referenceOverride = 0;      // tag 3122: the reference in balance mode 5
+    int32_t chromaOffset1 = 0;          // tag 3123
+    int32_t chromaOffset2 = 0;          // tag 3124
+    uint16_t blackPoint = 0;            // tag 3109
+    uint16_t referenceLevel = 0;        // tag 3110
+    uint16_t whitePoint = 0;            // tag 3111
+    uint16_t furtherToneScale[4] = {};  // tags 3142, 3143, 3145, 3146: kept in the block, read by no pipeline
     int32_t curveDirty = 1;
     int32_t renderBalanceDirty = 1;
     int32_t thumbnailBalanceDirty = 1;

@@ -169,7 +169,7 @@ protected:
     // Sharpening of a file without saved settings: on at the model's level when the file asks for it.
     void ApplyDefaultSharpening();
     // Extension 3: tag 1002 written into the file when it turns on or off.
-    SdkStatus WriteValue1002(int32_t value);
+    SdkStatus WriteExtension3Value(int32_t value);
     void SetRenderCacheFlags() { renderCacheDirty_ = {1, 1, 1}; }
 
     // Copies of the header records.
@@ -222,9 +222,10 @@ protected:
 
     // Capture data and texts.
     int32_t captureMode_ = 0;
-    int32_t value1002_ = -9999;
-    uint32_t value1002Position_ = 0;
-    uint16_t value1002Type_ = 0;
+    // Extension value 3 (tag 1002), the file position of its value field and the entry's type.
+    int32_t extension3Value_ = -9999;
+    uint32_t extension3Position_ = 0;
+    uint16_t extension3Type_ = 0;
     std::vector<char> text1009_;
     std::vector<char> text1026_;
     std::vector<char> text1001_;

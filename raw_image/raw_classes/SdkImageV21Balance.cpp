@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "raw_image/common/OutputType.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/BalanceValues.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
@@ -77,7 +78,7 @@ SdkStatus SdkImageV21::ResetOutputSettings()
 {
     const bool colour = info_.colorFlag != 0;
     std::memcpy(info_.colorSpace, colour ? "sRGB" : "GRAY", 4);
-    const SdkStatus typed = ApplyOutputType(colour ? 4 : 2);
+    const SdkStatus typed = ApplyOutputType(colour ? output_type::kRgb8 : output_type::kGray8);
     const SdkStatus turned = pipeline_ ? pipeline_->Set<PipelineParam::Rotation>(0.0f) : sdk_status::kOk;
     ResetWhiteBalance(requested_);
     toneChoice_ = 0;
@@ -145,7 +146,7 @@ SdkStatus SdkImageV21::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
         if (const SdkStatus status = SdkImagePipeline::FirstFailure(
                 {kept, SetWhiteBalancePreset(preset), p.Set<PipelineParam::OutputScale>(0.0f)}))
             return status;
-        if (outputType >= 12 && outputType <= 14) {
+        if (output_type::IsCameraRgb(outputType)) {
             float factor = 0.0f;
             if (const SdkStatus status = GetPresetBrightness(factor, 0)) return status;
             if (const SdkStatus status = p.Set<PipelineParam::OutputScale>(factor)) return status;
@@ -368,7 +369,7 @@ SdkStatus SdkImageV21::ApplyExposureToTone()
 SdkStatus SdkImageV21::PrepareRender()
 {
     if (!pipeline_) return sdk_status::kInvalid;
-    if (info_.outputType == 0 && !tagValues_.empty()) {
+    if (info_.outputType == output_type::kMosaic && !tagValues_.empty()) {
         if (const SdkStatus status = SdkImagePipeline::FirstFailure(
                 {pipeline_->Set<PipelineParam::CompandTable>(TableView<uint16_t>(tagValues_)),
                  pipeline_->Set<PipelineParam::BalanceTableMax>(tagValues_.back())}))

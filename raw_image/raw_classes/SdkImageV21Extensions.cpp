@@ -48,7 +48,7 @@ SdkStatus SdkImageV21::GetExtension(int32_t id, void* record)
     case 1:
         return PutInt(record, 2);
     case 3:
-        return PutInt(record, value1002_);
+        return PutInt(record, extension3Value_);
     case 4:
         return PutFloat(record, exif.ExposureIndex);
     case 5:
@@ -137,7 +137,7 @@ SdkStatus SdkImageV21::SetExtension(int32_t id, uintptr_t value1, uintptr_t valu
 {
     switch (id) {
     case 3:
-        return WriteValue1002(static_cast<int32_t>(value1));
+        return WriteExtension3Value(static_cast<int32_t>(value1));
     case 20:
         return SetWhiteBalanceEx(static_cast<int32_t>(value1), static_cast<int32_t>(value2),
                                  static_cast<int32_t>(value3), static_cast<uint32_t>(value4),

@@ -180,9 +180,9 @@ SdkStatus SdkImageV21::ValidateMakerIfd(const SdkTiffHeader& ifd)
     const uint32_t activeWidth = ifd.ActiveWidth, activeHeight = ifd.ActiveHeight;
     const bool ok = ifd.ToneTableCount != 0 && ifd.ToneTableOffset != 0 && ifd.Short2330 != 0 &&
                     ifd.Rational2331[0] != 0 && ifd.Rational2331[1] != 0 && activeWidth != 0 && activeHeight != 0 &&
-                    ifd.Short1018 < 3 && ifd.CaptureBalanceMode < 6 && ifd.Value1007 < 1000 && ifd.Value1008 < 1000 &&
-                    activeWidth <= kLargestSide && activeHeight <= kLargestSide && ifd.ActiveLeft <= kLargestSide &&
-                    ifd.ActiveTop <= kLargestSide;
+                    ifd.CaptureSetting < 3 && ifd.CaptureBalanceMode < 6 && ifd.Value1007 < 1000 &&
+                    ifd.Value1008 < 1000 && activeWidth <= kLargestSide && activeHeight <= kLargestSide &&
+                    ifd.ActiveLeft <= kLargestSide && ifd.ActiveTop <= kLargestSide;
     if (!ok) return sdk_status::kFileCorrupt;
     const bool blocks = ifd.GainBlockWidth != 0 && ifd.GainBlockHeight != 0;
     if (ifd.GainBlocksCount != 0) {
@@ -337,11 +337,11 @@ SdkStatus SdkImageV21::ReadRawIfd(const SdkTiffHeader& ifd, const uint8_t* heade
 SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* header, uint32_t headerLength)
 {
     SdkImagePipeline& p = *pipeline_;
-    value1002_ = ifd.Extension3Value;
-    value1002Position_ = ifd.Extension3ValuePos;
-    if (value1002Position_ >= 6 && uint64_t{value1002Position_} + 4 <= headerLength) {
-        const uint8_t* type = header + value1002Position_ - 6;
-        value1002Type_ = Platform::Load16(type, FileOrder());
+    extension3Value_ = ifd.Extension3Value;
+    extension3Position_ = ifd.Extension3ValuePos;
+    if (extension3Position_ >= 6 && uint64_t{extension3Position_} + 4 <= headerLength) {
+        const uint8_t* type = header + extension3Position_ - 6;
+        extension3Type_ = Platform::Load16(type, FileOrder());
     }
     if (ifd.TextACount != 0) {
         std::vector<uint8_t> bytes;
@@ -423,7 +423,7 @@ SdkStatus SdkImageV21::ReadMakerIfd(const SdkTiffHeader& ifd, const uint8_t* hea
         p.Set<PipelineParam::GreyBalance>(zero),
         p.Set<PipelineParam::CalibrationModel>(calibrationModelText_),
         p.Set<PipelineParam::ColorLimit>(TableView<uint16_t>(cameraToneTable_)),
-        p.Set<PipelineParam::Tag1018Value>(ifd.Short1018),
+        p.Set<PipelineParam::CaptureSetting>(ifd.CaptureSetting),
     };
     for (SdkStatus status : statuses) {
         if (status != 0) return status;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/ByteOrder.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/pipeline/SdkPipelineV21.h"
 #include "raw_image/raw_classes/SdkImageV21.h"
 #include "raw_image/raw_classes/builtin_tables.h"
@@ -17,7 +18,7 @@ namespace TethrixSdk {
 
 namespace {
 
-constexpr uint8_t kLargestOutputType = 16;
+constexpr uint8_t kLargestOutputType = output_type::kCameraGray16;
 constexpr uint8_t kLargestToneChoice = 10;
 constexpr uint8_t kLargestNoiseLevel = 100;
 constexpr uint8_t kNoIlluminant = 9;
@@ -204,13 +205,13 @@ SdkStatus SdkImageV21::SetImageDescription(SdkImageDescriptor* descriptor, int32
 
 // Only a change between zero and non-zero is written, in the file's byte order at the width of
 // the tag's type.
-SdkStatus SdkImageV21::WriteValue1002(int32_t value)
+SdkStatus SdkImageV21::WriteExtension3Value(int32_t value)
 {
-    if ((value1002_ != 0) == (value != 0)) return sdk_status::kOk;
-    if (value1002_ == -9999 || value1002Position_ == 0) return sdk_status::kTagNotFound;
+    if ((extension3Value_ != 0) == (value != 0)) return sdk_status::kOk;
+    if (extension3Value_ == -9999 || extension3Position_ == 0) return sdk_status::kTagNotFound;
     size_t width = 4;
-    if (value1002Type_ == kShortType || value1002Type_ == kSShortType) width = 2;
-    if (value1002Type_ == kByteType || value1002Type_ == kAsciiType) width = 1;
+    if (extension3Type_ == kShortType || extension3Type_ == kSShortType) width = 2;
+    if (extension3Type_ == kByteType || extension3Type_ == kAsciiType) width = 1;
     uint8_t bytes[4] = {};
     const auto bits = static_cast<uint32_t>(value);
     if (width == 4)
@@ -219,8 +220,8 @@ SdkStatus SdkImageV21::WriteValue1002(int32_t value)
         Platform::Store16(bytes, static_cast<uint16_t>(bits), FileOrder());
     else
         bytes[0] = static_cast<uint8_t>(bits);
-    const SdkStatus status = WriteRetried(bytes, value1002Position_, width);
-    if (status == 0) value1002_ = value;
+    const SdkStatus status = WriteRetried(bytes, extension3Position_, width);
+    if (status == 0) extension3Value_ = value;
     return status;
 }
 

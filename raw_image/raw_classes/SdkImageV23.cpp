@@ -24,8 +24,7 @@ constexpr int32_t kToneChoiceOfTag = 2;  // tag 3144 of 2 chooses the file's ton
 constexpr uint16_t kBlackPoint = 0;
 constexpr uint16_t kReferenceLevel = 2568;
 constexpr uint16_t kWhitePoint = 3612;
-constexpr uint16_t kValue3142 = 2868;
-constexpr uint16_t kValue3143 = 2268;
+constexpr uint16_t kFurtherToneScale[4] = {2868, 2268, 0, 0};
 
 bool Present(uint32_t offset, uint32_t count) { return offset != 0 && count != 0; }
 
@@ -102,7 +101,7 @@ SdkStatus SdkImageV23::ValidateMakerIfd(const SdkTiffHeader& ifd)
              Present(ifd.DefaultToneTableOffset, ifd.DefaultToneTableCount) &&
              Present(ifd.CameraToneLookOffset, ifd.CameraToneLookCount) &&
              Present(ifd.Data3607Offset, ifd.Data3607Count);
-    ok = ok && ifd.Short1018 < 3 && ifd.CaptureBalanceMode < 6 && ifd.Value1007 < 1000 && ifd.Value1008 < 1000 &&
+    ok = ok && ifd.CaptureSetting < 3 && ifd.CaptureBalanceMode < 6 && ifd.Value1007 < 1000 && ifd.Value1008 < 1000 &&
          activeWidth <= kLargestSide && activeHeight <= kLargestSide && ifd.ActiveLeft <= kLargestSide &&
          ifd.ActiveTop <= kLargestSide;
     if (!ok) return sdk_status::kFileCorrupt;
@@ -122,10 +121,7 @@ SdkStatus SdkImageV23::PrepareAdjustmentBlock(const SdkTiffHeader&, const Ration
         tone_.blackPoint = kBlackPoint;
         tone_.referenceLevel = kReferenceLevel;
         tone_.whitePoint = kWhitePoint;
-        tone_.value3142 = kValue3142;
-        tone_.value3143 = kValue3143;
-        tone_.value3145 = 0;
-        tone_.value3146 = 0;
+        std::copy(std::begin(kFurtherToneScale), std::end(kFurtherToneScale), std::begin(tone_.furtherToneScale));
         // A reference near the top of the range stays at the top instead of wrapping negative.
         if (tone_.referenceOverride > 0)
             tone_.referenceOverride =
@@ -196,10 +192,7 @@ SdkStatus SdkImageV23::LoadCalibrationTables(const SdkTiffHeader& ifd, const uin
     tone_.blackPoint = static_cast<uint16_t>(ifd.BlackPoint);
     tone_.referenceLevel = static_cast<uint16_t>(ifd.ReferenceLevel);
     tone_.whitePoint = static_cast<uint16_t>(ifd.WhitePoint);
-    tone_.value3142 = static_cast<uint16_t>(ifd.Short3142);
-    tone_.value3143 = static_cast<uint16_t>(ifd.Short3143);
-    tone_.value3145 = static_cast<uint16_t>(ifd.Short3145);
-    tone_.value3146 = static_cast<uint16_t>(ifd.Short3146);
+    for (size_t k = 0; k < 4; ++k) tone_.furtherToneScale[k] = static_cast<uint16_t>(ifd.FurtherToneScale[k]);
     tone_.curveDirty = tone_.renderBalanceDirty = tone_.thumbnailBalanceDirty = 0;
     tone_.adjustmentUsable = ifd.AdjustmentUsable != 0 ? 1 : 0;
     tone_.versionTwo = versionTwo_ ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "raw_image/common/OutputType.h"
 #include "raw_image/pipeline/SdkPipelineV23.h"
 #include "raw_image/raw_classes/BalanceValues.h"
 #include "raw_image/raw_classes/SdkImageV23.h"
@@ -32,7 +33,7 @@ SdkStatus SdkImageV23::ValidateWhiteBalance(int32_t illuminant, int32_t preset, 
     if (illuminant < 1 || illuminant > 2 || valuesMode < 0 || valuesMode > 2) return sdk_status::kBadBalanceRequest;
     if (illuminant == 1) {
         if (preset == kTonePreset) {
-            if (info_.outputType >= 12 && info_.outputType <= 14) return sdk_status::kPresetNotForType;
+            if (output_type::IsCameraRgb(info_.outputType)) return sdk_status::kPresetNotForType;
             if (tone_.adjustmentUsable == 0 || tone_.referenceOverride <= 0) return sdk_status::kNoAdjustmentBlock;
             if (valuesMode != 0) return sdk_status::kBadBalanceRequest;
         } else if (preset < 0 || preset > 3) {
@@ -67,7 +68,7 @@ void SdkImageV23::ResetWhiteBalance(WhiteBalanceRecord& record) const { record =
 SdkStatus SdkImageV23::ResetOutputSettings()
 {
     std::memcpy(info_.colorSpace, info_.colorFlag != 0 ? "sRGB" : "GRAY", 4);
-    const SdkStatus typed = ApplyOutputType(4);
+    const SdkStatus typed = ApplyOutputType(output_type::kRgb8);
     const SdkStatus turned = pipeline_ ? pipeline_->Set<PipelineParam::Rotation>(0.0f) : sdk_status::kOk;
     WindowToWholeNetFrame();
     ResetWhiteBalance(requested_);

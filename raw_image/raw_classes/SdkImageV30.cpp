@@ -8,6 +8,7 @@
 
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/raw_classes/V30BuiltinTables.h"
 #include "raw_image/stages/SdkLut.h"
@@ -122,7 +123,7 @@ SdkStatus SdkImageV30::ValidateMakerIfd(const SdkTiffHeader& ifd)
 {
     const uint32_t activeWidth = ifd.ActiveWidth, activeHeight = ifd.ActiveHeight;
     const bool ok = ifd.ToneTableCount != 0 && ifd.ToneTableOffset != 0 && ifd.CurveTableCount >= kSampleCodes &&
-                    activeWidth != 0 && activeHeight != 0 && ifd.Short1018 < 3 && ifd.CaptureBalanceMode < 6 &&
+                    activeWidth != 0 && activeHeight != 0 && ifd.CaptureSetting < 3 && ifd.CaptureBalanceMode < 6 &&
                     ifd.Value1007 < 1000 && ifd.Value1008 < 1000 && activeWidth <= 4096 && activeHeight <= 4096 &&
                     ifd.ActiveLeft <= 4096 && ifd.ActiveTop <= 4096;
     if (!ok) return sdk_status::kFileCorrupt;
@@ -339,7 +340,7 @@ SdkStatus SdkImageV30::ComputeExposureGain()
     const double sensitivity = GetSensitivity();
     if (sensitivity > 0.0 && exposureIndex_ > 0) {
         const double ratio = exposureIndex_ / sensitivity;
-        derivedFactor_ = info_.outputType != 0 ? ratio * gain_ * 8.0 : 8.0;
+        derivedFactor_ = info_.outputType != output_type::kMosaic ? ratio * gain_ * 8.0 : 8.0;
         linearLimit_ = static_cast<int32_t>(ClampDouble(std::trunc(ratio * 32760.0), 0.0, 2147483647.0));
         return sdk_status::kOk;
     }
@@ -351,7 +352,7 @@ SdkStatus SdkImageV30::ComputeExposureGain()
 // The linear table is as long as the curve it is made from, whichever that is.
 SdkStatus SdkImageV30::ApplyExposureToResponse()
 {
-    const std::vector<uint16_t>& input = info_.outputType != 0 ? curveTable_ : tagValues_;
+    const std::vector<uint16_t>& input = info_.outputType != output_type::kMosaic ? curveTable_ : tagValues_;
     const size_t size = std::max(curveTable_.size(), tagValues_.size());
     if (linearTable_.size() < size) {
         try {

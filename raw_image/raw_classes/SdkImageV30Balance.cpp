@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "raw_image/common/OutputType.h"
 #include "raw_image/pipeline/SdkPipelineV30.h"
 #include "raw_image/raw_classes/BalanceValues.h"
 #include "raw_image/raw_classes/SdkImageV30.h"
@@ -100,7 +101,7 @@ SdkStatus SdkImageV30::SetWhiteBalanceEx(int32_t illuminant, int32_t preset, int
         record_.illuminant = requested_.illuminant = 1;
         record_.preset = requested_.preset = preset;
         keep(p.Set<PipelineParam::OutputScale>(0.0f));
-        if (failure == 0 && outputType >= 12 && outputType <= 16) {
+        if (failure == 0 && output_type::InCameraSpace(outputType)) {
             float factor = 0.0f;
             if (keep(GetPresetBrightness(factor, colourSet_)))
                 keep(p.Set<PipelineParam::OutputScale>(static_cast<float>(factor * kPresetBrightnessGain)));

@@ -10,6 +10,7 @@
 
 #include "platform/ByteOrder.h"
 #include "raw_image/common/ImageUtilities.h"
+#include "raw_image/common/OutputType.h"
 #include "raw_image/formats/SdkTiffReader.h"
 #include "raw_image/image/SdkImageClassTable.h"
 #include "raw_image/pipeline/SdkJpegPipeline.h"
@@ -209,7 +210,7 @@ void SdkJpegImage::TakeCaptureValues(const SdkTiffHeader& ifd0, const SdkTiffHea
 {
     CaptureValues& c = capture_;
     c.captureBalanceMode = maker.CaptureBalanceMode;
-    c.value1018 = maker.Short1018;
+    c.captureSetting = maker.CaptureSetting;
     c.value1002 = maker.Extension3Value;
     c.value1002Position = maker.Extension3Value == kAbsent ? 0 : maker.Extension3ValuePos + jpegOffset_;
     c.value1010 = maker.Extension10Value;
@@ -285,7 +286,7 @@ SdkStatus SdkJpegImage::ReadMakerIfd(const SdkTiffHeader& maker, const uint8_t* 
         p.Set<PipelineParam::WhiteBalance>(BalanceTriple{balance_.values[0], balance_.values[1], balance_.values[2]}),
         p.Set<PipelineParam::GreyBalance>(BalanceTriple{}),
         p.Set<PipelineParam::ColorLimit>(TableView<uint16_t>{}),
-        p.Set<PipelineParam::Tag1018Value>(static_cast<int32_t>(maker.Short1018)),
+        p.Set<PipelineParam::CaptureSetting>(static_cast<int32_t>(maker.CaptureSetting)),
         p.Set<PipelineParam::CaptureBalanceMode>(static_cast<int32_t>(maker.CaptureBalanceMode)),
     };
     for (SdkStatus status : statuses) {
@@ -409,10 +410,13 @@ bool SdkJpegImage::AcceptSavedWindow(SavedWindow& window, int32_t savedWidth, in
 
 SdkStatus SdkJpegImage::SetImageType(int32_t type, int32_t)
 {
-    const bool accepted = IsColour() ? type == 2 || type == 4 || type == 5 || type == 8 || type == 9 : type == 2;
+    const bool accepted = IsColour() ? type == output_type::kGray8 || type == output_type::kRgb8 ||
+                                           type == output_type::kXrgb8 || type == output_type::kBgr8 ||
+                                           type == output_type::kBgrx8
+                                     : type == output_type::kGray8;
     if (!accepted) return sdk_status::kBadOutputType;
     // Grey output is decoded as one byte a pixel, colour output as three.
-    if ((info_.outputType == 2) != (type == 2)) {
+    if ((info_.outputType == output_type::kGray8) != (type == output_type::kGray8)) {
         if (const SdkStatus status = ResetCache()) return status;
     }
     info_.outputType = type;

@@ -94,7 +94,7 @@ protected:
         int32_t captureBalanceMode = -9999;
         int32_t value1002 = -9999;
         uint32_t value1002Position = 0;
-        int32_t value1018 = -9999;
+        int32_t captureSetting = -9999;  // tag 1018
         float exposureIndex = -9999.0f;
         float fNumber = -9999.0f;
         int32_t exposureTime[2] = {-9999, 1};

@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
 """scripts/check-layers over small trees: each include against the layer order, each file or
-folder the order does not place, each file a compilation reads and each library a target links
-against the order, each library that needs a symbol of a layer above it and each binary that ships
-with something of a test in it makes the check fail; a tree that keeps the order passes."""
+folder the order does not place, each file a source reads and each library a target links against
+the order, each library that needs a symbol of a layer above it, each binary that ships with
+something of a test in it and a build older than its sources makes the check fail; a tree that
+keeps the order passes. The trees are built side by side while the first pass's tests run."""
+import concurrent.futures
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 CHECKOUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 CHECK = os.path.join(CHECKOUT, "scripts", "check-layers")
 # A small tree's CMakeLists.txt: the project, then its folders, then the lists the check reads.
-PROJECT = "cmake_minimum_required(VERSION 3.25)\nproject(layers C)\n"
+PROJECT = "cmake_minimum_required(VERSION 3.25)\nproject(layers C)\nset(CMAKE_EXPORT_COMPILE_COMMANDS ON)\n"
 LISTS = (f"include({os.path.abspath(os.path.join(CHECKOUT, 'cmake', 'TethrixLayers.cmake'))})\n"
          "tethrix_write_link_libraries(${CMAKE_BINARY_DIR}/link-libraries.txt)\n")
 
@@ -60,6 +63,7 @@ GOOD = {
                               "int Fire(void) { return Files(); }\n",
     "camera_sdk/scsi/Scsi.h": '#pragma once\n#include "camera_sdk/files/Files.h"\nint Scsi(void);\n',
     "camera_sdk/scsi/Scsi.c": '#include "camera_sdk/scsi/Scsi.h"\nint Scsi(void) { return Files(); }\n',
+    "camera_sdk/scsi/ScsiBus.c": '#include "camera_sdk/scsi/Scsi.h"\nint ScsiBus(void) { return Scsi(); }\n',
     "camera_sdk/frame/SdkRecord.h": "#pragma once\nstruct SdkRecord { int size; };\n",
     "camera_sdk/frame/SdkFrame.h": '#pragma once\n#include "camera_sdk/fire/Fire.h"\n#include "camera_sdk/scsi/Scsi.h"\n'
                                    "int Frame(void);\n",
@@ -69,11 +73,12 @@ GOOD = {
                                        "#include <tethrix_sdk.h>\nint main(void) { return Frame() - FakeClock(); }\n",
 }
 
-# The build of the tree: a static library of each folder, the SDK's shared library (which ships)
-# and the test program.
+# The build of the tree: a static library of each folder, the SDK's shared library (which ships,
+# and compiles the frame's source itself) and the test program, each compiled in unity batches as
+# the product is.
 CMAKE = {
     "CMakeLists.txt": PROJECT + "include_directories(${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)\n"
-                      "set(CMAKE_POSITION_INDEPENDENT_CODE ON)\n"
+                      "set(CMAKE_POSITION_INDEPENDENT_CODE ON)\nset(CMAKE_UNITY_BUILD ON)\n"
                       "foreach(folder platform platform/testing foundation sdk_base camera_sdk tests)\n"
                       "  add_subdirectory(${folder})\nendforeach()\n" + LISTS +
                       "tethrix_write_shipped_binaries(${CMAKE_BINARY_DIR}/shipped-binaries.txt sdk)\n",
@@ -81,13 +86,14 @@ CMAKE = {
     "platform/testing/CMakeLists.txt": "add_library(platform_testing STATIC FakeClock.c)\n"
                                        "target_link_libraries(platform_testing PUBLIC platform)\n",
     "foundation/CMakeLists.txt": "add_library(foundation STATIC Path.c)\ntarget_link_libraries(foundation PUBLIC platform)\n",
-    "sdk_base/CMakeLists.txt": 'file(GLOB sources "*.c")\nadd_library(sdk_base STATIC ${sources})\n'
+    "sdk_base/CMakeLists.txt": 'file(GLOB sources CONFIGURE_DEPENDS "*.c")\nadd_library(sdk_base STATIC ${sources})\n'
                                "target_link_libraries(sdk_base PUBLIC platform)\n",
-    "camera_sdk/CMakeLists.txt": 'file(GLOB_RECURSE sources "*.c")\nadd_library(camera_sdk STATIC ${sources})\n'
+    "camera_sdk/CMakeLists.txt": 'file(GLOB_RECURSE sources "*.c")\nlist(FILTER sources EXCLUDE REGEX "/SdkFrame.c$")\n'
+                                 "add_library(camera_sdk STATIC ${sources})\n"
                                  "target_link_libraries(camera_sdk PUBLIC sdk_base platform)\n"
                                  "add_library(sdk SHARED frame/SdkFrame.c)\ntarget_link_libraries(sdk PRIVATE camera_sdk)\n",
     "tests/CMakeLists.txt": "add_executable(sdk_frame_test camera_sdk/SdkFrameTest.c)\n"
-                            "target_link_libraries(sdk_frame_test PRIVATE camera_sdk platform_testing)\n",
+                            "target_link_libraries(sdk_frame_test PRIVATE sdk platform_testing)\n",
 }
 
 # One tree holds every include and file against the order; each test looks for its own fault.
@@ -111,6 +117,7 @@ BAD = {
     "tests/Helper.h": "#pragma once\n",
     "camera_sdk/newsub/Thing.cpp": "\n",
     "Loose.cpp": '#include "platform/Clock.h"\n',
+    "sdk_base/Seam.cpp": '#include "platform/testing/FakeClock.h"\n',
 }
 EXTENSIONS = ("cc", "cxx", "c++", "ipp", "tpp", "inl", "hh", "hpp", "hxx", "c", "inc", "def")
 BAD.update({f"sdk_base/Up2.{extension}": '#include "camera_sdk/frame/SdkFrame.h"\n' for extension in EXTENSIONS})
@@ -135,6 +142,36 @@ HIDDEN = {
 HIDDEN_SOURCES = {"folder link": "ThroughFolderLink.c", "file link": "ThroughFileLink.c", "macro": "Macro.c",
                   "comment first": "Comment.c", "continued line": "Continued.c", ".tcc header": "Tcc.c",
                   "header without extension": "Bare.c", "include_next": "Next.c"}
+HIDDEN_FAULTS = {way: f"sdk_base/{source}: reads camera_sdk/frame/SdkFrame.h: camera_sdk is not below sdk_base"
+                 for way, source in HIDDEN_SOURCES.items()}
+# In a unity batch a header counts for each source that reads it, not only the first: a source of
+# the frame reads the frame's header before the SCSI source of the same batch does.
+HIDDEN["behind an earlier source of its batch"] = {
+    "camera_sdk/frame/Record.c": '#include "camera_sdk/frame/SdkFrame.h"\nint Record(void) { return Frame(); }\n',
+    "camera_sdk/scsi/Scsi.c": GOOD["camera_sdk/scsi/Scsi.c"] + '#define UP "camera_sdk/frame/SdkFrame.h"\n'
+                              "#include UP\n"}
+HIDDEN_FAULTS["behind an earlier source of its batch"] = (
+    "camera_sdk/scsi/Scsi.c: reads camera_sdk/frame/SdkFrame.h: camera_sdk/frame is not below camera_sdk/scsi")
+
+# Ways to link a library up a layer, each a line of a folder's CMakeLists.txt, and the fault it
+# makes: named plainly, inside a generator expression, through an alias, and for the library's
+# users only. A library that names something the check cannot resolve fails too.
+LINKED_UP = {
+    "plain name": ("sdk_base", "target_link_libraries(sdk_base PUBLIC camera_sdk)\n",
+                   "sdk_base (sdk_base) links camera_sdk (camera_sdk): camera_sdk is not below sdk_base"),
+    "generator expression": ("foundation", "target_link_libraries(foundation PUBLIC $<BUILD_INTERFACE:camera_sdk>)\n",
+                             "foundation (foundation) links camera_sdk (camera_sdk): camera_sdk is not below "
+                             "foundation"),
+    "alias": ("sdk_base", "add_library(layers::sdk_base ALIAS sdk_base)\n"
+                          "target_link_libraries(foundation PUBLIC layers::sdk_base)\n",
+              "foundation (foundation) links sdk_base (sdk_base): sdk_base is not below foundation"),
+    "users only": ("platform", "target_link_libraries(platform INTERFACE foundation)\n",
+                   "platform (platform) links foundation (foundation): foundation is not below platform"),
+    "unknown name": ("foundation", "add_library(foundation_extra STATIC Path.c)\n"
+                                   "target_link_libraries(foundation_extra PRIVATE no_such_library)\n",
+                     "foundation_extra (foundation) links no_such_library: no target of the build, imported target "
+                     "or library of the system has that name"),
+}
 
 # What a binary that ships may not carry: a testing library linked in, a header of one read by one
 # of its sources, a source of a testing folder compiled into a library of the product.
@@ -142,6 +179,29 @@ SHIPS_TESTS = {
     "camera_sdk/frame/Timed.c": '#include "platform/testing/FakeClock.h"\nint Timed(void) { return FakeClock(); }\n',
     "camera_sdk/testing/Seam.c": "int SeamForTesting(void) { return 3; }\n",
     "camera_sdk/CMakeLists.txt": CMAKE["camera_sdk/CMakeLists.txt"] + "target_link_libraries(sdk PRIVATE platform_testing)\n",
+}
+
+
+def bad_build():
+    """The built tree with every way of reading and linking against the order and of shipping a test."""
+    files = {**GOOD, **CMAKE, **SHIPS_TESTS}
+    for hidden in HIDDEN.values():
+        files.update(hidden)
+    for folder, line, _ in LINKED_UP.values():
+        files[f"{folder}/CMakeLists.txt"] += line
+    return files
+
+
+# Changes to the good tree after it was built, each of which the build has not caught up with: a
+# source that now needs a symbol of a layer above, a link up a layer in a folder's CMakeLists.txt,
+# and a new source in a folder whose sources are globbed.
+STALE = {
+    "source changed": ("sdk_base/SdkFile.c",
+                       GOOD["sdk_base/SdkFile.c"] + "int Frame(void);\nint Up(void) { return Frame(); }\n"),
+    "folder's lists changed": ("sdk_base/CMakeLists.txt",
+                               CMAKE["sdk_base/CMakeLists.txt"] +
+                               "target_link_libraries(sdk_base PUBLIC camera_sdk)\n"),
+    "source added": ("sdk_base/Later.c", "int Frame(void);\nint Later(void) { return Frame(); }\n"),
 }
 
 
@@ -188,47 +248,79 @@ def checked(files, untracked=()):
 BUILD_TOOLS = ("cmake", "ninja", "cc", "nm")
 
 
-def built(files):
-    """The root of a tree of `files` (CMakeLists.txt among them) configured and built with CMake and
-    Ninja in its folder `build`, as `make check` builds, and the build's folder."""
-    root = tempfile.mkdtemp(prefix="check-layers-")
-    try:
-        return root, configured_and_built(root, files)
-    except BaseException:
-        shutil.rmtree(root)
-        raise
+def tools_missing():
+    return any(shutil.which(tool) is None for tool in BUILD_TOOLS)
 
 
 def configured_and_built(root, files):
+    """Configures and builds a tree of `files` (CMakeLists.txt among them) with CMake and Ninja in
+    its folder `build`, as `make check` builds, and returns the build's folder."""
     write(root, files)
     build = os.path.join(root, "build")
     os.makedirs(os.path.join(build, ".cmake", "api", "v1", "query"))
     open(os.path.join(build, ".cmake", "api", "v1", "query", "codemodel-v2"), "w").close()
     for command in (["cmake", "-S", root, "-B", build, "-G", "Ninja", "-DCMAKE_C_COMPILER=cc"],
-                    ["cmake", "--build", build]):
+                    ["ninja", "-C", build]):
         result = subprocess.run(command, capture_output=True, text=True)
         if result.returncode != 0:
             raise AssertionError(f"{' '.join(command)} failed:\n{result.stdout}{result.stderr}")
     return build
 
 
-def tools_missing():
-    return any(shutil.which(tool) is None for tool in BUILD_TOOLS)
+class Built:
+    """A tree built with CMake and Ninja: its root, its build folder, and the check's answer on it
+    when asked for (`checked`)."""
+
+    def __init__(self, files, checked):
+        self.root = tempfile.mkdtemp(prefix="check-layers-")
+        try:
+            self.build = configured_and_built(self.root, files)
+        except BaseException:
+            shutil.rmtree(self.root)
+            raise
+        self.result = self.check() if checked else None
+
+    def check(self):
+        return run_check(self.root, "--symbols", self.build)
 
 
-class BuildTest(unittest.TestCase):
-    """Trees built with CMake and Ninja, removed after the class's tests."""
+class SideBySide:
+    """The built trees, by name, built side by side once the module starts (their builds are
+    mostly processes that wait on each other), each in a folder of its own."""
 
-    @classmethod
-    def build(cls, files):
-        root, build = built(files)
-        cls.addClassCleanup(shutil.rmtree, root)
-        return root, build
+    def __init__(self):
+        self.trees, self.building, self.pool = {}, {}, None
 
-    @classmethod
-    def checked_build(cls, files):
-        root, build = cls.build(files)
-        return run_check(root, "--symbols", build)
+    def add(self, name, files, checked):
+        """A tree of `files` to build, and whether the check runs on it at once."""
+        self.trees[name] = (files, checked)
+
+    def start(self):
+        self.pool = concurrent.futures.ThreadPoolExecutor(max_workers=max(2, min(4, len(os.sched_getaffinity(0)))))
+        self.building = {name: self.pool.submit(Built, *tree) for name, tree in self.trees.items()}
+
+    def __getitem__(self, name):
+        return self.building[name].result()
+
+    def remove(self):
+        if self.pool is None:
+            return
+        self.pool.shutdown(wait=True)
+        for future in self.building.values():
+            if future.exception() is None:
+                shutil.rmtree(future.result().root)
+
+
+BUILT = SideBySide()
+
+
+def setUpModule():
+    if not tools_missing():
+        BUILT.start()
+
+
+def tearDownModule():
+    BUILT.remove()
 
 
 class CheckLayersTest(unittest.TestCase):
@@ -300,6 +392,11 @@ class CheckLayersTest(unittest.TestCase):
     def test_the_product_includes_nothing_outside_it(self):
         self.assert_reported("platform/Uses.cpp:2: includes tests/Helper.h: tests is not part of the product")
 
+    def test_the_product_includes_no_test_seam(self):
+        # A testing folder's own sources and the tests include it (the good tree does both).
+        self.assert_reported("sdk_base/Seam.cpp:1: includes platform/testing/FakeClock.h: platform/testing holds test "
+                             "seams")
+
     def test_an_allow_line_without_its_reason_is_refused(self):
         note = NOTE.replace("   the cache keeps the frame's record as it stands", "")
         result = checked(dict(GOOD, **{"docs/ARCHITECTURE.md": note}))
@@ -307,20 +404,19 @@ class CheckLayersTest(unittest.TestCase):
         self.assertIn("an allow line without its reason", result.stderr)
 
 
+BUILT.add("good", {**GOOD, **CMAKE}, checked=True)
+BUILT.add("bad", bad_build(), checked=True)
+
+
 @unittest.skipIf(tools_missing(), "no CMake, Ninja, C compiler or nm")
-class BuildPassTest(BuildTest):
-    """--symbols over a built tree: what each compilation read, what each target links, and what
-    the binary that ships carries."""
+class BuildPassTest(unittest.TestCase):
+    """--symbols over a built tree: what each source reads, what each target links, what the
+    binary that ships carries, and whether the build is as new as its sources."""
 
     @classmethod
     def setUpClass(cls):
-        cls.good = cls.checked_build({**GOOD, **CMAKE})
-        bad = {**GOOD, **CMAKE, **SHIPS_TESTS}
-        for files in HIDDEN.values():
-            bad.update(files)
-        bad["sdk_base/CMakeLists.txt"] += "target_link_libraries(sdk_base PUBLIC camera_sdk)\n"
-        cls.root, cls.folder = cls.build(bad)
-        cls.bad = run_check(cls.root, "--symbols", cls.folder)
+        cls.good, cls.bad_tree = BUILT["good"], BUILT["bad"]
+        cls.bad = cls.bad_tree.result
 
     def assert_reported(self, fault):
         self.assertEqual(self.bad.returncode, 1, self.bad.stdout + self.bad.stderr)
@@ -328,17 +424,28 @@ class BuildPassTest(BuildTest):
 
     def test_a_tree_that_keeps_the_order_passes(self):
         # The cache's allow line covers the record it brings to each source that reads the cache.
-        self.assertEqual(self.good.returncode, 0, self.good.stdout + self.good.stderr)
-        self.assertIn("targets link only libraries below them", self.good.stdout)
+        result = self.good.result
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("targets link only libraries below them", result.stdout)
+
+    def test_every_source_of_the_product_is_judged_alone(self):
+        # platform (2), foundation, sdk_base (2), camera_sdk (5): each counts, also the SCSI bus,
+        # whose headers the source before it in its unity batch read first.
+        self.assertIn("layers: of the product, 10 sources read only files below them", self.good.result.stdout)
 
     def test_an_include_up_a_layer_fails_however_it_is_written(self):
-        for way, source in HIDDEN_SOURCES.items():
+        for way, fault in HIDDEN_FAULTS.items():
             with self.subTest(way=way):
-                self.assert_reported(f"sdk_base/{source}: reads camera_sdk/frame/SdkFrame.h: "
-                                     "camera_sdk is not below sdk_base")
+                self.assert_reported(fault)
 
-    def test_a_library_linked_up_a_layer_fails_without_any_include(self):
-        self.assert_reported("sdk_base (sdk_base) links camera_sdk (camera_sdk): camera_sdk is not below sdk_base")
+    def test_a_library_linked_up_a_layer_fails_however_it_is_named(self):
+        for way, (_, _, fault) in LINKED_UP.items():
+            with self.subTest(way=way):
+                self.assert_reported(fault)
+
+    def test_a_source_of_the_product_reads_no_test_seam(self):
+        self.assert_reported("camera_sdk/frame/Timed.c: reads platform/testing/FakeClock.h: platform/testing holds "
+                             "test seams")
 
     def test_nothing_of_a_test_ships(self):
         for fault in ("libsdk.so links platform_testing (platform/testing): platform/testing holds test seams",
@@ -351,23 +458,56 @@ class BuildPassTest(BuildTest):
                 self.assert_reported(fault)
 
     def test_a_binary_that_ships_must_be_built_and_listed(self):
-        listing = os.path.join(self.folder, "shipped-binaries.txt")
+        folder = self.bad_tree.build
+        listing = os.path.join(folder, "shipped-binaries.txt")
         with open(listing) as original:
             shipped = original.read()
         try:
             with open(listing, "a") as out:
-                out.write(os.path.join(self.folder, "attachdrv") + "\n")
-            result = run_check(self.root, "--symbols", self.folder)
-            self.assertIn(f"attachdrv: a binary that ships is not built ({self.folder}/attachdrv)",
-                          result.stdout.splitlines())
+                out.write(os.path.join(folder, "attachdrv") + "\n")
+            result = self.bad_tree.check()
+            self.assertIn(f"attachdrv: a binary that ships is not built ({folder}/attachdrv)", result.stdout.splitlines())
             self.assertIn("2 of 2 shipped binaries are missing or carry something of a test", result.stdout.splitlines())
             os.remove(listing)
-            result = run_check(self.root, "--symbols", self.folder)
+            result = self.bad_tree.check()
             self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
             self.assertIn(f"{listing}: no list of the binaries that ship", result.stdout.splitlines())
         finally:
             with open(listing, "w") as out:
                 out.write(shipped)
+
+    def test_a_build_older_than_its_sources_is_not_judged(self):
+        for change, (path, text) in STALE.items():
+            with self.subTest(change=change), changed(self.good.root, path, text):
+                result = self.good.check()
+                self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                self.assertTrue(any(line.startswith(f"{self.good.build}: the build is older than its sources")
+                                    for line in result.stdout.splitlines()), result.stdout)
+        self.assertEqual(self.good.check().returncode, 0, "the tree as it was built passes again")
+
+
+class changed:
+    """`path` of the tree at `root` holds `text`, newer than the build, until the block ends; then
+    it is as it was, its time included."""
+
+    def __init__(self, root, path, text):
+        self.path, self.text = os.path.join(root, path), text
+
+    def __enter__(self):
+        self.before = os.stat(self.path) if os.path.exists(self.path) else None
+        self.old = open(self.path).read() if self.before else None
+        with open(self.path, "w") as out:
+            out.write(self.text)
+        later = time.time_ns() + 60 * 10**9
+        os.utime(self.path, ns=(later, later))
+
+    def __exit__(self, *_):
+        if self.before is None:
+            os.remove(self.path)
+            return
+        with open(self.path, "w") as out:
+            out.write(self.old)
+        os.utime(self.path, ns=(self.before.st_atime_ns, self.before.st_mtime_ns))
 
 
 def libraries(folders, sources, kind="STATIC"):
@@ -384,66 +524,74 @@ def libraries(folders, sources, kind="STATIC"):
     return files
 
 
-@unittest.skipIf(tools_missing(), "no CMake, Ninja, C compiler or nm")
-class LibrarySymbolsTest(BuildTest):
-    """--symbols over libraries made of one C file each, in the folders of a CMake build."""
+def library_tree(folders, sources):
+    files = libraries(folders, sources)
+    files["CMakeLists.txt"] += 'file(WRITE ${CMAKE_BINARY_DIR}/shipped-binaries.txt "")\n'
+    return files
 
-    SOURCES = {
-        "low": "int High(void);\nint Low(void) { return High(); }\n",
-        "high": "int High(void) { return 1; }\n",
-        "ground": "int Ground(void) { return 1; }\nint Shared(void) { return 2; }\n",
-        "above": "int Ground(void);\nint Shared(void) { return 3; }\nint Above(void) { return Ground(); }\n",
-        "top": "int Above(void);\nint Shared(void);\nint puts(const char*);\n"
-               "int Top(void) { puts(\"\"); return Above() + Shared(); }\n",
-        "fixture": "int Above(void);\nint Fixture(void) { return Above(); }\n",
-        "needs_fixture": "int Fixture(void);\nint NeedsFixture(void) { return Fixture(); }\n",
-    }
 
-    def check(self, **folders):
-        files = libraries(folders, self.SOURCES)
-        files["CMakeLists.txt"] += 'file(WRITE ${CMAKE_BINARY_DIR}/shipped-binaries.txt "")\n'
-        return self.checked_build(files)
-
-    def test_a_library_that_needs_a_symbol_of_a_layer_above_fails(self):
-        result = self.check(low="platform", high="sdk_base")
-        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-        self.assertIn("liblow.a (platform) needs 1 symbols of libhigh.a: sdk_base is not below platform: High",
-                      result.stdout.splitlines())
-
-    def test_libraries_that_need_only_what_lies_below_pass(self):
-        # A symbol that two define is found in the lower one; one that none defines is the system's.
-        result = self.check(ground="platform", above="sdk_base", top="camera_sdk/frame")
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertIn("layers: 3 libraries, each needs only what lies below it; 0 shipped binaries, none with a test "
-                      "seam", result.stdout)
-
-    def test_a_library_outside_the_product_needs_what_it_likes_but_gives_the_product_nothing(self):
-        result = self.check(ground="platform", above="sdk_base", fixture="tests/support", needs_fixture="camera_sdk")
-        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-        self.assertEqual(["libneeds_fixture.a (camera_sdk) needs 1 symbols of libfixture.a: "
-                          "tests is not part of the product: Fixture",
-                          "1 of 4 libraries need symbols against the layer order of docs/ARCHITECTURE.md"],
-                         result.stdout.splitlines())
+LIBRARY_SOURCES = {
+    "low": "int High(void);\nint Low(void) { return High(); }\n",
+    "high": "int High(void) { return 1; }\n",
+    "ground": "int Ground(void) { return 1; }\nint Shared(void) { return 2; }\n",
+    "above": "int Ground(void);\nint Shared(void) { return 3; }\nint Above(void) { return Ground(); }\n",
+    "top": "int Above(void);\nint Shared(void);\nint puts(const char*);\n"
+           "int Top(void) { puts(\"\"); return Above() + Shared(); }\n",
+    "fixture": "int Above(void);\nint Fixture(void) { return Above(); }\n",
+    "needs_fixture": "int Fixture(void);\nint NeedsFixture(void) { return Fixture(); }\n",
+}
+BUILT.add("libraries", library_tree({"low": "platform", "high": "sdk_base", "ground": "platform", "above": "sdk_base",
+                                     "top": "camera_sdk/frame", "fixture": "tests/support",
+                                     "needs_fixture": "camera_sdk"}, LIBRARY_SOURCES), checked=True)
 
 
 @unittest.skipIf(tools_missing(), "no CMake, Ninja, C compiler or nm")
-class ShippedBinariesTest(BuildTest):
-    """--symbols over shipped libraries: one that defines a test seam fails, one without passes."""
-
-    SOURCES = {
-        "clean": "int Clean(void) { return 1; }\n",
-        "seam": "static int answer;\nvoid SetAnswerForTesting(int value) { answer = value; }\n"
-                "int Answer(void) { return answer; }\n",
-    }
+class LibrarySymbolsTest(unittest.TestCase):
+    """--symbols over libraries made of one C file each, in the folders of one CMake build: the
+    check names each library that needs a symbol against the order, and only those."""
 
     @classmethod
     def setUpClass(cls):
-        cls.root, cls.folder = cls.build(libraries({"clean": "platform", "seam": "platform"}, cls.SOURCES, "SHARED"))
+        cls.result = BUILT["libraries"].result
+        cls.lines = cls.result.stdout.splitlines()
+
+    def test_a_library_that_needs_a_symbol_of_a_layer_above_fails(self):
+        self.assertEqual(self.result.returncode, 1, self.result.stdout + self.result.stderr)
+        self.assertIn("liblow.a (platform) needs 1 symbols of libhigh.a: sdk_base is not below platform: High",
+                      self.lines)
+
+    def test_libraries_that_need_only_what_lies_below_pass(self):
+        # A symbol that two define is found in the lower one; one that none defines is the system's.
+        passing = ("libground.a", "libabove.a", "libtop.a")
+        self.assertEqual([], [line for line in self.lines if line.startswith(passing)])
+
+    def test_a_library_outside_the_product_needs_what_it_likes_but_gives_the_product_nothing(self):
+        self.assertEqual(self.result.returncode, 1, self.result.stdout + self.result.stderr)
+        self.assertCountEqual(["liblow.a (platform) needs 1 symbols of libhigh.a: sdk_base is not below platform: High",
+                               "libneeds_fixture.a (camera_sdk) needs 1 symbols of libfixture.a: "
+                               "tests is not part of the product: Fixture",
+                               "2 of 7 libraries need symbols against the layer order of docs/ARCHITECTURE.md"],
+                              self.lines)
+
+
+SEAM_SOURCES = {
+    "clean": "int Clean(void) { return 1; }\n",
+    "seam": "static int answer;\nvoid SetAnswerForTesting(int value) { answer = value; }\n"
+            "int Answer(void) { return answer; }\n",
+}
+BUILT.add("shared libraries", libraries({"clean": "platform", "seam": "platform"}, SEAM_SOURCES, "SHARED"),
+          checked=False)
+
+
+@unittest.skipIf(tools_missing(), "no CMake, Ninja, C compiler or nm")
+class ShippedBinariesTest(unittest.TestCase):
+    """--symbols over shipped libraries: one that defines a test seam fails, one without passes."""
 
     def check(self, *names):
-        with open(os.path.join(self.folder, "shipped-binaries.txt"), "w") as out:
-            out.writelines(f"{os.path.join(self.folder, 'platform', f'lib{name}.so')}\n" for name in names)
-        return run_check(self.root, "--symbols", self.folder)
+        tree = BUILT["shared libraries"]
+        with open(os.path.join(tree.build, "shipped-binaries.txt"), "w") as out:
+            out.writelines(f"{os.path.join(tree.build, 'platform', f'lib{name}.so')}\n" for name in names)
+        return tree.check()
 
     def test_a_shipped_library_with_a_test_seam_fails(self):
         result = self.check("clean", "seam")

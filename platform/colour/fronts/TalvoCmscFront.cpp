@@ -1,10 +1,7 @@
 // libTalvoCMSC.so: the SDK's front end over the colour layer, loaded by name.
-#include <cstring>
+#include <cstdint>
 
 #include "platform/colour/Tcms.h"
-#ifdef TALVOCMSC_TESTING
-#include "platform/colour/testing/TcmsTesting.h"
-#endif
 
 #define TALVOCMSC_API extern "C" __attribute__((visibility("default")))
 
@@ -40,39 +37,3 @@ TALVOCMSC_API int32_t SpXformFree(uint32_t* transform) { return Platform::cms::F
 TALVOCMSC_API int32_t SpGetErrorText(int32_t status, char* buffer, int32_t size) {
     return Platform::cms::GetErrorText(status, buffer, size);
 }
-
-#ifdef TALVOCMSC_TESTING
-namespace {
-
-struct NamedCall {
-    const char* name;
-    Platform::cms::testing::Call call;
-};
-
-constexpr NamedCall kCalls[] = {
-    {"SpInitialize", Platform::cms::testing::Call::kInitialize},
-    {"SpTerminate", Platform::cms::testing::Call::kTerminate},
-    {"SpProfileLoadHeader", Platform::cms::testing::Call::kLoadHeaderBlock},
-    {"SpProfileLoadProfile", Platform::cms::testing::Call::kLoadProfile},
-    {"SpProfileFree", Platform::cms::testing::Call::kFreeProfile},
-    {"SpXformGet", Platform::cms::testing::Call::kGetTransform},
-    {"SpCombineXforms", Platform::cms::testing::Call::kCombineTransforms},
-    {"SpXformGetChannels", Platform::cms::testing::Call::kGetTransformChannels},
-    {"SpEvaluate", Platform::cms::testing::Call::kEvaluate},
-    {"SpXformFree", Platform::cms::testing::Call::kFreeTransform},
-    {"SpGetErrorText", Platform::cms::testing::Call::kGetErrorText},
-};
-
-}  // namespace
-
-// A null name clears every scripted failure.
-TALVOCMSC_API void TcmsTestingFailCall(const char* function, int32_t n, int32_t status, int32_t failIndex) {
-    if (!function) {
-        Platform::cms::testing::ClearFailures();
-        return;
-    }
-    for (const NamedCall& entry : kCalls) {
-        if (std::strcmp(entry.name, function) == 0) Platform::cms::testing::FailCall(entry.call, n, status, failIndex);
-    }
-}
-#endif

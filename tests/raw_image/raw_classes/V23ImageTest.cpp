@@ -153,10 +153,10 @@ TEST_F(V23Image, AVersionOneFileTakesEveryTableFromTheClass)
     EXPECT_EQ(tone.blackPoint, 0);
     EXPECT_EQ(tone.referenceLevel, 2568);
     EXPECT_EQ(tone.whitePoint, 3612);
-    EXPECT_EQ(tone.value3142, 2868);
-    EXPECT_EQ(tone.value3143, 2268);
-    EXPECT_EQ(tone.value3145, 0);
-    EXPECT_EQ(tone.value3146, 0);
+    EXPECT_EQ(tone.furtherToneScale[0], 2868);
+    EXPECT_EQ(tone.furtherToneScale[1], 2268);
+    EXPECT_EQ(tone.furtherToneScale[2], 0);
+    EXPECT_EQ(tone.furtherToneScale[3], 0);
     EXPECT_EQ(tone.versionTwo, 1);
     EXPECT_EQ(tone.adjustmentUsable, 1);
     EXPECT_EQ(p.ModelCode, 13);
@@ -190,8 +190,8 @@ TEST_F(V23Image, AVersionTwoFileHandsItsOwnTables)
     EXPECT_EQ(tone.blackPoint, 40);
     EXPECT_EQ(tone.referenceLevel, 2400);
     EXPECT_EQ(tone.whitePoint, 3500);
-    EXPECT_EQ(tone.value3142, 2800);
-    EXPECT_EQ(tone.value3143, 2200);
+    EXPECT_EQ(tone.furtherToneScale[0], 2800);
+    EXPECT_EQ(tone.furtherToneScale[1], 2200);
     EXPECT_EQ(p.ModelCode, 18);
     EXPECT_EQ(Pipe(opened).VariantOf(), SdkPipelineV23::Variant::A);
 }
