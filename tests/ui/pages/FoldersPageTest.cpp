@@ -181,7 +181,7 @@ TEST_F(FoldersPage, TheControlsFollowTheSelectionAndShootToOnlyWhileSavingToTheC
         Select(dialog, "CARD0");
         EXPECT_FALSE(enabled(CFoldersPage::kCopyButton));
         EXPECT_FALSE(enabled(CFoldersPage::kShootToButton));
-        EXPECT_EQ(page.GetDlgItemText(CFoldersPage::kShootToButton), "Shoot To \"\"");
+        EXPECT_EQ(page.GetDlgItemText(CFoldersPage::kShootToButton), "Shoot To") << "no empty folder named";
 
         Select(dialog, "100TLX  (0)");
         EXPECT_FALSE(enabled(CFoldersPage::kCopyButton)) << "an empty folder has nothing to copy";
