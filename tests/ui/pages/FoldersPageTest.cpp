@@ -393,7 +393,7 @@ TEST_F(FoldersPage, EachCopyErrorHasItsMessageAndTheTickGoesOn) {
     AcceptDestination();
     const std::pair<int32_t, int> cases[] = {{1804, 60023},  {10311, 60038},    {0x110323, 60044}, {10306, 60045},
                                              {1812, 60047},  {0x100000, 60038}, {0x10FFFF, 60038}, {0x110000, 60039},
-                                             {10307, 60039}, {10313, 60118},    {10308, 60132}, {10315, 60136}};
+                                             {10307, 60039}, {10313, 60118},    {10308, 60132},    {10315, 60136}};
     Run([&](CTethrixDlg& dialog) {
         Select(dialog, "100TLX  (1)");
         for (const auto& [code, message] : cases) {

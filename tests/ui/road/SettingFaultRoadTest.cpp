@@ -565,7 +565,8 @@ TEST_P(MemoryPictureRoad, EveryPictureThatWaitedForADestinationIsSavedOnceOneIsC
         RunProgram([&](CTethrixDlg& dialog) {
             ExpectNoMessage();
             ApplySaveToCard(dialog, false);
-            ExpectTold({SaveModeTakenUpText(kPlugInCamera, kAutomatic) + "\n\n" + LoadUIString(60130)}, road, "applied");
+            ExpectTold({SaveModeTakenUpText(kPlugInCamera, kAutomatic) + "\n\n" + LoadUIString(60130)}, road,
+                       "applied");
             Activate(dialog, 2);
             Names pictures;
             for (int i = 0; i < waiting; ++i) {
