@@ -345,12 +345,15 @@ TEST_F(SettingFaultRoad, ACameraThatRefusesTheModeChosenAfterTheSaveQuestionStay
 // camera combo and Save Images until its picture has an outcome, whichever the camera gives: the
 // picture stored on the card (the camera's button set so for one shot), a picture that cannot be
 // read, no picture at all for two minutes, and the other camera unplugged.
-class ShutterOutcomeRoad : public SettingFaultRoad {
+// The program speaks the language of the test's parameter; the main window is grabbed as
+// <build>/artifacts/shutter-<language>-<what>.png.
+class ShutterOutcomeRoad : public SettingFaultRoad, public ::testing::WithParamInterface<const char*> {
 protected:
-    ShutterOutcomeRoad() : SettingFaultRoad(0, 3) {}
+    ShutterOutcomeRoad() : SettingFaultRoad(0, 3) { ProfileItemManager().WriteString(kLanguage, GetParam()); }
+    static std::string Shot(const std::string& what) { return std::string("shutter-") + GetParam() + "-" + what; }
 };
 
-TEST_F(ShutterOutcomeRoad, EveryOutcomeOfAShutterInAutomaticSaveGivesTheCombosBack) {
+TEST_P(ShutterOutcomeRoad, EveryOutcomeOfAShutterInAutomaticSaveGivesTheCombosBack) {
     ASSERT_TRUE(gen4.Loaded());
     SeedSaving("Zeta_*", 3, 1, kAutomatic);
     // The camera's shutter with no picture after it.
@@ -365,6 +368,8 @@ TEST_F(ShutterOutcomeRoad, EveryOutcomeOfAShutterInAutomaticSaveGivesTheCombosBa
         Tick();
         EXPECT_EQ(ShootingFolderItem(dialog), CardFolderWith(4)) << "the picture is on the card";
         EXPECT_TRUE(CombosEnabled(dialog)) << "a picture on the card ends its shutter";
+        Activate(dialog, 1);
+        EXPECT_TRUE(Grab(dialog, Shot("card-picture")));
         EXPECT_TRUE(Saved().empty());
         ExpectNoMessage();
 
@@ -381,11 +386,13 @@ TEST_F(ShutterOutcomeRoad, EveryOutcomeOfAShutterInAutomaticSaveGivesTheCombosBa
         gen4.Pump();
         Tick();
         EXPECT_FALSE(CombosEnabled(dialog)) << "held while the picture may come";
+        EXPECT_TRUE(Grab(dialog, Shot("held")));
         for (int second = 1; second < 119; ++second) Tick();
         EXPECT_FALSE(CombosEnabled(dialog)) << "a long exposure may take this long";
         Tick();
         Tick();
         EXPECT_TRUE(CombosEnabled(dialog)) << "no news of the picture for two minutes";
+        EXPECT_TRUE(Grab(dialog, Shot("after-two-minutes")));
 
         ASSERT_EQ(shutterOnly(), QLNX_OK);
         gen4.Pump();
@@ -400,6 +407,9 @@ TEST_F(ShutterOutcomeRoad, EveryOutcomeOfAShutterInAutomaticSaveGivesTheCombosBa
         dialog.PreviewPage()->FinishCaptureSession();
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(InEnglishAndGerman, ShutterOutcomeRoad, ::testing::Values("English", "German"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The camera of `make run`'s studio: it keeps its pictures in its memory, and its card holds
 // three; the program speaks the language of the test's parameter. The windows and messages are
