@@ -177,7 +177,9 @@ void CCapturePreviewPage::SetCameraSaveMode(int32_t wanted, int32_t earlierRefus
         ShowSaveMode(wanted);
         return;
     }
-    const QScopedValueRollback<bool> setting(settingSaveMode_, true);
+    // Set while the camera is given the mode and the pages show it; the photographer is told
+    // after, when a change the camera makes meanwhile may be shown and told in its turn.
+    std::optional<QScopedValueRollback<bool>> setting(std::in_place, settingSaveMode_, true);
     const bool byCamera = cause == SaveModeCause::kCamera;
     const int32_t shownBefore = dialog_.SaveImagesMode();
     // A session that does the mode chosen already has nothing to tell: a camera that keeps its
@@ -217,6 +219,7 @@ void CCapturePreviewPage::SetCameraSaveMode(int32_t wanted, int32_t earlierRefus
     } else {
         ShowSaveMode(shown);
     }
+    setting.reset();
     if (!told.empty()) AfxMessageBox(JoinParagraphs(told));
 }
 

@@ -408,6 +408,35 @@ TEST_P(ShutterOutcomeRoad, EveryOutcomeOfAShutterInAutomaticSaveGivesTheCombosBa
     });
 }
 
+// In Automatic Save To Computer the destination folder went: the picture asks for another once,
+// with the message that names the folder and the set-up; the set-up left as it was, the picture
+// waits in the camera's memory, told by its name, and the folder made again saves it.
+TEST_P(ShutterOutcomeRoad, APictureWhoseDestinationWentAsksForAnotherOnce) {
+    ASSERT_TRUE(gen4.Loaded());
+    SeedSaving("Zeta_*", 3, 1, kAutomatic);
+    int setUps = 0;
+    modal.On<CFileSaveDialog>([&](CFileSaveDialog&) {
+        ++setUps;
+        return 2;
+    });
+    RunProgram([&](CTethrixDlg& dialog) {
+        ExpectNoMessage();
+        fs::remove_all(destination);
+        Activate(dialog, 2);
+        Shoot(dialog, [&] { return sandbox.boxes.shown.size() >= 2; });
+        EXPECT_EQ(setUps, 1) << "one set-up for one picture";
+        EXPECT_EQ(sandbox.boxes.Texts(), (Names{FormatText(LoadUIString(60019).c_str(), destination.c_str()),
+                                                PictureErrors::Text(10314, "SIM00004.DCR")}));
+        sandbox.boxes.shown.clear();
+        fs::create_directories(destination);
+        Shoot(dialog, [&] { return Saved().size() == 2; });
+        EXPECT_EQ(Saved(), (Names{"Zeta_001.DCR", "Zeta_002.DCR"})) << "the new picture, then the one that waited";
+        EXPECT_EQ(setUps, 1);
+        ExpectNoMessage();
+        dialog.PreviewPage()->FinishCaptureSession();
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(InEnglishAndGerman, ShutterOutcomeRoad, ::testing::Values("English", "German"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
