@@ -6,11 +6,28 @@
 #include "camera_core/CoreError.h"
 #include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
+#include "camera_core/PropertyKeys.h"
 #include "foundation/Folder.h"
 
 namespace TethrixCore {
 
 using PictavelCore::FilePathSpec;
+
+namespace {
+
+// Sets a flag of the session for the life of the scope.
+class SessionFlagScope {
+public:
+    explicit SessionFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~SessionFlagScope() { flag_ = false; }
+    SessionFlagScope(const SessionFlagScope&) = delete;
+    SessionFlagScope& operator=(const SessionFlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
 
 CaptureManager::CaptureManager(const OrxRef<Camera>& camera) : camera_(camera) {}
 
@@ -53,7 +70,94 @@ std::string CaptureManager::NextFileName(const std::string& extension) {
     return name;
 }
 
-void CaptureManager::SetSaveMode(SaveMode mode) { saveMode_ = mode; }
+void CaptureManager::SetSaveMode(SaveMode mode) {
+    saveMode_ = mode;
+    if (mode == kSaveAutomatic || mode == kSaveManual) computerMode_ = mode;
+}
+
+std::optional<bool> CaptureManager::ReadWhereTheCameraSaves() {
+    try {
+        const OrxRef<Property> save = camera_->GetProperty(kSaveEnable);
+        bool saving = false;
+        // Read from the camera: a value it refused is no longer what the property holds.
+        if (save && save->Refresh(1) && save->GetBoolValue(saving)) return saving;
+    } catch (const OrxErrp&) {
+        // A camera that cannot tell leaves the session's mode as it is.
+    }
+    return std::nullopt;
+}
+
+void CaptureManager::FollowTheCamera() {
+    const std::optional<bool> savesToCard = ReadWhereTheCameraSaves();
+    if (!savesToCard.has_value()) return;
+    cameraSavingKnown_ = true;
+    if (TakeUpWhatTheCameraDoes(*savesToCard)) NotifySaveModeTakenUp(saveMode_);
+}
+
+bool CaptureManager::TakeUpWhatTheCameraDoes(bool savesToCard) {
+    if (savesToCard) {
+        if (saveMode_ == kSaveToCard) return false;
+        CaptureManager::SetSaveMode(kSaveToCard);
+        GiveUpCurrentCapture();
+        return true;
+    }
+    // The pictures stay in the camera's memory, where nothing but this session would take
+    // them: they are saved to the computer, in the mode the session was last set to save there.
+    // A session that saves to the computer already goes on as it does.
+    if (saveMode_ != kSaveToCard) return false;
+    CaptureManager::SetSaveMode(computerMode_);
+    return true;
+}
+
+void CaptureManager::SaveWhatWaits() {
+    if (saveMode_ == kSaveAutomatic) SaveAgainWhatFailed();
+}
+
+void CaptureManager::GiveUpCurrentCapture() {
+    if (!currentCapture_) return;
+    const OrxRef<Capture> capture = currentCapture_;
+    currentCapture_.Release();
+    capture->TakeState();
+    capture->DeletePreviewFile();
+    LetGoUnlessHeld(capture);
+}
+
+bool CaptureManager::IsHeld(const OrxRef<Capture>& capture) {
+    if (capture == currentCapture_) return true;
+    Platform::ScopedLock lock(captureLock_);
+    return std::find(pendingCaptures_.begin(), pendingCaptures_.end(), capture) != pendingCaptures_.end();
+}
+
+void CaptureManager::LetGoUnlessHeld(const OrxRef<Capture>& capture) {
+    if (capture && !IsHeld(capture)) capture->RemoveCaptureEventCB(this);
+}
+
+void CaptureManager::SaveNow(const OrxRef<Capture>& capture) {
+    try {
+        capture->CopyToDestination();
+    } catch (const OrxErrp&) {
+        // The capture has told the listeners; it waits, its picture on the camera, for a
+        // later save.
+    }
+}
+
+void CaptureManager::SaveAgainWhatFailed() {
+    // Their own saves end here too, and are not the moment to start over.
+    if (savingAgain_) return;
+    const SessionFlagScope savingAgain(savingAgain_);
+    std::vector<OrxRef<Capture>> failed;
+    {
+        Platform::ScopedLock lock(captureLock_);
+        for (const OrxRef<Capture>& capture : pendingCaptures_) {
+            if (capture->LastCopyFailed() && capture->GetImageFileState() != kFileCopying) failed.push_back(capture);
+        }
+    }
+    for (const OrxRef<Capture>& capture : failed) {
+        // Listeners may have changed the save mode meanwhile.
+        if (saveMode_ != kSaveAutomatic) return;
+        SaveNow(capture);
+    }
+}
 
 bool CaptureManager::EndSession() {
     if (listeningToCamera_) {
@@ -121,16 +225,41 @@ void CaptureManager::OnPreviewReady(OrxRef<Capture>, PictavelCore::PTRect, int32
     target = nullptr;
 }
 
-void CaptureManager::OnCaptureError(OrxRef<Capture> capture, OrxErrp&) { RememberTempFolder(capture); }
+void CaptureManager::OnCaptureError(OrxRef<Capture> capture, OrxErrp& error) {
+    RememberTempFolder(capture);
+    const OrxErrp told = error;
+    listeners_.Raise([&](CaptureMgrEventCB* listener) { listener->OnCaptureFailed(capture, told); });
+}
+
+bool CaptureManager::OnProgress(OrxRef<Capture> capture, int32_t percent) {
+    listeners_.Raise([&](CaptureMgrEventCB* listener) { listener->OnCaptureProgress(capture, percent); });
+    return true;
+}
+
+bool CaptureManager::GetDestination(OrxRef<Capture> capture, const std::string& fileName, FilePathSpec& destination) {
+    return listeners_.RaiseUntil(
+        [&](CaptureMgrEventCB* listener) { return listener->GetCaptureDestination(capture, fileName, destination); });
+}
 
 void CaptureManager::OnImageSaved(OrxRef<Capture> capture) {
-    capture->RemoveCaptureEventCB(this);
     {
         Platform::ScopedLock lock(captureLock_);
         const auto found = std::find(pendingCaptures_.begin(), pendingCaptures_.end(), capture);
         if (found != pendingCaptures_.end()) pendingCaptures_.erase(found);
     }
+    LetGoUnlessHeld(capture);
     RememberTempFolder(capture);
+    listeners_.Raise([&](CaptureMgrEventCB* listener) { listener->OnCaptureSaved(capture); });
+    // What made earlier saves fail (a full drive, a failed read) may be gone now.
+    if (saveMode_ == kSaveAutomatic) SaveAgainWhatFailed();
+}
+
+void CaptureManager::OnFileExists(FilePathSpec& destination, int32_t& choice) {
+    listeners_.Raise([&](CaptureMgrEventCB* listener) { listener->OnCaptureFileExists(destination, choice); });
+}
+
+void CaptureManager::NotifyPictureOnCard(const std::string& path) {
+    listeners_.Raise([&](CaptureMgrEventCB* listener) { listener->OnPictureOnCard(path); });
 }
 
 }  // namespace TethrixCore

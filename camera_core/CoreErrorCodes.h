@@ -46,6 +46,9 @@ inline constexpr int32_t kErrFolderOpenFailed = 10312;
 inline constexpr int32_t kErrNumbersUsedUp = 10313;
 // An automatic save was given no destination: the picture waits on the camera for one.
 inline constexpr int32_t kErrNoDestination = 10314;
+// A saved picture was not deleted from the camera: nothing could confirm that the file the
+// camera holds under its name is the picture saved (the camera lost its answer), so it stays.
+inline constexpr int32_t kErrDeleteUnproven = 10315;
 
 // The root and its families.
 inline constexpr int32_t kErrSdkRefused = 10400;

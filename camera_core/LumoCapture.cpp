@@ -82,7 +82,8 @@ void LumoCapture::Initialize(const OrxRef<Camera>& camera, const std::string& pa
         workerThread_ = workerThread;
         camera->AddCameraEventCB(this);
         if (HasSuffix(path, kRawExtension)) OpenImage(path);
-        if (saveMode_ == kSaveAutomatic) destinationKnown_ = AskDestination(imagePath_);
+        // The destination is asked for by the save, once for each save: a question here would
+        // reach the photographer a second time for one picture (a folder gone, the set-up).
         imageFileState_ = saveMode_ == kSaveAutomatic ? kFileAwaitingCopy : kFileHeld;
     } catch (...) {
         rendering_ = PictavelCore::ImageRendering(OrxRef<PictavelCore::Image>(), ImageProcessParam());

@@ -43,8 +43,8 @@ public:
     ~LumoCapture() override;
 
     // Takes the camera file at `path` ("/MEMORY/NAME.DCR") as its picture: listens to the
-    // camera, opens a raw picture as its image and, in automatic save, asks for the
-    // destination. A path with none of the four extensions does nothing. 10201, 1701, 10302,
+    // camera and opens a raw picture as its image; its save asks for the destination. A path
+    // with none of the four extensions does nothing. 10201, 1701, 10302,
     // the image's own status, and what the camera and the listeners throw.
     virtual void Initialize(const OrxRef<Camera>& camera, const std::string& path, int32_t driverKind,
                             const OrxRef<PictavelCore::Thread>& workerThread);

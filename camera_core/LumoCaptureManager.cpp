@@ -93,54 +93,13 @@ void LumoCaptureManager::SetCameraFor(SaveMode mode) {
     }
 }
 
-std::optional<bool> LumoCaptureManager::ReadWhereTheCameraSaves() {
-    try {
-        const OrxRef<Property> save = camera_->GetProperty(kSaveEnable);
-        bool saving = false;
-        // Read from the camera: a value it refused is no longer what the property holds.
-        if (save && save->Refresh(1) && save->GetBoolValue(saving)) return saving;
-    } catch (const OrxErrp&) {
-        // A camera that cannot tell leaves the session's mode as it is.
-    }
-    return std::nullopt;
-}
-
-bool LumoCaptureManager::TakeUpWhatTheCameraDoes(bool savesToCard) {
-    if (savesToCard) {
-        if (saveMode_ == kSaveToCard) return false;
-        CaptureManager::SetSaveMode(kSaveToCard);
-        GiveUpCurrentCapture();
-        return true;
-    }
-    // The pictures stay in the camera's memory, where nothing but this session would take
-    // them: they are saved as they come. A session that saves to the computer already goes on
-    // as it does.
-    if (saveMode_ != kSaveToCard) return false;
-    CaptureManager::SetSaveMode(kSaveAutomatic);
-    return true;
-}
-
-void LumoCaptureManager::FollowTheCamera() {
-    const std::optional<bool> savesToCard = ReadWhereTheCameraSaves();
-    if (!savesToCard.has_value()) return;
-    cameraSavingKnown_ = true;
-    if (TakeUpWhatTheCameraDoes(*savesToCard)) NotifySaveModeTakenUp(saveMode_);
-}
-
 void LumoCaptureManager::SaveWhatWaits() {
     if (saveMode_ != kSaveAutomatic) return;
     TakeUpWaitingPictures();
-    SaveAgainWhatFailed();
+    CaptureManager::SaveWhatWaits();
 }
 
 bool LumoCaptureManager::EndSession() { return CaptureManager::EndSession(); }
-
-void LumoCaptureManager::GiveUpCurrentCapture() {
-    if (!currentCapture_) return;
-    currentCapture_->TakeState();
-    currentCapture_->DeletePreviewFile();
-    currentCapture_.Release();
-}
 
 void LumoCaptureManager::TakePicture() {
     const std::string model = camera_->GetModelName();
@@ -159,10 +118,14 @@ void LumoCaptureManager::TakePicture() {
 // ---- new and removed camera files ------------------------------------------------------
 
 void LumoCaptureManager::OnNewImage(const std::string&, const std::string& path) {
-    // Only files in the camera's memory make captures.
-    if (path.find(kMemoryPathPart) == std::string::npos) return;
     const bool picture =
         HasSuffix(path, kRawExtension) || HasSuffix(path, kRcfExtension) || HasSuffix(path, kTifExtension);
+    // Only files in the camera's memory make captures; a picture on its card is told, since
+    // nothing else tells that the shutter's picture went there.
+    if (path.find(kMemoryPathPart) == std::string::npos) {
+        if (picture) NotifyPictureOnCard(path);
+        return;
+    }
     if (!picture && !HasSuffix(path, kJpgExtension)) return;
     // The camera keeps its pictures in its memory, whatever the session took it to do: nothing
     // but this session would ever take them from there.
@@ -178,12 +141,6 @@ void LumoCaptureManager::OnNewImage(const std::string&, const std::string& path)
         PruneForJpeg(path);
         NoteJpegOfWaitingPicture(path);
     }
-}
-
-void LumoCaptureManager::OnImageSaved(OrxRef<Capture> capture) {
-    CaptureManager::OnImageSaved(capture);
-    // What made earlier saves fail (a full drive, a failed read) may be gone now.
-    if (saveMode_ == kSaveAutomatic) SaveAgainWhatFailed();
 }
 
 OrxRef<LumoCapture> LumoCaptureManager::StartCapture(const std::string& path) {
@@ -202,12 +159,12 @@ OrxRef<LumoCapture> LumoCaptureManager::StartRawCapture(const std::string& path)
     const OrxRef<LumoCapture> capture = TakeUp(path, waits, &CaptureManager::NotifyNewCapture);
     if (!capture) return capture;
     GiveUpCurrentCapture();
-    currentCapture_ = capture;
+    currentCapture_ = OrxRef<Capture>(capture.Get());
     if (capture->RendersOnArrival()) capture->RenderPreview();
     if (memoryType == "DCR") {
         // The raw file is also the file to save.
         capture->NotifyCompanionFile();
-        if (saveMode_ == kSaveAutomatic) SaveNow(capture);
+        if (saveMode_ == kSaveAutomatic) SaveNow(OrxRef<Capture>(capture.Get()));
     }
     return capture;
 }
@@ -215,7 +172,7 @@ OrxRef<LumoCapture> LumoCaptureManager::StartRawCapture(const std::string& path)
 OrxRef<LumoCapture> LumoCaptureManager::StartFileCapture(const std::string& path) {
     const OrxRef<LumoCapture> capture =
         TakeUp(path, saveMode_ == kSaveAutomatic, &CaptureManager::NotifyNewFileCapture);
-    if (capture && saveMode_ == kSaveAutomatic) SaveNow(capture);
+    if (capture && saveMode_ == kSaveAutomatic) SaveNow(OrxRef<Capture>(capture.Get()));
     return capture;
 }
 
@@ -297,35 +254,10 @@ void LumoCaptureManager::DropUntakenCapture(const OrxRef<LumoCapture>& capture) 
     if (found != pendingCaptures_.end()) pendingCaptures_.erase(found);
 }
 
-void LumoCaptureManager::SaveNow(const OrxRef<LumoCapture>& capture) {
-    try {
-        capture->CopyToDestination();
-    } catch (const OrxErrp&) {
-        // The capture has told its listeners; it waits, its picture on the camera, for a
-        // later save.
-    }
-}
-
-void LumoCaptureManager::SaveAgainWhatFailed() {
-    // Their own saves end here too, and are not the moment to start over.
-    if (savingAgain_) return;
-    const StManagerFlag savedAgain(savingAgain_);
-    std::vector<OrxRef<Capture>> failed;
-    {
-        Platform::ScopedLock lock(captureLock_);
-        for (const OrxRef<Capture>& capture : pendingCaptures_) {
-            if (capture->LastCopyFailed()) failed.push_back(capture);
-        }
-    }
-    for (const OrxRef<Capture>& capture : failed) {
-        auto* plugInCapture = dynamic_cast<LumoCapture*>(capture.Get());
-        if (plugInCapture != nullptr) SaveNow(OrxRef<LumoCapture>(plugInCapture));
-    }
-}
-
 void LumoCaptureManager::PruneForJpeg(const std::string& path) {
     Platform::ScopedLock lock(captureLock_);
     std::vector<OrxRef<Capture>> kept;
+    std::vector<OrxRef<Capture>> dropped;
     for (const OrxRef<Capture>& capture : pendingCaptures_) {
         const std::string imagePath = capture->GetImageCameraPath();
         if (imagePath.empty() || imagePath == path) {
@@ -333,10 +265,11 @@ void LumoCaptureManager::PruneForJpeg(const std::string& path) {
         } else {
             capture->DeleteImageFile();
             // A picture whose save failed keeps its file and waits for a later save.
-            if (capture->LastCopyFailed()) kept.push_back(capture);
+            (capture->LastCopyFailed() ? kept : dropped).push_back(capture);
         }
     }
     pendingCaptures_.swap(kept);
+    for (const OrxRef<Capture>& capture : dropped) LetGoUnlessHeld(capture);
 }
 
 void LumoCaptureManager::OnCameraRemoving(const std::string&) {
@@ -359,11 +292,17 @@ void LumoCaptureManager::OnImageRemoved(const std::string&, const std::string& p
     for (WaitingPicture& picture : waiting_) {
         if (picture.jpegPath == path) picture.jpegPath.clear();
     }
-    Platform::ScopedLock lock(captureLock_);
-    const auto found =
-        std::find_if(pendingCaptures_.begin(), pendingCaptures_.end(),
-                     [&](const OrxRef<Capture>& capture) { return capture->GetImageCameraPath() == path; });
-    if (found != pendingCaptures_.end()) pendingCaptures_.erase(found);
+    OrxRef<Capture> removed;
+    {
+        Platform::ScopedLock lock(captureLock_);
+        const auto found =
+            std::find_if(pendingCaptures_.begin(), pendingCaptures_.end(),
+                         [&](const OrxRef<Capture>& capture) { return capture->GetImageCameraPath() == path; });
+        if (found == pendingCaptures_.end()) return;
+        removed = *found;
+        pendingCaptures_.erase(found);
+    }
+    LetGoUnlessHeld(removed);
 }
 
 }  // namespace TethrixCore

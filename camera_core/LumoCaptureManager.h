@@ -2,8 +2,8 @@
 // The capture session of a plug-in camera. It turns the camera's new files in its memory into
 // captures, keeps those that wait to be saved, makes the newest raw picture current and has its
 // preview rendered, starts the automatic save, switches the camera between saving to its card
-// and to the computer, and takes pictures (on the digital back a long exposure first gives up
-// the picture shown).
+// and to the computer, tells the pictures the camera stored on its card, and takes pictures
+// (on the digital back a long exposure first gives up the picture shown).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,15 +26,13 @@ public:
 
     // A new file of the camera's memory becomes a capture by its extension and the save mode.
     // One that arrives in save mode 1 shows that the camera keeps its pictures in its memory
-    // all the same: the session saves automatically from then on, and its listeners hear of
-    // that before the picture's capture is made. A file that cannot become a capture is
-    // reported to the listeners, by its path, and stays on the camera. In automatic save it
-    // waits there: at each later arrival, before the new picture, it is taken up again, and
-    // saved once it can be, without being reported again.
+    // all the same: the session saves to the computer from then on (in the mode it returns to,
+    // GetComputerMode), and its listeners hear of that before the picture's capture is made. A
+    // file that cannot become a capture is reported to the listeners, by its path, and stays
+    // on the camera. In automatic save it waits there: at each later arrival, before the new
+    // picture, it is taken up again, and saved once it can be, without being reported again.
+    // A picture the camera stored on its card is told to the listeners by its path.
     void OnNewImage(const std::string& camera, const std::string& path) override;
-    // In automatic save, once a picture was saved, the waiting captures whose save failed
-    // are saved again, oldest first.
-    void OnImageSaved(OrxRef<Capture> capture) override;
     // The capture of that image file, or that camera file waiting to be taken up, no longer waits.
     void OnImageRemoved(const std::string& camera, const std::string& path) override;
     // Before the captures hear of it: each picture automatic save was still to copy is
@@ -51,16 +49,12 @@ public:
     // turns the fast preview off; modes 2 and 3 save to the computer with the fast preview on.
     // When the camera refuses the switch, what it does is read back: a camera that saves to
     // its card makes the session's mode 1; one that keeps its pictures in its memory leaves a
-    // session that saves to the computer in its mode and makes one in mode 1 save
-    // automatically, since nothing else would take those pictures; a camera that cannot tell
+    // session that saves to the computer in its mode and makes one in mode 1 save to the
+    // computer, since nothing else would take those pictures; a camera that cannot tell
     // leaves the mode as it was, and where the camera saves unknown. Unless the camera does
     // what `mode` needs all the same, the refusal then goes to the caller.
     void SetSaveMode(SaveMode mode) override;
     bool EndSession() override;
-    bool KnowsWhereTheCameraSaves() const override { return cameraSavingKnown_; }
-    // "saveEnable" read from the camera.
-    std::optional<bool> ReadWhereTheCameraSaves() override;
-    void FollowTheCamera() override;
     // In automatic save, the waiting camera files are taken up and the captures whose save
     // failed are saved again.
     void SaveWhatWaits() override;
@@ -96,31 +90,20 @@ private:
     void NoteJpegOfWaitingPicture(const std::string& path);
     // A capture that failed to take its file neither waits nor is listened to.
     void DropUntakenCapture(const OrxRef<LumoCapture>& capture);
-    // Copies the capture; its failures reach its listeners, and it waits for a later save.
-    void SaveNow(const OrxRef<LumoCapture>& capture);
-    // The waiting captures whose save failed, each once.
-    void SaveAgainWhatFailed();
     // Drops, after deleting their image files, the waiting captures whose JPEG arrived earlier;
     // those whose save failed stay.
     void PruneForJpeg(const std::string& path);
-    void GiveUpCurrentCapture();
     // Sets the camera to save to its card for mode 1, else to keep its pictures in its memory;
     // a refusal is handled as SetSaveMode says.
     void SetCameraFor(SaveMode mode);
-    // The session's mode follows where the camera puts its pictures; true when it changed.
-    bool TakeUpWhatTheCameraDoes(bool savesToCard);
 
     OrxRef<PictavelCore::BBPlugIn> plugin_;
     QLNXRef cameraRef_ = 0;
     OrxRef<LumoDCCamera> plugInCamera_;
     int32_t driverKind_ = 0;
-    // The failed saves are being tried again.
-    bool savingAgain_ = false;
     std::vector<WaitingPicture> waiting_;
     // The waiting camera files are being taken up again.
     bool takingUpAgain_ = false;
-    // False while a camera that refused a setting has not shown where it puts its pictures.
-    bool cameraSavingKnown_ = true;
 };
 
 }  // namespace TethrixCore

@@ -71,7 +71,7 @@ public:
     // The SDK's percentage of the image in flight, as a percentage of the whole copy, to the
     // progress listener; its answer (true without one).
     virtual bool ReportProgress(int32_t percent);
-    // Deletes one camera file by name after its copy; 10301 when the SDK refuses, or when it
+    // Deletes one camera file by name after its copy; 10301 when the SDK refuses, 10315 when it
     // cannot tell the file from a new one under its name (no saved copy to compare with here).
     virtual void DeleteImage(const std::string& cameraFileName);
 
@@ -166,8 +166,8 @@ private:
     // tell the name's file from the one it listed (DC_STATUS_DELETE_UNPROVEN), a read compares it with the
     // saved copy, and the camera is asked again only for that picture. True when the camera
     // deleted it or holds it no more; false when the name holds another picture now (it stays,
-    // a new one). 10301 when the camera refuses, or when nothing shows the file to be the
-    // picture.
+    // a new one). 10301 when the camera refuses; 10315 when nothing shows the file to be the
+    // picture, which stays.
     bool DeleteSavedPicture(const std::string& cameraName, const std::optional<Platform::Listing>& listed,
                             const std::string& savedPath);
     // Reads the camera's file `cameraName` and compares it with the saved copy at `savedPath`.

@@ -561,7 +561,7 @@ bool TLXFolder::DeleteSavedPicture(const std::string& cameraName, const std::opt
             case SavedCopyShows::kNothing:
                 break;
         }
-        if (status == DC_STATUS_DELETE_UNPROVEN) ThrowCoreError("TLXFolder::DeleteContents", kErrDeleteFailed);
+        if (status == DC_STATUS_DELETE_UNPROVEN) ThrowCoreError("TLXFolder::DeleteContents", kErrDeleteUnproven);
     }
     if (status == 0) deleted_.push_back({cameraName, listed, savedPath});
     return true;

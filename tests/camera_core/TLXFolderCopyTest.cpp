@@ -315,7 +315,7 @@ TEST_F(TLXFolderCopyTest, AnUnprovenDeleteIsAskedAgainOnlyForTheBytesSaved) {
         {"a file that cannot be read",
          "bytes of A.DCR",
          false,
-         kErrDeleteFailed,
+         kErrDeleteUnproven,
          {"A.DCR"},
          {"Shot0007.DCR"},
          {"Shot0007.DCR", "Shot0008.DCR"}},

@@ -17,6 +17,7 @@
 #include "camera_core/CameraFactories.h"
 #include "camera_core/CameraWerks.h"
 #include "camera_core/CopyEngine.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "camera_core/TLXCamera.h"
 #include "camera_core/TLXFolder.h"
 #include "platform/Clock.h"
@@ -576,13 +577,15 @@ TEST_F(TLXRoadFaultTest, PicturesTheCameraKeptAfterTheirSaveAreNotSavedAgainByTh
     TakePictures(2);
     const std::vector<uint8_t> first = CameraFile(std::string(kMemory) + "\\IMG_0001.TIF");
     const std::vector<uint8_t> second = CameraFile(std::string(kMemory) + "\\IMG_0002.TIF");
-    // Each deletion is refused, asked twice.
+    // Each deletion is refused, asked twice: the camera's answer does not show that the file
+    // it kept is the picture saved, which is told as such.
     OnDelete(simfire::CameraErrorOn(0xE6, 0x220000, 4));
     ASSERT_EQ(ticker->TickCode(), 0);
     EXPECT_EQ(Files(), (Lines{"IMG_0007.TIF", "IMG_0008.TIF"}));
     EXPECT_EQ(CameraFiles(kMemory), 2u);
     const Lines heard = Heard();
-    EXPECT_NE(std::find(heard.begin(), heard.end(), "OnDeleteFailed"), heard.end()) << ::testing::PrintToString(heard);
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "OnCopyError " + std::to_string(kErrDeleteUnproven)), heard.end())
+        << ::testing::PrintToString(heard);
 
     StartNewEngine(9);
     TakePictures(1);

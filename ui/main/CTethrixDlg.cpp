@@ -15,6 +15,7 @@
 #include "camera_core/CoreErrorCodes.h"
 #include "foundation/EndedError.h"
 #include "foundation/FilePathSpec.h"
+#include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "ui/context/AppContext.h"
 #include "ui/context/CoreRootApi.h"
@@ -56,6 +57,9 @@ constexpr int kMemoryFull = 60040;
 constexpr int kCardMissing = 60036;
 constexpr uint32_t kServerPathBytes = 260;
 constexpr int kPageCount = 5;
+// How long a picture the shutter announced may keep the camera combo and Save Images held
+// without a word of it from the camera: a long exposure and its read-out fit in it.
+constexpr uint64_t kPictureWaitMs = 120000;
 
 // The camera combo: dropping its list down refreshes the camera list first.
 class CameraComboBox final : public QComboBox {
@@ -376,6 +380,9 @@ void CTethrixDlg::RunTick() {
     const bool hadCaptureManager = currentCamera_ && currentCamera_->HasCaptureManager();
     core_.PollCameraList();
     if (!hadCaptureManager && saveImagesMode_ == 1) capturePage_->CopyNext();
+    // A picture the camera never delivered (it failed it, or gave no word of it) holds the
+    // combos no longer.
+    if (busyCaptures_ > 0 && Platform::NowMs() - lastCaptureNewsMs_ >= kPictureWaitMs) OnCaptureEnded(true);
 }
 
 void CTethrixDlg::OpenQueuedInImagora() {
@@ -440,7 +447,11 @@ LRESULT CTethrixDlg::OnCapturePathInvalid() {
 }
 
 void CTethrixDlg::OnCameraChanged(const std::string& camera) {
-    if (camera == currentCameraName_ && foldersPage_) foldersPage_->RefreshFolderTree();
+    if (camera != currentCameraName_) return;
+    if (foldersPage_) foldersPage_->RefreshFolderTree();
+    // The camera's own menu may have changed where it saves its pictures: the capture session
+    // follows it as it does a setting applied in Properties.
+    if (previewPage_) previewPage_->FollowCameraSetting();
 }
 
 void CTethrixDlg::OnCaptureStarted(const std::string& camera) {
@@ -451,11 +462,13 @@ void CTethrixDlg::OnCaptureStarted(const std::string& camera) {
         EnableCameraCombo(false);
         if (capturePage_) capturePage_->EnableSaveImagesCombo(false);
         ++busyCaptures_;
+        lastCaptureNewsMs_ = Platform::NowMs();
     }
 }
 
 void CTethrixDlg::OnCaptureEnded(bool allCounted) {
     busyCaptures_ = allCounted ? 0 : std::max(busyCaptures_ - 1, 0);
+    lastCaptureNewsMs_ = Platform::NowMs();
     if (saveImagesMode_ == kSaveModeAutomatic && busyCaptures_ > 0) return;
     // Whether a box has the dialog disabled or not: the combos come back with the dialog.
     EnableCameraCombo(true);
@@ -482,6 +495,8 @@ void CTethrixDlg::OnCameraRemoved(const std::string& camera) {
         listeningCamera_.Release();
     }
     UpdateComboCameraList();
+    // With one camera left, nothing else can be chosen while its pictures are saved.
+    if (GetCameraCount() == 1 && busyCaptures_ > 0) OnCaptureEnded(true);
     StartTimer();
     if (GetCameraCount() == 0) EndDialog(kSearchAgain);
 }
@@ -552,6 +567,8 @@ int32_t CTethrixDlg::GetCameraCount() { return hasRoot_ && core_.HasRoot() ? cor
 void CTethrixDlg::SetSaveImagesMode(int32_t mode) {
     saveImagesMode_ = mode;
     ProfileItemManager().WriteInt(kSaveImagesMode, mode);
+    // Only automatic save holds the combos for the pictures the shutter announced.
+    if (mode != kSaveModeAutomatic && busyCaptures_ > 0) OnCaptureEnded(true);
     if (previewPage_) previewPage_->ApplySaveMode(mode);
 }
 

@@ -175,7 +175,13 @@ private:
     std::string currentCameraName_;
     bool initialised_ = false;
     int32_t saveImagesMode_ = 0;
+    // The captures the shutter announced, in automatic save with several cameras, that have not
+    // ended yet: each ends with its picture saved, failed, waiting for a destination or stored
+    // on the card; all end after kPictureWaitMs without news of them, when the mode leaves
+    // automatic save, when one camera is left and when the camera goes.
     int32_t busyCaptures_ = 0;
+    // When the last capture was announced or ended.
+    uint64_t lastCaptureNewsMs_ = 0;
     std::vector<std::string> imagoraQueue_;
     // Every camera the dialog listens to, so that none keeps it as a listener after it goes.
     std::vector<OrxRef<TethrixCore::Camera>> listenedCameras_;

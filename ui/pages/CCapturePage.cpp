@@ -423,7 +423,8 @@ void CCapturePage::OnSetUp() {
             EnableRenameFields(settings.rename);
             items.WriteString(kCaptureCopyToPath, settings.chosenFolder);
         }
-        if (cameraHasCaptureManager_) dialog_.OnSetUpDestination();
+        // A set-up left as it was changes nothing: the pictures that wait were told so already.
+        if (settings.chosen && cameraHasCaptureManager_) dialog_.OnSetUpDestination();
         if (dialog_.SaveImagesMode() == kSaveModeAutomatic && HasEngineForThisCamera()) {
             const bool rename = renameWhileCapturing_ != 0;
             copyEngine_->SetBaseName(rename ? nameTemplateText_ : std::string());

@@ -24,6 +24,7 @@
 #include "ui/controls/CDlgItemResizer.h"
 #include "ui/mfc/CPropertyPage.h"
 #include "ui/pages/CCapturePreviewPictureView.h"
+#include "ui/pages/CapturePreviewListener.h"
 #include "ui/pages/CapturePreviewSession.h"
 #include "ui/pages/FileExistsQuery.h"
 #include "ui/pages/PreviewGeometry.h"
@@ -35,9 +36,7 @@ namespace TethrixUi {
 class PageSession;
 class CToolsBar;
 
-class CCapturePreviewPage : public CPropertyPage,
-                            public TethrixCore::CaptureEventCB,
-                            public TethrixCore::CaptureMgrEventCB {
+class CCapturePreviewPage : public CPropertyPage, public TethrixCore::CaptureMgrEventCB {
 public:
     explicit CCapturePreviewPage(PageSession& dialog);
     ~CCapturePreviewPage() override;
@@ -56,8 +55,9 @@ public:
     // pictures after them, and the pictures that waited on the camera for a destination are
     // saved there.
     virtual void OnSetUpDestination();
-    // The camera was set elsewhere (its Properties): the session does what the camera does
-    // now, and the pages show it. A picture waiting for Save is asked about before the session
+    // The camera was set elsewhere (its Properties, or its own menu, whose change the camera
+    // reports): the session does what the camera does now, and the pages show it and tell it as
+    // SetCameraSaveMode does. A picture waiting for Save is asked about before the session
     // leaves it for the card.
     virtual void FollowCameraSetting();
 
@@ -75,14 +75,20 @@ public:
     void KeepRunningNumber();
     // The session does the Save Images mode the pages show (SetCameraSaveMode).
     void SyncSaveMode();
-    // The one rule by which the camera is given a Save Images mode, on every road: the page's
-    // start, a camera switch, a mode chosen. Saving to the computer needs a destination (item
-    // 3, which must exist when `folderMustExist`): without one the card is the mode. The
-    // camera is asked; when it refuses (now, or at the session's start: `earlierRefusal`),
-    // Save Images shows what the session goes on doing, and the photographer is told, with
-    // what the camera does only where it could tell. Pictures that stay in the camera's memory
-    // without a destination are told to wait there for one.
-    void SetCameraSaveMode(int32_t wanted, int32_t earlierRefusal, bool folderMustExist);
+    // Why the camera is given a Save Images mode: the photographer's choice (the page's start,
+    // a camera switch, a mode chosen), or what the camera does of its own (it was set elsewhere,
+    // or a picture arrived in its memory) and the session took up.
+    enum class SaveModeCause { kChosen, kCamera };
+    // The one rule by which the camera is given a Save Images mode, on every road, and the one
+    // place that decides what the photographer is told of it. A mode chosen that saves to the
+    // computer needs a destination (item 3, which must exist when `folderMustExist`): without
+    // one the card is the mode. The camera is asked; when it refuses (now, or at the session's
+    // start: `earlierRefusal`), Save Images shows what the session goes on doing, and the
+    // photographer is told, with what the camera does only where it could tell. A mode the
+    // session took up from the camera is shown and told as the camera's doing. Pictures that
+    // stay in the camera's memory without a destination are told to wait there for one.
+    void SetCameraSaveMode(int32_t wanted, int32_t earlierRefusal, bool folderMustExist,
+                           SaveModeCause cause = SaveModeCause::kChosen);
 
     // Save (1064): the current capture goes to its destination.
     void OnSave();
@@ -102,20 +108,32 @@ public:
     // preview shows it, so a message tells that it is still on the camera.
     void OnCaptureError(const std::string& cameraPath, OrxErrp error) override;
     // The camera saves its pictures elsewhere than the session was set to: Save Images shows
-    // where they go now, which is told, with the wait for a destination where none is chosen.
+    // where they go now, which is told (SetCameraSaveMode), with the wait for a destination
+    // where none is chosen.
     void OnSaveModeTakenUp(TethrixCore::SaveMode mode) override;
+    // A picture went to the camera's card: the shutter's capture ended there.
+    void OnPictureOnCard(const std::string& path) override;
+    // Every step of a capture's way to the computer, whichever capture is shown: each goes to
+    // the page's handler below.
+    bool GetCaptureDestination(const OrxRef<TethrixCore::Capture>& capture, const std::string& fileName,
+                               PictavelCore::FilePathSpec& destination) override;
+    void OnCaptureFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) override;
+    void OnCaptureProgress(const OrxRef<TethrixCore::Capture>& capture, int32_t percent) override;
+    void OnCaptureSaved(const OrxRef<TethrixCore::Capture>& capture) override;
+    void OnCaptureFailed(const OrxRef<TethrixCore::Capture>& capture, OrxErrp error) override;
 
-    // CaptureEventCB
+    // What the page does with a capture's events: its preview (heard from the capture shown),
+    // and its way to the computer (heard through the session's manager).
     void OnPreviewReady(OrxRef<TethrixCore::Capture> capture, PictavelCore::PTRect output, int32_t channels,
-                        PictavelCore::RenderBuffer*& target) override;
-    void OnCaptureError(OrxRef<TethrixCore::Capture> capture, OrxErrp& error) override;
-    void OnPreviewRendered(OrxRef<TethrixCore::Capture> capture) override;
-    bool OnProgress(OrxRef<TethrixCore::Capture> capture, int32_t percent) override;
+                        PictavelCore::RenderBuffer*& target);
+    void OnCaptureError(OrxRef<TethrixCore::Capture> capture, OrxErrp& error);
+    void OnPreviewRendered(OrxRef<TethrixCore::Capture> capture);
+    bool OnProgress(OrxRef<TethrixCore::Capture> capture, int32_t percent);
     bool GetDestination(OrxRef<TethrixCore::Capture> capture, const std::string& fileName,
-                        PictavelCore::FilePathSpec& destination) override;
-    void OnImageSaved(OrxRef<TethrixCore::Capture> capture) override;
-    void OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) override;
-    void OnCompanionFile(OrxRef<TethrixCore::Capture> capture) override;
+                        PictavelCore::FilePathSpec& destination);
+    void OnImageSaved(OrxRef<TethrixCore::Capture> capture);
+    void OnFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice);
+    void OnCompanionFile(OrxRef<TethrixCore::Capture> capture);
     void UpdateProcessingControls();
     void ShowPreviewUnavailable();
     LRESULT OnFileExistsQuery(const std::string& fileName);
@@ -251,9 +269,10 @@ private:
     std::vector<OrxRef<TethrixCore::Camera>> toldNotBackToCard_;
     // The camera is being given a Save Images mode: showing it sets nothing more.
     bool settingSaveMode_ = false;
+    CapturePreviewListener previewListener_{*this};
     // Destroyed first of the members: the manager and the captures let go of the page before
     // anything else of it goes.
-    CapturePreviewSession session_{*this, *this};
+    CapturePreviewSession session_{*this, previewListener_};
 };
 
 }  // namespace TethrixUi

@@ -59,9 +59,11 @@ bool CCapturePreviewPage::GetDestination(OrxRef<TethrixCore::Capture> capture, c
 }
 
 bool CCapturePreviewPage::NotSaved(const OrxRef<TethrixCore::Capture>& capture) {
+    // An automatic save that had nowhere to go ends with its failure, which is told; a picture
+    // of manual save stays on the camera to be saved once a destination is chosen.
+    if (dialog_.SaveImagesMode() != kSaveModeManual) return false;
     dialog_.OnCaptureEnded();
-    // A picture of manual save stays on the camera to be saved once a destination is chosen.
-    if (capture && capture == CurrentCapture() && dialog_.SaveImagesMode() == kSaveModeManual) OfferSave(true);
+    if (capture && capture == CurrentCapture()) OfferSave(true);
     return false;
 }
 

@@ -168,7 +168,8 @@ std::string CCapturePreviewPage::MissingDestinationText(bool folderMustExist) co
     return std::string();
 }
 
-void CCapturePreviewPage::SetCameraSaveMode(int32_t wanted, int32_t earlierRefusal, bool folderMustExist) {
+void CCapturePreviewPage::SetCameraSaveMode(int32_t wanted, int32_t earlierRefusal, bool folderMustExist,
+                                            SaveModeCause cause) {
     const OrxRef<TethrixCore::CaptureManager> manager = CaptureManager();
     if (!manager) return;
     // Showing the mode comes back here: the camera has been set already.
@@ -176,14 +177,20 @@ void CCapturePreviewPage::SetCameraSaveMode(int32_t wanted, int32_t earlierRefus
         ShowSaveMode(wanted);
         return;
     }
-    const QScopedValueRollback<bool> setting(settingSaveMode_, true);
-    // A session that does the mode already has nothing to tell: a camera that keeps its
+    // Set while the camera is given the mode and the pages show it; the photographer is told
+    // after, when a change the camera makes meanwhile may be shown and told in its turn.
+    std::optional<QScopedValueRollback<bool>> setting(std::in_place, settingSaveMode_, true);
+    const bool byCamera = cause == SaveModeCause::kCamera;
+    const int32_t shownBefore = dialog_.SaveImagesMode();
+    // A session that does the mode chosen already has nothing to tell: a camera that keeps its
     // pictures in its memory without a destination was told so when that began.
     const bool already =
-        earlierRefusal == 0 && !folderMustExist && manager->GetSaveMode() == CaptureSaveModeFor(wanted);
-    // Saving to the computer needs a destination: without one the pictures stay on the card.
+        !byCamera && earlierRefusal == 0 && !folderMustExist && manager->GetSaveMode() == CaptureSaveModeFor(wanted);
+    // Saving to the computer by choice needs a destination: without one the pictures stay on
+    // the card. A camera that keeps them in its memory of its own is not set back to its card:
+    // they wait there for a destination.
     const std::string missing =
-        wanted != kSaveModeCard && !already ? MissingDestinationText(folderMustExist) : std::string();
+        !byCamera && wanted != kSaveModeCard && !already ? MissingDestinationText(folderMustExist) : std::string();
     if (!missing.empty()) wanted = kSaveModeCard;
     const auto mode = TethrixCore::SaveMode(CaptureSaveModeFor(wanted));
     int32_t refused = ApplyCameraSetting("CaptureManager::SetSaveMode", [&] { manager->SetSaveMode(mode); });
@@ -198,32 +205,26 @@ void CCapturePreviewPage::SetCameraSaveMode(int32_t wanted, int32_t earlierRefus
             SaveModeRefusedText(dialog_.CurrentCameraName(), wanted, shown, manager->KnowsWhereTheCameraSaves()));
     } else if (!missing.empty()) {
         told.push_back(missing);
+    } else if (byCamera && shown != shownBefore) {
+        told.push_back(SaveModeTakenUpText(dialog_.CurrentCameraName(), shown));
     }
-    // A camera that keeps its pictures in its memory without a destination: they wait there.
-    if (!already && shown != kSaveModeCard && !MissingDestinationText(false).empty()) {
+    // Pictures that stay in the camera's memory without a destination wait there: told when
+    // that begins.
+    const bool begins = byCamera ? shown != shownBefore : !already;
+    if (begins && shown != kSaveModeCard && !MissingDestinationText(false).empty()) {
         told.push_back(LoadUIString(kNoDestinationYet));
     }
-    if (shown != dialog_.SaveImagesMode()) {
+    if (shown != shownBefore) {
         dialog_.ShowSaveImagesMode(shown);
     } else {
         ShowSaveMode(shown);
     }
+    setting.reset();
     if (!told.empty()) AfxMessageBox(JoinParagraphs(told));
 }
 
 void CCapturePreviewPage::OnSaveModeTakenUp(TethrixCore::SaveMode mode) {
-    const int32_t shown = SaveImagesModeFor(mode);
-    if (shown == dialog_.SaveImagesMode()) return;
-    std::vector<std::string> told;
-    told.push_back(SaveModeTakenUpText(dialog_.CurrentCameraName(), shown));
-    if (shown != kSaveModeCard && !MissingDestinationText(false).empty()) {
-        told.push_back(LoadUIString(kNoDestinationYet));
-    }
-    {
-        const QScopedValueRollback<bool> setting(settingSaveMode_, true);
-        dialog_.ShowSaveImagesMode(shown);
-    }
-    AfxMessageBox(JoinParagraphs(told));
+    SetCameraSaveMode(SaveImagesModeFor(mode), 0, false, SaveModeCause::kCamera);
 }
 
 void CCapturePreviewPage::ShowSaveMode(int32_t mode) {
@@ -267,8 +268,29 @@ void CCapturePreviewPage::OnCaptureError(const std::string& cameraPath, OrxErrp 
     AfxMessageBox(PictureErrors::Text(error ? error->GetCode() : 0, cameraPath.substr(cameraPath.rfind('/') + 1)));
 }
 
-void CCapturePreviewPage::OnNewFileCapture(const OrxRef<TethrixCore::Capture>& capture) {
-    session_.TakeUpFileCapture(capture);
+void CCapturePreviewPage::OnNewFileCapture(const OrxRef<TethrixCore::Capture>&) {
+    // Its way to the computer reaches the page through the session; it has no preview to show.
+}
+
+void CCapturePreviewPage::OnPictureOnCard(const std::string&) { dialog_.OnCaptureEnded(); }
+
+bool CCapturePreviewPage::GetCaptureDestination(const OrxRef<TethrixCore::Capture>& capture,
+                                                const std::string& fileName, PictavelCore::FilePathSpec& destination) {
+    return GetDestination(capture, fileName, destination);
+}
+
+void CCapturePreviewPage::OnCaptureFileExists(PictavelCore::FilePathSpec& destination, int32_t& choice) {
+    OnFileExists(destination, choice);
+}
+
+void CCapturePreviewPage::OnCaptureProgress(const OrxRef<TethrixCore::Capture>& capture, int32_t percent) {
+    OnProgress(capture, percent);
+}
+
+void CCapturePreviewPage::OnCaptureSaved(const OrxRef<TethrixCore::Capture>& capture) { OnImageSaved(capture); }
+
+void CCapturePreviewPage::OnCaptureFailed(const OrxRef<TethrixCore::Capture>& capture, OrxErrp error) {
+    OnCaptureError(capture, error);
 }
 
 void CCapturePreviewPage::ReleaseCurrentCapture() {

@@ -90,6 +90,8 @@ std::string FolderCopyErrorMessage(int32_t code, const std::string& destination)
             return LoadUIString(kCannotWrite);
         case TethrixCore::kErrNumbersUsedUp:
             return LoadUIString(kNumbersUsedUp);
+        case TethrixCore::kErrDeleteUnproven:
+            return PictureErrors::Text(code, std::string());
         default:
             break;
     }
@@ -211,7 +213,9 @@ void CFoldersPage::ShowShootToControls() {
 }
 
 void CFoldersPage::SetShootToText(const std::string& folder) {
-    SetDlgItemText(kShootToButton, FormatText(LoadUIString(kShootToText).c_str(), folder.c_str()));
+    // Without a folder the button names none, rather than an empty one.
+    SetDlgItemText(kShootToButton, folder.empty() ? LoadUIString(kShootToNoFolder)
+                                                  : FormatText(LoadUIString(kShootToText).c_str(), folder.c_str()));
 }
 
 void CFoldersPage::RefreshFolderTree() {
@@ -473,8 +477,12 @@ void CFoldersPage::OnCopy() {
 
 void CFoldersPage::DeleteCopiedImages(const OrxRef<AbstractFolder>& folder) {
     try {
-        folder->DeleteCopiedContents([](const std::string&, const OrxErrp& error) {
+        folder->DeleteCopiedContents([](const std::string& picture, const OrxErrp& error) {
             const int32_t code = error ? error->GetCode() : 0;
+            if (code == TethrixCore::kErrDeleteUnproven) {
+                AfxMessageBox(PictureErrors::Text(code, picture));
+                return;
+            }
             AfxMessageBox(
                 LoadUIString(code == TethrixCore::kErrUnreadableImage ? kOpeningFileFailed : kCommunicationFailed));
         });

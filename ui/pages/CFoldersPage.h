@@ -94,6 +94,8 @@ public:
     static constexpr int kHiddenCombo1094 = 1094;
     static constexpr int kHint = 1095;
     static constexpr int kShootToText = 59506;
+    // The button's text while no folder is known to shoot to.
+    static constexpr int kShootToNoFolder = 60134;
     // Depth of folders below a card that the tree shows.
     static constexpr int kMaxDepth = 9;
     // The message a folder's change report posts to the page.

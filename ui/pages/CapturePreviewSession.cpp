@@ -19,13 +19,12 @@ constexpr int32_t kNamingExtra = 238;
 }  // namespace
 
 CapturePreviewSession::CapturePreviewSession(TethrixCore::CaptureMgrEventCB& managerListener,
-                                             TethrixCore::CaptureEventCB& captureListener)
-    : managerListener_(managerListener), captureListener_(captureListener) {}
+                                             TethrixCore::CaptureEventCB& previewListener)
+    : managerListener_(managerListener), previewListener_(previewListener) {}
 
 CapturePreviewSession::~CapturePreviewSession() {
     if (captureManager_) captureManager_->RemoveCaptureMgrEventCB(&managerListener_);
-    if (currentCapture_) currentCapture_->RemoveCaptureEventCB(&captureListener_);
-    if (autoSaveCapture_) autoSaveCapture_->RemoveCaptureEventCB(&captureListener_);
+    if (currentCapture_) currentCapture_->RemoveCaptureEventCB(&previewListener_);
 }
 
 void CapturePreviewSession::AttachManager(const OrxRef<TethrixCore::CaptureManager>& manager) {
@@ -53,10 +52,10 @@ void CapturePreviewSession::ReleaseManager() {
 }
 
 bool CapturePreviewSession::TakeUpCapture(const OrxRef<TethrixCore::Capture>& capture, bool useCameraSettings) {
-    if (currentCapture_) currentCapture_->RemoveCaptureEventCB(&captureListener_);
+    if (currentCapture_) currentCapture_->RemoveCaptureEventCB(&previewListener_);
     currentCapture_ = capture;
     if (!capture) return false;
-    capture->AddCaptureEventCB(&captureListener_);
+    capture->AddCaptureEventCB(&previewListener_);
     PictavelCore::ImageProcessParam param = capture->GetProcessParam();
     if (!useCameraSettings && savedParamValid_) {
         param.rotation = savedParam_.rotation;
@@ -67,14 +66,8 @@ bool CapturePreviewSession::TakeUpCapture(const OrxRef<TethrixCore::Capture>& ca
     return true;
 }
 
-void CapturePreviewSession::TakeUpFileCapture(const OrxRef<TethrixCore::Capture>& capture) {
-    if (autoSaveCapture_) autoSaveCapture_->RemoveCaptureEventCB(&captureListener_);
-    autoSaveCapture_ = capture;
-    if (autoSaveCapture_) autoSaveCapture_->AddCaptureEventCB(&captureListener_);
-}
-
 void CapturePreviewSession::ReleaseCurrentCapture() {
-    if (currentCapture_) currentCapture_->RemoveCaptureEventCB(&captureListener_);
+    if (currentCapture_) currentCapture_->RemoveCaptureEventCB(&previewListener_);
     currentCapture_ = OrxRef<TethrixCore::Capture>();
 }
 

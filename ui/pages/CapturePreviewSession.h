@@ -1,9 +1,9 @@
 #pragma once
 // The capture session behind the Capture Preview page, without its window: the current camera's
-// capture manager and how it names the pictures, the capture shown, the capture saved at once
-// without a preview, the processing parameters kept for the next capture (profile item 14), and
-// whether a new capture still waits for Save to be offered. The page listens to the manager and
-// to both captures while the session holds them.
+// capture manager and how it names the pictures, the capture shown, the processing parameters
+// kept for the next capture (profile item 14), and whether a new capture still waits for Save to
+// be offered. The page listens to the manager while the session holds it, and through it to
+// every capture's way to the computer; to the capture shown it listens for its preview only.
 #include <cstdint>
 
 #include "camera_core/Capture.h"
@@ -17,8 +17,9 @@ namespace TethrixUi {
 
 class CapturePreviewSession {
 public:
+    // `previewListener` hears the preview of the capture shown.
     CapturePreviewSession(TethrixCore::CaptureMgrEventCB& managerListener,
-                          TethrixCore::CaptureEventCB& captureListener);
+                          TethrixCore::CaptureEventCB& previewListener);
     // The manager and the captures may outlive the session: they let go of the listeners.
     ~CapturePreviewSession();
     CapturePreviewSession(const CapturePreviewSession&) = delete;
@@ -26,7 +27,6 @@ public:
 
     const OrxRef<TethrixCore::CaptureManager>& CaptureManager() const { return captureManager_; }
     const OrxRef<TethrixCore::Capture>& CurrentCapture() const { return currentCapture_; }
-    const OrxRef<TethrixCore::Capture>& AutoSaveCapture() const { return autoSaveCapture_; }
 
     // The session's manager from now on (none leaves the session without one).
     void AttachManager(const OrxRef<TethrixCore::CaptureManager>& manager);
@@ -41,8 +41,6 @@ public:
     // `capture` is shown from now on; it takes the rotation kept unless the camera's settings
     // are used, and waits for Save to be offered. False for none (the one shown goes).
     bool TakeUpCapture(const OrxRef<TethrixCore::Capture>& capture, bool useCameraSettings);
-    // A capture without preview that the session saves at once.
-    void TakeUpFileCapture(const OrxRef<TethrixCore::Capture>& capture);
     void ReleaseCurrentCapture();
     // True once after a new capture: Save is to be offered for it now.
     bool TakeSavePending();
@@ -68,10 +66,9 @@ private:
     void ApplySavedParam(PictavelCore::Image& image, PictavelCore::ImageProcessParam& param) const;
 
     TethrixCore::CaptureMgrEventCB& managerListener_;
-    TethrixCore::CaptureEventCB& captureListener_;
+    TethrixCore::CaptureEventCB& previewListener_;
     OrxRef<TethrixCore::CaptureManager> captureManager_;
     OrxRef<TethrixCore::Capture> currentCapture_;
-    OrxRef<TethrixCore::Capture> autoSaveCapture_;
     PictavelCore::ImageProcessParam savedParam_;
     bool savedParamValid_ = false;
     bool savePending_ = false;

@@ -23,6 +23,8 @@ constexpr int kFileInUseText = 60035;
 constexpr int kCaptureErrorText = 60080;
 constexpr int kPictureWaitsForDestination = 60131;
 constexpr int kDestinationDiskFull = 60132;
+constexpr int kPictureDeleteUnproven = 60135;
+constexpr int kDeleteUnproven = 60136;
 
 // The SDK's statuses of a copy: the camera left the bus during the transfer, or was gone
 // already; the camera refused to give the picture.
@@ -62,6 +64,8 @@ Cause CauseOf(int32_t code) {
             return Cause::kNumbersUsedUp;
         case TethrixCore::kErrDeleteFailed:
             return Cause::kDeleteFailed;
+        case TethrixCore::kErrDeleteUnproven:
+            return Cause::kDeleteUnproven;
         case TethrixCore::kErrMemoryFull:
             return Cause::kMemoryFull;
         case TethrixCore::kErrNoCard:
@@ -89,6 +93,8 @@ std::string Text(int32_t code, const std::string& picture, const std::string& de
             return LoadUIString(kNumbersUsedUpText);
         case Cause::kDeleteFailed:
             return LoadUIString(kCannotDeleteImage);
+        case Cause::kDeleteUnproven:
+            return Named(kPictureDeleteUnproven, kDeleteUnproven, picture);
         case Cause::kMemoryFull:
             return LoadUIString(kMemoryFullText);
         case Cause::kNoCard:

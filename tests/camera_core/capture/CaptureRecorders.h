@@ -132,9 +132,28 @@ public:
         Note("OnCaptureError " + path + " " + std::to_string(error->GetCode()));
     }
     void OnSaveModeTakenUp(TethrixCore::SaveMode mode) override { Note("OnSaveModeTakenUp " + std::to_string(mode)); }
+    void OnPictureOnCard(const std::string& path) override { Note("OnPictureOnCard " + path); }
+    // A capture's way to the computer, as the session reports it for each capture it holds;
+    // written down only with `logSaves`.
+    bool GetCaptureDestination(const OrxRef<TethrixCore::Capture>& capture, const std::string& fileName,
+                               PictavelCore::FilePathSpec& destination) override {
+        if (logSaves) Note("GetCaptureDestination " + capture->GetFileName());
+        if (!folder) return false;
+        destination = PictavelCore::FilePathSpec(*folder + "/" + fileName);
+        return true;
+    }
+    void OnCaptureSaved(const OrxRef<TethrixCore::Capture>& capture) override {
+        if (logSaves) Note("OnCaptureSaved " + capture->GetFileName());
+    }
+    void OnCaptureFailed(const OrxRef<TethrixCore::Capture>& capture, OrxErrp error) override {
+        if (logSaves) Note("OnCaptureFailed " + capture->GetFileName() + " " + std::to_string(error->GetCode()));
+    }
 
     // Runs for every new capture, as the preview page registers there.
     std::function<void(const OrxRef<TethrixCore::Capture>&)> onCapture;
+    // The folder every destination the session asks for goes to; none: no destination.
+    std::optional<std::string> folder;
+    bool logSaves = false;
     std::vector<OrxRef<TethrixCore::Capture>> captures;
     std::vector<int32_t> errors;
     std::vector<std::string> errorPaths;

@@ -120,7 +120,8 @@ TEST_F(CaptureSession, OnlyFilesInTheCamerasMemoryMakeCapturesAndOnlyWithTheirEx
     }
     sim.Pump();
     Tick();
-    EXPECT_EQ(log.Lines(), Lines{});
+    // The picture on the card is told: nothing else would say where the shutter's picture went.
+    EXPECT_EQ(log.Lines(), Lines{"session: OnPictureOnCard /CARD0/DCIM/100TLX/A.DCR"});
     EXPECT_EQ(factory.previewImages.size(), 0u);
 }
 
@@ -381,6 +382,74 @@ TEST_F(CaptureSession, AnAutomaticSaveWithoutADestinationIsToldAndSavedOnceOneIs
     EXPECT_EQ(Pending(), Lines{});
     EndAndDrop();
     EXPECT_EQ(MemoryFiles(), Lines{}) << "saved, it leaves the camera with its session";
+}
+
+// The session's listener is asked and told of every capture the session holds, not only of the
+// one it heard of last: with no one listening to the captures themselves, three pictures without a
+// destination are each told, and once a destination is given every one of them is saved there,
+// oldest first.
+TEST_F(CaptureSession, EveryPictureThatWaitedIsAskedAndToldThroughTheSessionsListener) {
+    session.onCapture = nullptr;
+    session.logSaves = true;
+    StartSession("memory=DCR", kSaveAutomatic);
+    const Lines names = {"SIM00001.DCR", "SIM00002.DCR", "SIM00003.DCR"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        Shoot();
+        Tick();
+    }
+    Lines failed;
+    for (const std::string& line : log.Lines()) {
+        if (line.rfind("session: OnCaptureFailed", 0) == 0) failed.push_back(line);
+    }
+    EXPECT_EQ(failed,
+              (Lines{"session: OnCaptureFailed SIM00001.DCR 10314", "session: OnCaptureFailed SIM00002.DCR 10314",
+                     "session: OnCaptureFailed SIM00003.DCR 10314"}));
+    EXPECT_EQ(Pending(), names);
+    EXPECT_EQ(MemoryFiles(), names);
+
+    log.Clear();
+    session.folder = destination.Path();
+    manager->SaveWhatWaits();
+    for (const std::string& name : names) EXPECT_TRUE(Saved(name)) << name;
+    Lines saved;
+    for (const std::string& line : log.Lines()) {
+        if (line.rfind("session: OnCaptureSaved", 0) == 0) saved.push_back(line);
+    }
+    EXPECT_EQ(saved, (Lines{"session: OnCaptureSaved SIM00001.DCR", "session: OnCaptureSaved SIM00002.DCR",
+                            "session: OnCaptureSaved SIM00003.DCR"}));
+    EXPECT_EQ(Heard("session: OnCaptureFailed"), 0);
+    EXPECT_EQ(Pending(), Lines{});
+    EXPECT_EQ(MemoryFiles(), Lines{"SIM00003.DCR"}) << "the one shown leaves the camera with its preview";
+    EndAndDrop();
+    EXPECT_EQ(MemoryFiles(), Lines{});
+}
+
+// A camera set to its card and then back to its memory, elsewhere or by a picture that arrives
+// there, brings the session back to the mode it last saved to the computer in, not to automatic
+// save unless that was it.
+TEST_F(CaptureSession, TheSessionReturnsToTheComputerModeItWasLastSetTo) {
+    for (const SaveMode mode : {kSaveAutomatic, kSaveManual}) {
+        for (const bool byPicture : {false, true}) {
+            SCOPED_TRACE(std::to_string(mode) + (byPicture ? " a picture arrives" : " the camera is followed"));
+            sim.Reset();
+            CloseAll();
+            StartSession("memory=DCR", mode);
+            EXPECT_EQ(manager->GetComputerMode(), mode);
+            ASSERT_EQ(sim.SetProperty("Cam", "saveEnable", "1"), 0);
+            manager->FollowTheCamera();
+            ASSERT_EQ(manager->GetSaveMode(), kSaveToCard);
+            ASSERT_EQ(sim.SetProperty("Cam", "saveEnable", "0"), 0);
+            if (byPicture) {
+                Shoot();
+                Tick();
+            } else {
+                manager->FollowTheCamera();
+            }
+            EXPECT_EQ(manager->GetSaveMode(), mode);
+            EXPECT_EQ(Heard("session: OnSaveModeTakenUp " + std::to_string(mode)), 1);
+            Drop();
+        }
+    }
 }
 
 TEST_F(CaptureSession, ACameraGoneDuringASessionEndsItQuietly) {

@@ -91,7 +91,7 @@ constexpr int kBoxTexts[] = {60006, 60010, 60023, 60025, 60030, 60042, 60047, 60
 // The locale the language writes its dates in (the camera clock) and loads Qt's texts for.
 constexpr int kLocaleName = 60126;
 
-// The messages of a picture and of a camera's setting (60119 to 60131) as the program words
+// The messages of a picture and of a camera's setting (60119 to 60136) as the program words
 // them, with a picture's, a camera's and the Save Images modes' names.
 std::vector<std::pair<int, std::string>> PictureAndSettingMessages() {
     const std::string picture = "TLX_0001.DCR";
@@ -114,7 +114,9 @@ std::vector<std::pair<int, std::string>> PictureAndSettingMessages() {
             {60128, SaveModeTakenUpText(camera, 1)},
             {60129, SaveModeTakenUpText(camera, 0)},
             {60130, LoadUIString(60130)},
-            {60131, with(60131, picture)}};
+            {60131, with(60131, picture)},
+            {60135, with(60135, picture)},
+            {60136, LoadUIString(60136)}};
 }
 
 std::string Describe(const QWidget& control, const QString& text) {

@@ -366,10 +366,17 @@ TEST_F(MainDialog, ShuttersOfTheCurrentCameraWhileSavingAutomaticallyHoldTheComb
         EXPECT_FALSE(dialog.CameraCombo()->isEnabled());
         EXPECT_FALSE(saveImages->isEnabled());
         EXPECT_EQ(dialog.BusyCaptures(), 2);
+        // To Camera Card, as the camera's own setting may make it, holds nothing.
         dialog.SetSaveImagesMode(0);
+        EXPECT_EQ(dialog.BusyCaptures(), 0);
+        EXPECT_TRUE(dialog.CameraCombo()->isEnabled());
+        EXPECT_TRUE(saveImages->isEnabled());
+        a->RaiseShutter();
+        EXPECT_EQ(dialog.BusyCaptures(), 0);
+        dialog.SetSaveImagesMode(1);
+        a->RaiseShutter();
         a->RaiseShutter();
         EXPECT_EQ(dialog.BusyCaptures(), 2);
-        dialog.SetSaveImagesMode(1);
         dialog.OnCaptureEnded();
         EXPECT_EQ(dialog.BusyCaptures(), 1);
         EXPECT_FALSE(dialog.CameraCombo()->isEnabled()) << "one capture still saving";

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "camera_core/CaptureManager.h"
+#include "camera_core/CoreErrorCodes.h"
 #include "foundation/OrxErrp.h"
 #include "platform/Registry.h"
 #include "tests/ui/pages/PageFixture.h"
@@ -388,7 +389,10 @@ TEST_F(CaptureSession, WithTwoCamerasEveryCaptureThatEndsSavedOrNotGivesTheCombo
         ProfileItemManager().WriteString(kCaptureCopyToPath, "");
         EXPECT_FALSE(page.GetDestination(OrxRef<TethrixCore::Capture>(capture.Get()), "IMG_0002.DCR", path));
         EXPECT_EQ(setUps, 0) << "an automatic save does not stop for the set-up: its picture waits, told";
-        EXPECT_EQ(dialog.BusyCaptures(), 0) << "no destination ends the last";
+        EXPECT_EQ(dialog.BusyCaptures(), 1) << "the capture ends with the failure that tells it";
+        OrxErrp nowhere(new OrxError("test", TethrixCore::kErrNoDestination, __FILE__, __LINE__));
+        page.OnCaptureError(OrxRef<TethrixCore::Capture>(capture.Get()), nowhere);
+        EXPECT_EQ(dialog.BusyCaptures(), 0) << "no destination ends the last, once";
         EXPECT_TRUE(combosEnabled());
         ProfileItemManager().WriteString(kCaptureCopyToPath, destination);
 
@@ -449,28 +453,33 @@ TEST_F(CaptureSession, ProgressNamesBothFilesAndTheLastPercentPauses) {
     });
 }
 
-TEST_F(CaptureSession, AFileCaptureIsAnsweredUntilTheNextOneAndLeavesThePreview) {
+// The session's manager asks the page for every capture it holds, the one shown as well as a
+// file capture and one that waited, and the page's answer does not change the preview.
+TEST_F(CaptureSession, EveryCaptureOfTheSessionIsAnsweredThroughItsManagerWhicheverIsShown) {
     ProfileItemManager().WriteInt(kSaveImagesMode, 1);
     const OrxRef<TethrixCore::Camera> body(camera.Get());
     OrxRef<TethrixCore::Capture> shown(new NamedCapture(body, "IMG_0001.DCR"));
-    OrxRef<TethrixCore::Capture> first(new NamedCapture(body, "IMG_0002.TIF"));
-    OrxRef<TethrixCore::Capture> second(new NamedCapture(body, "IMG_0003.TIF"));
+    OrxRef<TethrixCore::Capture> file(new NamedCapture(body, "IMG_0002.TIF"));
+    OrxRef<TethrixCore::Capture> waited(new NamedCapture(body, "IMG_0003.DCR"));
+    for (const auto& capture : {shown, file, waited}) capture->AddCaptureEventCB(manager.Get());
     PictavelCore::FilePathSpec path;
     Run([&](CTethrixDlg& dialog) {
         Activate(dialog, kPreviewPage);
         CCapturePreviewPage& page = Page(dialog);
+        page.OnNewCapture(waited);
         page.OnNewCapture(shown);
-        page.OnNewFileCapture(first);
-        EXPECT_TRUE(first->AskDestination(path)) << "the page answers where the file goes";
-        EXPECT_EQ(path.GetPath(), destination + "/IMG_0002.TIF");
-        page.OnNewFileCapture(second);
-        EXPECT_FALSE(first->AskDestination(path)) << "the page no longer listens to the first";
-        EXPECT_TRUE(second->AskDestination(path));
+        page.OnNewFileCapture(file);
+        for (const auto& capture : {file, waited, shown}) {
+            EXPECT_TRUE(capture->AskDestination(path)) << capture->GetFileName();
+            EXPECT_EQ(path.GetPath(), destination + "/" + capture->GetFileName());
+        }
         EXPECT_EQ(page.CurrentCapture().Get(), shown.Get()) << "the preview stays";
     });
-    // Captures the session still holds outlive the page, which no longer listens to them.
-    EXPECT_FALSE(second->AskDestination(path));
-    EXPECT_FALSE(shown->AskDestination(path));
+    // The page let go of the manager with its session.
+    for (const auto& capture : {shown, file, waited}) {
+        EXPECT_FALSE(capture->AskDestination(path));
+        capture->RemoveCaptureEventCB(manager.Get());
+    }
 }
 
 TEST_F(CaptureSession, APreviewIsRenderedOnlyWhileThePageIsInFront) {
@@ -617,9 +626,11 @@ protected:
         ProfileItemManager().WriteInt(kSaveImagesMode, 2);
         ProfileItemManager().WriteInt(kRenameEnabled, 1);
     }
-    // A new picture on the page, waiting for Save.
+    // A new picture on the page, waiting for Save; the session's manager listens to it, as it
+    // does to each capture it makes.
     OrxRef<HeldCapture> Shoot(CCapturePreviewPage& page) {
         OrxRef<HeldCapture> capture(new HeldCapture(OrxRef<TethrixCore::Camera>(camera.Get()), "IMG_0001.DCR"));
+        capture->AddCaptureEventCB(manager.Get());
         page.OnNewCapture(OrxRef<TethrixCore::Capture>(capture.Get()));
         page.OnCompanionFile(OrxRef<TethrixCore::Capture>(capture.Get()));
         return capture;

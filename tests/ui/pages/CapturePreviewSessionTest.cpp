@@ -1,5 +1,5 @@
 // The Capture Preview page's session without a window: the page hears the manager and the
-// captures the session holds and no others, a new capture turns as the pictures before it, and
+// preview of the capture shown and no others, a new capture turns as the pictures before it, and
 // the running number is the larger of the session's and the profile's.
 #include <gtest/gtest.h>
 
@@ -78,30 +78,28 @@ protected:
 TEST_F(CapturePreviewSessionTest, ThePageHearsOnlyWhatTheSessionHoldsAndNothingOnceItIsGone) {
     const OrxRef<Capture> first = MakeCapture("A.DCR");
     const OrxRef<Capture> second = MakeCapture("B.DCR");
-    const OrxRef<Capture> saved = MakeCapture("C.TIF");
     {
         CapturePreviewSession session(log, log);
         session.AttachManager(manager);
         session.TakeUpCapture(first, false);
         session.TakeUpCapture(second, false);
-        session.TakeUpFileCapture(saved);
-        ReportFromAll({first, second, saved});
-        EXPECT_EQ(log.heard, (Texts{"companion B.DCR", "companion C.TIF", "new arrival"}));
+        ReportFromAll({first, second});
+        EXPECT_EQ(log.heard, (Texts{"companion B.DCR", "new arrival"}));
 
         log.heard.clear();
         session.ReleaseCurrentCapture();
         session.ReleaseManager();
         EXPECT_FALSE(session.CurrentCapture());
         EXPECT_FALSE(session.CaptureManager());
-        ReportFromAll({first, second, saved});
-        EXPECT_EQ(log.heard, Texts{"companion C.TIF"});
+        ReportFromAll({first, second});
+        EXPECT_TRUE(log.heard.empty());
 
         session.AttachManager(manager);
         session.TakeUpCapture(first, false);
     }
     // The manager and the captures outlive the session, which took its listener with it.
     log.heard.clear();
-    ReportFromAll({first, second, saved});
+    ReportFromAll({first, second});
     EXPECT_TRUE(log.heard.empty());
 }
 

@@ -181,7 +181,7 @@ TEST_F(FoldersPage, TheControlsFollowTheSelectionAndShootToOnlyWhileSavingToTheC
         Select(dialog, "CARD0");
         EXPECT_FALSE(enabled(CFoldersPage::kCopyButton));
         EXPECT_FALSE(enabled(CFoldersPage::kShootToButton));
-        EXPECT_EQ(page.GetDlgItemText(CFoldersPage::kShootToButton), "Shoot To \"\"");
+        EXPECT_EQ(page.GetDlgItemText(CFoldersPage::kShootToButton), "Shoot To") << "no empty folder named";
 
         Select(dialog, "100TLX  (0)");
         EXPECT_FALSE(enabled(CFoldersPage::kCopyButton)) << "an empty folder has nothing to copy";
@@ -366,7 +366,14 @@ TEST_F(FoldersPage, AFailedDeletionIsReportedAndTheNextImageIsStillDeleted) {
     shots->copiedImages = 2;
     shots->savedNames = {"IMG_0001.TIF", "IMG_0002.TIF"};
     AcceptDestination();
-    for (const auto& [code, message] : {std::pair{10311, 60038}, std::pair{10301, 60113}}) {
+    // A picture the computer could not confirm as the one saved is named, with why it stays.
+    const auto unproven = [](const std::string& name) { return FormatText(LoadUIString(60135).c_str(), name.c_str()); };
+    const std::pair<int32_t, Texts> cases[] = {
+        {10311, {LoadUIString(60038), LoadUIString(60038)}},
+        {10301, {LoadUIString(60113), LoadUIString(60113)}},
+        {10315, {unproven("IMG_0001.TIF"), unproven("IMG_0002.TIF")}},
+    };
+    for (const auto& [code, messages] : cases) {
         sandbox.boxes.shown.clear();
         shots->deletedNames.clear();
         shots->deleteError = code;
@@ -376,7 +383,7 @@ TEST_F(FoldersPage, AFailedDeletionIsReportedAndTheNextImageIsStillDeleted) {
             Click(Page(dialog), CFoldersPage::kCopyButton);
         });
         EXPECT_EQ(shots->deletedNames, (std::vector<std::string>{"IMG_0001.TIF", "IMG_0002.TIF"}));
-        EXPECT_EQ(Messages(), (Texts{LoadUIString(message), LoadUIString(message)})) << code;
+        EXPECT_EQ(Messages(), messages) << code;
     }
 }
 
@@ -386,7 +393,7 @@ TEST_F(FoldersPage, EachCopyErrorHasItsMessageAndTheTickGoesOn) {
     AcceptDestination();
     const std::pair<int32_t, int> cases[] = {{1804, 60023},  {10311, 60038},    {0x110323, 60044}, {10306, 60045},
                                              {1812, 60047},  {0x100000, 60038}, {0x10FFFF, 60038}, {0x110000, 60039},
-                                             {10307, 60039}, {10313, 60118},    {10308, 60132}};
+                                             {10307, 60039}, {10313, 60118},    {10308, 60132},    {10315, 60136}};
     Run([&](CTethrixDlg& dialog) {
         Select(dialog, "100TLX  (1)");
         for (const auto& [code, message] : cases) {

@@ -45,6 +45,12 @@ TEST(PictureErrors, EachCodeHasItsCauseAndEachCauseItsTextNamingThePictureWhenKn
          "No running number is left for the file name. Choose a lower Start From number."},
         {10301, Cause::kDeleteFailed, "Unable to delete image.\nIt may be open by another application.",
          "Unable to delete image.\nIt may be open by another application."},
+        // Nothing confirmed that the camera's file is the picture saved: it stays, and why.
+        {10315, Cause::kDeleteUnproven,
+         "The picture IMG.DCR stays on the camera: the computer could not confirm that the file there is the picture "
+         "it saved, so it was not deleted.",
+         "A saved picture stays on the camera: the computer could not confirm that the file there is the picture it "
+         "saved, so it was not deleted."},
         {10016, Cause::kMemoryFull, "Camera's memory is full, retry after images are copied.",
          "Camera's memory is full, retry after images are copied."},
         {10017, Cause::kNoCard, "Memory card missing in camera, use save to computer mode.",

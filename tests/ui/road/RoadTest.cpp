@@ -474,9 +474,9 @@ TEST_F(PreviewRoad, APictureOfThePlugInCameraIsPreviewedOnTheCapturePreviewPage)
 
 namespace {
 
-// In manual save the page says that the picture shown waits for Save and that the next picture
-// replaces it; and so it does: the next picture takes its place, and the first leaves the camera
-// unsaved.
+// In manual save the page says that the picture shown waits for Save and that the next picture,
+// taken here or on the camera, removes it from the camera unsaved; and so it does, with Take
+// Picture and with the camera's own shutter.
 TEST_F(PreviewRoad, APictureWaitingForSaveSaysTheNextPictureReplacesItAndTheNextDoes) {
     RunPreview([&](CTethrixDlg& dialog, CCapturePreviewPage& page) {
         const std::string waits = LoadUIString(60133);
@@ -488,6 +488,14 @@ TEST_F(PreviewRoad, APictureWaitingForSaveSaysTheNextPictureReplacesItAndTheNext
         ShootWith(dialog, gen4, [&] { return page.CurrentCapture()->GetFileName() != first; });
         EXPECT_FALSE(gen4.FileExists(kPlugInCamera, "/MEMORY/" + first)) << "replaced, and gone unsaved";
         EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kStatusText), waits) << "the next one waits";
+        const std::string second = page.CurrentCapture()->GetFileName();
+        ASSERT_EQ(gen4.Shutter(kPlugInCamera), QLNX_OK);
+        for (int i = 0; i < 5 && page.CurrentCapture()->GetFileName() == second; ++i) {
+            gen4.Pump();
+            Tick();
+        }
+        EXPECT_FALSE(gen4.FileExists(kPlugInCamera, "/MEMORY/" + second)) << "the camera's own shutter does the same";
+        EXPECT_EQ(page.GetDlgItemText(CCapturePreviewPage::kStatusText), waits);
         Click(page, CCapturePreviewPage::kSaveButton);
         for (int i = 0; i < 5 && FilesBelow(destination).empty(); ++i) {
             gen4.Pump();

@@ -341,6 +341,105 @@ TEST_F(SettingFaultRoad, ACameraThatRefusesTheModeChosenAfterTheSaveQuestionStay
     });
 }
 
+// With two cameras in Automatic Save To Computer, each shutter of the plug-in camera holds the
+// camera combo and Save Images until its picture has an outcome, whichever the camera gives: the
+// picture stored on the card (the camera's button set so for one shot), a picture that cannot be
+// read, no picture at all for two minutes, and the other camera unplugged.
+// The program speaks the language of the test's parameter; the main window is grabbed as
+// <build>/artifacts/shutter-<language>-<what>.png.
+class ShutterOutcomeRoad : public SettingFaultRoad, public ::testing::WithParamInterface<const char*> {
+protected:
+    ShutterOutcomeRoad() : SettingFaultRoad(0, 3) { ProfileItemManager().WriteString(kLanguage, GetParam()); }
+    static std::string Shot(const std::string& what) { return std::string("shutter-") + GetParam() + "-" + what; }
+};
+
+TEST_P(ShutterOutcomeRoad, EveryOutcomeOfAShutterInAutomaticSaveGivesTheCombosBack) {
+    ASSERT_TRUE(gen4.Loaded());
+    SeedSaving("Zeta_*", 3, 1, kAutomatic);
+    // The camera's shutter with no picture after it.
+    const auto shutterOnly = [&] { return gen4.Emit(kPlugInCamera, QLNX_EVENT_SHUTTER, nullptr, 0); };
+    RunProgram([&](CTethrixDlg& dialog) {
+        ASSERT_EQ(dialog.CameraCombo()->count(), 2);
+        ExpectNoMessage();
+        ASSERT_EQ(ShootingFolderItem(dialog), CardFolderWith(3));
+
+        ASSERT_EQ(gen4.Shutter(kPlugInCamera, "store=card"), QLNX_OK);
+        gen4.Pump();
+        Tick();
+        EXPECT_EQ(ShootingFolderItem(dialog), CardFolderWith(4)) << "the picture is on the card";
+        EXPECT_TRUE(CombosEnabled(dialog)) << "a picture on the card ends its shutter";
+        Activate(dialog, 1);
+        EXPECT_TRUE(Grab(dialog, Shot("card-picture")));
+        EXPECT_TRUE(Saved().empty());
+        ExpectNoMessage();
+
+        ASSERT_EQ(gen4.Fault(kFailEveryRead), QLNX_OK);
+        ASSERT_EQ(gen4.Shutter(kPlugInCamera), QLNX_OK);
+        gen4.Pump();
+        Tick();
+        gen4.ClearFaults();
+        ASSERT_EQ(sandbox.boxes.shown.size(), 1u) << "the picture that could not be read is told";
+        sandbox.boxes.shown.clear();
+        EXPECT_TRUE(CombosEnabled(dialog)) << "a failure ends its shutter";
+
+        ASSERT_EQ(shutterOnly(), QLNX_OK);
+        gen4.Pump();
+        Tick();
+        EXPECT_FALSE(CombosEnabled(dialog)) << "held while the picture may come";
+        EXPECT_TRUE(Grab(dialog, Shot("held")));
+        for (int second = 1; second < 119; ++second) Tick();
+        EXPECT_FALSE(CombosEnabled(dialog)) << "a long exposure may take this long";
+        Tick();
+        Tick();
+        EXPECT_TRUE(CombosEnabled(dialog)) << "no news of the picture for two minutes";
+        EXPECT_TRUE(Grab(dialog, Shot("after-two-minutes")));
+
+        ASSERT_EQ(shutterOnly(), QLNX_OK);
+        gen4.Pump();
+        Tick();
+        EXPECT_FALSE(CombosEnabled(dialog));
+        FireBus().Unplug(FireCamera());
+        Tick();
+        Tick();
+        ASSERT_EQ(dialog.CameraCombo()->count(), 1);
+        EXPECT_TRUE(CombosEnabled(dialog)) << "with one camera left nothing else can be chosen";
+        ExpectNoMessage();
+        dialog.PreviewPage()->FinishCaptureSession();
+    });
+}
+
+// In Automatic Save To Computer the destination folder went: the picture asks for another once,
+// with the message that names the folder and the set-up; the set-up left as it was, the picture
+// waits in the camera's memory, told by its name, and the folder made again saves it.
+TEST_P(ShutterOutcomeRoad, APictureWhoseDestinationWentAsksForAnotherOnce) {
+    ASSERT_TRUE(gen4.Loaded());
+    SeedSaving("Zeta_*", 3, 1, kAutomatic);
+    int setUps = 0;
+    modal.On<CFileSaveDialog>([&](CFileSaveDialog&) {
+        ++setUps;
+        return 2;
+    });
+    RunProgram([&](CTethrixDlg& dialog) {
+        ExpectNoMessage();
+        fs::remove_all(destination);
+        Activate(dialog, 2);
+        Shoot(dialog, [&] { return sandbox.boxes.shown.size() >= 2; });
+        EXPECT_EQ(setUps, 1) << "one set-up for one picture";
+        EXPECT_EQ(sandbox.boxes.Texts(), (Names{FormatText(LoadUIString(60019).c_str(), destination.c_str()),
+                                                PictureErrors::Text(10314, "SIM00004.DCR")}));
+        sandbox.boxes.shown.clear();
+        fs::create_directories(destination);
+        Shoot(dialog, [&] { return Saved().size() == 2; });
+        EXPECT_EQ(Saved(), (Names{"Zeta_001.DCR", "Zeta_002.DCR"})) << "the new picture, then the one that waited";
+        EXPECT_EQ(setUps, 1);
+        ExpectNoMessage();
+        dialog.PreviewPage()->FinishCaptureSession();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(InEnglishAndGerman, ShutterOutcomeRoad, ::testing::Values("English", "German"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 // The camera of `make run`'s studio: it keeps its pictures in its memory, and its card holds
 // three; the program speaks the language of the test's parameter. The windows and messages are
 // grabbed as <build>/artifacts/memory-<road>-<language>-<what>.png.
@@ -367,6 +466,16 @@ protected:
     void ShootUntilTold(CTethrixDlg& dialog, size_t saved) {
         Shoot(dialog, [&] { return !sandbox.boxes.shown.empty() || Saved().size() > saved; });
     }
+    // Save to card set to Yes or No in the camera's Properties, and applied.
+    static void ApplySaveToCard(CTethrixDlg& dialog, bool yes) {
+        Activate(dialog, 3);
+        CPropertiesPage& properties = *dialog.PropertiesPage();
+        const auto found = properties.Tree()->findItems("Save to card", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty());
+        properties.Tree()->setCurrentItem(found.front());
+        Click(properties, yes ? CPropertiesPage::kYes : CPropertiesPage::kNo);
+        Click(properties, CPropertiesPage::kApply);
+    }
 };
 
 // The camera refuses every setting, and no setting of it can be read: the program does not claim
@@ -386,6 +495,8 @@ TEST_P(MemoryPictureRoad, ARefusalTheCameraCannotTellAboutClaimsNothingAndEveryP
         EXPECT_EQ(SaveImagesCombo(dialog)->currentIndex(), kToCameraCard);
         const std::string card = ShootingFolderItem(dialog);
         EXPECT_EQ(card, CardFolderWith(3));
+        EXPECT_EQ(dialog.FoldersPage()->GetDlgItemText(CFoldersPage::kShootToButton), LoadUIString(60134))
+            << "a folder that cannot be read is named as none, not as an empty one";
 
         Activate(dialog, 2);
         ShootUntilTold(dialog, 0);
@@ -473,6 +584,141 @@ TEST_P(MemoryPictureRoad, OnAFreshProfileAPictureThatWaitsForADestinationIsToldA
         // Left, the camera keeps its pictures in its memory still, which is told.
         dialog.PreviewPage()->FinishCaptureSession();
         ExpectTold({FormatText(LoadUIString(60122).c_str(), kPlugInCamera)}, road, "left");
+    });
+}
+
+// A fresh profile, and Save to card set to No in the camera's Properties: no destination is
+// chosen, so each picture waits in the camera's memory, told by its name. A set-up left as it was
+// changes nothing and tells nothing again; the destination chosen then gets every picture that
+// waited, the first of them too, and none is left in the camera's memory when the session ends.
+TEST_P(MemoryPictureRoad, EveryPictureThatWaitedForADestinationIsSavedOnceOneIsChosen) {
+    ASSERT_TRUE(gen4.Loaded());
+    for (const int waiting : {2, 3}) {
+        SCOPED_TRACE(std::to_string(waiting) + " pictures waiting");
+        const std::string road = "waiting-" + std::to_string(waiting);
+        // A fresh profile each time: no destination, To Camera Card.
+        ProfileItemManager().WriteString(kCaptureCopyToPath, "");
+        ProfileItemManager().WriteInt(kSaveImagesMode, kToCameraCard);
+        fs::remove_all(destination);
+        fs::create_directories(destination);
+        RunProgram([&](CTethrixDlg& dialog) {
+            ExpectNoMessage();
+            ApplySaveToCard(dialog, false);
+            ExpectTold({SaveModeTakenUpText(kPlugInCamera, kAutomatic) + "\n\n" + LoadUIString(60130)}, road,
+                       "applied");
+            Activate(dialog, 2);
+            Names pictures;
+            for (int i = 0; i < waiting; ++i) {
+                ShootUntilTold(dialog, 0);
+                ASSERT_EQ(sandbox.boxes.shown.size(), 1u);
+                const std::string told = sandbox.boxes.shown.front().text;
+                const std::string name = told.substr(told.find("SIM"), 12);
+                pictures.push_back(name);
+                ExpectTold({PictureErrors::Text(10314, name)}, road, "picture" + std::to_string(i + 1));
+            }
+            EXPECT_TRUE(Saved().empty());
+            for (const std::string& name : pictures) EXPECT_TRUE(gen4.FileExists(kPlugInCamera, "/MEMORY/" + name));
+
+            // Set Up... cancelled: the pictures were told to wait, and wait without a word.
+            modal.On<CFileSaveDialog>([](CFileSaveDialog&) { return 2; });
+            Activate(dialog, 1);
+            Click(*dialog.CapturePage(), CCapturePage::kSetUp);
+            ExpectNoMessage();
+            EXPECT_TRUE(Saved().empty());
+
+            modal.On<CFileSaveDialog>([this](CFileSaveDialog& setUp) {
+                setUp.ShowFolder(destination);
+                Click(setUp, CFileSaveDialog::kAccept);
+                return -1;
+            });
+            Click(*dialog.CapturePage(), CCapturePage::kSetUp);
+            EXPECT_EQ(Saved(), pictures) << "every picture that waited";
+            GrabSaveImages(dialog, road, "saved");
+            EXPECT_TRUE(CombosEnabled(dialog));
+            ExpectNoMessage();
+            dialog.PreviewPage()->FinishCaptureSession();
+            ExpectNoMessage();
+            for (const std::string& name : pictures) {
+                EXPECT_FALSE(gen4.FileExists(kPlugInCamera, "/MEMORY/" + name)) << name << " saved, and gone";
+            }
+        });
+    }
+}
+
+// The camera's own menu turns saving to its card on, in Automatic Save To Computer with two
+// cameras: Save Images follows at once and says so, the next picture goes to the card and holds
+// nothing; the menu turns it off again, and Save Images goes back to Automatic Save To Computer,
+// which saves the next picture.
+TEST_P(MemoryPictureRoad, SaveImagesFollowsTheCamerasOwnMenuBothWays) {
+    ASSERT_TRUE(gen4.Loaded());
+    SeedSaving("Zeta_*", 3, 1, kAutomatic);
+    const std::string road = "body";
+    RunProgram([&](CTethrixDlg& dialog) {
+        ASSERT_EQ(dialog.CameraCombo()->count(), 2) << "two cameras";
+        ExpectNoMessage();
+        Activate(dialog, 2);
+        Shoot(dialog, [&] { return Saved().size() == 1; });
+        EXPECT_EQ(Saved(), Names{"Zeta_001.DCR"});
+        EXPECT_TRUE(CombosEnabled(dialog));
+        const std::string card = ShootingFolderItem(dialog);
+        EXPECT_EQ(card, CardFolderWith(3));
+
+        ASSERT_EQ(gen4.SetProperty(kPlugInCamera, "saveEnable", "1"), QLNX_OK);
+        gen4.Pump();
+        Tick();
+        ExpectTold({SaveModeTakenUpText(kPlugInCamera, kToCameraCard)}, road, "to-card");
+        EXPECT_EQ(SaveImagesCombo(dialog)->currentIndex(), kToCameraCard) << "Save Images follows the camera";
+        GrabSaveImages(dialog, road, "to-card-shown");
+        Activate(dialog, 2);
+        Shoot(dialog, [&] { return ShootingFolderItem(dialog) == CardFolderWith(4); });
+        EXPECT_EQ(ShootingFolderItem(dialog), CardFolderWith(4)) << "the picture went to the card";
+        EXPECT_EQ(Saved(), Names{"Zeta_001.DCR"});
+        EXPECT_TRUE(CombosEnabled(dialog)) << "a picture on the card holds nothing";
+        ExpectNoMessage();
+
+        ASSERT_EQ(gen4.SetProperty(kPlugInCamera, "saveEnable", "0"), QLNX_OK);
+        gen4.Pump();
+        Tick();
+        ExpectTold({SaveModeTakenUpText(kPlugInCamera, kAutomatic)}, road, "to-memory");
+        EXPECT_EQ(SaveImagesCombo(dialog)->currentIndex(), kAutomatic);
+        GrabSaveImages(dialog, road, "to-memory-shown");
+        Activate(dialog, 2);
+        Shoot(dialog, [&] { return Saved().size() == 2; });
+        EXPECT_EQ(Saved(), (Names{"Zeta_001.DCR", "Zeta_002.DCR"}));
+        EXPECT_TRUE(CombosEnabled(dialog));
+        ExpectNoMessage();
+        dialog.PreviewPage()->FinishCaptureSession();
+    });
+}
+
+// Manual Save To Computer, and Save to card set to Yes, then No in the camera's Properties: the
+// session goes to the card and back to Manual, the mode the photographer chose, so that the next
+// picture waits for Save instead of being saved unseen.
+TEST_P(MemoryPictureRoad, ManualSaveIsKeptAcrossSaveToCardYesThenNo) {
+    ASSERT_TRUE(gen4.Loaded());
+    SeedSaving("Zeta_*", 3, 1, kManual);
+    const std::string road = "manual";
+    RunProgram([&](CTethrixDlg& dialog) {
+        ExpectNoMessage();
+        ApplySaveToCard(dialog, true);
+        ExpectTold({SaveModeTakenUpText(kPlugInCamera, kToCameraCard)}, road, "yes");
+        EXPECT_EQ(SaveImagesCombo(dialog)->currentIndex(), kToCameraCard);
+        ApplySaveToCard(dialog, false);
+        ExpectTold({SaveModeTakenUpText(kPlugInCamera, kManual)}, road, "no");
+        EXPECT_EQ(SaveImagesCombo(dialog)->currentIndex(), kManual) << "the mode chosen, not Automatic";
+        GrabSaveImages(dialog, road, "shown");
+
+        Activate(dialog, 2);
+        CCapturePreviewPage& page = *dialog.PreviewPage();
+        const auto saveOffered = [&] { return page.GetDlgItem(CCapturePreviewPage::kSaveButton)->isEnabled(); };
+        Shoot(dialog, saveOffered);
+        EXPECT_TRUE(saveOffered()) << "the picture waits for Save";
+        EXPECT_TRUE(Saved().empty()) << "nothing saved unseen";
+        EXPECT_TRUE(Grab(dialog, Shot(road, "waiting")));
+        Click(page, CCapturePreviewPage::kSaveButton);
+        EXPECT_EQ(Saved(), Names{"Zeta_001.DCR"});
+        ExpectNoMessage();
+        page.FinishCaptureSession();
     });
 }
 
