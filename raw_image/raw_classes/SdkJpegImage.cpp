@@ -211,8 +211,8 @@ void SdkJpegImage::TakeCaptureValues(const SdkTiffHeader& ifd0, const SdkTiffHea
     CaptureValues& c = capture_;
     c.captureBalanceMode = maker.CaptureBalanceMode;
     c.captureSetting = maker.CaptureSetting;
-    c.value1002 = maker.Extension3Value;
-    c.value1002Position = maker.Extension3Value == kAbsent ? 0 : maker.Extension3ValuePos + jpegOffset_;
+    c.extension3Value = maker.Extension3Value;
+    c.extension3Position = maker.Extension3Value == kAbsent ? 0 : maker.Extension3ValuePos + jpegOffset_;
     c.value1010 = maker.Extension10Value;
     c.value1011 = maker.Extension11Value;
     c.value1012 = maker.Extension12Value;
@@ -478,7 +478,7 @@ SdkStatus SdkJpegImage::GetExtension(int32_t id, void* record)
     case 1:
         return Report(record, int32_t{2});
     case 3:
-        return integer(c.value1002);
+        return integer(c.extension3Value);
     case 4:
         return real(c.exposureIndex);
     case 5:
@@ -533,7 +533,7 @@ SdkStatus SdkJpegImage::SetExtension(int32_t id, uintptr_t value1, uintptr_t val
 {
     switch (id) {
     case 3:
-        return WriteTag1002(static_cast<int32_t>(value1));
+        return WriteExtension3Value(static_cast<int32_t>(value1));
     case 20:
         return SetBalanceRequest(static_cast<int32_t>(value1), static_cast<int32_t>(value2),
                                  static_cast<int32_t>(value3), static_cast<uint32_t>(value4),

@@ -92,8 +92,8 @@ protected:
     // The camera's values of IFD0 and the maker IFD, as the extension values report them.
     struct CaptureValues {
         int32_t captureBalanceMode = -9999;
-        int32_t value1002 = -9999;
-        uint32_t value1002Position = 0;
+        int32_t extension3Value = -9999;
+        uint32_t extension3Position = 0;
         int32_t captureSetting = -9999;  // tag 1018
         float exposureIndex = -9999.0f;
         float fNumber = -9999.0f;
@@ -124,7 +124,7 @@ protected:
     SdkStatus ReadSettingsBlock(bool present);
     SdkStatus ResetOutputSettings();
     SdkStatus WriteFileValue(uint64_t position, const void* bytes, uint32_t length);
-    SdkStatus WriteTag1002(int32_t value);
+    SdkStatus WriteExtension3Value(int32_t value);
     SdkStatus SetBalanceRequest(int32_t illuminant, int32_t preset, int32_t valuesMode, uint32_t values12,
                                 uint16_t value3);
     // Moves every stored file position at or behind `at` by `delta` after the file grew or shrank
@@ -154,7 +154,7 @@ private:
         IptcState iptc;
         ResolutionState resolution;
         uint32_t descriptionPosition = 0;
-        uint32_t value1002Position = 0;
+        uint32_t extension3Position = 0;
         uint32_t settingsBlockPosition = 0;
         uint32_t rawOffset = 0;
         uint32_t rawSavedOffset = 0;

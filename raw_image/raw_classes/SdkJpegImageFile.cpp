@@ -1,6 +1,6 @@
 // The JPEG image's writes into its file: the IPTC record and the resolution, which a JPEG file
 // states in its TIFF entries, its JFIF header, an APP8 segment and the Photoshop APP13 segment;
-// the saved settings block and the camera value of tag 1002.
+// the saved settings block and the camera value of extension 3 (tag 1002).
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -232,7 +232,7 @@ SdkJpegImage::FileLayout SdkJpegImage::KeepFileLayout() const
     kept.iptc = iptc_;
     kept.resolution = resolution_;
     kept.descriptionPosition = descriptionPosition_;
-    kept.value1002Position = capture_.value1002Position;
+    kept.extension3Position = capture_.extension3Position;
     kept.settingsBlockPosition = settingsBlockPosition_;
     kept.rawOffset = rawGeometry_.offset;
     kept.rawSavedOffset = rawGeometrySaved_.offset;
@@ -249,7 +249,7 @@ void SdkJpegImage::RestoreFileLayout(const FileLayout& kept)
     iptc_ = kept.iptc;
     resolution_ = kept.resolution;
     descriptionPosition_ = kept.descriptionPosition;
-    capture_.value1002Position = kept.value1002Position;
+    capture_.extension3Position = kept.extension3Position;
     settingsBlockPosition_ = kept.settingsBlockPosition;
     rawGeometry_.offset = kept.rawOffset;
     rawGeometrySaved_.offset = kept.rawSavedOffset;
@@ -269,7 +269,7 @@ SdkStatus SdkJpegImage::ShiftFilePositions(uint32_t at, int64_t delta)
         if (position != 0 && position >= at) position = static_cast<uint32_t>(static_cast<int64_t>(position) + delta);
     };
     shift(descriptionPosition_);
-    shift(capture_.value1002Position);
+    shift(capture_.extension3Position);
     shift(settingsBlockPosition_);
     shift(rawGeometry_.offset);
     shift(rawGeometrySaved_.offset);
@@ -292,14 +292,14 @@ SdkStatus SdkJpegImage::WriteFileValue(uint64_t position, const void* bytes, uin
     return status;
 }
 
-SdkStatus SdkJpegImage::WriteTag1002(int32_t value)
+SdkStatus SdkJpegImage::WriteExtension3Value(int32_t value)
 {
-    if (capture_.value1002Position == 0) return sdk_status::kTagNotFound;
-    if ((capture_.value1002 == 0) == (value == 0)) return sdk_status::kOk;
+    if (capture_.extension3Position == 0) return sdk_status::kTagNotFound;
+    if ((capture_.extension3Value == 0) == (value == 0)) return sdk_status::kOk;
     uint8_t bytes[4];
     Platform::Store32(bytes, static_cast<uint32_t>(value), FileOrder());
-    const SdkStatus status = WriteFileValue(capture_.value1002Position, bytes, sizeof bytes);
-    if (status == 0) capture_.value1002 = value;
+    const SdkStatus status = WriteFileValue(capture_.extension3Position, bytes, sizeof bytes);
+    if (status == 0) capture_.extension3Value = value;
     return status;
 }
 
