@@ -3,18 +3,14 @@
 #include <cstring>
 
 #include "platform/ByteOrder.h"
+#include "platform/colour/TagTypes.h"
 #include "platform/colour/Tcms.h"
 #include "platform/colour/TcmsProfile.h"
 
 namespace Platform::cms {
 namespace {
 
-constexpr uint32_t kText = 0x74657874;  // 'text'
-constexpr uint32_t kDesc = 0x64657363;  // 'desc'
-constexpr uint32_t kMluc = 0x6D6C7563;  // 'mluc'
-constexpr uint32_t kUi32 = 0x75693332;  // 'ui32'
-constexpr uint32_t kUi16 = 0x75693136;  // 'ui16'
-constexpr uint32_t kUi08 = 0x75693038;  // 'ui08'
+using namespace tag_type;
 
 std::string TextUpToNul(const uint8_t* bytes, uint64_t length) {
     const void* nul = std::memchr(bytes, 0, length);
@@ -62,21 +58,21 @@ int32_t DecodeRawTag(const uint8_t* bytes, uint64_t length, DecodedTag* out) {
             out->isText = true;
             out->text = TextUpToNul(bytes + 8, length - 8);
             return kTcmsOk;
-        case kDesc:
+        case kTextDescription:
             out->isText = true;
             return DecodeDescription(bytes, length, &out->text);
-        case kMluc:
+        case kMultiLocalized:
             out->isText = true;
             return DecodeMultiLocalized(bytes, length, &out->text);
-        case kUi32:
+        case kUInt32Array:
             if (length < 12) return kTcmsTagTypeUnsupported;
             out->number = Platform::LoadBig32(bytes + 8);
             return kTcmsOk;
-        case kUi16:
+        case kUInt16Array:
             if (length < 10) return kTcmsTagTypeUnsupported;
             out->number = Platform::LoadBig16(bytes + 8);
             return kTcmsOk;
-        case kUi08:
+        case kUInt8Array:
             if (length < 9) return kTcmsTagTypeUnsupported;
             out->number = bytes[8];
             return kTcmsOk;
