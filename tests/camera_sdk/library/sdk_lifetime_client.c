@@ -41,7 +41,9 @@ static int make_scratch(void) {
     return 1;
 }
 
-static void open_sdk(void) { expect("open", DCOpenDriver(&version, DC_OPEN_WITH_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS); }
+static void open_sdk(void) {
+    expect("open", DCOpenDriver(&version, DC_OPEN_WITH_FIRE_MANAGER), DC_STATUS_OPENED_WITH_DEFAULTS);
+}
 
 static void open_camera(uint32_t kind, SdkSourceDescriptor* camera) {
     memset(camera, 0, sizeof *camera);
@@ -197,7 +199,8 @@ static void closes_inside_callbacks(void) {
     open_camera(DC_CAMERA_KIND_FIRE, &camera);
     open_card_folder(&camera, &folder);
     {
-        struct inside refused = {"the camera while its folder is open", {&camera, NULL}, NULL, 0, DC_STATUS_FOLDERS_OPEN, 0, 0};
+        struct inside refused = {
+            "the camera while its folder is open", {&camera, NULL}, NULL, 0, DC_STATUS_FOLDERS_OPEN, 0, 0};
         copy_closing(&folder, &refused, 0);
     }
     cameraCopy = camera;
