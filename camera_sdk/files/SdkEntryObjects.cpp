@@ -15,8 +15,8 @@ namespace {
 template <typename Object>
 std::unique_ptr<Object> TakeOut(std::vector<std::unique_ptr<Object>>& owned, const Object* object) {
     if (object == nullptr) return nullptr;
-    const auto found =
-        std::find_if(owned.begin(), owned.end(), [&](const std::unique_ptr<Object>& kept) { return kept.get() == object; });
+    const auto found = std::find_if(owned.begin(), owned.end(),
+                                    [&](const std::unique_ptr<Object>& kept) { return kept.get() == object; });
     if (found == owned.end()) return nullptr;
     std::unique_ptr<Object> taken = std::move(*found);
     owned.erase(found);

@@ -157,12 +157,14 @@ static int file_size(const char* folder, const char* name, long* size) {
     return 1;
 }
 
-/* Copies the first picture of `source` into a new folder with progress; the callback closes. */
-static void copy_closing(SdkSourceDescriptor* source, struct inside* inside, int32_t copyExpected) {
+/* Copies the first picture of `source` into a new folder with progress; the callback closes.
+ * `copied` gets the path of the copy. */
+static void copy_closing(SdkSourceDescriptor* source, struct inside* inside, int32_t copyExpected,
+                         char copied[DC_PATH_SIZE]) {
     static int round = 0;
-    char into[DC_PATH_SIZE];
+    char into[DC_PATH_SIZE / 2];
     char name[DC_IMAGE_NAME_BUFFER_SIZE];
-    long copied = -1;
+    long size = -1;
     DCProgressRecord record = {on_progress, inside};
     SdkSourceDescriptor running = *source;
     snprintf(into, sizeof into, "%s/copy%d", scratch, ++round);
@@ -173,10 +175,11 @@ static void copy_closing(SdkSourceDescriptor* source, struct inside* inside, int
         fprintf(stderr, "%s: the copy reported %d times\n", inside->what, inside->reports);
         ++failures;
     }
-    if (copyExpected == 0 && (!file_size(into, name, &copied) || copied <= 0)) {
+    if (copyExpected == 0 && (!file_size(into, name, &size) || size <= 0)) {
         fprintf(stderr, "%s: no whole copy of %s\n", inside->what, name);
         ++failures;
     }
+    snprintf(copied, DC_PATH_SIZE, "%s/%.*s", into, DC_PATH_SIZE / 2 - 2, name);
 }
 
 static void expect_counter(const char* what, int32_t expected) {
@@ -189,6 +192,7 @@ static void closes_inside_callbacks(void) {
     SdkSourceDescriptor camera, folder, cameraCopy, folderCopy;
     SdkImageDescriptor image, imageCopy;
     SdkPollRecord poll;
+    char copied[DC_PATH_SIZE];
     int32_t baseline = 0;
     int attempts;
 
@@ -201,13 +205,13 @@ static void closes_inside_callbacks(void) {
     {
         struct inside refused = {
             "the camera while its folder is open", {&camera, NULL}, NULL, 0, DC_STATUS_FOLDERS_OPEN, 0, 0};
-        copy_closing(&folder, &refused, 0);
+        copy_closing(&folder, &refused, 0, copied);
     }
     cameraCopy = camera;
     folderCopy = folder;
     {
         struct inside both = {"the card folder, then its camera", {&folderCopy, &cameraCopy}, NULL, 0, 0, 0, 0};
-        copy_closing(&folder, &both, 0);
+        copy_closing(&folder, &both, 0, copied);
     }
     expect("the folder after its copy", DCPollImages(&folder, &poll), DC_STATUS_INVALID);
     expect("the camera after the copy", DCPollImages(&camera, &poll), DC_STATUS_INVALID);
@@ -218,7 +222,7 @@ static void closes_inside_callbacks(void) {
     open_card_folder(&camera, &folder);
     {
         struct inside driver = {"the SDK during a copy from a camera folder", {NULL, NULL}, NULL, 1, 0, 0, 0};
-        copy_closing(&folder, &driver, 0);
+        copy_closing(&folder, &driver, 0, copied);
     }
     expect("the SDK is closed", DCCloseDriver(), DC_STATUS_INVALID);
     expect_counter("nothing is counted", 0);
@@ -249,30 +253,36 @@ static void closes_inside_callbacks(void) {
     }
     expect_counter("nothing of the camera is counted", baseline);
 
-    /* A SCSI camera: during a copy of its picture, and during a render of it. */
+    /* A SCSI camera: during a copy of its picture, and during a render of it; the copy during
+     * its render as an image file. */
     open_camera(DC_CAMERA_KIND_SCSI, &camera);
     cameraCopy = camera;
     {
         struct inside scsi = {"the SCSI camera during a copy", {&cameraCopy, NULL}, NULL, 0, 0, 0, 0};
-        copy_closing(&camera, &scsi, 0);
+        copy_closing(&camera, &scsi, 0, copied);
     }
     expect_counter("nothing of the SCSI camera is counted", baseline);
     {
-        const char* whats[3] = {"the image during its render", "the camera during a render of its image",
-                                "the SDK during a render"};
+        const char* whats[4] = {"the image during its render", "the camera during a render of its image",
+                                "the image file during its render", "the SDK during a render"};
         int which;
-        for (which = 0; which < 3; ++which) {
+        for (which = 0; which < 4; ++which) {
             struct inside render = {whats[which], {NULL, NULL}, NULL, 0, 0, 0, 0};
             SdkImageBuffer buffer;
             void* strip;
-            open_camera(DC_CAMERA_KIND_SCSI, &camera);
-            open_image(&camera, &image);
+            if (which == 2) {
+                memset(&image, 0, sizeof image);
+                expect("open the image file", DCOpenImageFile(copied, &image), 0);
+            } else {
+                open_camera(DC_CAMERA_KIND_SCSI, &camera);
+                open_image(&camera, &image);
+            }
             expect("sub-sampling", DCSetSubSample(&image, 4), 0);
             cameraCopy = camera;
             imageCopy = image;
-            if (which == 0) render.image = &imageCopy;
+            if (which == 0 || which == 2) render.image = &imageCopy;
             if (which == 1) render.sources[0] = &cameraCopy;
-            if (which == 2) render.close_driver = 1;
+            if (which == 3) render.close_driver = 1;
             strip = malloc(image.geometry.stripBytes);
             memset(&buffer, 0, sizeof buffer);
             buffer.buffer = strip;
@@ -288,6 +298,7 @@ static void closes_inside_callbacks(void) {
             expect("the image after its render", DCCloseImage(&image), DC_STATUS_INVALID);
             if (which == 0) expect("the camera of the image", DCCloseSource(&camera), 0);
             if (which == 1) expect("the camera after the render", DCCloseSource(&camera), DC_STATUS_NO_HANDLE);
+            if (which == 2) expect_counter("nothing of the image file is counted", baseline);
         }
     }
     expect("the SDK after the render", DCCloseDriver(), DC_STATUS_INVALID);
