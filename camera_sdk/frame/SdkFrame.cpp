@@ -107,7 +107,10 @@ void ReleaseTables() {
 void CloseUnregisteredImage(SdkImage* image) {
     const int32_t size = image->GetMemorySize();
     if (SdkSource* source = image->GetSource()) {
+        const int32_t sourceBefore = source->MemorySize();
         sdk_status::Ignore(source->CloseImage(image), "the source destroys the image whatever its close answers");
+        // The source may let go of an entry it kept only for this image (an orphan).
+        SdkFrame::AddMemory(int64_t{source->MemorySize()} - sourceBefore);
     } else {
         std::unique_ptr<SdkImage> orphan(image);
     }

@@ -89,7 +89,9 @@ TEST_P(CloseInsideCallback, ClosesAtOnceAndFreesWhenTheCopyReturns) {
     int32_t driverOnly = -1;
     ASSERT_EQ(DCGetMemoryUsage(&driverOnly), 0);
     SdkSourceDescriptor& source = OpenFolder();
+    // Opened twice: the earlier object waits among the source's orphans, which count too.
     SdkImageDescriptor& image = OpenImage(source, 0);
+    OpenImage(source, 0);
     const testsupport::FolderSnapshot before = testsupport::SnapshotOf(folder_.Path());
 
     Inside inside;

@@ -1,5 +1,6 @@
 // A client that ends without closing its folder source, its images and an image file: the last
-// DCCloseDriver closes them all, so no file of the folder stays open and nothing is counted.
+// DCCloseDriver closes them all, so no file of the folder stays open and nothing is counted,
+// also of an image opened twice.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +23,8 @@ TEST_F(DriverCloseTest, TheLastCloseClosesTheSourcesImagesAndFilesLeftOpen) {
     SdkSourceDescriptor& source = OpenFolder();
     SdkImageDescriptor& first = OpenImage(source, 0);
     SdkImageDescriptor& second = OpenImage(source, 1);
+    // Opened again: the earlier object of the second waits among the source's orphans.
+    OpenImage(source, 1);
     int32_t status = -1;
     SdkImageDescriptor& file = OpenImageFile(single, &status);
     ASSERT_EQ(status, 0);
