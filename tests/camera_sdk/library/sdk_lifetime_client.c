@@ -89,7 +89,7 @@ static int exit_with_objects_open(const char* family) {
         strcpy(host.location.path, scratch);
         expect("open the folder", DCOpenSource(&host), 0);
         open_image(&host, &image);
-        snprintf(path, sizeof path, "%s/%s", scratch, name);
+        snprintf(path, sizeof path, "%.63s/%.195s", scratch, name);
         memset(&file, 0, sizeof file);
         expect("open the image file", DCOpenImageFile(path, &file), 0);
     } else {
@@ -167,7 +167,7 @@ static void copy_closing(SdkSourceDescriptor* source, struct inside* inside, int
     long size = -1;
     DCProgressRecord record = {on_progress, inside};
     SdkSourceDescriptor running = *source;
-    snprintf(into, sizeof into, "%s/copy%d", scratch, ++round);
+    snprintf(into, sizeof into, "%.63s/copy%d", scratch, ++round);
     mkdir(into, 0777);
     expect("name of the picture", DCGetImageName(source, 0, name), 0);
     expect(inside->what, DCCopyImageToFolderWithProgressCB(&running, 0, into, NULL, 0, &record), copyExpected);
