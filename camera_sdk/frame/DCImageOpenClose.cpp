@@ -43,7 +43,9 @@ SdkStatus OpenAndRegisterImage(SdkSource& source, int32_t number, const char* na
     if (images == nullptr) {
         // A callback of the open (a camera's event) closed the SDK: the image goes at once.
         if (status == 0 && opened != nullptr) {
+            const int32_t grown = source.MemorySize();
             sdk_status::Ignore(source.CloseImage(opened), "the SDK closed while the image opened");
+            SdkFrame::AddMemory(int64_t{source.MemorySize()} - grown);
         }
         return status != 0 ? status : sdk_status::kInvalid;
     }
