@@ -5,6 +5,14 @@
  * answers DC_STATUS_OPENED_WITH_DEFAULTS and DC_STATUS_OPENED_WITH_PROFILE on
  * success). Descriptors and records are owned by the caller; the SDK keeps
  * 32-bit handles in them. Compiles as C99 and as C++; needs only <stdint.h>.
+ *
+ * A callback (a progress report, a strip of pixels, a camera's event) may call
+ * the SDK again, closes included: DCCloseImage, DCCloseSource and DCCloseDriver
+ * answer at once there, and what they closed names nothing from then on, but
+ * the objects go only when the call that made the callback returns, which
+ * still uses them and finishes. A camera whose folders are open stays open
+ * (DC_STATUS_FOLDERS_OPEN) there as anywhere. A client may end with objects
+ * open: they stay with the process to its end.
  */
 #ifndef TETHRIX_SDK_H
 #define TETHRIX_SDK_H

@@ -10,14 +10,16 @@
 namespace Platform::fw1394 {
 namespace {
 
-// Completion is signalled to every GetResult waiter through one condition.
+// Completion is signalled to every GetResult waiter through one condition. Never destroyed: the
+// cameras' status threads complete requests until the very end of a process that ends with the
+// SDK open, also while its statics go.
 std::mutex& CompletionMutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* const m = new std::mutex;
+    return *m;
 }
 std::condition_variable& CompletionCv() {
-    static std::condition_variable cv;
-    return cv;
+    static std::condition_variable* const cv = new std::condition_variable;
+    return *cv;
 }
 
 }  // namespace

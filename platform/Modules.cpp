@@ -30,9 +30,11 @@ struct ModuleTable {
     ModuleHandle next = 1;
 };
 
+// Never destroyed: modules are freed from destructors of other static objects too (a camera a
+// client left open when it ended), which may run after this table's would have.
 ModuleTable& LoadedModules() {
-    static ModuleTable table;
-    return table;
+    static ModuleTable* const table = new ModuleTable;
+    return *table;
 }
 
 bool IsRegularFile(const std::string& path) {

@@ -145,11 +145,10 @@ SdkStatus SdkFileSystemSource::ListImageFiles(SdkGlobalArray* list) {
 }
 
 void SdkFileSystemSource::ReleaseEntry(SdkImageEntry* entry) {
-    std::unique_ptr<SdkImage> image(entry->image);
-    std::unique_ptr<SdkFile> file(entry->openFile);
+    objects_.Close(entry->openFile);
+    objects_.Destroy(entry->image);
     entry->image = nullptr;
     entry->openFile = nullptr;
-    if (file) sdk_status::Ignore(file->Close(), "a file kept open is only read");
 }
 
 SdkStatus SdkFileSystemSource::Close() {
@@ -169,6 +168,7 @@ void SdkFileSystemSource::ReleaseEntries() {
     }
     list_.reset();
     orphans_.reset();
+    objects_.Clear();  // also what no entry names any more
     copies_.clear();
 }
 
@@ -208,9 +208,9 @@ SdkStatus SdkFileSystemSource::OpenImage(int32_t number, const char* name, const
     // The factory may have changed the entry (its kind, a file kept open): read it again.
     FetchEntry(index, &entry);
     if (status != 0) {
-        std::unique_ptr<SdkFile> file(entry.openFile);
+        // A failed open leaves its image to the caller.
+        objects_.Close(entry.openFile);
         entry.openFile = nullptr;
-        if (file) sdk_status::Ignore(file->Close(), "a file kept open is only read");
     } else {
         if (entry.image != nullptr) {
             // The image was open already: the earlier object waits among the orphans for its close.
@@ -218,7 +218,7 @@ SdkStatus SdkFileSystemSource::OpenImage(int32_t number, const char* name, const
             earlier.openFile = nullptr;
             AppendOrphan(earlier);
         }
-        entry.image = created;
+        entry.image = created != nullptr ? objects_.Keep(std::unique_ptr<SdkImage>(created)) : nullptr;
     }
     StoreEntry(index, entry);
     image = created;
@@ -236,25 +236,26 @@ SdkStatus SdkFileSystemSource::CloseImage(SdkImage* image) {
         StoreEntry(index, entry);
         return sdk_status::kOk;
     }
-    if (!orphans_) return index >= list_->Count() ? sdk_status::kNoSuchEntry : sdk_status::kOk;
-    for (int32_t position = 1; position <= orphans_->Count(); ++position) {
+    for (int32_t position = 1; orphans_ && position <= orphans_->Count(); ++position) {
         orphans_->FetchItemAt(position, &entry);
         if (entry.image == image) {
             ReleaseEntry(&entry);
             orphans_->RemoveItemsAt(1, position);
-            break;
+            return sdk_status::kOk;
         }
     }
+    // An image that no entry names any more (one the orphan list had no room for) goes too.
+    objects_.Destroy(image);
+    if (!orphans_) return index >= list_->Count() ? sdk_status::kNoSuchEntry : sdk_status::kOk;
     return sdk_status::kOk;
 }
 
 void SdkFileSystemSource::AppendOrphan(const SdkImageEntry& entry) {
     if (!orphans_) orphans_ = NewEntryList();
     if (orphans_ && Append(*orphans_, entry)) return;
-    // No memory to keep the entry. The caller still holds its image, so the image must stay
-    // alive (it is lost to the source, a leak under memory shortage) but select no file.
-    std::unique_ptr<SdkFile> file(entry.openFile);
-    if (file) sdk_status::Ignore(file->Close(), "a file kept open is only read");
+    // No memory to keep the entry. The caller still holds its image, so the image stays (until
+    // its close, or the source's) but selects no file.
+    objects_.Close(entry.openFile);
     if (entry.image != nullptr) entry.image->SetEntryIndex(-1);
 }
 
@@ -658,15 +659,14 @@ SdkStatus SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, voi
         if (!file) return sdk_status::kNoImageList;
         const SdkStatus opened = file->Open(PathOf(entry.name), SdkFile::kModeRead);
         if (opened != 0) return opened;
-        entry.openFile = file.release();
+        entry.openFile = objects_.Keep(std::move(file));
     }
     SdkStatus status = entry.openFile->Seek(int32_t(offset), origin);
     // Lenient on purpose: the image factory reads 8192 bytes even of smaller files.
     if (status == 0) status = entry.openFile->Read(buffer, count);
     if (status != 0 || noCache_) {
-        std::unique_ptr<SdkFile> file(entry.openFile);
+        objects_.Close(entry.openFile);
         entry.openFile = nullptr;
-        sdk_status::Ignore(file->Close(), "the file was only read");
     }
     StoreEntry(number, entry);
     return status;
@@ -677,11 +677,8 @@ SdkStatus SdkFileSystemSource::WriteImageData(int32_t number, uint32_t count, co
     if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
-    if (entry.openFile != nullptr) {
-        std::unique_ptr<SdkFile> kept(entry.openFile);
-        entry.openFile = nullptr;
-        sdk_status::Ignore(kept->Close(), "a file kept open is only read");
-    }
+    objects_.Close(entry.openFile);
+    entry.openFile = nullptr;
     const std::string path = PathOf(entry.name);
     const bool existed = Platform::StatPath(path).has_value();
     SdkFile file;

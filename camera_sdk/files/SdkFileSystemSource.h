@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "camera_sdk/files/SdkEntryObjects.h"
 #include "camera_sdk/files/SdkListedFile.h"
 #include "sdk_base/array/SdkGlobalArray.h"
 #include "sdk_base/source/SdkImageEntry.h"
@@ -95,6 +96,7 @@ public:
     // source's own writes may have left half done is finished, all that the folder's files hold
     // staying with them.
     virtual void FinishUnansweredDelete() {}
+    // Closes and destroys what the entry names (its file, then its image) and clears it.
     virtual void ReleaseEntry(SdkImageEntry* entry);
     virtual SdkStatus CarryOverOpenImages(SdkGlobalArray* newList);
 
@@ -188,6 +190,8 @@ private:
     std::string folder_;
     std::unique_ptr<SdkGlobalArray> list_;
     std::unique_ptr<SdkGlobalArray> orphans_;
+    // The images and kept-open files that the entries of both lists name.
+    SdkEntryObjects objects_;
     bool noCache_ = false;
     bool copyMode_ = false;
     SdkPollRecord poll_{};

@@ -40,6 +40,15 @@ SdkStatus OpenAndRegisterImage(SdkSource& source, int32_t number, const char* na
     // A failed open leaves the image with us; a successful one leaves it with its source.
     std::unique_ptr<SdkImage> failed(status != 0 ? opened : nullptr);
     SdkImageTable* images = SdkFrame::Images();
+    if (images == nullptr) {
+        // A callback of the open (a camera's event) closed the SDK: the image goes at once.
+        if (status == 0 && opened != nullptr) {
+            const int32_t grown = source.MemorySize();
+            sdk_status::Ignore(source.CloseImage(opened), "the SDK closed while the image opened");
+            SdkFrame::AddMemory(int64_t{source.MemorySize()} - grown);
+        }
+        return status != 0 ? status : sdk_status::kInvalid;
+    }
     int32_t handle = 0;
     int32_t counted = 0;
     try {
@@ -76,7 +85,7 @@ SdkStatus OpenAndRegisterImage(SdkSource& source, int32_t number, const char* na
 // source's images.
 void CloseRegisteredImage(SdkSource& source, int32_t handle) {
     SdkImageTable* images = SdkFrame::Images();
-    SdkImage* image = images->Find(handle);
+    SdkImage* image = images != nullptr ? images->Find(handle) : nullptr;
     if (image == nullptr || image->GetSource() != &source) {
         return;
     }
@@ -87,7 +96,11 @@ void CloseRegisteredImage(SdkSource& source, int32_t handle) {
 }
 
 // Removes a registered source from the table, which destroys it.
-void DestroySource(int32_t handle) { SdkFrame::Sources()->Remove(handle); }
+void DestroySource(int32_t handle) {
+    if (SdkSourceTable* sources = SdkFrame::Sources()) {
+        sources->Remove(handle);
+    }
+}
 
 // Opens the file through its registered private source, then its image. countedSize
 // receives what the memory counter took for the source.
@@ -188,6 +201,13 @@ int32_t DCCloseImage(SdkImageDescriptor* image) {
         const SdkImageLookup found = SdkFindImage(image);
         if (found.status != 0) {
             return found.status;
+        }
+        if (SdkFrame::InsideRunningCall()) {
+            // Asked from a callback: the call that made it may still render or read the image,
+            // which goes (with an image file's source) when that call returns.
+            SdkFrame::DeferImageClose(image->handle);
+            std::memset(image, 0, sizeof *image);
+            return sdk_status::kOk;
         }
         SdkFrame::Images()->Remove(image->handle);
         const int32_t imageSize = found.image->GetMemorySize();

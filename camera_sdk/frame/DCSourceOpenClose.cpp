@@ -54,7 +54,11 @@ bool IsFireCamera(const SdkSource& source) {
 }
 
 // Removes a registered source from the table, which destroys it.
-void UnregisterAndDestroy(int32_t handle) { SdkFrame::Sources()->Remove(handle); }
+void UnregisterAndDestroy(int32_t handle) {
+    if (SdkSourceTable* sources = SdkFrame::Sources()) {
+        sources->Remove(handle);
+    }
+}
 
 }  // namespace
 
@@ -75,9 +79,15 @@ int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
             return status;
         }
         SdkSource* source = created.source.get();
+        SdkSourceTable* sources = SdkFrame::Sources();
+        if (sources == nullptr) {
+            // A callback of the open (a camera's event) closed the SDK.
+            sdk_status::Ignore(source->Close(), "the source was never registered, and the SDK is closed");
+            return sdk_status::kInvalid;
+        }
         int32_t handle = 0;
         try {
-            handle = SdkFrame::Sources()->Add(std::move(created.source));
+            handle = sources->Add(std::move(created.source));
         } catch (...) {
             sdk_status::Ignore(source->Close(),
                                "clean-up of a source never registered, after a failure that is thrown");
@@ -166,6 +176,13 @@ int32_t DCCloseSource(SdkSourceDescriptor* descriptor) {
         // handle: the camera stays, with its folders, until the client has closed them.
         if (!SdkFrame::FoldersOfCamera(handle).empty()) {
             return sdk_status::kFoldersOpen;
+        }
+        if (SdkFrame::InsideRunningCall()) {
+            // Asked from a callback: the call that made it still uses the source (and a folder
+            // its camera), which goes when that call returns.
+            SdkFrame::DeferSourceClose(handle);
+            std::memset(descriptor, 0, sizeof *descriptor);
+            return sdk_status::kOk;
         }
         SdkFrame::CloseImagesOf(*source);
         const int32_t size = source->MemorySize();

@@ -52,6 +52,11 @@ SdkStatus SdkFinishImageCall(SdkStatus operationStatus, SdkImage& image, SdkImag
     if (operationStatus != 0) {
         return operationStatus;
     }
+    // A callback of the operation may have closed the image: its caller's descriptor stays as
+    // the close left it.
+    if (SdkFindImage(descriptor).image != &image) {
+        return operationStatus;
+    }
     return SdkRefreshDescriptor(image, descriptor);
 }
 

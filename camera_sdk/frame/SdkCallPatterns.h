@@ -41,7 +41,7 @@ SdkImageLookup SdkFindImage(const SdkImageDescriptor* descriptor);
 SdkStatus SdkRefreshDescriptor(SdkImage& image, SdkImageDescriptor* descriptor);
 
 // The tail of the image-call pattern: a failing operation is answered at once, else the
-// refresh follows.
+// refresh follows, unless the image was closed meanwhile (from a callback of the operation).
 SdkStatus SdkFinishImageCall(SdkStatus operationStatus, SdkImage& image, SdkImageDescriptor* descriptor);
 
 }  // namespace TethrixSdk

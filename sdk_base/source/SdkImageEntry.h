@@ -1,5 +1,7 @@
 #pragma once
-// One entry of a source's image list: a file of the source and the image opened on it.
+// One entry of a source's image list: a file of the source and the image opened on it. A plain
+// record that the lists copy byte for byte: it names the image and the file kept open for it,
+// which the source owns: neither goes through an entry, and a copy of an entry is no second owner.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +31,8 @@ struct SdkImageEntry {
     int32_t kind;
     uint8_t cameraRecord[32];
     uint32_t attributes;
-    SdkImage* image;  // the open image of this entry, null when none
-    SdkFile* openFile;
+    SdkImage* image;    // the open image of this entry, null when none; owned by the source
+    SdkFile* openFile;  // the file kept open for its reads, null when none; owned by the source
 };
 
 static_assert(sizeof(SdkImageEntry) == 344);

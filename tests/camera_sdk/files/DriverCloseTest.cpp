@@ -1,35 +1,18 @@
 // A client that ends without closing its folder source, its images and an image file: the last
-// DCCloseDriver closes them all, so no file of the folder stays open and nothing is counted.
+// DCCloseDriver closes them all, so no file of the folder stays open and nothing is counted,
+// also of an image opened twice.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <unistd.h>
-
-#include <climits>
 #include <string>
 
 #include "FolderSourceFixture.h"
 #include "camera_sdk/frame/SdkDriverState.h"
+#include "tests/support/common/OpenDescriptors.h"
 
 using namespace TethrixSdk;
+using testsupport::DescriptorsInto;
 
 namespace {
-
-// How many descriptors of this process name a file inside `folder`.
-int DescriptorsInto(const std::string& folder) {
-    int count = 0;
-    DIR* dir = opendir("/proc/self/fd");
-    if (dir == nullptr) return -1;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-        char target[PATH_MAX];
-        const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
-        if (length <= 0) continue;
-        if (std::string(target, size_t(length)).rfind(folder + "/", 0) == 0) ++count;
-    }
-    closedir(dir);
-    return count;
-}
 
 using DriverCloseTest = FolderSourceFixture;
 
@@ -40,6 +23,8 @@ TEST_F(DriverCloseTest, TheLastCloseClosesTheSourcesImagesAndFilesLeftOpen) {
     SdkSourceDescriptor& source = OpenFolder();
     SdkImageDescriptor& first = OpenImage(source, 0);
     SdkImageDescriptor& second = OpenImage(source, 1);
+    // Opened again: the earlier object of the second waits among the source's orphans.
+    OpenImage(source, 1);
     int32_t status = -1;
     SdkImageDescriptor& file = OpenImageFile(single, &status);
     ASSERT_EQ(status, 0);
