@@ -280,9 +280,7 @@ SdkStatus SdkFileSource::ReplaceImageData(int32_t number, SdkImageRewrite& rewri
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
     // A file kept open for reading would go on showing the old bytes.
     if (entry.openFile != nullptr) {
-        std::unique_ptr<SdkFile> kept(entry.openFile);
-        entry.openFile = nullptr;
-        sdk_status::Ignore(kept->Close(), "a file kept open is only read");
+        CloseKeptFile(entry);
         StoreEntry(number, entry);
     }
     SdkFile file;

@@ -151,6 +151,11 @@ void SdkFileSystemSource::ReleaseEntry(SdkImageEntry* entry) {
     entry->openFile = nullptr;
 }
 
+void SdkFileSystemSource::CloseKeptFile(SdkImageEntry& entry) {
+    objects_.Close(entry.openFile);
+    entry.openFile = nullptr;
+}
+
 SdkStatus SdkFileSystemSource::Close() {
     ReleaseEntries();
     return sdk_status::kOk;
@@ -664,10 +669,7 @@ SdkStatus SdkFileSystemSource::ReadImageData(int32_t number, uint32_t count, voi
     SdkStatus status = entry.openFile->Seek(int32_t(offset), origin);
     // Lenient on purpose: the image factory reads 8192 bytes even of smaller files.
     if (status == 0) status = entry.openFile->Read(buffer, count);
-    if (status != 0 || noCache_) {
-        objects_.Close(entry.openFile);
-        entry.openFile = nullptr;
-    }
+    if (status != 0 || noCache_) CloseKeptFile(entry);
     StoreEntry(number, entry);
     return status;
 }
@@ -677,8 +679,7 @@ SdkStatus SdkFileSystemSource::WriteImageData(int32_t number, uint32_t count, co
     if (!list_) return sdk_status::kNoImageList;
     SdkImageEntry entry{};
     if (!FetchEntry(number, &entry)) return sdk_status::kNoSuchEntry;
-    objects_.Close(entry.openFile);
-    entry.openFile = nullptr;
+    CloseKeptFile(entry);
     const std::string path = PathOf(entry.name);
     const bool existed = Platform::StatPath(path).has_value();
     SdkFile file;

@@ -152,6 +152,8 @@ protected:
     // The list position of the image named by number (0-based) or by name (number -1): 0 when none.
     int32_t PositionOf(int32_t number, const char* name) const;
     std::string PathOf(const std::string& name) const;
+    // Closes the file kept open for the entry's reads, if any: a write would leave it showing old bytes.
+    void CloseKeptFile(SdkImageEntry& entry);
     void SetNoCache(bool noCache) { noCache_ = noCache; }
     void SetCopyMode() { copyMode_ = true; }
     // A copy of image `number` (`size` bytes, named `image`) whose picture's name `target` in
