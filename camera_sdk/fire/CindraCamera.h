@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "platform/NamedMutex.h"
 
@@ -45,7 +46,8 @@ public:
     // queued read is sent once more by ReadAgainAfter, as Read sends a read after that failure.
     uint32_t QueueRead(uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset, uint64_t* ticket);
     uint32_t WaitQueuedRead(uint64_t ticket);
-    void DropQueuedReads();
+    // Forgets these queued reads of the caller's (see Sbp2Initiator::DropQueuedReads).
+    void DropQueuedReads(std::span<const uint64_t> tickets);
     uint32_t ReadAgainAfter(uint32_t failure, uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset);
     // The next unsolicited status: 0x1010000 when none, 0x1190000 when not open.
     uint32_t GetStatus(uint8_t* buffer, uint32_t length);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "camera_sdk/fire/FireBytes.h"
 #include "camera_sdk/fire/Sbp2ConfigRom.h"
@@ -170,17 +173,15 @@ uint32_t Sbp2Initiator::AllocateAddressRanges() {
 void Sbp2Initiator::WithdrawAddressRanges() {
     {
         // Whoever still waits for a queued read learns that no answer comes.
-        Platform::ScopedLock hold(statusLock_);
-        for (QueuedRead& read : queuedReads_) {
-            if (!read.answered) read.failure = fw::kNotConnected;
-            read.answered = true;
-            WithdrawRange(read.dataRange);
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [ticket, read] : reads_) {
+            if (read.state != ReadState::kSettled) SettleLocked(ticket, read, fw::kNotConnected);
         }
+        listOpen_ = false;
+        TidyLocked();
+        for (HostRange& range : slotRanges_) WithdrawRange(range);
     }
-    queuedAnswered_.Set();
     for (HostRange& range : ranges_) WithdrawRange(range);
-    for (HostRange& range : slotRanges_) WithdrawRange(range);
-    tailSlot_.reset();
     data_.reset();
 }
 
@@ -244,17 +245,18 @@ void Sbp2Initiator::StoreOrb(const std::array<uint32_t, 8>& orb) {
     fire::QuadletsToWire(orb.data(), orb.size(), orb_.data());
 }
 
-uint32_t Sbp2Initiator::ExposeOrbInSlot(const std::array<uint32_t, 8>& orb, uint32_t* slot) {
-    const uint32_t sequence = orbSequence_++;
-    *slot = sequence % kOrbSlots;
+uint32_t Sbp2Initiator::ExposeOrbInSlotLocked(const std::array<uint32_t, 8>& orb, uint32_t* slot, uint32_t* sequence) {
+    *sequence = orbSequence_++;
+    *slot = *sequence % kOrbSlots;
     HostRange& range = slotRanges_[*slot];
     WithdrawRange(range);
+    slotSequences_[*slot] = *sequence;
     uint8_t* buffer = orbSlots_.data() + 32 * *slot;
     fire::QuadletsToWire(orb.data(), orb.size(), buffer);
     range.record = fw::RangeRecord{};
     range.record.length = 32;
     range.record.addressHigh = rangeId_;
-    range.record.addressLow = kOrbSlotsLow + 32 * (sequence % kOrbAddresses);
+    range.record.addressLow = kOrbSlotsLow + 32 * (*sequence % kOrbAddresses);
     range.record.mode1 = 3;
     range.record.buffer = buffer;
     const uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &range.record, nullptr);
@@ -262,15 +264,20 @@ uint32_t Sbp2Initiator::ExposeOrbInSlot(const std::array<uint32_t, 8>& orb, uint
     return rc;
 }
 
+void Sbp2Initiator::WithdrawSlotLocked(uint32_t slot, uint32_t sequence) {
+    if (slotSequences_[slot] == sequence) WithdrawRange(slotRanges_[slot]);
+}
+
 Sbp2Initiator::SlotOrb::SlotOrb(Sbp2Initiator& initiator, const std::array<uint32_t, 8>& orb) : initiator_(initiator) {
-    Platform::ScopedLock hold(initiator_.statusLock_);
-    result_ = initiator_.ExposeOrbInSlot(orb, &slot_);
+    std::lock_guard<std::mutex> lock(initiator_.mutex_);
+    result_ = initiator_.ExposeOrbInSlotLocked(orb, &slot_, &sequence_);
+    low_ = initiator_.slotRanges_[slot_].record.addressLow;
 }
 
 // Once its status came, or none will be taken, the camera can no longer fetch the ORB.
 Sbp2Initiator::SlotOrb::~SlotOrb() {
-    Platform::ScopedLock hold(initiator_.statusLock_);
-    initiator_.WithdrawRange(initiator_.slotRanges_[slot_]);
+    std::lock_guard<std::mutex> lock(initiator_.mutex_);
+    initiator_.WithdrawSlotLocked(slot_, sequence_);
 }
 
 uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
@@ -279,7 +286,7 @@ uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
 }
 
 Sbp2Initiator::CommandAgent Sbp2Initiator::CurrentCommandAgent() {
-    Platform::ScopedLock hold(statusLock_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return commandAgent_;
 }
 
@@ -303,55 +310,57 @@ Sbp2Initiator::OrbTurn::~OrbTurn() {
     if (result_ == 0) initiator_.EndTurn();
 }
 
-uint32_t Sbp2Initiator::BeginTurn(uint32_t* generation, bool toQueueRead) {
-    if (!toQueueRead) {
-        SettleQueuedReads();
-        EndOrbList();
-    }
-    std::unique_lock<std::mutex> lock(turnMutex_);
+uint32_t Sbp2Initiator::BeginTurn(uint32_t* generation) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // No read goes to the camera from now on; those on it end first, a read the camera never
+    // answers at its time-out.
+    ++turnsWaiting_;
+    WaitForReadsLocked(lock, [this] { return CameraListIdleLocked(); });
     // A queued read's status names its own ORB, whose address no earlier one had: it need not
     // wait for the status thread to take what reached it before.
-    const bool ready = Platform::WaitUntil(lock, turnChanged_, Platform::DeadlineAfter(kBusyBoundMs), [&] {
-        return !reconnecting_ && !callerOrbRunning_ && (toQueueRead || StatusThreadCaughtUpLocked());
+    const bool ready = Platform::WaitUntil(lock, changed_, Platform::DeadlineAfter(kBusyBoundMs), [&] {
+        return !reconnecting_ && !callerOrbRunning_ && CameraListIdleLocked() && StatusThreadCaughtUpLocked();
     });
-    if (!ready) return Platform::kWaitTimeout;
+    --turnsWaiting_;
+    if (!ready) {
+        lock.unlock();
+        threadWake_.Set();  // reads may go again
+        return Platform::kWaitTimeout;
+    }
     callerOrbRunning_ = true;
     // Armed under the lock the status thread takes to count a reset: a reset from here on
-    // both wakes the wait and shows in the generation.
-    completion_.Reset();
-    {
-        Platform::ScopedLock hold(statusLock_);
-        completedFresh_ = false;
-    }
+    // shows in the generation.
+    completedFresh_ = false;
     *generation = resetGeneration_.load();
     return 0;
 }
 
 void Sbp2Initiator::EndTurn() {
     {
-        std::lock_guard<std::mutex> lock(turnMutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         callerOrbRunning_ = false;
     }
-    turnChanged_.notify_all();
+    changed_.notify_all();
+    threadWake_.Set();  // the reads waiting for the camera may go again
 }
 
 bool Sbp2Initiator::StatusThreadCaughtUpLocked() const {
     // A status that reached the driver before now has completed a read posted after the one
     // before it, which the idle thread has not taken yet.
-    return !thread_ || (statusThreadIdle_ && !HasCompletedRequest());
+    return !thread_ || (statusThreadIdle_ && !HasCompletedRequest() && !FeedPendingLocked() && !ReadExpiredLocked());
 }
 
 void Sbp2Initiator::SetReconnectAwaitsCamera(bool awaits) {
-    std::lock_guard<std::mutex> lock(turnMutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     reconnectAwaitsCamera_ = awaits;
 }
 
 void Sbp2Initiator::SetStatusThreadIdle(bool idle) {
     {
-        std::lock_guard<std::mutex> lock(turnMutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         statusThreadIdle_ = idle;
     }
-    if (idle) turnChanged_.notify_all();
+    if (idle) changed_.notify_all();
 }
 
 // --- management ORBs --------------------------------------------------------------------
@@ -365,27 +374,40 @@ uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uin
 uint32_t Sbp2Initiator::SendManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs, uint32_t generation) {
     const SlotOrb slot(*this, orb);
     if (slot.Result() != 0) return slot.Result();
-    outstandingOrbLow_ = slot.Low();
-    orbOutstanding_ = true;
+    SetOutstandingOrb(slot.Low());
     Sbp2Status status;
     const uint64_t deadline = Platform::DeadlineAfter(timeoutMs);
     uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, slot.Low());
     // A bus reset drops the request: waiting out its time-out would gain nothing.
     if (rc == 0) rc = WaitForCompletion(generation, deadline, &status);
-    orbOutstanding_ = false;
+    ClearOutstandingOrb();
     return rc != 0 ? rc : status.Map();
 }
 
+void Sbp2Initiator::SetOutstandingOrb(uint32_t orbLow) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    outstandingOrbLow_ = orbLow;
+    orbOutstanding_ = true;
+}
+
+void Sbp2Initiator::ClearOutstandingOrb() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    orbOutstanding_ = false;
+}
+
 uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint64_t deadline, Sbp2Status* status) {
-    const uint32_t waited = statusReadError_.load() != 0 ? 0 : completion_.WaitUntilDeadline(deadline);
-    Platform::ScopedLock hold(statusLock_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    // An unplugged device writes no status, and a bus reset drops the ORB: waiting out the
+    // time-out would gain nothing.
+    Platform::WaitUntil(lock, changed_, deadline, [&] {
+        return completedFresh_ || statusReadError_.load() != 0 || resetGeneration_.load() != generation;
+    });
     if (completedFresh_) {
         *status = completed_;
         return 0;
     }
-    // An unplugged device writes no status: waiting out the time-out would gain nothing.
     if (const uint32_t lost = statusReadError_.load()) return lost;
-    if (waited == 0 || resetGeneration_.load() != generation) return fire_status::kBusReset;
+    if (resetGeneration_.load() != generation) return fire_status::kBusReset;
     return Platform::kWaitTimeout;
 }
 
@@ -403,7 +425,7 @@ uint32_t Sbp2Initiator::Login() {
     fire::QuadletsFromWire(loginResponse_.data(), 3, response);
     loginId_ = uint16_t(response[0] & 0xFFFFu);
     {
-        Platform::ScopedLock hold(statusLock_);
+        std::lock_guard<std::mutex> lock(mutex_);
         commandAgent_ = {uint16_t(response[1] & 0xFFFFu), response[2]};
     }
     if (EnableUnsolicitedStatus() != 0) return fire_status::kEnableUnsolicitedFailed;
@@ -505,17 +527,16 @@ uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLeng
     const SlotOrb slot(*this, {kOrbNoNext, 0, rangeId_, kDataLow, flags, Platform::LoadBig32(d),
                                Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)});
     if (slot.Result() != 0) return slot.Result();
-    outstandingOrbLow_ = slot.Low();
-    orbOutstanding_ = true;
+    SetOutstandingOrb(slot.Low());
     const uint64_t deadline = Platform::DeadlineAfter(block.timeoutMs);
     uint32_t rc = WriteOrbToAgent(slot.Low());
     if (rc != 0) {
-        orbOutstanding_ = false;
+        ClearOutstandingOrb();
         return rc;
     }
     Sbp2Status status;
     rc = WaitForCompletion(generation, deadline, &status);
-    orbOutstanding_ = false;
+    ClearOutstandingOrb();
     if (rc == 0) {
         const std::array<uint8_t, 24> payload = status.Payload();
         std::memcpy(block.status, payload.data(), payload.size());
@@ -537,7 +558,7 @@ uint32_t Sbp2Initiator::FinishRead(TlxCommandBlock& block, uint32_t wireLength, 
     return 0;
 }
 
-// --- queued reads -----------------------------------------------------------------------
+// --- queued reads: the callers' side -------------------------------------------------------
 
 uint32_t Sbp2Initiator::QueueRead(TlxCommandBlock& block, uint64_t* ticket) {
     *ticket = 0;
@@ -550,177 +571,303 @@ uint32_t Sbp2Initiator::QueueRead(TlxCommandBlock& block, uint64_t* ticket) {
         const uint32_t rc = LoginAgain();
         if (rc != 0) return rc;
     }
-    uint32_t generation = 0;
-    const uint32_t began = BeginTurn(&generation, true);
-    if (began != 0) return began;
     if (wireLength != block.length) block.SetDescriptorLength(wireLength);
     QueuedRead read;
-    read.ticket = nextTicket_++;
     read.data = block.data;
     read.wireLength = wireLength;
-    read.generation = generation;
-    read.deadline = Platform::DeadlineAfter(block.timeoutMs);
+    read.descriptor = block.descriptor;
+    read.timeoutMs = block.timeoutMs;
     std::memset(read.data, 0, wireLength);
-    uint32_t rc = 0;
-    {
-        Platform::ScopedLock hold(statusLock_);
-        rc = ExposeQueuedRead(block, read);
-        if (rc == 0) {
-            queuedReads_.push_back(read);
-            rc = HandOverQueuedRead(read);
-        }
-        if (rc == 0) {
-            *ticket = read.ticket;
-        } else {
-            std::erase_if(queuedReads_, [&](const QueuedRead& r) { return r.ticket == read.ticket; });
-            WithdrawRange(read.dataRange);
-            if (read.orbLow != 0) WithdrawRange(slotRanges_[read.slot]);  // an ORB was stored
-            EndOrbList();
-        }
-    }
-    EndTurn();
-    return rc;
-}
-
-uint32_t Sbp2Initiator::ExposeQueuedRead(const TlxCommandBlock& block, QueuedRead& read) {
-    HostRange& data = read.dataRange;
-    data.record.length = read.wireLength;
-    data.record.addressHigh = rangeId_;
-    data.record.addressLow = kQueuedDataLow + kQueuedDataWindow * uint32_t(read.ticket % kQueuedDataWindows);
-    data.record.mode1 = 3;
-    data.record.buffer = read.data;
-    const uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &data.record, nullptr);
-    data.exposed = rc == 0;
-    if (rc != 0) return rc;
-    const uint8_t* d = block.descriptor.data();
-    const uint32_t flags = kOrbNotify | kOrbFromCamera | kOrbSpeedS400 | kOrbMaxPayload | (read.wireLength & 0xFFFFu);
-    const uint32_t exposed =
-        ExposeOrbInSlot({kOrbNoNext, 0, rangeId_, data.record.addressLow, flags, Platform::LoadBig32(d),
-                         Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)},
-                        &read.slot);
-    read.orbLow = slotRanges_[read.slot].record.addressLow;
-    return exposed;
-}
-
-uint32_t Sbp2Initiator::HandOverQueuedRead(const QueuedRead& read) {
-    const std::optional<uint32_t> before = tailGeneration_ == read.generation ? tailSlot_ : std::nullopt;
-    uint32_t rc = 0;
-    if (before) {
-        // The camera reads the link only after the DOORBELL, never while it is written here.
-        const uint32_t next[2] = {rangeId_, read.orbLow};
-        fire::QuadletsToWire(next, 2, orbSlots_.data() + 32 * *before);
-        const uint32_t one = 1;
-        rc = WriteAgentRegister(kDoorbell, &one, 1);
-    } else {
-        EndOrbList();
-        rc = WriteOrbToAgent(read.orbLow);
-    }
-    if (rc != 0) return rc;
-    tailSlot_ = read.slot;
-    tailGeneration_ = read.generation;
-    // The camera has read the link after the old last ORB, or reads it when that ORB ends: once
-    // its answer came, nothing of it is needed any more.
-    if (!before) return 0;
-    const uint32_t old = *before;
-    const bool outstanding = std::any_of(queuedReads_.begin(), queuedReads_.end(),
-                                         [&](const QueuedRead& r) { return r.slot == old && !r.settled; });
-    if (!outstanding) WithdrawRange(slotRanges_[old]);
+    std::unique_lock<std::mutex> lock(mutex_);
+    // No status can come any more: nothing would answer the read.
+    if (const uint32_t lost = statusReadError_.load()) return lost;
+    *ticket = nextTicket_++;
+    const QueuedRead& queued = reads_.emplace(*ticket, read).first->second;
+    threadWake_.Set();
+    // Back once the read is on the camera, or waits its turn behind the reads there (or a command):
+    // the caller's next step finds it where the queue puts it. The status thread does that at once,
+    // without the clock moving: the wait is for it alone.
+    changed_.wait(lock,
+                  [&] { return queued.state != ReadState::kWaiting || !FeedPendingLocked() || stopRequested_.load(); });
     return 0;
 }
 
 uint32_t Sbp2Initiator::QueuedReads() {
-    Platform::ScopedLock hold(statusLock_);
-    return uint32_t(queuedReads_.size());
+    std::lock_guard<std::mutex> lock(mutex_);
+    return uint32_t(std::count_if(reads_.begin(), reads_.end(), [](const auto& entry) { return !entry.second.taken; }));
 }
 
-Sbp2Initiator::QueuedRead* Sbp2Initiator::FindQueuedRead(uint64_t ticket) {
-    for (QueuedRead& read : queuedReads_)
-        if (read.ticket == ticket) return &read;
-    return nullptr;
-}
-
-void Sbp2Initiator::SettleQueuedRead(uint64_t ticket) {
-    for (;;) {
-        uint64_t deadline = 0;
-        {
-            Platform::ScopedLock hold(statusLock_);
-            QueuedRead* read = FindQueuedRead(ticket);
-            if (read == nullptr || read->settled) return;
-            if (!read->answered) {
-                if (const uint32_t lost = statusReadError_.load()) {
-                    read->failure = lost;
-                    read->answered = true;
-                } else if (resetGeneration_.load() != read->generation) {
-                    read->failure = fire_status::kBusReset;
-                    read->answered = true;
-                }
-            }
-            if (read->answered) {
-                read->settled = true;
-                read->result = read->failure;
-                if (read->failure == 0) {
-                    read->result = read->status.Map();
-                    if (read->result == 0 && read->status.q[3] != 0 &&
-                        XorOfQuadlets(read->data, read->wireLength) != read->status.q[2])
-                        read->result = fire_status::kDataCheckFailed;
-                    if (read->result == fire_status::kLoginIdUnknown) loggedIn_ = false;
-                }
-                WithdrawRange(read->dataRange);
-                if (read->failure != 0 || tailSlot_ != read->slot) WithdrawRange(slotRanges_[read->slot]);
-                // Without a status the list is broken (a reset, a time-out, the device gone): the
-                // camera goes on from none of its ORBs.
-                if (read->failure != 0) EndOrbList();
-                return;
-            }
-            deadline = read->deadline;
-        }
-        if (queuedAnswered_.WaitUntilDeadline(deadline) == Platform::kWaitTimeout && Platform::NowMs() >= deadline) {
-            // The agent drops the list, so no late status can answer a later ORB; no read of it
-            // will be answered now.
-            const uint32_t one = 1;
-            WriteAgentRegister(kAgentReset, &one, 1);
-            Platform::ScopedLock hold(statusLock_);
-            for (QueuedRead& read : queuedReads_) {
-                if (read.answered) continue;
-                read.answered = true;
-                read.failure = Platform::kWaitTimeout;
-            }
-        }
+template <class Done>
+void Sbp2Initiator::WaitForReadsLocked(std::unique_lock<std::mutex>& lock, Done&& done) {
+    while (!done()) {
+        // Toward the next time-out of a read on the camera, so that a clock that moves by itself
+        // moves there; once it has passed, until the status thread has handled it.
+        const uint64_t deadline = NextReadDeadlineLocked();
+        Platform::WaitUntil(lock, changed_, deadline > Platform::NowMs() ? deadline : UINT64_MAX, done);
     }
-}
-
-void Sbp2Initiator::SettleQueuedReads() {
-    std::vector<uint64_t> tickets;
-    {
-        Platform::ScopedLock hold(statusLock_);
-        for (const QueuedRead& read : queuedReads_) tickets.push_back(read.ticket);
-    }
-    for (const uint64_t ticket : tickets) SettleQueuedRead(ticket);
 }
 
 uint32_t Sbp2Initiator::WaitQueuedRead(uint64_t ticket) {
-    SettleQueuedRead(ticket);
-    Platform::ScopedLock hold(statusLock_);
-    const QueuedRead* read = FindQueuedRead(ticket);
-    if (read == nullptr) return fw::kInvalidParameter;
-    const uint32_t result = read->result;
-    std::erase_if(queuedReads_, [&](const QueuedRead& r) { return r.ticket == ticket; });
+    QueuedRead settled;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto it = reads_.find(ticket);
+        if (it == reads_.end() || it->second.taken) return fw::kInvalidParameter;
+        QueuedRead& read = it->second;
+        WaitForReadsLocked(lock, [&] { return read.state == ReadState::kSettled; });
+        settled = read;
+        read.taken = true;
+        TidyLocked();
+    }
+    return ResultOf(settled);
+}
+
+uint32_t Sbp2Initiator::ResultOf(const QueuedRead& read) {
+    if (read.failure != 0) return read.failure;
+    uint32_t result = read.status.Map();
+    if (result == 0 && read.status.q[3] != 0 && XorOfQuadlets(read.data, read.wireLength) != read.status.q[2])
+        result = fire_status::kDataCheckFailed;
+    if (result == fire_status::kLoginIdUnknown) loggedIn_ = false;
     return result;
 }
 
-void Sbp2Initiator::DropQueuedReads() {
-    SettleQueuedReads();
-    {
-        Platform::ScopedLock hold(statusLock_);
-        queuedReads_.clear();
+void Sbp2Initiator::DropQueuedReads(std::span<const uint64_t> tickets) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::vector<uint64_t> onCamera;
+    for (const uint64_t ticket : tickets) {
+        const auto it = reads_.find(ticket);
+        if (it == reads_.end() || it->second.taken) continue;
+        it->second.taken = true;
+        // One not on the camera yet never goes; one on it ends before its buffer is free.
+        if (it->second.state == ReadState::kWaiting)
+            reads_.erase(it);
+        else
+            onCamera.push_back(ticket);
     }
-    EndOrbList();
+    WaitForReadsLocked(lock, [&] {
+        return std::all_of(onCamera.begin(), onCamera.end(), [&](uint64_t ticket) {
+            const auto it = reads_.find(ticket);
+            return it == reads_.end() || it->second.state == ReadState::kSettled;
+        });
+    });
+    TidyLocked();
 }
 
-void Sbp2Initiator::EndOrbList() {
-    Platform::ScopedLock hold(statusLock_);
-    if (tailSlot_) WithdrawRange(slotRanges_[*tailSlot_]);
-    tailSlot_.reset();
+// --- queued reads: the status thread's side --------------------------------------------------
+
+bool Sbp2Initiator::ServeQueuedReads() {
+    const bool expired = ExpireQueuedReads();
+    return FeedCamera() || expired;
+}
+
+bool Sbp2Initiator::FeedPendingLocked() const {
+    if (reconnecting_ || turnsWaiting_ != 0 || callerOrbRunning_ || statusReadError_.load() != 0 || !data_)
+        return false;
+    if (ReadsRunningLocked() >= kReadsOnCamera) return false;
+    return std::any_of(reads_.begin(), reads_.end(),
+                       [](const auto& entry) { return entry.second.state == ReadState::kWaiting; });
+}
+
+uint32_t Sbp2Initiator::ReadsRunningLocked() const {
+    if (!listOpen_) return 0;
+    // A read the camera answered has ended, and so has every read of the list before it.
+    uint32_t running = 0;
+    for (auto it = reads_.rbegin(); it != reads_.rend(); ++it) {
+        const QueuedRead& read = it->second;
+        if (read.state == ReadState::kWaiting || read.list != list_) continue;
+        if (read.answered) break;
+        if (read.state == ReadState::kOnCamera) ++running;
+    }
+    return running;
+}
+
+uint64_t Sbp2Initiator::NextReadDeadlineLocked() const {
+    uint64_t deadline = UINT64_MAX;
+    for (const auto& [ticket, read] : reads_) {
+        if (read.state == ReadState::kOnCamera) deadline = std::min(deadline, read.deadline);
+    }
+    return deadline;
+}
+
+bool Sbp2Initiator::ReadExpiredLocked() const { return NextReadDeadlineLocked() <= Platform::NowMs(); }
+
+bool Sbp2Initiator::FeedCamera() {
+    bool fed = false;
+    for (;;) {
+        HandOver handOver;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!PrepareHandOverLocked(&handOver)) return fed;
+        }
+        fed = true;
+        if (handOver.orbLow == 0) continue;  // it failed before it went, and is settled
+        uint32_t rc = 0;
+        if (handOver.linkedTo != 0) {
+            // The camera reads the link only after the DOORBELL, never while it is written here.
+            const uint32_t one = 1;
+            rc = WriteAgentRegister(kDoorbell, &one, 1);
+        } else {
+            rc = WriteOrbToAgent(handOver.orbLow);
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (rc != 0) UndoHandOverLocked(handOver, rc);
+        changed_.notify_all();  // the read is on the camera, or settled
+    }
+}
+
+bool Sbp2Initiator::PrepareHandOverLocked(HandOver* handOver) {
+    if (!FeedPendingLocked()) return false;
+    const auto next = std::find_if(reads_.begin(), reads_.end(),
+                                   [](const auto& entry) { return entry.second.state == ReadState::kWaiting; });
+    const uint64_t ticket = next->first;
+    QueuedRead& read = next->second;
+    handOver->ticket = ticket;
+    if (const uint32_t rc = ExposeQueuedReadLocked(ticket, read); rc != 0) {
+        SettleLocked(ticket, read, rc);
+        TidyLocked();
+        return true;
+    }
+    handOver->orbLow = read.orbLow;
+    if (listOpen_) {
+        // Linked to the list's last read, which the camera has not answered yet.
+        const QueuedRead& tail = reads_.at(tailTicket_);
+        const uint32_t link[2] = {rangeId_, read.orbLow};
+        fire::QuadletsToWire(link, 2, orbSlots_.data() + 32 * tail.slot);
+        handOver->linkedTo = tailTicket_;
+    } else {
+        ++list_;
+        listOpen_ = true;
+    }
+    read.list = list_;
+    tailTicket_ = ticket;
+    read.state = ReadState::kOnCamera;
+    read.deadline = Platform::DeadlineAfter(read.timeoutMs);
+    return true;
+}
+
+uint32_t Sbp2Initiator::ExposeQueuedReadLocked(uint64_t ticket, QueuedRead& read) {
+    HostRange& data = read.dataRange;
+    data.record = fw::RangeRecord{};
+    data.record.length = read.wireLength;
+    data.record.addressHigh = rangeId_;
+    data.record.addressLow = kQueuedDataLow + kQueuedDataWindow * uint32_t(ticket % kQueuedDataWindows);
+    data.record.mode1 = 3;
+    data.record.buffer = read.data;
+    uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &data.record, nullptr);
+    data.exposed = rc == 0;
+    if (rc != 0) return rc;
+    const uint8_t* d = read.descriptor.data();
+    const uint32_t flags = kOrbNotify | kOrbFromCamera | kOrbSpeedS400 | kOrbMaxPayload | (read.wireLength & 0xFFFFu);
+    rc = ExposeOrbInSlotLocked({kOrbNoNext, 0, rangeId_, data.record.addressLow, flags, Platform::LoadBig32(d),
+                                Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)},
+                               &read.slot, &read.orbSequence);
+    read.slotHeld = true;
+    read.orbLow = slotRanges_[read.slot].record.addressLow;
+    return rc;
+}
+
+void Sbp2Initiator::UndoHandOverLocked(const HandOver& handOver, uint32_t error) {
+    QueuedRead& read = reads_.at(handOver.ticket);
+    if (read.state != ReadState::kOnCamera) return;  // a reset or the device's loss settled it meanwhile
+    if (handOver.linkedTo != 0) {
+        // The list ends where it ended before: the camera was never told of the link.
+        const QueuedRead& before = reads_.at(handOver.linkedTo);
+        const uint32_t end[2] = {kOrbNoNext, 0};
+        fire::QuadletsToWire(end, 2, orbSlots_.data() + 32 * before.slot);
+        if (tailTicket_ == handOver.ticket) tailTicket_ = handOver.linkedTo;
+        read.list = 0;
+    } else if (tailTicket_ == handOver.ticket) {
+        listOpen_ = false;
+    }
+    SettleLocked(handOver.ticket, read, error);
+    TidyLocked();
+}
+
+void Sbp2Initiator::SettleLocked(uint64_t ticket, QueuedRead& read, uint32_t failure) {
+    if (read.state == ReadState::kSettled) return;
+    read.state = ReadState::kSettled;
+    if (!read.answered) read.failure = failure != 0 ? failure : Platform::kWaitTimeout;
+    WithdrawRange(read.dataRange);
+    // Nothing can be linked to an ORB the camera has ended.
+    if (listOpen_ && tailTicket_ == ticket) listOpen_ = false;
+}
+
+void Sbp2Initiator::FailReadsOnCameraLocked(uint32_t failure) {
+    for (auto& [ticket, read] : reads_) {
+        if (read.state == ReadState::kOnCamera) SettleLocked(ticket, read, failure);
+    }
+    listOpen_ = false;
+    TidyLocked();
+}
+
+void Sbp2Initiator::TidyLocked() {
+    // An ORB stays exposed while the camera may read it: until it is settled and, when a read was
+    // linked to it, until that read is settled too (the camera found it through this ORB's
+    // next_ORB); the ORBs of an ended list once they are settled.
+    for (auto it = reads_.begin(); it != reads_.end(); ++it) {
+        QueuedRead& read = it->second;
+        if (!read.slotHeld || read.state != ReadState::kSettled) continue;
+        bool released = read.list == 0 || read.list != list_ || !listOpen_;
+        for (auto later = std::next(it); !released && later != reads_.end(); ++later) {
+            if (later->second.list != read.list) continue;
+            released = later->second.state == ReadState::kSettled;
+            break;
+        }
+        if (!released) continue;
+        WithdrawSlotLocked(read.slot, read.orbSequence);
+        read.slotHeld = false;
+    }
+    std::erase_if(reads_, [](const auto& entry) {
+        const QueuedRead& read = entry.second;
+        return read.taken && read.state == ReadState::kSettled && !read.slotHeld;
+    });
+    changed_.notify_all();
+}
+
+bool Sbp2Initiator::ExpireQueuedReads() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const uint64_t now = Platform::NowMs();
+        bool expired = false;
+        bool stuck = false;
+        for (auto it = reads_.begin(); it != reads_.end() && !stuck; ++it) {
+            QueuedRead& read = it->second;
+            if (read.state != ReadState::kOnCamera || read.deadline > now) continue;
+            // A later read of its list answered: the camera went past this one, whose status it lost.
+            bool passed = !listOpen_ || read.list != list_;
+            for (auto later = std::next(it); !passed && later != reads_.end(); ++later)
+                passed = later->second.list == read.list && later->second.answered;
+            if (passed) {
+                SettleLocked(it->first, read, Platform::kWaitTimeout);
+                expired = true;
+            } else {
+                stuck = true;
+            }
+        }
+        if (!stuck) {
+            if (expired) TidyLocked();
+            return expired;
+        }
+    }
+    // The camera went no further than a read whose time is up: the agent drops the list, so no late
+    // status can answer a later ORB, before the reads on it fail (and no turn begins meanwhile).
+    const uint32_t one = 1;
+    WriteAgentRegister(kAgentReset, &one, 1);
+    std::lock_guard<std::mutex> lock(mutex_);
+    FailReadsOnCameraLocked(Platform::kWaitTimeout);
+    return true;
+}
+
+bool Sbp2Initiator::AnswersQueuedReadLocked(const Sbp2Status& status) {
+    for (auto& [ticket, read] : reads_) {
+        if (read.state != ReadState::kOnCamera || !status.BelongsTo(rangeId_, read.orbLow)) continue;
+        read.status = status;
+        read.answered = true;
+        SettleLocked(ticket, read, 0);
+        TidyLocked();
+        return true;
+    }
+    return false;
 }
 
 uint32_t Sbp2Initiator::GetUnsolicitedStatus(uint8_t* buffer, uint32_t length) {
@@ -762,9 +909,15 @@ uint32_t Sbp2Initiator::StatusThreadMain() {
         // request resets it too, which is why a round that did work looks once more.
         threadWake_.Reset();
         if (stopRequested_.load()) return 0;
-        if (HandleCompletedRequests()) continue;
+        const bool handled = HandleCompletedRequests();
+        if (ServeQueuedReads() || handled) continue;
+        uint64_t deadline = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            deadline = NextReadDeadlineLocked();
+        }
         SetStatusThreadIdle(true);
-        threadWake_.Wait();
+        threadWake_.WaitUntilDeadline(deadline);
         SetStatusThreadIdle(false);
     }
 }
@@ -805,59 +958,57 @@ void Sbp2Initiator::OnFifoWrite() {
 }
 
 void Sbp2Initiator::StatusReadsEnded(uint32_t error) {
+    std::lock_guard<std::mutex> lock(mutex_);
     statusReadError_ = error;
-    completion_.Set();
-    queuedAnswered_.Set();
+    // Whoever waits learns that no answer comes: also a read not on the camera yet, which none
+    // would answer.
+    for (auto& [ticket, read] : reads_) {
+        if (read.state != ReadState::kSettled) SettleLocked(ticket, read, error);
+    }
+    listOpen_ = false;
+    TidyLocked();
 }
 
 void Sbp2Initiator::OnStatus(const Sbp2Status& status) {
     if (status.IsUnsolicited()) {
         unsolicited_.Put(status.Payload());
-        if (!orbOutstanding_.load() && loggedIn_.load()) EnableUnsolicitedStatus();
-        return;
-    }
-    if (AnswersQueuedRead(status)) {
-        queuedAnswered_.Set();
-        if (loggedIn_.load()) EnableUnsolicitedStatus();
-        return;
-    }
-    if (!orbOutstanding_.load() || !status.BelongsTo(rangeId_, outstandingOrbLow_.load())) {
-        ++strayStatuses_;
+        bool outstanding = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            outstanding = orbOutstanding_;
+        }
+        if (!outstanding && loggedIn_.load()) EnableUnsolicitedStatus();
         return;
     }
     {
-        Platform::ScopedLock hold(statusLock_);
-        completed_ = status;
-        completedFresh_ = true;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!AnswersQueuedReadLocked(status)) {
+            if (!orbOutstanding_ || !status.BelongsTo(rangeId_, outstandingOrbLow_)) {
+                ++strayStatuses_;
+                return;
+            }
+            completed_ = status;
+            completedFresh_ = true;
+            changed_.notify_all();
+        }
     }
-    completion_.Set();
     if (loggedIn_.load()) EnableUnsolicitedStatus();
-}
-
-bool Sbp2Initiator::AnswersQueuedRead(const Sbp2Status& status) {
-    Platform::ScopedLock hold(statusLock_);
-    for (QueuedRead& read : queuedReads_) {
-        if (read.answered || !status.BelongsTo(rangeId_, read.orbLow)) continue;
-        read.status = status;
-        read.answered = true;
-        return true;
-    }
-    return false;
 }
 
 void Sbp2Initiator::OnBusReset() {
     resetWaitPosted_ = false;
     if (resetWait_.error != 0) return;
     {
-        std::unique_lock<std::mutex> lock(turnMutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         // Callers see the reconnect before they learn of the reset, so none begins an ORB
         // until it is over; an ORB under way ends at once on the reset, and the RECONNECT
-        // waits for that, so that it never shares the ORB buffer or the flags with it.
+        // waits for that, so that it never shares the ORB buffer or the flags with it. The
+        // camera dropped its list: the reads on it fail, to be sent again, and those waiting
+        // go in a new list once the reconnect is over.
         reconnecting_ = true;
         ++resetGeneration_;
-        completion_.Set();
-        queuedAnswered_.Set();
-        Platform::WaitUntil(lock, turnChanged_, Platform::DeadlineAfter(kBusyBoundMs),
+        FailReadsOnCameraLocked(fire_status::kBusReset);
+        Platform::WaitUntil(lock, changed_, Platform::DeadlineAfter(kBusyBoundMs),
                             [this] { return !callerOrbRunning_; });
     }
     if (loggedIn_.load()) {
@@ -873,14 +1024,17 @@ void Sbp2Initiator::OnBusReset() {
     }
     if (!fifoReadPosted_) {
         fifoReadPosted_ = PostFifoRead() == 0;
-        if (fifoReadPosted_) statusReadError_ = 0;
+        if (fifoReadPosted_) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            statusReadError_ = 0;
+        }
     }
     resetWaitPosted_ = PostResetWait() == 0;
     {
-        std::lock_guard<std::mutex> lock(turnMutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         reconnecting_ = false;
     }
-    turnChanged_.notify_all();
+    changed_.notify_all();
 }
 
 }  // namespace TethrixSdk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include <tethrix_fire.h>
 #include "camera_sdk/fire/CindraCamera.h"
@@ -96,12 +97,14 @@ SdkStatus SdkFireFileStream::Collect(Chunk& chunk) {
 }
 
 void SdkFireFileStream::DropQueue() {
-    bool any = false;
+    std::vector<uint64_t> tickets;
     for (Chunk& chunk : ring_) {
-        for (uint64_t& ticket : chunk.tickets) any = std::exchange(ticket, 0) != 0 || any;
+        for (uint64_t& ticket : chunk.tickets) {
+            if (ticket != 0) tickets.push_back(std::exchange(ticket, 0));
+        }
     }
-    if (!any) return;
-    if (CindraCamera* connection = Connection()) connection->DropQueuedReads();
+    if (tickets.empty()) return;
+    if (CindraCamera* connection = Connection()) connection->DropQueuedReads(tickets);
 }
 
 }  // namespace TethrixSdk

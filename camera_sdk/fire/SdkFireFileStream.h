@@ -47,7 +47,8 @@ private:
     CindraCamera* Connection() const;
     void Queue(Chunk& chunk);
     SdkStatus Collect(Chunk& chunk);
-    // Forgets every queued read, whose chunks are then read when their turn comes.
+    // Forgets this stream's queued reads, whose chunks are then read when their turn comes; the
+    // reads of other callers (a copy within this one's progress report) go on.
     void DropQueue();
 
     SdkFireCamera& camera_;
