@@ -4,6 +4,7 @@
 // reaches the disk.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -32,8 +33,11 @@ constexpr uint32_t kPictureBytes = kChunks * kChunk;
 
 // A clock in microseconds that moves only while the test's thread (the client's) waits, and only
 // once every status thread has handled what reached it: to the bus's next due work, which it then
-// runs. Sleeps on the client's thread (its own work) move it by their length. So every run sees
-// the same timeline, however the machine schedules the threads.
+// runs, or, once a test lets time-outs pass, to the wait's deadline when nothing falls due before
+// it (a test lets them pass only while every answer it waits for comes from the bus or a status
+// thread, never while a thread starts). Sleeps on the client's thread (its own work) move it by their length while the
+// bus goes on with what falls due meanwhile, as a camera does while the computer works. So every run sees the same
+// timeline, however the machine schedules the threads.
 class ClientClock final : public Platform::Clock {
 public:
     ClientClock(simfire::SimFireBus& bus, uint64_t startMs) : bus_(bus), nowUs_(startMs * 1000u) {}
@@ -44,13 +48,28 @@ public:
         return nowUs_;
     }
     int64_t WallSeconds() override { return 1700000000 + int64_t(NowUs() / 1000000u); }
-    void SleepMs(uint32_t ms) override { MoveTo(NowUs() + uint64_t{ms} * 1000u); }
+    void SleepMs(uint32_t ms) override {
+        const uint64_t end = NowUs() + uint64_t{ms} * 1000u;
+        while (std::this_thread::get_id() == client_) {
+            while (!Sbp2InitiatorProbe::StatusThreadsCaughtUp()) std::this_thread::yield();
+            const uint64_t due = bus_.NextDueUs();
+            if (due > end) break;
+            MoveTo(due);
+            bus_.Pump();
+        }
+        MoveTo(end);
+    }
     void BusyWaitMs(uint32_t ms) override { SleepMs(ms); }
     bool IsVirtual() const override { return true; }
+    void LetTimeOutsPass(bool pass) { timeOutsPass_ = pass; }
     bool AdvanceForWait(uint64_t deadline) override {
         if (std::this_thread::get_id() != client_ || !Sbp2InitiatorProbe::StatusThreadsCaughtUp()) return false;
         const uint64_t due = bus_.NextDueUs();
-        if (due == std::numeric_limits<uint64_t>::max() || due / 1000u > deadline) return false;
+        if (due == std::numeric_limits<uint64_t>::max() || due / 1000u > deadline) {
+            if (!timeOutsPass_.load() || deadline == std::numeric_limits<uint64_t>::max()) return false;
+            MoveTo(deadline * 1000u);
+            return true;
+        }
         MoveTo(due);
         bus_.Pump();
         return true;
@@ -66,18 +85,19 @@ private:
     const std::thread::id client_ = std::this_thread::get_id();
     std::mutex mutex_;
     uint64_t nowUs_;
+    std::atomic<bool> timeOutsPass_{false};
 };
 
 class SdkFireFileStreamTest : public FireSourceFixture {
 protected:
     ~SdkFireFileStreamTest() override { fs::remove_all(host_); }
 
-    void OpenCard(simfire::CameraConfig config) {
+    void OpenCard(simfire::CameraConfig config, int32_t pictures = 1) {
         OpenCamera(std::move(config));
         ASSERT_EQ(OpenFolder("\\CARD0\\DCIM\\100", &folder_), 0);
         SdkPollRecord poll;
         ASSERT_EQ(DCPollImages(&folder_, &poll), 0);
-        ASSERT_EQ(poll.words[0], 1);
+        ASSERT_EQ(poll.words[0], pictures);
         fs::remove_all(host_);
         fs::create_directories(host_);
     }
@@ -204,6 +224,95 @@ TEST_F(SdkFireFileStreamTest, EveryStopLeavesNothingQueuedAndNoFile) {
         }
         Stop(row.cameraStays);
     }
+}
+
+// A bus reset 30, 130 or 330 KB into a copy, while the reads after it are queued and the client
+// works at its report (the reconnect is over before it queues the next chunk): the reads the reset
+// cut short fail and go once more after the reconnect, and the reads queued meanwhile run in the
+// new list the reconnect begins, whatever this copy settles of the old one. The copy is whole and
+// takes the time it takes without the reset, the pause before a read is sent again and the time of
+// the reads that go again; never a read's time-out.
+TEST_F(SdkFireFileStreamTest, ABusResetEarlyInACopyCostsAReconnectNotATimeOut) {
+    ClientClock clock(Bus(), Now());
+    Platform::ScopedClock scoped(clock);
+    constexpr uint64_t kRetryPauseUs = 500000;
+    // A client that works 80 ms at each report: the bus goes on meanwhile with the next chunk, whose
+    // first read (63.5 ms) ends while the client works.
+    constexpr uint32_t kWorkMs = 80;
+    constexpr uint64_t kWorkUs = kWorkMs * 1000u;
+    struct Client {
+        static int32_t Report(int32_t state, int32_t, int32_t, void*) {
+            if (state == DC_PROGRESS_RUNNING) Platform::SleepMs(kWorkMs);
+            return 1;
+        }
+    };
+    const DCProgressRecord progress{&Client::Report, nullptr};
+    // The same copy without a reset, for the time the client's work adds to the bus's.
+    OpenCard(Camera());
+    uint64_t start = clock.NowUs();
+    ASSERT_EQ(DCCopyImageToFolderWithProgressCB(&folder_, 0, host_.c_str(), nullptr, 0, &progress), 0);
+    const uint64_t undisturbed = clock.NowUs() - start;
+    Stop(true);
+    for (const uint32_t offset : {30000u, 130000u, 330000u}) {
+        SCOPED_TRACE(offset);
+        OpenCard(Camera());
+        simfire::FaultRule reset = simfire::ActionOn(simfire::kOpRead, simfire::FaultAction::kResetAfterTotal,
+                                                     std::numeric_limits<uint32_t>::max());
+        reset.bytes = offset;
+        Bus().AddFault(cameraId_, reset);
+        const uint32_t resets = Bus().Counters().busResets;
+        start = clock.NowUs();
+        clock.LetTimeOutsPass(true);
+        ASSERT_EQ(DCCopyImageToFolderWithProgressCB(&folder_, 0, host_.c_str(), nullptr, 0, &progress), 0);
+        clock.LetTimeOutsPass(false);
+        const uint64_t took = clock.NowUs() - start;
+        EXPECT_EQ(Bus().Counters().busResets, resets + 1);
+        EXPECT_EQ(Copied(), firegen::PatternBytes(kPictureBytes, 10));
+        // The read that failed goes again after its pause, while the bus carries the chunks after it;
+        // the client's work at its reports, which the pause kept from crossing the bus's time, comes
+        // on top at most.
+        EXPECT_LT(took, undisturbed + kRetryPauseUs + (kChunks - 1) * kWorkUs) << "a reconnect, never a time-out";
+        ExpectNothingQueued();
+        Stop(true);
+    }
+}
+
+// A client that, within a copy's report, copies another picture and stops that copy at its first
+// report: the inner copy answers the stop and leaves no file, and the outer copy, whose reads were
+// queued all along, goes on and is whole.
+TEST_F(SdkFireFileStreamTest, ACopyStoppedWithinAnotherCopysReportLeavesTheOuterCopyWhole) {
+    ClientClock clock(Bus(), Now());
+    Platform::ScopedClock scoped(clock);
+    simfire::CameraConfig config =
+        CameraWithCardFiles({{"A001.TIF", kPictureBytes, kTen}, {"A002.TIF", kPictureBytes, kTen + 60}});
+    config.bytesPerSecond = kRate;
+    OpenCard(std::move(config), 2);
+    struct Client {
+        SdkSourceDescriptor* folder;
+        std::string host;
+        int32_t innerResult = -1;
+        int32_t reports = 0;
+        static int32_t Stop(int32_t state, int32_t, int32_t, void*) { return state == DC_PROGRESS_RUNNING ? 0 : 1; }
+        static int32_t Report(int32_t state, int32_t, int32_t, void* user) {
+            auto* client = static_cast<Client*>(user);
+            if (state == DC_PROGRESS_RUNNING && ++client->reports == 8) {
+                const DCProgressRecord stopping{&Client::Stop, nullptr};
+                client->innerResult =
+                    DCCopyImageToFolderWithProgressCB(client->folder, 1, client->host.c_str(), nullptr, 0, &stopping);
+            }
+            return 1;
+        }
+    } client{&folder_, host_.string()};
+    std::ofstream(host_ / "A000.TIF") << "an earlier picture";
+    const DCProgressRecord progress{&Client::Report, &client};
+    EXPECT_EQ(DCCopyImageToFolderWithProgressCB(&folder_, 0, host_.c_str(), nullptr, 0, &progress), 0);
+    EXPECT_EQ(client.innerResult, DC_STATUS_STOPPED_BY_CLIENT);
+    EXPECT_EQ(Copied(), firegen::PatternBytes(kPictureBytes, 10)) << "the outer copy is whole";
+    EXPECT_FALSE(fs::exists(host_ / "A002.TIF")) << "the stopped copy leaves no file";
+    std::ifstream earlier(host_ / "A000.TIF");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier picture");
+    ExpectNothingQueued();
+    Stop(false);
 }
 
 }  // namespace
