@@ -16,7 +16,6 @@ using namespace TethrixSdk;
 
 namespace {
 
-constexpr uint32_t kMarkedRemoved = 0x14;
 constexpr uint64_t kDescriptorSpan = 0x1000000;
 constexpr uint32_t kMaxLogins = 2;
 

@@ -18,6 +18,8 @@ class CindraCamera {
 public:
     static constexpr uint32_t kReadChunk = 0xFE00;
     static constexpr uint32_t kMutexTimeoutMs = 5000;
+    // The answer of every command while the manager has marked the camera removed.
+    static constexpr uint32_t kMarkedRemoved = 0x14;
     // The process-shared mutex every user of the IEEE-1394 cameras holds around a command.
     static constexpr const char* kMutexName = "CindraMutex";
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "camera_sdk/fire/FireBytes.h"
@@ -77,6 +78,18 @@ void ReleaseRangeId(uint16_t id) {
 }
 
 uint32_t RoundToQuadlets(uint32_t length) { return (length + 3u) & ~3u; }
+
+// A command ORB: no next ORB yet, its data at {range id, `dataLow`}, then the descriptor.
+std::array<uint32_t, 8> CommandOrb(uint16_t rangeId, uint32_t dataLow, uint32_t flags, const uint8_t* descriptor) {
+    return {kOrbNoNext,
+            0,
+            rangeId,
+            dataLow,
+            flags,
+            Platform::LoadBig32(descriptor),
+            Platform::LoadBig32(descriptor + 4),
+            Platform::LoadBig32(descriptor + 8)};
+}
 
 uint32_t XorOfQuadlets(const uint8_t* bytes, uint32_t length) {
     uint32_t sum = 0;
@@ -174,8 +187,8 @@ void Sbp2Initiator::WithdrawAddressRanges() {
     {
         // Whoever still waits for a queued read learns that no answer comes.
         std::lock_guard<std::mutex> lock(mutex_);
-        for (auto& [ticket, read] : reads_) {
-            if (read.state != ReadState::kSettled) SettleLocked(ticket, read, fw::kNotConnected);
+        for (auto& [ticket, listed] : orbs_) {
+            if (listed.state != OrbState::kSettled) SettleLocked(ticket, listed, fw::kNotConnected);
         }
         listOpen_ = false;
         TidyLocked();
@@ -302,32 +315,37 @@ uint32_t Sbp2Initiator::WriteOrbToAgent(uint32_t orbLow) {
 
 // --- turns -----------------------------------------------------------------------------
 
-Sbp2Initiator::OrbTurn::OrbTurn(Sbp2Initiator& initiator) : initiator_(initiator) {
-    result_ = initiator_.BeginTurn(&generation_);
+Sbp2Initiator::OrbTurn::OrbTurn(Sbp2Initiator& initiator, bool management)
+    : initiator_(initiator), management_(management) {
+    result_ = initiator_.BeginTurn(&generation_, management_);
 }
 
 Sbp2Initiator::OrbTurn::~OrbTurn() {
-    if (result_ == 0) initiator_.EndTurn();
+    if (result_ == 0) initiator_.EndTurn(management_);
 }
 
-uint32_t Sbp2Initiator::BeginTurn(uint32_t* generation) {
+uint32_t Sbp2Initiator::BeginTurn(uint32_t* generation, bool management) {
     std::unique_lock<std::mutex> lock(mutex_);
-    // No read goes to the camera from now on; those on it end first, a read the camera never
-    // answers at its time-out.
-    ++turnsWaiting_;
-    WaitForReadsLocked(lock, [this] { return CameraListIdleLocked(); });
-    // A queued read's status names its own ORB, whose address no earlier one had: it need not
-    // wait for the status thread to take what reached it before.
+    if (management) {
+        // Nothing goes to the camera from now on; what is on it ends first, an ORB the camera
+        // never answers at its time-out.
+        ++managementWaiting_;
+        WaitForListLocked(lock, [this] { return CameraListIdleLocked(); });
+    }
+    // Whatever reached the driver before the ORB goes has been taken by the status thread: an
+    // unsolicited status the camera sent before it is in the ring once it is answered.
     const bool ready = Platform::WaitUntil(lock, changed_, Platform::DeadlineAfter(kBusyBoundMs), [&] {
-        return !reconnecting_ && !callerOrbRunning_ && CameraListIdleLocked() && StatusThreadCaughtUpLocked();
+        return !reconnecting_ && !callerOrbRunning_ && (!management || CameraListIdleLocked()) &&
+               StatusThreadCaughtUpLocked();
     });
-    --turnsWaiting_;
+    if (management) --managementWaiting_;
     if (!ready) {
         lock.unlock();
-        threadWake_.Set();  // reads may go again
+        threadWake_.Set();  // the list may go on
         return Platform::kWaitTimeout;
     }
     callerOrbRunning_ = true;
+    managementRunning_ = management;
     // Armed under the lock the status thread takes to count a reset: a reset from here on
     // shows in the generation.
     completedFresh_ = false;
@@ -335,19 +353,20 @@ uint32_t Sbp2Initiator::BeginTurn(uint32_t* generation) {
     return 0;
 }
 
-void Sbp2Initiator::EndTurn() {
+void Sbp2Initiator::EndTurn(bool management) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         callerOrbRunning_ = false;
+        managementRunning_ = false;
     }
     changed_.notify_all();
-    threadWake_.Set();  // the reads waiting for the camera may go again
+    if (management) threadWake_.Set();  // the list may go on
 }
 
 bool Sbp2Initiator::StatusThreadCaughtUpLocked() const {
     // A status that reached the driver before now has completed a read posted after the one
     // before it, which the idle thread has not taken yet.
-    return !thread_ || (statusThreadIdle_ && !HasCompletedRequest() && !FeedPendingLocked() && !ReadExpiredLocked());
+    return !thread_ || (statusThreadIdle_ && !HasCompletedRequest() && !FeedPendingLocked() && !OrbExpiredLocked());
 }
 
 void Sbp2Initiator::SetReconnectAwaitsCamera(bool awaits) {
@@ -366,7 +385,7 @@ void Sbp2Initiator::SetStatusThreadIdle(bool idle) {
 // --- management ORBs --------------------------------------------------------------------
 
 uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs) {
-    const OrbTurn turn(*this);
+    const OrbTurn turn(*this, true);
     if (turn.Result() != 0) return turn.Result();
     return SendManagementOrb(orb, timeoutMs, turn.Generation());
 }
@@ -414,7 +433,7 @@ uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint64_t deadline
 uint32_t Sbp2Initiator::Login() {
     // The turn lasts until the login is complete, so that a reset meanwhile finds it logged in
     // and reconnects.
-    const OrbTurn turn(*this);
+    const OrbTurn turn(*this, true);
     if (turn.Result() != 0) return turn.Result();
     loginResponse_.fill(0);
     const std::array<uint32_t, 8> orb = {0,  0,        rangeId_,      kLoginResponseLow, kLoginFunction,
@@ -508,7 +527,7 @@ uint32_t Sbp2Initiator::RunCommand(TlxCommandBlock& block) {
         const uint32_t rc = LoginAgain();
         if (rc != 0) return rc;
     }
-    const OrbTurn turn(*this);
+    const OrbTurn turn(*this, false);
     if (turn.Result() != 0) return turn.Result();
     // The pad of a rounded length (and, for reads, what a short data phase leaves) is zero,
     // never a previous command's bytes.
@@ -517,38 +536,42 @@ uint32_t Sbp2Initiator::RunCommand(TlxCommandBlock& block) {
     // Only a length that is not a whole number of quadlets is replaced in the descriptor;
     // others (INQUIRY's allocation length among them) go as the command block has them.
     if (wireLength != block.length) block.SetDescriptorLength(wireLength);
-    return SendCommandOrb(block, wireLength, turn.Generation());
+    return SendCommandOrb(block, wireLength);
 }
 
-uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength, uint32_t generation) {
+uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength) {
     const uint8_t* d = block.descriptor.data();
     const uint32_t flags = kOrbNotify | (block.direction == kFromCamera ? kOrbFromCamera : 0u) | kOrbSpeedS400 |
                            kOrbMaxPayload | (wireLength & 0xFFFFu);
-    const SlotOrb slot(*this, {kOrbNoNext, 0, rangeId_, kDataLow, flags, Platform::LoadBig32(d),
-                               Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)});
-    if (slot.Result() != 0) return slot.Result();
-    SetOutstandingOrb(slot.Low());
-    const uint64_t deadline = Platform::DeadlineAfter(block.timeoutMs);
-    uint32_t rc = WriteOrbToAgent(slot.Low());
-    if (rc != 0) {
-        ClearOutstandingOrb();
-        return rc;
+    ListedOrb command;
+    command.command = true;
+    command.orb = CommandOrb(rangeId_, kDataLow, flags, d);
+    command.timeoutMs = block.timeoutMs;
+    // A command that timed out was dropped by the agent with the list, so no late status can answer
+    // a later ORB; one that a reset dropped gives 0x110313.
+    const ListedOrb settled = RunInList(command);
+    if (settled.failure != 0) return settled.failure;
+    const std::array<uint8_t, 24> payload = settled.status.Payload();
+    std::memcpy(block.status, payload.data(), payload.size());
+    const uint32_t rc = settled.status.Map();
+    return rc != 0 ? rc : FinishRead(block, wireLength, settled.status);
+}
+
+Sbp2Initiator::ListedOrb Sbp2Initiator::RunInList(const ListedOrb& command) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (const uint32_t lost = statusReadError_.load()) {
+        ListedOrb failed = command;
+        failed.failure = lost;
+        return failed;
     }
-    Sbp2Status status;
-    rc = WaitForCompletion(generation, deadline, &status);
-    ClearOutstandingOrb();
-    if (rc == 0) {
-        const std::array<uint8_t, 24> payload = status.Payload();
-        std::memcpy(block.status, payload.data(), payload.size());
-        rc = status.Map();
-        return rc != 0 ? rc : FinishRead(block, wireLength, status);
-    }
-    if (rc == Platform::kWaitTimeout) {
-        // The agent drops the ORB, so a late status cannot answer a later command.
-        const uint32_t one = 1;
-        WriteAgentRegister(kAgentReset, &one, 1);
-    }
-    return rc;
+    const uint64_t ticket = nextTicket_++;
+    ListedOrb& listed = orbs_.emplace(ticket, command).first->second;
+    threadWake_.Set();
+    WaitForListLocked(lock, [&] { return listed.state == OrbState::kSettled; });
+    const ListedOrb settled = listed;
+    listed.taken = true;
+    TidyLocked();
+    return settled;
 }
 
 uint32_t Sbp2Initiator::FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status) {
@@ -572,49 +595,52 @@ uint32_t Sbp2Initiator::QueueRead(TlxCommandBlock& block, uint64_t* ticket) {
         if (rc != 0) return rc;
     }
     if (wireLength != block.length) block.SetDescriptorLength(wireLength);
-    QueuedRead read;
+    const uint8_t* d = block.descriptor.data();
+    const uint32_t flags = kOrbNotify | kOrbFromCamera | kOrbSpeedS400 | kOrbMaxPayload | (wireLength & 0xFFFFu);
+    ListedOrb read;
     read.data = block.data;
     read.wireLength = wireLength;
-    read.descriptor = block.descriptor;
+    read.orb = CommandOrb(rangeId_, 0, flags, d);  // its data window is known once it goes
     read.timeoutMs = block.timeoutMs;
     std::memset(read.data, 0, wireLength);
     std::unique_lock<std::mutex> lock(mutex_);
     // No status can come any more: nothing would answer the read.
     if (const uint32_t lost = statusReadError_.load()) return lost;
     *ticket = nextTicket_++;
-    const QueuedRead& queued = reads_.emplace(*ticket, read).first->second;
+    const ListedOrb& queued = orbs_.emplace(*ticket, read).first->second;
     threadWake_.Set();
-    // Back once the read is on the camera, or waits its turn behind the reads there (or a command):
+    // Back once the read is on the camera, or waits its turn behind the reads there (or a LOGIN):
     // the caller's next step finds it where the queue puts it. The status thread does that at once,
     // without the clock moving: the wait is for it alone.
     changed_.wait(lock,
-                  [&] { return queued.state != ReadState::kWaiting || !FeedPendingLocked() || stopRequested_.load(); });
+                  [&] { return queued.state != OrbState::kWaiting || !FeedPendingLocked() || stopRequested_.load(); });
     return 0;
 }
 
 uint32_t Sbp2Initiator::QueuedReads() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return uint32_t(std::count_if(reads_.begin(), reads_.end(), [](const auto& entry) { return !entry.second.taken; }));
+    return uint32_t(std::count_if(orbs_.begin(), orbs_.end(),
+                                  [](const auto& entry) { return !entry.second.command && !entry.second.taken; }));
 }
 
 template <class Done>
-void Sbp2Initiator::WaitForReadsLocked(std::unique_lock<std::mutex>& lock, Done&& done) {
+void Sbp2Initiator::WaitForListLocked(std::unique_lock<std::mutex>& lock, Done&& done) {
     while (!done()) {
-        // Toward the next time-out of a read on the camera, so that a clock that moves by itself
+        // Toward the next time-out of an ORB on the camera, so that a clock that moves by itself
         // moves there; once it has passed, until the status thread has handled it.
-        const uint64_t deadline = NextReadDeadlineLocked();
+        const uint64_t deadline = NextDeadlineLocked();
         Platform::WaitUntil(lock, changed_, deadline > Platform::NowMs() ? deadline : UINT64_MAX, done);
     }
 }
 
 uint32_t Sbp2Initiator::WaitQueuedRead(uint64_t ticket) {
-    QueuedRead settled;
+    ListedOrb settled;
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        const auto it = reads_.find(ticket);
-        if (it == reads_.end() || it->second.taken) return fw::kInvalidParameter;
-        QueuedRead& read = it->second;
-        WaitForReadsLocked(lock, [&] { return read.state == ReadState::kSettled; });
+        const auto it = orbs_.find(ticket);
+        if (it == orbs_.end() || it->second.command || it->second.taken) return fw::kInvalidParameter;
+        ListedOrb& read = it->second;
+        WaitForListLocked(lock, [&] { return read.state == OrbState::kSettled; });
         settled = read;
         read.taken = true;
         TidyLocked();
@@ -622,7 +648,7 @@ uint32_t Sbp2Initiator::WaitQueuedRead(uint64_t ticket) {
     return ResultOf(settled);
 }
 
-uint32_t Sbp2Initiator::ResultOf(const QueuedRead& read) {
+uint32_t Sbp2Initiator::ResultOf(const ListedOrb& read) {
     if (read.failure != 0) return read.failure;
     uint32_t result = read.status.Map();
     if (result == 0 && read.status.q[3] != 0 && XorOfQuadlets(read.data, read.wireLength) != read.status.q[2])
@@ -635,61 +661,73 @@ void Sbp2Initiator::DropQueuedReads(std::span<const uint64_t> tickets) {
     std::unique_lock<std::mutex> lock(mutex_);
     std::vector<uint64_t> onCamera;
     for (const uint64_t ticket : tickets) {
-        const auto it = reads_.find(ticket);
-        if (it == reads_.end() || it->second.taken) continue;
+        const auto it = orbs_.find(ticket);
+        if (it == orbs_.end() || it->second.command || it->second.taken) continue;
         it->second.taken = true;
         // One not on the camera yet never goes; one on it ends before its buffer is free.
-        if (it->second.state == ReadState::kWaiting)
-            reads_.erase(it);
+        if (it->second.state == OrbState::kWaiting)
+            orbs_.erase(it);
         else
             onCamera.push_back(ticket);
     }
-    WaitForReadsLocked(lock, [&] {
+    WaitForListLocked(lock, [&] {
         return std::all_of(onCamera.begin(), onCamera.end(), [&](uint64_t ticket) {
-            const auto it = reads_.find(ticket);
-            return it == reads_.end() || it->second.state == ReadState::kSettled;
+            const auto it = orbs_.find(ticket);
+            return it == orbs_.end() || it->second.state == OrbState::kSettled;
         });
     });
     TidyLocked();
 }
 
-// --- queued reads: the status thread's side --------------------------------------------------
+// --- the camera's list: the status thread's side ---------------------------------------------
 
-bool Sbp2Initiator::ServeQueuedReads() {
-    const bool expired = ExpireQueuedReads();
+bool Sbp2Initiator::ServeCameraList() {
+    const bool expired = ExpireOrbsOnCamera();
     return FeedCamera() || expired;
 }
 
 bool Sbp2Initiator::FeedPendingLocked() const {
-    if (reconnecting_ || turnsWaiting_ != 0 || callerOrbRunning_ || statusReadError_.load() != 0 || !data_)
+    if (reconnecting_ || managementWaiting_ != 0 || managementRunning_ || statusReadError_.load() != 0 || !data_)
         return false;
-    if (ReadsRunningLocked() >= kReadsOnCamera) return false;
-    return std::any_of(reads_.begin(), reads_.end(),
-                       [](const auto& entry) { return entry.second.state == ReadState::kWaiting; });
+    const bool room = ReadsRunningLocked() < kReadsOnCamera;
+    return std::any_of(orbs_.begin(), orbs_.end(), [&](const auto& entry) {
+        return entry.second.state == OrbState::kWaiting && (entry.second.command || room);
+    });
 }
 
 uint32_t Sbp2Initiator::ReadsRunningLocked() const {
     if (!listOpen_) return 0;
-    // A read the camera answered has ended, and so has every read of the list before it.
-    uint32_t running = 0;
-    for (auto it = reads_.rbegin(); it != reads_.rend(); ++it) {
-        const QueuedRead& read = it->second;
-        if (read.state == ReadState::kWaiting || read.list != list_) continue;
-        if (read.answered) break;
-        if (read.state == ReadState::kOnCamera) ++running;
+    // An ORB the camera answered has ended, and so has every ORB handed over before it.
+    uint64_t lastAnswered = 0;
+    for (const auto& [ticket, listed] : orbs_) {
+        if (listed.list == list_ && listed.answered) lastAnswered = std::max(lastAnswered, listed.handedAt);
     }
-    return running;
+    // A command takes next to none of the bus's time: only reads count.
+    return uint32_t(std::count_if(orbs_.begin(), orbs_.end(), [&](const auto& entry) {
+        const ListedOrb& listed = entry.second;
+        return !listed.command && listed.list == list_ && listed.state == OrbState::kOnCamera &&
+               listed.handedAt > lastAnswered;
+    }));
 }
 
-uint64_t Sbp2Initiator::NextReadDeadlineLocked() const {
+const Sbp2Initiator::ListedOrb* Sbp2Initiator::NextInListLocked(const ListedOrb& listed) const {
+    const ListedOrb* next = nullptr;
+    for (const auto& [ticket, other] : orbs_) {
+        if (other.list != listed.list || other.handedAt <= listed.handedAt) continue;
+        if (next == nullptr || other.handedAt < next->handedAt) next = &other;
+    }
+    return next;
+}
+
+uint64_t Sbp2Initiator::NextDeadlineLocked() const {
     uint64_t deadline = UINT64_MAX;
-    for (const auto& [ticket, read] : reads_) {
-        if (read.state == ReadState::kOnCamera) deadline = std::min(deadline, read.deadline);
+    for (const auto& [ticket, listed] : orbs_) {
+        if (listed.state == OrbState::kOnCamera) deadline = std::min(deadline, listed.deadline);
     }
     return deadline;
 }
 
-bool Sbp2Initiator::ReadExpiredLocked() const { return NextReadDeadlineLocked() <= Platform::NowMs(); }
+bool Sbp2Initiator::OrbExpiredLocked() const { return NextDeadlineLocked() <= Platform::NowMs(); }
 
 bool Sbp2Initiator::FeedCamera() {
     bool fed = false;
@@ -711,134 +749,142 @@ bool Sbp2Initiator::FeedCamera() {
         }
         std::lock_guard<std::mutex> lock(mutex_);
         if (rc != 0) UndoHandOverLocked(handOver, rc);
-        changed_.notify_all();  // the read is on the camera, or settled
+        changed_.notify_all();  // it is on the camera, or settled
     }
 }
 
 bool Sbp2Initiator::PrepareHandOverLocked(HandOver* handOver) {
     if (!FeedPendingLocked()) return false;
-    const auto next = std::find_if(reads_.begin(), reads_.end(),
-                                   [](const auto& entry) { return entry.second.state == ReadState::kWaiting; });
+    // A command goes ahead of the reads still waiting; they go as the room on the camera allows.
+    auto next = std::find_if(orbs_.begin(), orbs_.end(), [](const auto& entry) {
+        return entry.second.command && entry.second.state == OrbState::kWaiting;
+    });
+    if (next == orbs_.end()) {
+        next = std::find_if(orbs_.begin(), orbs_.end(),
+                            [](const auto& entry) { return entry.second.state == OrbState::kWaiting; });
+    }
     const uint64_t ticket = next->first;
-    QueuedRead& read = next->second;
+    ListedOrb& listed = next->second;
     handOver->ticket = ticket;
-    if (const uint32_t rc = ExposeQueuedReadLocked(ticket, read); rc != 0) {
-        SettleLocked(ticket, read, rc);
+    if (const uint32_t rc = ExposeListedOrbLocked(ticket, listed); rc != 0) {
+        SettleLocked(ticket, listed, rc);
         TidyLocked();
         return true;
     }
-    handOver->orbLow = read.orbLow;
+    handOver->orbLow = listed.orbLow;
     if (listOpen_) {
-        // Linked to the list's last read, which the camera has not answered yet.
-        const QueuedRead& tail = reads_.at(tailTicket_);
-        const uint32_t link[2] = {rangeId_, read.orbLow};
+        // Linked to the list's last ORB, which the camera has not answered yet.
+        const ListedOrb& tail = orbs_.at(tailTicket_);
+        const uint32_t link[2] = {rangeId_, listed.orbLow};
         fire::QuadletsToWire(link, 2, orbSlots_.data() + 32 * tail.slot);
         handOver->linkedTo = tailTicket_;
     } else {
         ++list_;
         listOpen_ = true;
     }
-    read.list = list_;
+    listed.list = list_;
+    listed.handedAt = ++handOvers_;
     tailTicket_ = ticket;
-    read.state = ReadState::kOnCamera;
-    read.deadline = Platform::DeadlineAfter(read.timeoutMs);
+    listed.state = OrbState::kOnCamera;
+    listed.deadline = Platform::DeadlineAfter(listed.timeoutMs);
     return true;
 }
 
-uint32_t Sbp2Initiator::ExposeQueuedReadLocked(uint64_t ticket, QueuedRead& read) {
-    HostRange& data = read.dataRange;
-    data.record = fw::RangeRecord{};
-    data.record.length = read.wireLength;
-    data.record.addressHigh = rangeId_;
-    data.record.addressLow = kQueuedDataLow + kQueuedDataWindow * uint32_t(ticket % kQueuedDataWindows);
-    data.record.mode1 = 3;
-    data.record.buffer = read.data;
-    uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &data.record, nullptr);
-    data.exposed = rc == 0;
-    if (rc != 0) return rc;
-    const uint8_t* d = read.descriptor.data();
-    const uint32_t flags = kOrbNotify | kOrbFromCamera | kOrbSpeedS400 | kOrbMaxPayload | (read.wireLength & 0xFFFFu);
-    rc = ExposeOrbInSlotLocked({kOrbNoNext, 0, rangeId_, data.record.addressLow, flags, Platform::LoadBig32(d),
-                                Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)},
-                               &read.slot, &read.orbSequence);
-    read.slotHeld = true;
-    read.orbLow = slotRanges_[read.slot].record.addressLow;
+uint32_t Sbp2Initiator::ExposeListedOrbLocked(uint64_t ticket, ListedOrb& listed) {
+    if (!listed.command) {
+        // A read's data goes straight to its caller's buffer, in a window of its own.
+        HostRange& data = listed.dataRange;
+        data.record = fw::RangeRecord{};
+        data.record.length = listed.wireLength;
+        data.record.addressHigh = rangeId_;
+        data.record.addressLow = kQueuedDataLow + kQueuedDataWindow * uint32_t(ticket % kQueuedDataWindows);
+        data.record.mode1 = 3;
+        data.record.buffer = listed.data;
+        const uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &data.record, nullptr);
+        data.exposed = rc == 0;
+        if (rc != 0) return rc;
+        listed.orb[3] = data.record.addressLow;
+    }
+    const uint32_t rc = ExposeOrbInSlotLocked(listed.orb, &listed.slot, &listed.orbSequence);
+    listed.slotHeld = true;
+    listed.orbLow = slotRanges_[listed.slot].record.addressLow;
     return rc;
 }
 
 void Sbp2Initiator::UndoHandOverLocked(const HandOver& handOver, uint32_t error) {
-    QueuedRead& read = reads_.at(handOver.ticket);
-    if (read.state != ReadState::kOnCamera) return;  // a reset or the device's loss settled it meanwhile
+    ListedOrb& listed = orbs_.at(handOver.ticket);
+    if (listed.state != OrbState::kOnCamera) return;  // a reset or the device's loss settled it meanwhile
     if (handOver.linkedTo != 0) {
         // The list ends where it ended before: the camera was never told of the link.
-        const QueuedRead& before = reads_.at(handOver.linkedTo);
+        const ListedOrb& before = orbs_.at(handOver.linkedTo);
         const uint32_t end[2] = {kOrbNoNext, 0};
         fire::QuadletsToWire(end, 2, orbSlots_.data() + 32 * before.slot);
         if (tailTicket_ == handOver.ticket) tailTicket_ = handOver.linkedTo;
-        read.list = 0;
+        listed.list = 0;
     } else if (tailTicket_ == handOver.ticket) {
         listOpen_ = false;
     }
-    SettleLocked(handOver.ticket, read, error);
+    SettleLocked(handOver.ticket, listed, error);
     TidyLocked();
 }
 
-void Sbp2Initiator::SettleLocked(uint64_t ticket, QueuedRead& read, uint32_t failure) {
-    if (read.state == ReadState::kSettled) return;
-    read.state = ReadState::kSettled;
-    if (!read.answered) read.failure = failure != 0 ? failure : Platform::kWaitTimeout;
-    WithdrawRange(read.dataRange);
+void Sbp2Initiator::SettleLocked(uint64_t ticket, ListedOrb& listed, uint32_t failure) {
+    if (listed.state == OrbState::kSettled) return;
+    listed.state = OrbState::kSettled;
+    if (!listed.answered) listed.failure = failure != 0 ? failure : Platform::kWaitTimeout;
+    WithdrawRange(listed.dataRange);
     // Nothing can be linked to an ORB the camera has ended.
     if (listOpen_ && tailTicket_ == ticket) listOpen_ = false;
 }
 
-void Sbp2Initiator::FailReadsOnCameraLocked(uint32_t failure) {
-    for (auto& [ticket, read] : reads_) {
-        if (read.state == ReadState::kOnCamera) SettleLocked(ticket, read, failure);
+void Sbp2Initiator::FailOrbsOnCameraLocked(uint32_t failure) {
+    for (auto& [ticket, listed] : orbs_) {
+        if (listed.state == OrbState::kOnCamera) SettleLocked(ticket, listed, failure);
     }
     listOpen_ = false;
     TidyLocked();
 }
 
 void Sbp2Initiator::TidyLocked() {
-    // An ORB stays exposed while the camera may read it: until it is settled and, when a read was
-    // linked to it, until that read is settled too (the camera found it through this ORB's
+    // An ORB stays exposed while the camera may read it: until it is settled and, when an ORB was
+    // linked to it, until that one is settled too (the camera found it through this ORB's
     // next_ORB); the ORBs of an ended list once they are settled.
-    for (auto it = reads_.begin(); it != reads_.end(); ++it) {
-        QueuedRead& read = it->second;
-        if (!read.slotHeld || read.state != ReadState::kSettled) continue;
-        bool released = read.list == 0 || read.list != list_ || !listOpen_;
-        for (auto later = std::next(it); !released && later != reads_.end(); ++later) {
-            if (later->second.list != read.list) continue;
-            released = later->second.state == ReadState::kSettled;
-            break;
+    for (auto& [ticket, listed] : orbs_) {
+        if (!listed.slotHeld || listed.state != OrbState::kSettled) continue;
+        bool released = listed.list == 0 || listed.list != list_ || !listOpen_;
+        if (!released) {
+            const ListedOrb* next = NextInListLocked(listed);
+            released = next != nullptr && next->state == OrbState::kSettled;
         }
         if (!released) continue;
-        WithdrawSlotLocked(read.slot, read.orbSequence);
-        read.slotHeld = false;
+        WithdrawSlotLocked(listed.slot, listed.orbSequence);
+        listed.slotHeld = false;
     }
-    std::erase_if(reads_, [](const auto& entry) {
-        const QueuedRead& read = entry.second;
-        return read.taken && read.state == ReadState::kSettled && !read.slotHeld;
+    std::erase_if(orbs_, [](const auto& entry) {
+        const ListedOrb& listed = entry.second;
+        return listed.taken && listed.state == OrbState::kSettled && !listed.slotHeld;
     });
     changed_.notify_all();
 }
 
-bool Sbp2Initiator::ExpireQueuedReads() {
+bool Sbp2Initiator::ExpireOrbsOnCamera() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const uint64_t now = Platform::NowMs();
         bool expired = false;
         bool stuck = false;
-        for (auto it = reads_.begin(); it != reads_.end() && !stuck; ++it) {
-            QueuedRead& read = it->second;
-            if (read.state != ReadState::kOnCamera || read.deadline > now) continue;
-            // A later read of its list answered: the camera went past this one, whose status it lost.
-            bool passed = !listOpen_ || read.list != list_;
-            for (auto later = std::next(it); !passed && later != reads_.end(); ++later)
-                passed = later->second.list == read.list && later->second.answered;
+        for (auto it = orbs_.begin(); it != orbs_.end() && !stuck; ++it) {
+            ListedOrb& listed = it->second;
+            if (listed.state != OrbState::kOnCamera || listed.deadline > now) continue;
+            // An ORB handed over after it in its list was answered: the camera went past this one,
+            // whose status it lost.
+            const bool passed =
+                !listOpen_ || listed.list != list_ || std::any_of(orbs_.begin(), orbs_.end(), [&](const auto& entry) {
+                    const ListedOrb& later = entry.second;
+                    return later.list == listed.list && later.handedAt > listed.handedAt && later.answered;
+                });
             if (passed) {
-                SettleLocked(it->first, read, Platform::kWaitTimeout);
+                SettleLocked(it->first, listed, Platform::kWaitTimeout);
                 expired = true;
             } else {
                 stuck = true;
@@ -849,21 +895,21 @@ bool Sbp2Initiator::ExpireQueuedReads() {
             return expired;
         }
     }
-    // The camera went no further than a read whose time is up: the agent drops the list, so no late
-    // status can answer a later ORB, before the reads on it fail (and no turn begins meanwhile).
+    // The camera went no further than an ORB whose time is up: the agent drops the list, so no late
+    // status can answer a later ORB, before the ORBs on it fail (and no LOGIN begins meanwhile).
     const uint32_t one = 1;
     WriteAgentRegister(kAgentReset, &one, 1);
     std::lock_guard<std::mutex> lock(mutex_);
-    FailReadsOnCameraLocked(Platform::kWaitTimeout);
+    FailOrbsOnCameraLocked(Platform::kWaitTimeout);
     return true;
 }
 
-bool Sbp2Initiator::AnswersQueuedReadLocked(const Sbp2Status& status) {
-    for (auto& [ticket, read] : reads_) {
-        if (read.state != ReadState::kOnCamera || !status.BelongsTo(rangeId_, read.orbLow)) continue;
-        read.status = status;
-        read.answered = true;
-        SettleLocked(ticket, read, 0);
+bool Sbp2Initiator::AnswersListedOrbLocked(const Sbp2Status& status) {
+    for (auto& [ticket, listed] : orbs_) {
+        if (listed.state != OrbState::kOnCamera || !status.BelongsTo(rangeId_, listed.orbLow)) continue;
+        listed.status = status;
+        listed.answered = true;
+        SettleLocked(ticket, listed, 0);
         TidyLocked();
         return true;
     }
@@ -910,11 +956,14 @@ uint32_t Sbp2Initiator::StatusThreadMain() {
         threadWake_.Reset();
         if (stopRequested_.load()) return 0;
         const bool handled = HandleCompletedRequests();
-        if (ServeQueuedReads() || handled) continue;
+        const bool served = ServeCameraList();
+        // After the next ORBs went to the camera, so that the bus waits for none of it.
+        if (std::exchange(unsolicitedToEnable_, false) && loggedIn_.load()) EnableUnsolicitedStatus();
+        if (served || handled) continue;
         uint64_t deadline = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            deadline = NextReadDeadlineLocked();
+            deadline = NextDeadlineLocked();
         }
         SetStatusThreadIdle(true);
         threadWake_.WaitUntilDeadline(deadline);
@@ -962,8 +1011,8 @@ void Sbp2Initiator::StatusReadsEnded(uint32_t error) {
     statusReadError_ = error;
     // Whoever waits learns that no answer comes: also a read not on the camera yet, which none
     // would answer.
-    for (auto& [ticket, read] : reads_) {
-        if (read.state != ReadState::kSettled) SettleLocked(ticket, read, error);
+    for (auto& [ticket, listed] : orbs_) {
+        if (listed.state != OrbState::kSettled) SettleLocked(ticket, listed, error);
     }
     listOpen_ = false;
     TidyLocked();
@@ -982,15 +1031,18 @@ void Sbp2Initiator::OnStatus(const Sbp2Status& status) {
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!AnswersQueuedReadLocked(status)) {
-            if (!orbOutstanding_ || !status.BelongsTo(rangeId_, outstandingOrbLow_)) {
-                ++strayStatuses_;
-                return;
-            }
-            completed_ = status;
-            completedFresh_ = true;
-            changed_.notify_all();
+        if (AnswersListedOrbLocked(status)) {
+            // Enabled again once the ORBs after it are on their way.
+            unsolicitedToEnable_ = true;
+            return;
         }
+        if (!orbOutstanding_ || !status.BelongsTo(rangeId_, outstandingOrbLow_)) {
+            ++strayStatuses_;
+            return;
+        }
+        completed_ = status;
+        completedFresh_ = true;
+        changed_.notify_all();
     }
     if (loggedIn_.load()) EnableUnsolicitedStatus();
 }
@@ -1000,16 +1052,16 @@ void Sbp2Initiator::OnBusReset() {
     if (resetWait_.error != 0) return;
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        // Callers see the reconnect before they learn of the reset, so none begins an ORB
-        // until it is over; an ORB under way ends at once on the reset, and the RECONNECT
-        // waits for that, so that it never shares the ORB buffer or the flags with it. The
-        // camera dropped its list: the reads on it fail, to be sent again, and those waiting
-        // go in a new list once the reconnect is over.
+        // Callers see the reconnect before they learn of the reset, so nothing goes to the camera
+        // until it is over. The camera dropped its list: the reads and the command on it fail, to
+        // be sent again, and those waiting go in a new list once the reconnect is over. A LOGIN or
+        // LOGOUT under way ends at once on the reset, and the RECONNECT waits for that, so that it
+        // never shares the outstanding flags with it.
         reconnecting_ = true;
         ++resetGeneration_;
-        FailReadsOnCameraLocked(fire_status::kBusReset);
+        FailOrbsOnCameraLocked(fire_status::kBusReset);
         Platform::WaitUntil(lock, changed_, Platform::DeadlineAfter(kBusyBoundMs),
-                            [this] { return !callerOrbRunning_; });
+                            [this] { return !managementRunning_; });
     }
     if (loggedIn_.load()) {
         if (Reconnect() == 0) {

@@ -4,11 +4,12 @@
 // reconnects after a bus reset and logs out. A status thread receives every status block, hands
 // each ORB's status to its waiting caller and keeps the unsolicited ones.
 //
-// The camera's list of queued reads has one owner, the status thread: it alone hands reads over
-// (ORB_POINTER, or a link and a DOORBELL), ends the list, and fails what a reset, a time-out or the
-// device's loss leaves unanswered. Callers only add reads, take their results and forget their own
-// reads. Everything the threads share is kept under one mutex, and whoever waits for a change of
-// it waits on its one condition (the status thread wakes for the driver's completions as well).
+// The camera's list of ORBs (queued reads and commands) has one owner, the status thread: it alone
+// hands them over (ORB_POINTER, or a link and a DOORBELL), ends the list, and fails what a reset, a
+// time-out (after an AGENT_RESET when the camera went no further) or the device's loss leaves
+// unanswered. Callers only add their ORBs, take their results and forget their own reads.
+// Everything the threads share is kept under one mutex, and whoever waits for a change of it waits
+// on its one condition (the status thread wakes for the driver's completions as well).
 //
 // The device handle belongs to the caller. Pending driver requests refer to this object,
 // so the caller closes the handle (which completes them) after Shutdown and before
@@ -61,10 +62,11 @@ public:
     static constexpr uint32_t kQueuedDataWindows = uint32_t((0x100000000ull - kQueuedDataLow) / kQueuedDataWindow);
     static constexpr uint32_t kOrbAddresses = (kQueuedDataLow - kOrbSlotsLow) / 32;
     // Reads queued at most, on the camera or waiting for their turn there.
-    static constexpr uint32_t kMaxQueuedReads = 8;
-    // Reads on the camera's list at a time: every read queued, so that the camera goes from one to
-    // the next without waiting for this computer.
-    static constexpr uint32_t kReadsOnCamera = kMaxQueuedReads;
+    static constexpr uint32_t kMaxQueuedReads = 64;
+    // Reads on the camera's list at a time: the one on the bus and the one linked behind it, so
+    // the camera goes from one to the next without waiting for this computer, while a command
+    // sent meanwhile waits for these two only, never for the reads queued behind them.
+    static constexpr uint32_t kReadsOnCamera = 2;
 
     Sbp2Initiator();
     ~Sbp2Initiator();
@@ -83,8 +85,10 @@ public:
     // ORB_POINTER), so the camera goes on from one to the next without waiting for this computer,
     // and its data goes straight to `block.data`, which must hold the length rounded up to whole
     // quadlets and stay untouched until the read is waited for or dropped. At most
-    // kMaxQueuedReads are queued. Any other ORB waits only for the reads on the camera; the reads
-    // behind them wait for it. 0 with the read's ticket, or why nothing was queued.
+    // kMaxQueuedReads are queued. A command meanwhile is linked behind the reads on the camera,
+    // ahead of those still waiting, so it waits for those two only and the bus never waits for it;
+    // a LOGIN or LOGOUT waits until the camera's list has ended. 0 with the read's ticket, or why
+    // nothing was queued.
     uint32_t QueueRead(TlxCommandBlock& block, uint64_t* ticket);
     // The result of a queued read, as ExecuteCommand would give it without its new login; 87 for
     // a ticket not outstanding.
@@ -151,22 +155,25 @@ private:
         uint32_t result_ = 0;
     };
 
-    // A queued read. Its caller fills in the request and takes the result; the status thread hands
-    // it to the camera and settles it.
-    enum class ReadState {
+    // An ORB of the camera's list: a queued read, or a caller's command. Its caller fills in the
+    // request and takes the result; the status thread hands it to the camera and settles it.
+    enum class OrbState {
         kWaiting,   // queued, not on the camera yet
         kOnCamera,  // handed over: its status may come
         kSettled,   // answered, or none will be taken (`failure` says why); the buffer is the caller's
     };
-    struct QueuedRead {
-        uint8_t* data = nullptr;
+    struct ListedOrb {
+        bool command = false;     // a command, whose data is the data buffer's
+        uint8_t* data = nullptr;  // a read's buffer
         uint32_t wireLength = 0;
-        std::array<uint8_t, 12> descriptor{};
+        std::array<uint32_t, 8> orb{};  // a read's data address is filled in when it is exposed
         uint32_t timeoutMs = 0;
-        ReadState state = ReadState::kWaiting;
-        bool taken = false;  // its caller took its result or dropped it
-        // On the camera: the list it went in, when its time is up, its ORB and its buffer.
+        OrbState state = OrbState::kWaiting;
+        bool taken = false;  // its caller took its result or dropped the read
+        // On the camera: the list it went in and its place there (a command goes ahead of reads
+        // queued before it), when its time is up, its ORB and its buffer.
         uint64_t list = 0;
+        uint64_t handedAt = 0;
         uint64_t deadline = 0;
         uint32_t slot = 0;
         uint32_t orbSequence = 0;
@@ -185,14 +192,13 @@ private:
     };
 
     // A caller's turn to run one ORB (a command, LOGIN or LOGOUT): it begins once no reconnect
-    // runs, no other caller's ORB is under way, the reads on the camera are answered (or never
-    // will be) and the status thread has handled whatever the driver holds; while a turn waits
-    // or runs, no read is handed to the camera, and the status thread's RECONNECT waits for it to
-    // end. So no two ORBs share the ORB buffer, the data buffer or the outstanding flags, and a
-    // command's ORB_POINTER never cuts a list short.
+    // runs, no other caller's ORB is under way (so that no two share the data buffer or the
+    // outstanding flags) and the status thread has handled whatever the driver holds. A LOGIN's or
+    // LOGOUT's (`management`) also waits until the camera's list has ended; while it waits or runs,
+    // nothing is handed to the camera, and the status thread's RECONNECT waits for it to end.
     class OrbTurn {
     public:
-        explicit OrbTurn(Sbp2Initiator& initiator);
+        OrbTurn(Sbp2Initiator& initiator, bool management);
         ~OrbTurn();
         OrbTurn(const OrbTurn&) = delete;
         OrbTurn& operator=(const OrbTurn&) = delete;
@@ -203,6 +209,7 @@ private:
 
     private:
         Sbp2Initiator& initiator_;
+        bool management_;
         uint32_t result_ = 0;
         uint32_t generation_ = 0;
     };
@@ -225,40 +232,44 @@ private:
     // Under mutex_: withdraws the slot's ORB unless a later ORB took the slot since.
     void WithdrawSlotLocked(uint32_t slot, uint32_t sequence);
 
-    // --- the queued reads: the status thread's ----------------------------------------------
-    // Times out the reads on the camera whose time is up, then hands over what may go: whether
-    // it did anything.
-    bool ServeQueuedReads();
-    bool ExpireQueuedReads();
+    // --- the camera's list: the status thread's ----------------------------------------------
+    // Times out the ORBs on the camera whose time is up, then hands over what may go: whether it
+    // did anything.
+    bool ServeCameraList();
+    bool ExpireOrbsOnCamera();
     bool FeedCamera();
-    // Under mutex_: the next waiting read, exposed and (in an open list) linked, marked on the
-    // camera; false when none may go now.
+    // Under mutex_: the waiting command, else (with room on the camera) the first waiting read,
+    // exposed and (in an open list) linked, marked on the camera; false when none may go now.
     bool PrepareHandOverLocked(HandOver* handOver);
-    uint32_t ExposeQueuedReadLocked(uint64_t ticket, QueuedRead& read);
+    uint32_t ExposeListedOrbLocked(uint64_t ticket, ListedOrb& listed);
     void UndoHandOverLocked(const HandOver& handOver, uint32_t error);
-    // Under mutex_: the read's result is known (`failure`, or 0 with its status) and its buffer
-    // the caller's again; the list ends with its last read.
-    void SettleLocked(uint64_t ticket, QueuedRead& read, uint32_t failure);
-    // Under mutex_: every read on the camera fails with `failure`, and the list ends.
-    void FailReadsOnCameraLocked(uint32_t failure);
-    // Under mutex_: withdraws the ORBs the camera no longer reads and forgets the reads no one
-    // waits for, then wakes the waiters.
+    // Under mutex_: the ORB's result is known (`failure`, or 0 with its status) and its buffer
+    // the caller's again; the list ends with its last ORB.
+    void SettleLocked(uint64_t ticket, ListedOrb& listed, uint32_t failure);
+    // Under mutex_: every ORB on the camera fails with `failure`, and the list ends.
+    void FailOrbsOnCameraLocked(uint32_t failure);
+    // Under mutex_: withdraws the ORBs the camera no longer reads and forgets those no one waits
+    // for, then wakes the waiters.
     void TidyLocked();
-    // Under mutex_: a read may go to the camera now.
+    // Under mutex_: an ORB may go to the camera now.
     bool FeedPendingLocked() const;
     // Under mutex_: the reads on the camera that may still run (those after its last answer).
     uint32_t ReadsRunningLocked() const;
+    // Under mutex_: the ORB handed over next after `listed` in its list, or nullptr.
+    const ListedOrb* NextInListLocked(const ListedOrb& listed) const;
     // Under mutex_: the camera's list has ended, so an ORB may go to ORB_POINTER.
     bool CameraListIdleLocked() const { return !listOpen_; }
-    // Under mutex_: when the first read on the camera times out (UINT64_MAX: none).
-    uint64_t NextReadDeadlineLocked() const;
-    bool ReadExpiredLocked() const;
-    // Waits under `lock` until `done`: a wait that a virtual clock may move to the next read's
+    // Under mutex_: when the first ORB on the camera times out (UINT64_MAX: none).
+    uint64_t NextDeadlineLocked() const;
+    bool OrbExpiredLocked() const;
+    // Waits under `lock` until `done`: a wait that a virtual clock may move to the next ORB's
     // time-out, which the status thread then handles.
     template <class Done>
-    void WaitForReadsLocked(std::unique_lock<std::mutex>& lock, Done&& done);
+    void WaitForListLocked(std::unique_lock<std::mutex>& lock, Done&& done);
     // The status of a read the camera answered, as ExecuteCommand would take it.
-    uint32_t ResultOf(const QueuedRead& read);
+    uint32_t ResultOf(const ListedOrb& read);
+    // Puts the caller's command in the camera's list and waits until it is settled.
+    ListedOrb RunInList(const ListedOrb& command);
 
     uint32_t RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs);
     // Sends a LOGIN or LOGOUT within the caller's turn.
@@ -266,14 +277,14 @@ private:
     uint32_t EnableUnsolicitedStatus();
     uint32_t Reconnect();
     uint32_t LoginAgain();
-    uint32_t SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength, uint32_t generation);
-    // The caller's ORB whose status the status thread hands to WaitForCompletion.
+    uint32_t SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength);
+    // The LOGIN or LOGOUT whose status the status thread hands to WaitForCompletion.
     void SetOutstandingOrb(uint32_t orbLow);
     void ClearOutstandingOrb();
     uint32_t RunCommand(TlxCommandBlock& block);
     // Begins a caller's turn (see OrbTurn): 0 with the completion armed and the generation, or 258.
-    uint32_t BeginTurn(uint32_t* generation);
-    void EndTurn();
+    uint32_t BeginTurn(uint32_t* generation, bool management);
+    void EndTurn(bool management);
     // Under mutex_: the status thread waits with nothing the driver holds left to handle, no read
     // to hand over and none timed out, so a late copy of an earlier ORB's status cannot answer the
     // next ORB and a clock that tests move waits for it.
@@ -298,8 +309,8 @@ private:
     // No status can come any more (`error` ended the status reads): whoever waits learns so.
     void StatusReadsEnded(uint32_t error);
     void OnStatus(const Sbp2Status& status);
-    // Under mutex_: whether the status answers a read on the camera (and settles it).
-    bool AnswersQueuedReadLocked(const Sbp2Status& status);
+    // Under mutex_: whether the status answers an ORB on the camera (and settles it).
+    bool AnswersListedOrbLocked(const Sbp2Status& status);
     void OnBusReset();
 
     uint64_t HostAddress(uint32_t low) const { return Platform::fw1394::BusAddress(rangeId_, low); }
@@ -334,17 +345,19 @@ private:
 
     std::array<HostRange, kOrbSlots> slotRanges_{};
     std::array<uint32_t, kOrbSlots> slotSequences_{};  // the ORB each slot holds
-    uint32_t orbSequence_ = 0;  // of the callers' ORBs and the queued reads': picks the slot and the address
-    // The queued reads by ticket, which is the order they were queued and are handed over in.
-    std::map<uint64_t, QueuedRead> reads_;
+    uint32_t orbSequence_ = 0;                         // of every ORB in a slot: picks the slot and the address
+    // The queued reads and commands by ticket, which is the order they were queued in: reads are
+    // handed over in that order, a command ahead of the reads still waiting.
+    std::map<uint64_t, ListedOrb> orbs_;
     uint64_t nextTicket_ = 1;
-    // The camera's list of reads: its number, whether a read may still be linked to its last one
-    // (which the camera has not answered yet), and that last read.
+    // The camera's list: its number, whether an ORB may still be linked to its last one (which
+    // the camera has not answered yet), and that last ORB.
     uint64_t list_ = 0;
     bool listOpen_ = false;
     uint64_t tailTicket_ = 0;
+    uint64_t handOvers_ = 0;  // ORBs handed to the camera so far: their order
 
-    // The caller's ORB whose status is awaited, and that status once it came.
+    // The LOGIN or LOGOUT whose status is awaited, and that status once it came.
     bool orbOutstanding_ = false;
     uint32_t outstandingOrbLow_ = kOrbLow;
     Sbp2Status completed_;
@@ -353,7 +366,9 @@ private:
     // The turns of the callers' ORBs and the status thread's reconnect (see OrbTurn).
     bool reconnecting_ = false;      // the status thread handles a bus reset
     bool callerOrbRunning_ = false;  // a caller's turn is under way
-    uint32_t turnsWaiting_ = 0;      // callers waiting to begin a turn: no read goes meanwhile
+    // The caller's ORB is a LOGIN or LOGOUT, or one waits for its turn: nothing goes to the camera.
+    bool managementRunning_ = false;
+    uint32_t managementWaiting_ = 0;
     // The status thread waits with nothing left to handle; while set, it touches none of its
     // request state until it has taken mutex_ to clear it.
     bool statusThreadIdle_ = false;
@@ -376,6 +391,9 @@ private:
     PendingWrite managementRead_;
     Platform::fw1394::Request resetWait_;
     bool resetWaitPosted_ = false;
+    // An ORB of the list was answered: unsolicited status is enabled again once the status thread
+    // has handed over what may go (its own).
+    bool unsolicitedToEnable_ = false;
 
     Sbp2UnsolicitedRing unsolicited_;
 

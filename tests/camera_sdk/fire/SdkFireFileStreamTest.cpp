@@ -4,17 +4,17 @@
 // reaches the disk.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <mutex>
 #include <optional>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include <tethrix_fire.h>
+#include "ClientClock.h"
 #include "FireSourceFixture.h"
 #include "camera_sdk/fire/CindraCamera.h"
 #include "platform/testing/ScopedFsFault.h"
@@ -30,63 +30,6 @@ namespace fs = std::filesystem;
 constexpr uint32_t kChunk = 102400;
 constexpr uint32_t kChunks = 10;
 constexpr uint32_t kPictureBytes = kChunks * kChunk;
-
-// A clock in microseconds that moves only while the test's thread (the client's) waits, and only
-// once every status thread has handled what reached it: to the bus's next due work, which it then
-// runs, or, once a test lets time-outs pass, to the wait's deadline when nothing falls due before
-// it (a test lets them pass only while every answer it waits for comes from the bus or a status
-// thread, never while a thread starts). Sleeps on the client's thread (its own work) move it by their length while the
-// bus goes on with what falls due meanwhile, as a camera does while the computer works. So every run sees the same
-// timeline, however the machine schedules the threads.
-class ClientClock final : public Platform::Clock {
-public:
-    ClientClock(simfire::SimFireBus& bus, uint64_t startMs) : bus_(bus), nowUs_(startMs * 1000u) {}
-
-    uint64_t NowMs() override { return NowUs() / 1000u; }
-    uint64_t NowUs() override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return nowUs_;
-    }
-    int64_t WallSeconds() override { return 1700000000 + int64_t(NowUs() / 1000000u); }
-    void SleepMs(uint32_t ms) override {
-        const uint64_t end = NowUs() + uint64_t{ms} * 1000u;
-        while (std::this_thread::get_id() == client_) {
-            while (!Sbp2InitiatorProbe::StatusThreadsCaughtUp()) std::this_thread::yield();
-            const uint64_t due = bus_.NextDueUs();
-            if (due > end) break;
-            MoveTo(due);
-            bus_.Pump();
-        }
-        MoveTo(end);
-    }
-    void BusyWaitMs(uint32_t ms) override { SleepMs(ms); }
-    bool IsVirtual() const override { return true; }
-    void LetTimeOutsPass(bool pass) { timeOutsPass_ = pass; }
-    bool AdvanceForWait(uint64_t deadline) override {
-        if (std::this_thread::get_id() != client_ || !Sbp2InitiatorProbe::StatusThreadsCaughtUp()) return false;
-        const uint64_t due = bus_.NextDueUs();
-        if (due == std::numeric_limits<uint64_t>::max() || due / 1000u > deadline) {
-            if (!timeOutsPass_.load() || deadline == std::numeric_limits<uint64_t>::max()) return false;
-            MoveTo(deadline * 1000u);
-            return true;
-        }
-        MoveTo(due);
-        bus_.Pump();
-        return true;
-    }
-
-private:
-    void MoveTo(uint64_t us) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        nowUs_ = std::max(nowUs_, us);
-    }
-
-    simfire::SimFireBus& bus_;
-    const std::thread::id client_ = std::this_thread::get_id();
-    std::mutex mutex_;
-    uint64_t nowUs_;
-    std::atomic<bool> timeOutsPass_{false};
-};
 
 class SdkFireFileStreamTest : public FireSourceFixture {
 protected:
@@ -182,7 +125,7 @@ TEST_F(SdkFireFileStreamTest, EveryStopLeavesNothingQueuedAndNoFile) {
     const Row rows[] = {
         {"the client stops at its second report", DC_STATUS_STOPPED_BY_CLIENT, std::nullopt, 2, false, true},
         {"the fifth read fails", 0x220000, onTheFifthRead(simfire::CameraErrorOn(0, 0x220000)), -1, false, true},
-        {"the camera leaves the bus during the fifth read", 1167, leaves, -1, false, false},
+        {"the camera leaves the bus during the fifth read", DC_STATUS_NO_MORE, leaves, -1, false, false},
         {"the disk is full at the third chunk", 112, std::nullopt, -1, true, true},
         {"the fifth read fails its data check", 0,
          onTheFifthRead(simfire::ActionOn(0, simfire::FaultAction::kCorruptXor)), -1, false, true},
@@ -313,6 +256,119 @@ TEST_F(SdkFireFileStreamTest, ACopyStoppedWithinAnotherCopysReportLeavesTheOuter
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "an earlier picture");
     ExpectNothingQueued();
     Stop(false);
+}
+
+// A copy whose client stalls at its reports: for 20 ms once (a flush of the disk's write-back) or
+// for 2 ms at every report (a client that draws its progress), on a bus of 40 MB a second (2.56 ms
+// a chunk), or for a read of a property of the camera and 1 ms of work at every report, on a bus of
+// 10 MB a second (10.24 ms a chunk). The reads queued ahead cover tens of ms of the bus, and the
+// property's read is linked behind the two reads on the camera, waits for them only, not for the
+// queue, and the reads after it go on: the bus never waits for the client, and the copy takes the
+// bus's time and no more.
+TEST_F(SdkFireFileStreamTest, TheBusStaysBusyThroughTheClientsStallsAndCommands) {
+    constexpr uint32_t kFastChunks = 24;
+    constexpr uint32_t kFastBytes = kFastChunks * kChunk;
+    ClientClock clock(Bus(), Now());
+    Platform::ScopedClock scoped(clock);
+    struct Client {
+        SdkSourceDescriptor* camera = nullptr;
+        int32_t property = 0;  // read at every report when not 0
+        uint32_t stallMs = 0;
+        int32_t stallAt = 0;  // the report that stalls; 0: every report
+        int32_t reports = 0;
+        int32_t failedReads = 0;
+        static int32_t Report(int32_t state, int32_t, int32_t, void* user) {
+            auto* client = static_cast<Client*>(user);
+            if (state != DC_PROGRESS_RUNNING) return 1;
+            ++client->reports;
+            uint8_t value[4] = {};
+            if (client->property != 0 && DCGetProperty(client->camera, client->property, 4, value) != 0)
+                ++client->failedReads;
+            if (client->stallAt == 0 || client->stallAt == client->reports) Platform::SleepMs(client->stallMs);
+            return 1;
+        }
+    };
+    struct Row {
+        const char* what;
+        uint64_t bytesPerSecond;
+        uint32_t stallMs;
+        int32_t stallAt;
+        bool readsProperty;
+    };
+    const Row rows[] = {
+        {"a stall of 20 ms at the fifth report", 40000000, 20, 5, false},
+        {"2 ms of work at every report", 40000000, 2, 0, false},
+        {"a property read and 1 ms of work at every report", 10000000, 1, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        simfire::CameraConfig config = CameraWithCardFiles({{"A001.TIF", kFastBytes, kTen}});
+        config.bytesPerSecond = row.bytesPerSecond;
+        OpenCard(std::move(config));
+        Client client{&camera_, row.readsProperty ? PropertyId("storageImagesRemaining") : 0, row.stallMs, row.stallAt};
+        ASSERT_TRUE(client.property != 0 || !row.readsProperty);
+        const DCProgressRecord progress{&Client::Report, &client};
+        const uint64_t start = clock.NowUs();
+        ASSERT_EQ(DCCopyImageToFolderWithProgressCB(&folder_, 0, host_.c_str(), nullptr, 0, &progress), 0);
+        const uint64_t took = clock.NowUs() - start;
+        EXPECT_EQ(client.failedReads, 0);
+        const uint64_t busUs = uint64_t{kFastBytes} * 1000000u / row.bytesPerSecond;
+        // The work of the client's last report may come after the bus has carried everything.
+        const uint64_t lastReportUs = row.stallAt == 0 ? row.stallMs * 1000u : 0u;
+        EXPECT_GE(took, busUs) << "never faster than the bus";
+        EXPECT_LT(took, busUs + lastReportUs + 1000) << "the bus waited for the client";
+        EXPECT_EQ(Copied(), firegen::PatternBytes(kFastBytes, 10));
+        ExpectNothingQueued();
+        Stop(true);
+    }
+}
+
+// A camera that leaves the bus during a copy, whichever the copy learns of first: the read it waits
+// for fails, or the removal comes to the client between two reads (it unplugs the camera at its
+// third report). Either way the copy answers that the camera is removed (0x5E0F), at once and
+// without asking the camera that left to close the file, and leaves the folder as it was.
+TEST_F(SdkFireFileStreamTest, ACameraThatLeavesTheBusIsRemovedAtOnceWhateverTheCopyLearnsFirst) {
+    ClientClock clock(Bus(), Now());
+    Platform::ScopedClock scoped(clock);
+    struct Client {
+        simfire::SimFireBus* bus = nullptr;
+        uint32_t camera = 0;
+        int32_t unplugAt = 0;  // 0: the camera leaves by itself
+        int32_t reports = 0;
+        static int32_t Report(int32_t state, int32_t, int32_t, void* user) {
+            auto* client = static_cast<Client*>(user);
+            if (state == DC_PROGRESS_RUNNING && ++client->reports == client->unplugAt)
+                client->bus->Unplug(client->camera);
+            return 1;
+        }
+    };
+    for (const int32_t unplugAt : {0, 3}) {
+        SCOPED_TRACE(unplugAt == 0 ? "the read it waits for fails" : "the removal comes between two reads");
+        OpenCard(Camera());
+        Client client{&Bus(), cameraId_, unplugAt};
+        if (unplugAt == 0) {
+            simfire::FaultRule leaves = simfire::ActionOn(simfire::kOpRead, simfire::FaultAction::kUnplugDuringData);
+            leaves.occurrence = 5;
+            leaves.bytes = 1000;
+            Bus().AddFault(cameraId_, leaves);
+        }
+        std::ofstream(host_ / "A000.TIF") << "an earlier picture";
+        const testsupport::FolderSnapshot before = testsupport::SnapshotOf(host_.string());
+        Bus().ClearTranscript();
+        const DCProgressRecord progress{&Client::Report, &client};
+        EXPECT_EQ(DCCopyImageToFolderWithProgressCB(&folder_, 0, host_.c_str(), nullptr, 0, &progress),
+                  DC_STATUS_NO_MORE);
+        const uint64_t answeredMs = clock.NowMs();
+        const std::vector<std::string> unplugs = Lines("unplug");
+        ASSERT_EQ(unplugs.size(), 1u);
+        uint64_t leftMs = 0;
+        for (const std::string& line : Bus().Transcript()) {
+            if (line.find(" unplug ") != std::string::npos) leftMs = std::stoull(line);
+        }
+        EXPECT_LT(answeredMs - leftMs, 100u) << "at once, not after the close's retries a second apart";
+        EXPECT_EQ(testsupport::SnapshotOf(host_.string()), before) << "the earlier file stays and no scratch file";
+        Stop(false);
+    }
 }
 
 }  // namespace
