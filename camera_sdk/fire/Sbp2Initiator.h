@@ -47,10 +47,10 @@ public:
     // The status thread's RECONNECT, whose status comes to the management status buffer.
     static constexpr uint32_t kOrbLow = kSbp2OrbAddressLow;
     static constexpr uint32_t kDataLow = 128;
-    // The callers' ORBs (commands, LOGIN and LOGOUT) take turns in slots of their own, so the
-    // status thread's RECONNECT never shares a buffer with an ORB being filled. Each ORB is
-    // exposed while it is outstanding, at an address of its own after the data buffer that its
-    // sequence number gives: a status names its ORB only by address, so one that comes late for
+    // The callers' ORBs (reads, commands, LOGIN and LOGOUT) take turns in slots of their own, so
+    // the status thread's RECONNECT never shares a buffer with an ORB being filled. Each ORB is
+    // exposed while the camera may read it, at an address of its own after the data buffer that
+    // its sequence number gives: a status names its ORB only by address, so one that comes late for
     // an ORB that timed out can never pass for the status of a later one, in the same slot or
     // not, until some 67 million ORBs later.
     static constexpr uint32_t kOrbSlotsLow = 0x10080;
@@ -135,8 +135,8 @@ private:
     };
     enum RangeIndex { kFifoRange, kManagementRange, kLoginRange, kOrbRange, kDataRange, kRangeCount };
 
-    // A caller's ORB stored in the next slot and exposed at its own address for as long as the
-    // object lives.
+    // A LOGIN's or LOGOUT's ORB stored in the next slot and exposed at its own address for as long
+    // as the object lives.
     class SlotOrb {
     public:
         SlotOrb(Sbp2Initiator& initiator, const std::array<uint32_t, 8>& orb);
