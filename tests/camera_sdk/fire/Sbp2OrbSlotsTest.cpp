@@ -215,7 +215,7 @@ TEST_F(Sbp2OrbSlotsTest, ACommandMeanwhileWaitsForTheReadsOnTheCameraOnly) {
     auto camera = Camera(config);
     ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
     // From here on the clock moves only while this thread waits: the Get is on its way before the
-    // first read ends.
+    // first read ends. The camera's transcript stamps each ORB with the clock's ms.
     ClientClock clock(Bus(), Now());
     const Platform::ScopedClock scoped(clock);
     const std::vector<uint8_t> firmware = firegen::PatternBytes(4096, 1);
@@ -234,7 +234,12 @@ TEST_F(Sbp2OrbSlotsTest, ACommandMeanwhileWaitsForTheReadsOnTheCameraOnly) {
     uint8_t value[4] = {};
     ASSERT_EQ(camera->Get(value, 4, 2), 0u);
     EXPECT_EQ(Platform::LoadBig32(value), 250u);
-    EXPECT_EQ(clock.NowMs() - start, 2 * kLatencyMs) << "the Get went after two reads, not four";
+    // The camera ran the Get once the two reads had taken their time, not four.
+    uint64_t getMs = 0;
+    for (const std::string& line : Bus().Transcript()) {
+        if (line.find("ORB E4") != std::string::npos) getMs = std::stoull(line);
+    }
+    EXPECT_EQ(getMs - start, 2 * kLatencyMs) << "the Get went after two reads, not four";
     for (uint32_t i = 0; i < parts.size(); ++i) {
         EXPECT_EQ(camera->WaitQueuedRead(tickets[i]), 0u) << i;
         EXPECT_EQ(parts[i], std::vector<uint8_t>(firmware.begin() + kPart * i, firmware.begin() + kPart * (i + 1)));
