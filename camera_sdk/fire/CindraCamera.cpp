@@ -16,7 +16,6 @@ using namespace TethrixSdk;
 
 namespace {
 
-constexpr uint32_t kMarkedRemoved = 0x14;
 constexpr uint64_t kDescriptorSpan = 0x1000000;
 constexpr uint32_t kMaxLogins = 2;
 
@@ -182,8 +181,8 @@ uint32_t CindraCamera::WaitQueuedRead(uint64_t ticket) {
     return connection_->WaitQueuedRead(ticket);
 }
 
-void CindraCamera::DropQueuedReads() {
-    if (IsOpen()) connection_->DropQueuedReads();
+void CindraCamera::DropQueuedReads(std::span<const uint64_t> tickets) {
+    if (IsOpen()) connection_->DropQueuedReads(tickets);
 }
 
 uint32_t CindraCamera::ReadAgainAfter(uint32_t failure, uint8_t* buffer, uint32_t length, uint16_t id,

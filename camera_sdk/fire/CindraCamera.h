@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "platform/NamedMutex.h"
 
@@ -17,6 +18,8 @@ class CindraCamera {
 public:
     static constexpr uint32_t kReadChunk = 0xFE00;
     static constexpr uint32_t kMutexTimeoutMs = 5000;
+    // The answer of every command while the manager has marked the camera removed.
+    static constexpr uint32_t kMarkedRemoved = 0x14;
     // The process-shared mutex every user of the IEEE-1394 cameras holds around a command.
     static constexpr const char* kMutexName = "CindraMutex";
 
@@ -45,7 +48,8 @@ public:
     // queued read is sent once more by ReadAgainAfter, as Read sends a read after that failure.
     uint32_t QueueRead(uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset, uint64_t* ticket);
     uint32_t WaitQueuedRead(uint64_t ticket);
-    void DropQueuedReads();
+    // Forgets these queued reads of the caller's (see Sbp2Initiator::DropQueuedReads).
+    void DropQueuedReads(std::span<const uint64_t> tickets);
     uint32_t ReadAgainAfter(uint32_t failure, uint8_t* buffer, uint32_t length, uint16_t id, uint32_t offset);
     // The next unsolicited status: 0x1010000 when none, 0x1190000 when not open.
     uint32_t GetStatus(uint8_t* buffer, uint32_t length);

@@ -16,6 +16,11 @@ namespace {
 
 constexpr int32_t kCloseRetries = 3;
 constexpr uint32_t kCloseRetryPauseMs = 1000;
+// A camera that left the bus, or that the manager knows to be leaving, answers no close however
+// often it is asked: asking again only keeps the client waiting.
+bool CloseMayBeRetried(uint32_t result) {
+    return result != 0 && result != Platform::fw1394::kNotConnected && result != CindraCamera::kMarkedRemoved;
+}
 
 CindraCameraList& CameraList() { return CindraCameraList::Instance(); }
 
@@ -100,7 +105,7 @@ int32_t ProTethrix::Close(uint32_t handle, uint16_t id) {
     CindraCamera* camera = nullptr;
     if (!ValidateCameraHandle(handle, &camera)) return ToCode(sdk_status::kNoSuchFireCamera);
     uint32_t rc = camera->Close(id);
-    for (int32_t retry = 0; rc != 0 && retry < kCloseRetries; ++retry) {
+    for (int32_t retry = 0; CloseMayBeRetried(rc) && retry < kCloseRetries; ++retry) {
         Delay(int32_t(kCloseRetryPauseMs));
         rc = camera->Close(id);
     }

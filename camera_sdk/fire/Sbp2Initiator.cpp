@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "camera_sdk/fire/FireBytes.h"
 #include "camera_sdk/fire/Sbp2ConfigRom.h"
@@ -74,6 +78,18 @@ void ReleaseRangeId(uint16_t id) {
 }
 
 uint32_t RoundToQuadlets(uint32_t length) { return (length + 3u) & ~3u; }
+
+// A command ORB: no next ORB yet, its data at {range id, `dataLow`}, then the descriptor.
+std::array<uint32_t, 8> CommandOrb(uint16_t rangeId, uint32_t dataLow, uint32_t flags, const uint8_t* descriptor) {
+    return {kOrbNoNext,
+            0,
+            rangeId,
+            dataLow,
+            flags,
+            Platform::LoadBig32(descriptor),
+            Platform::LoadBig32(descriptor + 4),
+            Platform::LoadBig32(descriptor + 8)};
+}
 
 uint32_t XorOfQuadlets(const uint8_t* bytes, uint32_t length) {
     uint32_t sum = 0;
@@ -170,17 +186,15 @@ uint32_t Sbp2Initiator::AllocateAddressRanges() {
 void Sbp2Initiator::WithdrawAddressRanges() {
     {
         // Whoever still waits for a queued read learns that no answer comes.
-        Platform::ScopedLock hold(statusLock_);
-        for (QueuedRead& read : queuedReads_) {
-            if (!read.answered) read.failure = fw::kNotConnected;
-            read.answered = true;
-            WithdrawRange(read.dataRange);
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [ticket, listed] : orbs_) {
+            if (listed.state != OrbState::kSettled) SettleLocked(ticket, listed, fw::kNotConnected);
         }
+        listOpen_ = false;
+        TidyLocked();
+        for (HostRange& range : slotRanges_) WithdrawRange(range);
     }
-    queuedAnswered_.Set();
     for (HostRange& range : ranges_) WithdrawRange(range);
-    for (HostRange& range : slotRanges_) WithdrawRange(range);
-    tailSlot_.reset();
     data_.reset();
 }
 
@@ -244,17 +258,18 @@ void Sbp2Initiator::StoreOrb(const std::array<uint32_t, 8>& orb) {
     fire::QuadletsToWire(orb.data(), orb.size(), orb_.data());
 }
 
-uint32_t Sbp2Initiator::ExposeOrbInSlot(const std::array<uint32_t, 8>& orb, uint32_t* slot) {
-    const uint32_t sequence = orbSequence_++;
-    *slot = sequence % kOrbSlots;
+uint32_t Sbp2Initiator::ExposeOrbInSlotLocked(const std::array<uint32_t, 8>& orb, uint32_t* slot, uint32_t* sequence) {
+    *sequence = orbSequence_++;
+    *slot = *sequence % kOrbSlots;
     HostRange& range = slotRanges_[*slot];
     WithdrawRange(range);
+    slotSequences_[*slot] = *sequence;
     uint8_t* buffer = orbSlots_.data() + 32 * *slot;
     fire::QuadletsToWire(orb.data(), orb.size(), buffer);
     range.record = fw::RangeRecord{};
     range.record.length = 32;
     range.record.addressHigh = rangeId_;
-    range.record.addressLow = kOrbSlotsLow + 32 * (sequence % kOrbAddresses);
+    range.record.addressLow = kOrbSlotsLow + 32 * (*sequence % kOrbAddresses);
     range.record.mode1 = 3;
     range.record.buffer = buffer;
     const uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &range.record, nullptr);
@@ -262,15 +277,20 @@ uint32_t Sbp2Initiator::ExposeOrbInSlot(const std::array<uint32_t, 8>& orb, uint
     return rc;
 }
 
+void Sbp2Initiator::WithdrawSlotLocked(uint32_t slot, uint32_t sequence) {
+    if (slotSequences_[slot] == sequence) WithdrawRange(slotRanges_[slot]);
+}
+
 Sbp2Initiator::SlotOrb::SlotOrb(Sbp2Initiator& initiator, const std::array<uint32_t, 8>& orb) : initiator_(initiator) {
-    Platform::ScopedLock hold(initiator_.statusLock_);
-    result_ = initiator_.ExposeOrbInSlot(orb, &slot_);
+    std::lock_guard<std::mutex> lock(initiator_.mutex_);
+    result_ = initiator_.ExposeOrbInSlotLocked(orb, &slot_, &sequence_);
+    low_ = initiator_.slotRanges_[slot_].record.addressLow;
 }
 
 // Once its status came, or none will be taken, the camera can no longer fetch the ORB.
 Sbp2Initiator::SlotOrb::~SlotOrb() {
-    Platform::ScopedLock hold(initiator_.statusLock_);
-    initiator_.WithdrawRange(initiator_.slotRanges_[slot_]);
+    std::lock_guard<std::mutex> lock(initiator_.mutex_);
+    initiator_.WithdrawSlotLocked(slot_, sequence_);
 }
 
 uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
@@ -279,7 +299,7 @@ uint32_t Sbp2Initiator::EnableUnsolicitedStatus() {
 }
 
 Sbp2Initiator::CommandAgent Sbp2Initiator::CurrentCommandAgent() {
-    Platform::ScopedLock hold(statusLock_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return commandAgent_;
 }
 
@@ -295,69 +315,77 @@ uint32_t Sbp2Initiator::WriteOrbToAgent(uint32_t orbLow) {
 
 // --- turns -----------------------------------------------------------------------------
 
-Sbp2Initiator::OrbTurn::OrbTurn(Sbp2Initiator& initiator) : initiator_(initiator) {
-    result_ = initiator_.BeginTurn(&generation_);
+Sbp2Initiator::OrbTurn::OrbTurn(Sbp2Initiator& initiator, bool management)
+    : initiator_(initiator), management_(management) {
+    result_ = initiator_.BeginTurn(&generation_, management_);
 }
 
 Sbp2Initiator::OrbTurn::~OrbTurn() {
-    if (result_ == 0) initiator_.EndTurn();
+    if (result_ == 0) initiator_.EndTurn(management_);
 }
 
-uint32_t Sbp2Initiator::BeginTurn(uint32_t* generation, bool toQueueRead) {
-    if (!toQueueRead) {
-        SettleQueuedReads();
-        EndOrbList();
+uint32_t Sbp2Initiator::BeginTurn(uint32_t* generation, bool management) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (management) {
+        // Nothing goes to the camera from now on; what is on it ends first, an ORB the camera
+        // never answers at its time-out.
+        ++managementWaiting_;
+        WaitForListLocked(lock, [this] { return CameraListIdleLocked(); });
     }
-    std::unique_lock<std::mutex> lock(turnMutex_);
-    // A queued read's status names its own ORB, whose address no earlier one had: it need not
-    // wait for the status thread to take what reached it before.
-    const bool ready = Platform::WaitUntil(lock, turnChanged_, Platform::DeadlineAfter(kBusyBoundMs), [&] {
-        return !reconnecting_ && !callerOrbRunning_ && (toQueueRead || StatusThreadCaughtUpLocked());
+    // Whatever reached the driver before the ORB goes has been taken by the status thread: an
+    // unsolicited status the camera sent before it is in the ring once it is answered.
+    const bool ready = Platform::WaitUntil(lock, changed_, Platform::DeadlineAfter(kBusyBoundMs), [&] {
+        return !reconnecting_ && !callerOrbRunning_ && (!management || CameraListIdleLocked()) &&
+               StatusThreadCaughtUpLocked();
     });
-    if (!ready) return Platform::kWaitTimeout;
-    callerOrbRunning_ = true;
-    // Armed under the lock the status thread takes to count a reset: a reset from here on
-    // both wakes the wait and shows in the generation.
-    completion_.Reset();
-    {
-        Platform::ScopedLock hold(statusLock_);
-        completedFresh_ = false;
+    if (management) --managementWaiting_;
+    if (!ready) {
+        lock.unlock();
+        threadWake_.Set();  // the list may go on
+        return Platform::kWaitTimeout;
     }
+    callerOrbRunning_ = true;
+    managementRunning_ = management;
+    // Armed under the lock the status thread takes to count a reset: a reset from here on
+    // shows in the generation.
+    completedFresh_ = false;
     *generation = resetGeneration_.load();
     return 0;
 }
 
-void Sbp2Initiator::EndTurn() {
+void Sbp2Initiator::EndTurn(bool management) {
     {
-        std::lock_guard<std::mutex> lock(turnMutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         callerOrbRunning_ = false;
+        managementRunning_ = false;
     }
-    turnChanged_.notify_all();
+    changed_.notify_all();
+    if (management) threadWake_.Set();  // the list may go on
 }
 
 bool Sbp2Initiator::StatusThreadCaughtUpLocked() const {
     // A status that reached the driver before now has completed a read posted after the one
     // before it, which the idle thread has not taken yet.
-    return !thread_ || (statusThreadIdle_ && !HasCompletedRequest());
+    return !thread_ || (statusThreadIdle_ && !HasCompletedRequest() && !FeedPendingLocked() && !OrbExpiredLocked());
 }
 
 void Sbp2Initiator::SetReconnectAwaitsCamera(bool awaits) {
-    std::lock_guard<std::mutex> lock(turnMutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     reconnectAwaitsCamera_ = awaits;
 }
 
 void Sbp2Initiator::SetStatusThreadIdle(bool idle) {
     {
-        std::lock_guard<std::mutex> lock(turnMutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         statusThreadIdle_ = idle;
     }
-    if (idle) turnChanged_.notify_all();
+    if (idle) changed_.notify_all();
 }
 
 // --- management ORBs --------------------------------------------------------------------
 
 uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs) {
-    const OrbTurn turn(*this);
+    const OrbTurn turn(*this, true);
     if (turn.Result() != 0) return turn.Result();
     return SendManagementOrb(orb, timeoutMs, turn.Generation());
 }
@@ -365,34 +393,47 @@ uint32_t Sbp2Initiator::RunManagementOrb(const std::array<uint32_t, 8>& orb, uin
 uint32_t Sbp2Initiator::SendManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs, uint32_t generation) {
     const SlotOrb slot(*this, orb);
     if (slot.Result() != 0) return slot.Result();
-    outstandingOrbLow_ = slot.Low();
-    orbOutstanding_ = true;
+    SetOutstandingOrb(slot.Low());
     Sbp2Status status;
     const uint64_t deadline = Platform::DeadlineAfter(timeoutMs);
     uint32_t rc = WriteOrbTo(kConfigRomAddressHigh, managementAgentLow_, slot.Low());
     // A bus reset drops the request: waiting out its time-out would gain nothing.
     if (rc == 0) rc = WaitForCompletion(generation, deadline, &status);
-    orbOutstanding_ = false;
+    ClearOutstandingOrb();
     return rc != 0 ? rc : status.Map();
 }
 
+void Sbp2Initiator::SetOutstandingOrb(uint32_t orbLow) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    outstandingOrbLow_ = orbLow;
+    orbOutstanding_ = true;
+}
+
+void Sbp2Initiator::ClearOutstandingOrb() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    orbOutstanding_ = false;
+}
+
 uint32_t Sbp2Initiator::WaitForCompletion(uint32_t generation, uint64_t deadline, Sbp2Status* status) {
-    const uint32_t waited = statusReadError_.load() != 0 ? 0 : completion_.WaitUntilDeadline(deadline);
-    Platform::ScopedLock hold(statusLock_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    // An unplugged device writes no status, and a bus reset drops the ORB: waiting out the
+    // time-out would gain nothing.
+    Platform::WaitUntil(lock, changed_, deadline, [&] {
+        return completedFresh_ || statusReadError_.load() != 0 || resetGeneration_.load() != generation;
+    });
     if (completedFresh_) {
         *status = completed_;
         return 0;
     }
-    // An unplugged device writes no status: waiting out the time-out would gain nothing.
     if (const uint32_t lost = statusReadError_.load()) return lost;
-    if (waited == 0 || resetGeneration_.load() != generation) return fire_status::kBusReset;
+    if (resetGeneration_.load() != generation) return fire_status::kBusReset;
     return Platform::kWaitTimeout;
 }
 
 uint32_t Sbp2Initiator::Login() {
     // The turn lasts until the login is complete, so that a reset meanwhile finds it logged in
     // and reconnects.
-    const OrbTurn turn(*this);
+    const OrbTurn turn(*this, true);
     if (turn.Result() != 0) return turn.Result();
     loginResponse_.fill(0);
     const std::array<uint32_t, 8> orb = {0,  0,        rangeId_,      kLoginResponseLow, kLoginFunction,
@@ -403,7 +444,7 @@ uint32_t Sbp2Initiator::Login() {
     fire::QuadletsFromWire(loginResponse_.data(), 3, response);
     loginId_ = uint16_t(response[0] & 0xFFFFu);
     {
-        Platform::ScopedLock hold(statusLock_);
+        std::lock_guard<std::mutex> lock(mutex_);
         commandAgent_ = {uint16_t(response[1] & 0xFFFFu), response[2]};
     }
     if (EnableUnsolicitedStatus() != 0) return fire_status::kEnableUnsolicitedFailed;
@@ -486,7 +527,7 @@ uint32_t Sbp2Initiator::RunCommand(TlxCommandBlock& block) {
         const uint32_t rc = LoginAgain();
         if (rc != 0) return rc;
     }
-    const OrbTurn turn(*this);
+    const OrbTurn turn(*this, false);
     if (turn.Result() != 0) return turn.Result();
     // The pad of a rounded length (and, for reads, what a short data phase leaves) is zero,
     // never a previous command's bytes.
@@ -495,39 +536,42 @@ uint32_t Sbp2Initiator::RunCommand(TlxCommandBlock& block) {
     // Only a length that is not a whole number of quadlets is replaced in the descriptor;
     // others (INQUIRY's allocation length among them) go as the command block has them.
     if (wireLength != block.length) block.SetDescriptorLength(wireLength);
-    return SendCommandOrb(block, wireLength, turn.Generation());
+    return SendCommandOrb(block, wireLength);
 }
 
-uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength, uint32_t generation) {
+uint32_t Sbp2Initiator::SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength) {
     const uint8_t* d = block.descriptor.data();
     const uint32_t flags = kOrbNotify | (block.direction == kFromCamera ? kOrbFromCamera : 0u) | kOrbSpeedS400 |
                            kOrbMaxPayload | (wireLength & 0xFFFFu);
-    const SlotOrb slot(*this, {kOrbNoNext, 0, rangeId_, kDataLow, flags, Platform::LoadBig32(d),
-                               Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)});
-    if (slot.Result() != 0) return slot.Result();
-    outstandingOrbLow_ = slot.Low();
-    orbOutstanding_ = true;
-    const uint64_t deadline = Platform::DeadlineAfter(block.timeoutMs);
-    uint32_t rc = WriteOrbToAgent(slot.Low());
-    if (rc != 0) {
-        orbOutstanding_ = false;
-        return rc;
+    ListedOrb command;
+    command.command = true;
+    command.orb = CommandOrb(rangeId_, kDataLow, flags, d);
+    command.timeoutMs = block.timeoutMs;
+    // A command that timed out was dropped by the agent with the list, so no late status can answer
+    // a later ORB; one that a reset dropped gives 0x110313.
+    const ListedOrb settled = RunInList(command);
+    if (settled.failure != 0) return settled.failure;
+    const std::array<uint8_t, 24> payload = settled.status.Payload();
+    std::memcpy(block.status, payload.data(), payload.size());
+    const uint32_t rc = settled.status.Map();
+    return rc != 0 ? rc : FinishRead(block, wireLength, settled.status);
+}
+
+Sbp2Initiator::ListedOrb Sbp2Initiator::RunInList(const ListedOrb& command) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (const uint32_t lost = statusReadError_.load()) {
+        ListedOrb failed = command;
+        failed.failure = lost;
+        return failed;
     }
-    Sbp2Status status;
-    rc = WaitForCompletion(generation, deadline, &status);
-    orbOutstanding_ = false;
-    if (rc == 0) {
-        const std::array<uint8_t, 24> payload = status.Payload();
-        std::memcpy(block.status, payload.data(), payload.size());
-        rc = status.Map();
-        return rc != 0 ? rc : FinishRead(block, wireLength, status);
-    }
-    if (rc == Platform::kWaitTimeout) {
-        // The agent drops the ORB, so a late status cannot answer a later command.
-        const uint32_t one = 1;
-        WriteAgentRegister(kAgentReset, &one, 1);
-    }
-    return rc;
+    const uint64_t ticket = nextTicket_++;
+    ListedOrb& listed = orbs_.emplace(ticket, command).first->second;
+    threadWake_.Set();
+    WaitForListLocked(lock, [&] { return listed.state == OrbState::kSettled; });
+    const ListedOrb settled = listed;
+    listed.taken = true;
+    TidyLocked();
+    return settled;
 }
 
 uint32_t Sbp2Initiator::FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status) {
@@ -537,7 +581,7 @@ uint32_t Sbp2Initiator::FinishRead(TlxCommandBlock& block, uint32_t wireLength, 
     return 0;
 }
 
-// --- queued reads -----------------------------------------------------------------------
+// --- queued reads: the callers' side -------------------------------------------------------
 
 uint32_t Sbp2Initiator::QueueRead(TlxCommandBlock& block, uint64_t* ticket) {
     *ticket = 0;
@@ -550,177 +594,326 @@ uint32_t Sbp2Initiator::QueueRead(TlxCommandBlock& block, uint64_t* ticket) {
         const uint32_t rc = LoginAgain();
         if (rc != 0) return rc;
     }
-    uint32_t generation = 0;
-    const uint32_t began = BeginTurn(&generation, true);
-    if (began != 0) return began;
     if (wireLength != block.length) block.SetDescriptorLength(wireLength);
-    QueuedRead read;
-    read.ticket = nextTicket_++;
+    const uint8_t* d = block.descriptor.data();
+    const uint32_t flags = kOrbNotify | kOrbFromCamera | kOrbSpeedS400 | kOrbMaxPayload | (wireLength & 0xFFFFu);
+    ListedOrb read;
     read.data = block.data;
     read.wireLength = wireLength;
-    read.generation = generation;
-    read.deadline = Platform::DeadlineAfter(block.timeoutMs);
+    read.orb = CommandOrb(rangeId_, 0, flags, d);  // its data window is known once it goes
+    read.timeoutMs = block.timeoutMs;
     std::memset(read.data, 0, wireLength);
-    uint32_t rc = 0;
-    {
-        Platform::ScopedLock hold(statusLock_);
-        rc = ExposeQueuedRead(block, read);
-        if (rc == 0) {
-            queuedReads_.push_back(read);
-            rc = HandOverQueuedRead(read);
-        }
-        if (rc == 0) {
-            *ticket = read.ticket;
-        } else {
-            std::erase_if(queuedReads_, [&](const QueuedRead& r) { return r.ticket == read.ticket; });
-            WithdrawRange(read.dataRange);
-            if (read.orbLow != 0) WithdrawRange(slotRanges_[read.slot]);  // an ORB was stored
-            EndOrbList();
-        }
-    }
-    EndTurn();
-    return rc;
-}
-
-uint32_t Sbp2Initiator::ExposeQueuedRead(const TlxCommandBlock& block, QueuedRead& read) {
-    HostRange& data = read.dataRange;
-    data.record.length = read.wireLength;
-    data.record.addressHigh = rangeId_;
-    data.record.addressLow = kQueuedDataLow + kQueuedDataWindow * uint32_t(read.ticket % kQueuedDataWindows);
-    data.record.mode1 = 3;
-    data.record.buffer = read.data;
-    const uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &data.record, nullptr);
-    data.exposed = rc == 0;
-    if (rc != 0) return rc;
-    const uint8_t* d = block.descriptor.data();
-    const uint32_t flags = kOrbNotify | kOrbFromCamera | kOrbSpeedS400 | kOrbMaxPayload | (read.wireLength & 0xFFFFu);
-    const uint32_t exposed =
-        ExposeOrbInSlot({kOrbNoNext, 0, rangeId_, data.record.addressLow, flags, Platform::LoadBig32(d),
-                         Platform::LoadBig32(d + 4), Platform::LoadBig32(d + 8)},
-                        &read.slot);
-    read.orbLow = slotRanges_[read.slot].record.addressLow;
-    return exposed;
-}
-
-uint32_t Sbp2Initiator::HandOverQueuedRead(const QueuedRead& read) {
-    const std::optional<uint32_t> before = tailGeneration_ == read.generation ? tailSlot_ : std::nullopt;
-    uint32_t rc = 0;
-    if (before) {
-        // The camera reads the link only after the DOORBELL, never while it is written here.
-        const uint32_t next[2] = {rangeId_, read.orbLow};
-        fire::QuadletsToWire(next, 2, orbSlots_.data() + 32 * *before);
-        const uint32_t one = 1;
-        rc = WriteAgentRegister(kDoorbell, &one, 1);
-    } else {
-        EndOrbList();
-        rc = WriteOrbToAgent(read.orbLow);
-    }
-    if (rc != 0) return rc;
-    tailSlot_ = read.slot;
-    tailGeneration_ = read.generation;
-    // The camera has read the link after the old last ORB, or reads it when that ORB ends: once
-    // its answer came, nothing of it is needed any more.
-    if (!before) return 0;
-    const uint32_t old = *before;
-    const bool outstanding = std::any_of(queuedReads_.begin(), queuedReads_.end(),
-                                         [&](const QueuedRead& r) { return r.slot == old && !r.settled; });
-    if (!outstanding) WithdrawRange(slotRanges_[old]);
+    std::unique_lock<std::mutex> lock(mutex_);
+    // No status can come any more: nothing would answer the read.
+    if (const uint32_t lost = statusReadError_.load()) return lost;
+    *ticket = nextTicket_++;
+    const ListedOrb& queued = orbs_.emplace(*ticket, read).first->second;
+    threadWake_.Set();
+    // Back once the read is on the camera, or waits its turn behind the reads there (or a LOGIN):
+    // the caller's next step finds it where the queue puts it. The status thread does that at once,
+    // without the clock moving: the wait is for it alone.
+    changed_.wait(lock,
+                  [&] { return queued.state != OrbState::kWaiting || !FeedPendingLocked() || stopRequested_.load(); });
     return 0;
 }
 
 uint32_t Sbp2Initiator::QueuedReads() {
-    Platform::ScopedLock hold(statusLock_);
-    return uint32_t(queuedReads_.size());
+    std::lock_guard<std::mutex> lock(mutex_);
+    return uint32_t(std::count_if(orbs_.begin(), orbs_.end(),
+                                  [](const auto& entry) { return !entry.second.command && !entry.second.taken; }));
 }
 
-Sbp2Initiator::QueuedRead* Sbp2Initiator::FindQueuedRead(uint64_t ticket) {
-    for (QueuedRead& read : queuedReads_)
-        if (read.ticket == ticket) return &read;
-    return nullptr;
-}
-
-void Sbp2Initiator::SettleQueuedRead(uint64_t ticket) {
-    for (;;) {
-        uint64_t deadline = 0;
-        {
-            Platform::ScopedLock hold(statusLock_);
-            QueuedRead* read = FindQueuedRead(ticket);
-            if (read == nullptr || read->settled) return;
-            if (!read->answered) {
-                if (const uint32_t lost = statusReadError_.load()) {
-                    read->failure = lost;
-                    read->answered = true;
-                } else if (resetGeneration_.load() != read->generation) {
-                    read->failure = fire_status::kBusReset;
-                    read->answered = true;
-                }
-            }
-            if (read->answered) {
-                read->settled = true;
-                read->result = read->failure;
-                if (read->failure == 0) {
-                    read->result = read->status.Map();
-                    if (read->result == 0 && read->status.q[3] != 0 &&
-                        XorOfQuadlets(read->data, read->wireLength) != read->status.q[2])
-                        read->result = fire_status::kDataCheckFailed;
-                    if (read->result == fire_status::kLoginIdUnknown) loggedIn_ = false;
-                }
-                WithdrawRange(read->dataRange);
-                if (read->failure != 0 || tailSlot_ != read->slot) WithdrawRange(slotRanges_[read->slot]);
-                // Without a status the list is broken (a reset, a time-out, the device gone): the
-                // camera goes on from none of its ORBs.
-                if (read->failure != 0) EndOrbList();
-                return;
-            }
-            deadline = read->deadline;
-        }
-        if (queuedAnswered_.WaitUntilDeadline(deadline) == Platform::kWaitTimeout && Platform::NowMs() >= deadline) {
-            // The agent drops the list, so no late status can answer a later ORB; no read of it
-            // will be answered now.
-            const uint32_t one = 1;
-            WriteAgentRegister(kAgentReset, &one, 1);
-            Platform::ScopedLock hold(statusLock_);
-            for (QueuedRead& read : queuedReads_) {
-                if (read.answered) continue;
-                read.answered = true;
-                read.failure = Platform::kWaitTimeout;
-            }
-        }
+template <class Done>
+void Sbp2Initiator::WaitForListLocked(std::unique_lock<std::mutex>& lock, Done&& done) {
+    while (!done()) {
+        // Toward the next time-out of an ORB on the camera, so that a clock that moves by itself
+        // moves there; once it has passed, until the status thread has handled it.
+        const uint64_t deadline = NextDeadlineLocked();
+        Platform::WaitUntil(lock, changed_, deadline > Platform::NowMs() ? deadline : UINT64_MAX, done);
     }
-}
-
-void Sbp2Initiator::SettleQueuedReads() {
-    std::vector<uint64_t> tickets;
-    {
-        Platform::ScopedLock hold(statusLock_);
-        for (const QueuedRead& read : queuedReads_) tickets.push_back(read.ticket);
-    }
-    for (const uint64_t ticket : tickets) SettleQueuedRead(ticket);
 }
 
 uint32_t Sbp2Initiator::WaitQueuedRead(uint64_t ticket) {
-    SettleQueuedRead(ticket);
-    Platform::ScopedLock hold(statusLock_);
-    const QueuedRead* read = FindQueuedRead(ticket);
-    if (read == nullptr) return fw::kInvalidParameter;
-    const uint32_t result = read->result;
-    std::erase_if(queuedReads_, [&](const QueuedRead& r) { return r.ticket == ticket; });
+    ListedOrb settled;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const auto it = orbs_.find(ticket);
+        if (it == orbs_.end() || it->second.command || it->second.taken) return fw::kInvalidParameter;
+        ListedOrb& read = it->second;
+        WaitForListLocked(lock, [&] { return read.state == OrbState::kSettled; });
+        settled = read;
+        read.taken = true;
+        TidyLocked();
+    }
+    return ResultOf(settled);
+}
+
+uint32_t Sbp2Initiator::ResultOf(const ListedOrb& read) {
+    if (read.failure != 0) return read.failure;
+    uint32_t result = read.status.Map();
+    if (result == 0 && read.status.q[3] != 0 && XorOfQuadlets(read.data, read.wireLength) != read.status.q[2])
+        result = fire_status::kDataCheckFailed;
+    if (result == fire_status::kLoginIdUnknown) loggedIn_ = false;
     return result;
 }
 
-void Sbp2Initiator::DropQueuedReads() {
-    SettleQueuedReads();
-    {
-        Platform::ScopedLock hold(statusLock_);
-        queuedReads_.clear();
+void Sbp2Initiator::DropQueuedReads(std::span<const uint64_t> tickets) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::vector<uint64_t> onCamera;
+    for (const uint64_t ticket : tickets) {
+        const auto it = orbs_.find(ticket);
+        if (it == orbs_.end() || it->second.command || it->second.taken) continue;
+        it->second.taken = true;
+        // One not on the camera yet never goes; one on it ends before its buffer is free.
+        if (it->second.state == OrbState::kWaiting)
+            orbs_.erase(it);
+        else
+            onCamera.push_back(ticket);
     }
-    EndOrbList();
+    WaitForListLocked(lock, [&] {
+        return std::all_of(onCamera.begin(), onCamera.end(), [&](uint64_t ticket) {
+            const auto it = orbs_.find(ticket);
+            return it == orbs_.end() || it->second.state == OrbState::kSettled;
+        });
+    });
+    TidyLocked();
 }
 
-void Sbp2Initiator::EndOrbList() {
-    Platform::ScopedLock hold(statusLock_);
-    if (tailSlot_) WithdrawRange(slotRanges_[*tailSlot_]);
-    tailSlot_.reset();
+// --- the camera's list: the status thread's side ---------------------------------------------
+
+bool Sbp2Initiator::ServeCameraList() {
+    const bool expired = ExpireOrbsOnCamera();
+    return FeedCamera() || expired;
+}
+
+bool Sbp2Initiator::FeedPendingLocked() const {
+    if (reconnecting_ || managementWaiting_ != 0 || managementRunning_ || statusReadError_.load() != 0 || !data_)
+        return false;
+    const bool room = ReadsRunningLocked() < kReadsOnCamera;
+    return std::any_of(orbs_.begin(), orbs_.end(), [&](const auto& entry) {
+        return entry.second.state == OrbState::kWaiting && (entry.second.command || room);
+    });
+}
+
+uint32_t Sbp2Initiator::ReadsRunningLocked() const {
+    if (!listOpen_) return 0;
+    // An ORB the camera answered has ended, and so has every ORB handed over before it.
+    uint64_t lastAnswered = 0;
+    for (const auto& [ticket, listed] : orbs_) {
+        if (listed.list == list_ && listed.answered) lastAnswered = std::max(lastAnswered, listed.handedAt);
+    }
+    // A command takes next to none of the bus's time: only reads count.
+    return uint32_t(std::count_if(orbs_.begin(), orbs_.end(), [&](const auto& entry) {
+        const ListedOrb& listed = entry.second;
+        return !listed.command && listed.list == list_ && listed.state == OrbState::kOnCamera &&
+               listed.handedAt > lastAnswered;
+    }));
+}
+
+const Sbp2Initiator::ListedOrb* Sbp2Initiator::NextInListLocked(const ListedOrb& listed) const {
+    const ListedOrb* next = nullptr;
+    for (const auto& [ticket, other] : orbs_) {
+        if (other.list != listed.list || other.handedAt <= listed.handedAt) continue;
+        if (next == nullptr || other.handedAt < next->handedAt) next = &other;
+    }
+    return next;
+}
+
+uint64_t Sbp2Initiator::NextDeadlineLocked() const {
+    uint64_t deadline = UINT64_MAX;
+    for (const auto& [ticket, listed] : orbs_) {
+        if (listed.state == OrbState::kOnCamera) deadline = std::min(deadline, listed.deadline);
+    }
+    return deadline;
+}
+
+bool Sbp2Initiator::OrbExpiredLocked() const { return NextDeadlineLocked() <= Platform::NowMs(); }
+
+bool Sbp2Initiator::FeedCamera() {
+    bool fed = false;
+    for (;;) {
+        HandOver handOver;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!PrepareHandOverLocked(&handOver)) return fed;
+        }
+        fed = true;
+        if (handOver.orbLow == 0) continue;  // it failed before it went, and is settled
+        uint32_t rc = 0;
+        if (handOver.linkedTo != 0) {
+            // The camera reads the link only after the DOORBELL, never while it is written here.
+            const uint32_t one = 1;
+            rc = WriteAgentRegister(kDoorbell, &one, 1);
+        } else {
+            rc = WriteOrbToAgent(handOver.orbLow);
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (rc != 0) UndoHandOverLocked(handOver, rc);
+        changed_.notify_all();  // it is on the camera, or settled
+    }
+}
+
+bool Sbp2Initiator::PrepareHandOverLocked(HandOver* handOver) {
+    if (!FeedPendingLocked()) return false;
+    // A command goes ahead of the reads still waiting; they go as the room on the camera allows.
+    auto next = std::find_if(orbs_.begin(), orbs_.end(), [](const auto& entry) {
+        return entry.second.command && entry.second.state == OrbState::kWaiting;
+    });
+    if (next == orbs_.end()) {
+        next = std::find_if(orbs_.begin(), orbs_.end(),
+                            [](const auto& entry) { return entry.second.state == OrbState::kWaiting; });
+    }
+    const uint64_t ticket = next->first;
+    ListedOrb& listed = next->second;
+    handOver->ticket = ticket;
+    if (const uint32_t rc = ExposeListedOrbLocked(ticket, listed); rc != 0) {
+        SettleLocked(ticket, listed, rc);
+        TidyLocked();
+        return true;
+    }
+    handOver->orbLow = listed.orbLow;
+    if (listOpen_) {
+        // Linked to the list's last ORB, which the camera has not answered yet.
+        const ListedOrb& tail = orbs_.at(tailTicket_);
+        const uint32_t link[2] = {rangeId_, listed.orbLow};
+        fire::QuadletsToWire(link, 2, orbSlots_.data() + 32 * tail.slot);
+        handOver->linkedTo = tailTicket_;
+    } else {
+        ++list_;
+        listOpen_ = true;
+    }
+    listed.list = list_;
+    listed.handedAt = ++handOvers_;
+    tailTicket_ = ticket;
+    listed.state = OrbState::kOnCamera;
+    listed.deadline = Platform::DeadlineAfter(listed.timeoutMs);
+    return true;
+}
+
+uint32_t Sbp2Initiator::ExposeListedOrbLocked(uint64_t ticket, ListedOrb& listed) {
+    if (!listed.command) {
+        // A read's data goes straight to its caller's buffer, in a window of its own.
+        HostRange& data = listed.dataRange;
+        data.record = fw::RangeRecord{};
+        data.record.length = listed.wireLength;
+        data.record.addressHigh = rangeId_;
+        data.record.addressLow = kQueuedDataLow + kQueuedDataWindow * uint32_t(ticket % kQueuedDataWindows);
+        data.record.mode1 = 3;
+        data.record.buffer = listed.data;
+        const uint32_t rc = fw::Control(device_, fw::kIoctlExpose, &data.record, nullptr);
+        data.exposed = rc == 0;
+        if (rc != 0) return rc;
+        listed.orb[3] = data.record.addressLow;
+    }
+    const uint32_t rc = ExposeOrbInSlotLocked(listed.orb, &listed.slot, &listed.orbSequence);
+    listed.slotHeld = true;
+    listed.orbLow = slotRanges_[listed.slot].record.addressLow;
+    return rc;
+}
+
+void Sbp2Initiator::UndoHandOverLocked(const HandOver& handOver, uint32_t error) {
+    ListedOrb& listed = orbs_.at(handOver.ticket);
+    if (listed.state != OrbState::kOnCamera) return;  // a reset or the device's loss settled it meanwhile
+    if (handOver.linkedTo != 0) {
+        // The list ends where it ended before: the camera was never told of the link.
+        const ListedOrb& before = orbs_.at(handOver.linkedTo);
+        const uint32_t end[2] = {kOrbNoNext, 0};
+        fire::QuadletsToWire(end, 2, orbSlots_.data() + 32 * before.slot);
+        if (tailTicket_ == handOver.ticket) tailTicket_ = handOver.linkedTo;
+        listed.list = 0;
+    } else if (tailTicket_ == handOver.ticket) {
+        listOpen_ = false;
+    }
+    SettleLocked(handOver.ticket, listed, error);
+    TidyLocked();
+}
+
+void Sbp2Initiator::SettleLocked(uint64_t ticket, ListedOrb& listed, uint32_t failure) {
+    if (listed.state == OrbState::kSettled) return;
+    listed.state = OrbState::kSettled;
+    if (!listed.answered) listed.failure = failure != 0 ? failure : Platform::kWaitTimeout;
+    WithdrawRange(listed.dataRange);
+    // Nothing can be linked to an ORB the camera has ended.
+    if (listOpen_ && tailTicket_ == ticket) listOpen_ = false;
+}
+
+void Sbp2Initiator::FailOrbsOnCameraLocked(uint32_t failure) {
+    for (auto& [ticket, listed] : orbs_) {
+        if (listed.state == OrbState::kOnCamera) SettleLocked(ticket, listed, failure);
+    }
+    listOpen_ = false;
+    TidyLocked();
+}
+
+void Sbp2Initiator::TidyLocked() {
+    // An ORB stays exposed while the camera may read it: until it is settled and, when an ORB was
+    // linked to it, until that one is settled too (the camera found it through this ORB's
+    // next_ORB); the ORBs of an ended list once they are settled.
+    for (auto& [ticket, listed] : orbs_) {
+        if (!listed.slotHeld || listed.state != OrbState::kSettled) continue;
+        bool released = listed.list == 0 || listed.list != list_ || !listOpen_;
+        if (!released) {
+            const ListedOrb* next = NextInListLocked(listed);
+            released = next != nullptr && next->state == OrbState::kSettled;
+        }
+        if (!released) continue;
+        WithdrawSlotLocked(listed.slot, listed.orbSequence);
+        listed.slotHeld = false;
+    }
+    std::erase_if(orbs_, [](const auto& entry) {
+        const ListedOrb& listed = entry.second;
+        return listed.taken && listed.state == OrbState::kSettled && !listed.slotHeld;
+    });
+    changed_.notify_all();
+}
+
+bool Sbp2Initiator::ExpireOrbsOnCamera() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const uint64_t now = Platform::NowMs();
+        bool expired = false;
+        bool stuck = false;
+        for (auto it = orbs_.begin(); it != orbs_.end() && !stuck; ++it) {
+            ListedOrb& listed = it->second;
+            if (listed.state != OrbState::kOnCamera || listed.deadline > now) continue;
+            // An ORB handed over after it in its list was answered: the camera went past this one,
+            // whose status it lost.
+            const bool passed =
+                !listOpen_ || listed.list != list_ || std::any_of(orbs_.begin(), orbs_.end(), [&](const auto& entry) {
+                    const ListedOrb& later = entry.second;
+                    return later.list == listed.list && later.handedAt > listed.handedAt && later.answered;
+                });
+            if (passed) {
+                SettleLocked(it->first, listed, Platform::kWaitTimeout);
+                expired = true;
+            } else {
+                stuck = true;
+            }
+        }
+        if (!stuck) {
+            if (expired) TidyLocked();
+            return expired;
+        }
+    }
+    // The camera went no further than an ORB whose time is up: the agent drops the list, so no late
+    // status can answer a later ORB, before the ORBs on it fail (and no LOGIN begins meanwhile).
+    const uint32_t one = 1;
+    WriteAgentRegister(kAgentReset, &one, 1);
+    std::lock_guard<std::mutex> lock(mutex_);
+    FailOrbsOnCameraLocked(Platform::kWaitTimeout);
+    return true;
+}
+
+bool Sbp2Initiator::AnswersListedOrbLocked(const Sbp2Status& status) {
+    for (auto& [ticket, listed] : orbs_) {
+        if (listed.state != OrbState::kOnCamera || !status.BelongsTo(rangeId_, listed.orbLow)) continue;
+        listed.status = status;
+        listed.answered = true;
+        SettleLocked(ticket, listed, 0);
+        TidyLocked();
+        return true;
+    }
+    return false;
 }
 
 uint32_t Sbp2Initiator::GetUnsolicitedStatus(uint8_t* buffer, uint32_t length) {
@@ -762,9 +955,18 @@ uint32_t Sbp2Initiator::StatusThreadMain() {
         // request resets it too, which is why a round that did work looks once more.
         threadWake_.Reset();
         if (stopRequested_.load()) return 0;
-        if (HandleCompletedRequests()) continue;
+        const bool handled = HandleCompletedRequests();
+        const bool served = ServeCameraList();
+        // After the next ORBs went to the camera, so that the bus waits for none of it.
+        if (std::exchange(unsolicitedToEnable_, false) && loggedIn_.load()) EnableUnsolicitedStatus();
+        if (served || handled) continue;
+        uint64_t deadline = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            deadline = NextDeadlineLocked();
+        }
         SetStatusThreadIdle(true);
-        threadWake_.Wait();
+        threadWake_.WaitUntilDeadline(deadline);
         SetStatusThreadIdle(false);
     }
 }
@@ -805,60 +1007,61 @@ void Sbp2Initiator::OnFifoWrite() {
 }
 
 void Sbp2Initiator::StatusReadsEnded(uint32_t error) {
+    std::lock_guard<std::mutex> lock(mutex_);
     statusReadError_ = error;
-    completion_.Set();
-    queuedAnswered_.Set();
+    // Whoever waits learns that no answer comes: also a read not on the camera yet, which none
+    // would answer.
+    for (auto& [ticket, listed] : orbs_) {
+        if (listed.state != OrbState::kSettled) SettleLocked(ticket, listed, error);
+    }
+    listOpen_ = false;
+    TidyLocked();
 }
 
 void Sbp2Initiator::OnStatus(const Sbp2Status& status) {
     if (status.IsUnsolicited()) {
         unsolicited_.Put(status.Payload());
-        if (!orbOutstanding_.load() && loggedIn_.load()) EnableUnsolicitedStatus();
-        return;
-    }
-    if (AnswersQueuedRead(status)) {
-        queuedAnswered_.Set();
-        if (loggedIn_.load()) EnableUnsolicitedStatus();
-        return;
-    }
-    if (!orbOutstanding_.load() || !status.BelongsTo(rangeId_, outstandingOrbLow_.load())) {
-        ++strayStatuses_;
+        bool outstanding = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            outstanding = orbOutstanding_;
+        }
+        if (!outstanding && loggedIn_.load()) EnableUnsolicitedStatus();
         return;
     }
     {
-        Platform::ScopedLock hold(statusLock_);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (AnswersListedOrbLocked(status)) {
+            // Enabled again once the ORBs after it are on their way.
+            unsolicitedToEnable_ = true;
+            return;
+        }
+        if (!orbOutstanding_ || !status.BelongsTo(rangeId_, outstandingOrbLow_)) {
+            ++strayStatuses_;
+            return;
+        }
         completed_ = status;
         completedFresh_ = true;
+        changed_.notify_all();
     }
-    completion_.Set();
     if (loggedIn_.load()) EnableUnsolicitedStatus();
-}
-
-bool Sbp2Initiator::AnswersQueuedRead(const Sbp2Status& status) {
-    Platform::ScopedLock hold(statusLock_);
-    for (QueuedRead& read : queuedReads_) {
-        if (read.answered || !status.BelongsTo(rangeId_, read.orbLow)) continue;
-        read.status = status;
-        read.answered = true;
-        return true;
-    }
-    return false;
 }
 
 void Sbp2Initiator::OnBusReset() {
     resetWaitPosted_ = false;
     if (resetWait_.error != 0) return;
     {
-        std::unique_lock<std::mutex> lock(turnMutex_);
-        // Callers see the reconnect before they learn of the reset, so none begins an ORB
-        // until it is over; an ORB under way ends at once on the reset, and the RECONNECT
-        // waits for that, so that it never shares the ORB buffer or the flags with it.
+        std::unique_lock<std::mutex> lock(mutex_);
+        // Callers see the reconnect before they learn of the reset, so nothing goes to the camera
+        // until it is over. The camera dropped its list: the reads and the command on it fail, to
+        // be sent again, and those waiting go in a new list once the reconnect is over. A LOGIN or
+        // LOGOUT under way ends at once on the reset, and the RECONNECT waits for that, so that it
+        // never shares the outstanding flags with it.
         reconnecting_ = true;
         ++resetGeneration_;
-        completion_.Set();
-        queuedAnswered_.Set();
-        Platform::WaitUntil(lock, turnChanged_, Platform::DeadlineAfter(kBusyBoundMs),
-                            [this] { return !callerOrbRunning_; });
+        FailOrbsOnCameraLocked(fire_status::kBusReset);
+        Platform::WaitUntil(lock, changed_, Platform::DeadlineAfter(kBusyBoundMs),
+                            [this] { return !managementRunning_; });
     }
     if (loggedIn_.load()) {
         if (Reconnect() == 0) {
@@ -873,14 +1076,17 @@ void Sbp2Initiator::OnBusReset() {
     }
     if (!fifoReadPosted_) {
         fifoReadPosted_ = PostFifoRead() == 0;
-        if (fifoReadPosted_) statusReadError_ = 0;
+        if (fifoReadPosted_) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            statusReadError_ = 0;
+        }
     }
     resetWaitPosted_ = PostResetWait() == 0;
     {
-        std::lock_guard<std::mutex> lock(turnMutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         reconnecting_ = false;
     }
-    turnChanged_.notify_all();
+    changed_.notify_all();
 }
 
 }  // namespace TethrixSdk

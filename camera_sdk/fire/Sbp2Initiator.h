@@ -4,6 +4,13 @@
 // reconnects after a bus reset and logs out. A status thread receives every status block, hands
 // each ORB's status to its waiting caller and keeps the unsolicited ones.
 //
+// The camera's list of ORBs (queued reads and commands) has one owner, the status thread: it alone
+// hands them over (ORB_POINTER, or a link and a DOORBELL), ends the list, and fails what a reset, a
+// time-out (after an AGENT_RESET when the camera went no further) or the device's loss leaves
+// unanswered. Callers only add their ORBs, take their results and forget their own reads.
+// Everything the threads share is kept under one mutex, and whoever waits for a change of it waits
+// on its one condition (the status thread wakes for the driver's completions as well).
+//
 // The device handle belongs to the caller. Pending driver requests refer to this object,
 // so the caller closes the handle (which completes them) after Shutdown and before
 // destroying the initiator.
@@ -11,16 +18,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <set>
+#include <span>
 
 #include "camera_sdk/fire/Sbp2Status.h"
 #include "camera_sdk/fire/Sbp2UnsolicitedRing.h"
 #include "camera_sdk/fire/TlxCommandBlock.h"
-#include "platform/CriticalSection.h"
 #include "platform/Event.h"
 #include "platform/Fw1394.h"
 #include "platform/LastError.h"
@@ -41,10 +47,10 @@ public:
     // The status thread's RECONNECT, whose status comes to the management status buffer.
     static constexpr uint32_t kOrbLow = kSbp2OrbAddressLow;
     static constexpr uint32_t kDataLow = 128;
-    // The callers' ORBs (commands, LOGIN and LOGOUT) take turns in slots of their own, so the
-    // status thread's RECONNECT never shares a buffer with an ORB being filled. Each ORB is
-    // exposed while it is outstanding, at an address of its own after the data buffer that its
-    // sequence number gives: a status names its ORB only by address, so one that comes late for
+    // The callers' ORBs (reads, commands, LOGIN and LOGOUT) take turns in slots of their own, so
+    // the status thread's RECONNECT never shares a buffer with an ORB being filled. Each ORB is
+    // exposed while the camera may read it, at an address of its own after the data buffer that
+    // its sequence number gives: a status names its ORB only by address, so one that comes late for
     // an ORB that timed out can never pass for the status of a later one, in the same slot or
     // not, until some 67 million ORBs later.
     static constexpr uint32_t kOrbSlotsLow = 0x10080;
@@ -55,7 +61,12 @@ public:
     static constexpr uint32_t kQueuedDataWindow = 0x10000;
     static constexpr uint32_t kQueuedDataWindows = uint32_t((0x100000000ull - kQueuedDataLow) / kQueuedDataWindow);
     static constexpr uint32_t kOrbAddresses = (kQueuedDataLow - kOrbSlotsLow) / 32;
-    static constexpr uint32_t kMaxQueuedReads = 8;
+    // Reads queued at most, on the camera or waiting for their turn there.
+    static constexpr uint32_t kMaxQueuedReads = 64;
+    // Reads on the camera's list at a time: the one on the bus and the one linked behind it, so
+    // the camera goes from one to the next without waiting for this computer, while a command
+    // sent meanwhile waits for these two only, never for the reads queued behind them.
+    static constexpr uint32_t kReadsOnCamera = 2;
 
     Sbp2Initiator();
     ~Sbp2Initiator();
@@ -69,19 +80,24 @@ public:
     void Logout();
     // Runs one command block; its status receives the camera's 24 status bytes.
     uint32_t ExecuteCommand(TlxCommandBlock& block);
-    // Reads queued behind each other: each goes in an ORB linked to the one before it (with none
-    // outstanding, written to ORB_POINTER), so the camera goes on from one to the next without
-    // waiting for this computer, and its data goes straight to `block.data`, which must hold the
-    // length rounded up to whole quadlets and stay untouched until the read is waited for. At most
-    // kMaxQueuedReads are outstanding. Any other ORB first waits until the queued reads are
-    // answered (or never will be) and keeps their results for their waits. 0 with the read's
-    // ticket, or why nothing was queued.
+    // Reads queued behind each other, in the order queued: the status thread hands them to the
+    // camera kReadsOnCamera at a time, each in an ORB linked to the one before it (a list begins at
+    // ORB_POINTER), so the camera goes on from one to the next without waiting for this computer,
+    // and its data goes straight to `block.data`, which must hold the length rounded up to whole
+    // quadlets and stay untouched until the read is waited for or dropped. At most
+    // kMaxQueuedReads are queued. A command meanwhile is linked behind the reads on the camera,
+    // ahead of those still waiting, so it waits for those two only and the bus never waits for it;
+    // a LOGIN or LOGOUT waits until the camera's list has ended. 0 with the read's ticket, or why
+    // nothing was queued.
     uint32_t QueueRead(TlxCommandBlock& block, uint64_t* ticket);
     // The result of a queued read, as ExecuteCommand would give it without its new login; 87 for
     // a ticket not outstanding.
     uint32_t WaitQueuedRead(uint64_t ticket);
-    // Waits until every queued read is answered or never will be, and forgets them all.
-    void DropQueuedReads();
+    // Forgets the caller's queued reads: one not on the camera yet at once, one on it once it is
+    // answered or never will be, so that the buffers are the caller's again when this returns.
+    // Every other read goes on.
+    void DropQueuedReads(std::span<const uint64_t> tickets);
+    // The reads queued whose results no caller has taken yet.
     uint32_t QueuedReads();
     // The next unsolicited status (at most `length` of its 24 bytes), or 0x1010000 when none.
     uint32_t GetUnsolicitedStatus(uint8_t* buffer, uint32_t length);
@@ -119,8 +135,8 @@ private:
     };
     enum RangeIndex { kFifoRange, kManagementRange, kLoginRange, kOrbRange, kDataRange, kRangeCount };
 
-    // A caller's ORB stored in the next slot and exposed at its own address for as long as the
-    // object lives.
+    // A LOGIN's or LOGOUT's ORB stored in the next slot and exposed at its own address for as long
+    // as the object lives.
     class SlotOrb {
     public:
         SlotOrb(Sbp2Initiator& initiator, const std::array<uint32_t, 8>& orb);
@@ -129,39 +145,60 @@ private:
         SlotOrb& operator=(const SlotOrb&) = delete;
         // 0 when the ORB is exposed, or the driver's error.
         uint32_t Result() const { return result_; }
-        uint32_t Low() const { return initiator_.slotRanges_[slot_].record.addressLow; }
+        uint32_t Low() const { return low_; }
 
     private:
         Sbp2Initiator& initiator_;
         uint32_t slot_ = 0;
+        uint32_t sequence_ = 0;
+        uint32_t low_ = 0;
         uint32_t result_ = 0;
     };
 
-    // A read of the queue: everything but `answered`, `status` and `failure` is the queuing
-    // caller's; those three are written under statusLock_.
-    struct QueuedRead {
-        uint64_t ticket = 0;
-        uint8_t* data = nullptr;
+    // An ORB of the camera's list: a queued read, or a caller's command. Its caller fills in the
+    // request and takes the result; the status thread hands it to the camera and settles it.
+    enum class OrbState {
+        kWaiting,   // queued, not on the camera yet
+        kOnCamera,  // handed over: its status may come
+        kSettled,   // answered, or none will be taken (`failure` says why); the buffer is the caller's
+    };
+    struct ListedOrb {
+        bool command = false;     // a command, whose data is the data buffer's
+        uint8_t* data = nullptr;  // a read's buffer
         uint32_t wireLength = 0;
-        uint32_t generation = 0;
+        std::array<uint32_t, 8> orb{};  // a read's data address is filled in when it is exposed
+        uint32_t timeoutMs = 0;
+        OrbState state = OrbState::kWaiting;
+        bool taken = false;  // its caller took its result or dropped the read
+        // On the camera: the list it went in and its place there (a command goes ahead of reads
+        // queued before it), when its time is up, its ORB and its buffer.
+        uint64_t list = 0;
+        uint64_t handedAt = 0;
         uint64_t deadline = 0;
         uint32_t slot = 0;
+        uint32_t orbSequence = 0;
         uint32_t orbLow = 0;
+        bool slotHeld = false;  // its ORB stays exposed while the camera may read its next_ORB
         HostRange dataRange;
-        bool answered = false;  // its status came, or none will: `failure` says why
+        bool answered = false;
         Sbp2Status status;
         uint32_t failure = 0;
-        bool settled = false;  // its result is known and its buffer the caller's again
-        uint32_t result = 0;
+    };
+    // How a read went to the camera, so that a failed write can be undone.
+    struct HandOver {
+        uint64_t ticket = 0;
+        uint32_t orbLow = 0;
+        uint64_t linkedTo = 0;  // the read whose next_ORB names it; 0: it began a list
     };
 
     // A caller's turn to run one ORB (a command, LOGIN or LOGOUT): it begins once no reconnect
-    // runs, no other caller's ORB is under way and the status thread has handled whatever the
-    // driver holds, with the completion armed; the status thread's RECONNECT waits for it to
-    // end. So no two ORBs share the ORB buffer, the data buffer or the outstanding flags.
+    // runs, no other caller's ORB is under way (so that no two share the data buffer or the
+    // outstanding flags) and the status thread has handled whatever the driver holds. A LOGIN's or
+    // LOGOUT's (`management`) also waits until the camera's list has ended; while it waits or runs,
+    // nothing is handed to the camera, and the status thread's RECONNECT waits for it to end.
     class OrbTurn {
     public:
-        explicit OrbTurn(Sbp2Initiator& initiator);
+        OrbTurn(Sbp2Initiator& initiator, bool management);
         ~OrbTurn();
         OrbTurn(const OrbTurn&) = delete;
         OrbTurn& operator=(const OrbTurn&) = delete;
@@ -172,6 +209,7 @@ private:
 
     private:
         Sbp2Initiator& initiator_;
+        bool management_;
         uint32_t result_ = 0;
         uint32_t generation_ = 0;
     };
@@ -188,37 +226,68 @@ private:
     // Stores the RECONNECT in the ORB buffer.
     void StoreOrb(const std::array<uint32_t, 8>& orb);
     void WithdrawRange(HostRange& range);
-    // Stores `orb` in the next slot and exposes it at the address its sequence number gives: 0
-    // with the slot, or the driver's error. The slots, the sequence and the list's last ORB are
-    // under statusLock_.
-    uint32_t ExposeOrbInSlot(const std::array<uint32_t, 8>& orb, uint32_t* slot);
-    // Exposes a queued read's buffer and its ORB: 0, or the driver's error.
-    uint32_t ExposeQueuedRead(const TlxCommandBlock& block, QueuedRead& read);
-    // Links the read's ORB to the list's last one and rings the DOORBELL, or begins a list with it
-    // at ORB_POINTER: 0, or the driver's error.
-    uint32_t HandOverQueuedRead(const QueuedRead& read);
-    // Waits until the queued read is answered or its time is up (then the agent drops the list,
-    // and every read of it fails), and works out its result: its buffer and its ORB (unless
-    // the camera may still go on from it) are withdrawn. Under neither lock.
-    void SettleQueuedRead(uint64_t ticket);
-    void SettleQueuedReads();
-    QueuedRead* FindQueuedRead(uint64_t ticket);
-    // Stops linking to the last queued ORB: a new list begins at ORB_POINTER.
-    void EndOrbList();
+    // Under mutex_: stores `orb` in the next slot and exposes it at the address its sequence
+    // number gives: 0 with the slot and the sequence, or the driver's error.
+    uint32_t ExposeOrbInSlotLocked(const std::array<uint32_t, 8>& orb, uint32_t* slot, uint32_t* sequence);
+    // Under mutex_: withdraws the slot's ORB unless a later ORB took the slot since.
+    void WithdrawSlotLocked(uint32_t slot, uint32_t sequence);
+
+    // --- the camera's list: the status thread's ----------------------------------------------
+    // Times out the ORBs on the camera whose time is up, then hands over what may go: whether it
+    // did anything.
+    bool ServeCameraList();
+    bool ExpireOrbsOnCamera();
+    bool FeedCamera();
+    // Under mutex_: the waiting command, else (with room on the camera) the first waiting read,
+    // exposed and (in an open list) linked, marked on the camera; false when none may go now.
+    bool PrepareHandOverLocked(HandOver* handOver);
+    uint32_t ExposeListedOrbLocked(uint64_t ticket, ListedOrb& listed);
+    void UndoHandOverLocked(const HandOver& handOver, uint32_t error);
+    // Under mutex_: the ORB's result is known (`failure`, or 0 with its status) and its buffer
+    // the caller's again; the list ends with its last ORB.
+    void SettleLocked(uint64_t ticket, ListedOrb& listed, uint32_t failure);
+    // Under mutex_: every ORB on the camera fails with `failure`, and the list ends.
+    void FailOrbsOnCameraLocked(uint32_t failure);
+    // Under mutex_: withdraws the ORBs the camera no longer reads and forgets those no one waits
+    // for, then wakes the waiters.
+    void TidyLocked();
+    // Under mutex_: an ORB may go to the camera now.
+    bool FeedPendingLocked() const;
+    // Under mutex_: the reads on the camera that may still run (those after its last answer).
+    uint32_t ReadsRunningLocked() const;
+    // Under mutex_: the ORB handed over next after `listed` in its list, or nullptr.
+    const ListedOrb* NextInListLocked(const ListedOrb& listed) const;
+    // Under mutex_: the camera's list has ended, so an ORB may go to ORB_POINTER.
+    bool CameraListIdleLocked() const { return !listOpen_; }
+    // Under mutex_: when the first ORB on the camera times out (UINT64_MAX: none).
+    uint64_t NextDeadlineLocked() const;
+    bool OrbExpiredLocked() const;
+    // Waits under `lock` until `done`: a wait that a virtual clock may move to the next ORB's
+    // time-out, which the status thread then handles.
+    template <class Done>
+    void WaitForListLocked(std::unique_lock<std::mutex>& lock, Done&& done);
+    // The status of a read the camera answered, as ExecuteCommand would take it.
+    uint32_t ResultOf(const ListedOrb& read);
+    // Puts the caller's command in the camera's list and waits until it is settled.
+    ListedOrb RunInList(const ListedOrb& command);
+
     uint32_t RunManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs);
     // Sends a LOGIN or LOGOUT within the caller's turn.
     uint32_t SendManagementOrb(const std::array<uint32_t, 8>& orb, uint32_t timeoutMs, uint32_t generation);
     uint32_t EnableUnsolicitedStatus();
     uint32_t Reconnect();
     uint32_t LoginAgain();
-    uint32_t SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength, uint32_t generation);
+    uint32_t SendCommandOrb(TlxCommandBlock& block, uint32_t wireLength);
+    // The LOGIN or LOGOUT whose status the status thread hands to WaitForCompletion.
+    void SetOutstandingOrb(uint32_t orbLow);
+    void ClearOutstandingOrb();
     uint32_t RunCommand(TlxCommandBlock& block);
     // Begins a caller's turn (see OrbTurn): 0 with the completion armed and the generation, or 258.
-    // The queued reads are settled first, unless the turn is to queue one more.
-    uint32_t BeginTurn(uint32_t* generation, bool toQueueRead = false);
-    void EndTurn();
-    // Under turnMutex_: the status thread waits with nothing the driver holds left to handle, so
-    // a late copy of an earlier ORB's status cannot answer the next ORB.
+    uint32_t BeginTurn(uint32_t* generation, bool management);
+    void EndTurn(bool management);
+    // Under mutex_: the status thread waits with nothing the driver holds left to handle, no read
+    // to hand over and none timed out, so a late copy of an earlier ORB's status cannot answer the
+    // next ORB and a clock that tests move waits for it.
     bool StatusThreadCaughtUpLocked() const;
     void SetStatusThreadIdle(bool idle);
     void SetReconnectAwaitsCamera(bool awaits);
@@ -240,8 +309,8 @@ private:
     // No status can come any more (`error` ended the status reads): whoever waits learns so.
     void StatusReadsEnded(uint32_t error);
     void OnStatus(const Sbp2Status& status);
-    // Whether the status answers a queued read still waiting for one (and hands it over).
-    bool AnswersQueuedRead(const Sbp2Status& status);
+    // Under mutex_: whether the status answers an ORB on the camera (and settles it).
+    bool AnswersListedOrbLocked(const Sbp2Status& status);
     void OnBusReset();
 
     uint64_t HostAddress(uint32_t low) const { return Platform::fw1394::BusAddress(rangeId_, low); }
@@ -250,7 +319,7 @@ private:
     uint16_t rangeId_ = 0;
     uint32_t managementAgentLow_ = 0;
     // The command agent the last login answered with. A login sets it while the status thread
-    // may re-enable unsolicited status at the agent of the login before: both under statusLock_.
+    // may re-enable unsolicited status at the agent of the login before: both under mutex_.
     struct CommandAgent {
         uint16_t high = 0;
         uint32_t low = 0;
@@ -268,40 +337,53 @@ private:
     std::array<uint8_t, 32> managementStatus_{};
     std::array<uint8_t, 32> orb_{};
     alignas(8) std::array<uint8_t, 32 * kOrbSlots> orbSlots_{};
+
+    // Everything below up to the status thread's requests is shared between the callers and the
+    // status thread, under mutex_; changed_ wakes whoever waits for any of it.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+
     std::array<HostRange, kOrbSlots> slotRanges_{};
-    uint32_t orbSequence_ = 0;  // of the callers' ORBs: picks the slot and the address
-    // The queued reads in their order, under statusLock_; set at each of their answers, at a
-    // reset and when the device is lost.
-    std::deque<QueuedRead> queuedReads_;
+    std::array<uint32_t, kOrbSlots> slotSequences_{};  // the ORB each slot holds
+    uint32_t orbSequence_ = 0;                         // of every ORB in a slot: picks the slot and the address
+    // The queued reads and commands by ticket, which is the order they were queued in: reads are
+    // handed over in that order, a command ahead of the reads still waiting.
+    std::map<uint64_t, ListedOrb> orbs_;
     uint64_t nextTicket_ = 1;
-    Platform::Event queuedAnswered_{false};
-    // The last ORB of the camera's list, which the next queued read is linked to: its slot stays
-    // exposed until the list ends, so the camera can always read where to go on.
-    std::optional<uint32_t> tailSlot_;
-    uint32_t tailGeneration_ = 0;
-    // The address low of the ORB whose status is awaited.
-    std::atomic<uint32_t> outstandingOrbLow_{kOrbLow};
+    // The camera's list: its number, whether an ORB may still be linked to its last one (which
+    // the camera has not answered yet), and that last ORB.
+    uint64_t list_ = 0;
+    bool listOpen_ = false;
+    uint64_t tailTicket_ = 0;
+    uint64_t handOvers_ = 0;  // ORBs handed to the camera so far: their order
+
+    // The LOGIN or LOGOUT whose status is awaited, and that status once it came.
+    bool orbOutstanding_ = false;
+    uint32_t outstandingOrbLow_ = kOrbLow;
+    Sbp2Status completed_;
+    bool completedFresh_ = false;
+
+    // The turns of the callers' ORBs and the status thread's reconnect (see OrbTurn).
+    bool reconnecting_ = false;      // the status thread handles a bus reset
+    bool callerOrbRunning_ = false;  // a caller's turn is under way
+    // The caller's ORB is a LOGIN or LOGOUT, or one waits for its turn: nothing goes to the camera.
+    bool managementRunning_ = false;
+    uint32_t managementWaiting_ = 0;
+    // The status thread waits with nothing left to handle; while set, it touches none of its
+    // request state until it has taken mutex_ to clear it.
+    bool statusThreadIdle_ = false;
+    bool reconnectAwaitsCamera_ = false;  // the status thread waits for a RECONNECT's status
+
     std::unique_ptr<uint8_t[]> data_;
     std::array<HostRange, kRangeCount> ranges_{};
 
-    // Set when the current ORB's status arrives, and on a bus reset.
-    Platform::Event completion_{true};
     Platform::Event managementDone_{true};
-    // The status thread's one wake-up: its FIFO reads and reset wait complete on it.
+    // The status thread's one wake-up: its FIFO reads and reset wait complete on it, and callers
+    // set it when a read may go to the camera.
     Platform::Event threadWake_{true};
     Platform::Event started_{false};
     std::atomic<bool> stopRequested_{false};
     Platform::ThreadRef thread_;
-
-    // The turns of the callers' ORBs and the status thread's reconnect (see OrbTurn).
-    std::mutex turnMutex_;
-    std::condition_variable turnChanged_;
-    bool reconnecting_ = false;      // the status thread handles a bus reset
-    bool callerOrbRunning_ = false;  // a caller's turn is under way
-    // The status thread waits with nothing left to handle; while set, it touches none of its
-    // request state until it has taken turnMutex_ to clear it.
-    bool statusThreadIdle_ = false;
-    bool reconnectAwaitsCamera_ = false;  // the status thread waits for a RECONNECT's status
 
     std::array<PendingWrite, 64> fifoReads_{};
     uint32_t fifoPosition_ = 0;
@@ -309,14 +391,14 @@ private:
     PendingWrite managementRead_;
     Platform::fw1394::Request resetWait_;
     bool resetWaitPosted_ = false;
+    // An ORB of the list was answered: unsolicited status is enabled again once the status thread
+    // has handed over what may go (its own).
+    bool unsolicitedToEnable_ = false;
 
-    Platform::CriticalSection statusLock_;
-    Sbp2Status completed_;
-    bool completedFresh_ = false;
     Sbp2UnsolicitedRing unsolicited_;
 
+    // Read without the mutex by the accessors above; changed under it.
     std::atomic<bool> loggedIn_{false};
-    std::atomic<bool> orbOutstanding_{false};
     std::atomic<uint32_t> resetGeneration_{0};
     std::atomic<uint32_t> strayStatuses_{0};
     // The error of the last status read when the device failed it (0 while reads run).

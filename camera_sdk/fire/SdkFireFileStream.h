@@ -1,11 +1,12 @@
 #pragma once
 // A file of an IEEE-1394 camera read from its start in chunks that are handed over in order,
-// while the reads of the next chunks are queued on the camera behind each other: the bus carries
-// them while the chunk before is written and reported, and the camera goes from one read to the
-// next without waiting for this computer. Everything runs on the caller's thread. The camera's
-// connection is looked up by its device handle at every step, so a camera removed while a chunk
-// is taken (a client's call within its progress report may see to that) ends the reading as a
-// read of a removed camera ends.
+// while the reads of the next chunks are queued behind each other, some 50 ms of the bus's time
+// ahead: the bus carries them while the chunk before is written and reported, and through a stall
+// of this computer shorter than that, and the camera goes from one read to the next without
+// waiting for it. Everything runs on the caller's thread. The camera's connection is looked up by
+// its device handle at every step, so a camera removed while a chunk is taken (a client's call
+// within its progress report may see to that) ends the reading as a read of a removed camera
+// ends; a camera that leaves the bus ends it as removed, however the reading learns of it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,15 +47,21 @@ private:
 
     CindraCamera* Connection() const;
     void Queue(Chunk& chunk);
-    SdkStatus Collect(Chunk& chunk);
-    // Forgets every queued read, whose chunks are then read when their turn comes.
+    SdkStatus Collect(Chunk& chunk, const std::function<SdkStatus()>& ready);
+    // Forgets this stream's queued reads, whose chunks are then read when their turn comes; the
+    // reads of other callers (a copy within this one's progress report) go on.
     void DropQueue();
+    // The answer of a reading whose read failed with `status`: a camera that left the bus is a
+    // removed camera, of which `ready` tells the client at once.
+    static SdkStatus Failed(SdkStatus status, const std::function<SdkStatus()>& ready);
 
     SdkFireCamera& camera_;
     uint16_t id_;
     uint32_t size_;
     uint32_t chunk_;
     std::vector<Chunk> ring_;  // the chunk being taken and those queued after it
+    uint32_t next_ = 0;        // the chunk being taken
+    uint32_t queued_ = 0;      // the chunks set up for reading so far
     std::unique_ptr<uint8_t[]> buffers_;
 };
 

@@ -5,8 +5,11 @@
 // the same copy from a camera without a bus limit (the computer's own part). Each row copies
 // into a folder on disk ($TMPDIR, else /tmp) or into memory (/dev/shm), without a progress
 // callback or, as the program copies, with one (DCCopyImageToFolderWithProgressCB): one that
-// answers at once, or one that works for 1 ms at each report, as a client that draws its progress
-// does, which the copy keeps the bus busy through.
+// answers at once, the paced client that works for 2 ms at each report (a chunk is 2.56 ms of the
+// bus), as a client that draws its progress does, or one that reads a property of the camera at
+// each report; the copy keeps the bus busy through both. Run it beside a loaded machine too
+// (`stress`-like load, or a parallel build): the reads queued some 50 ms ahead carry the bus
+// through the host's stalls.
 // Run from the optimised build: bin/bench_sdk_studio_copy_rate.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
@@ -79,15 +82,23 @@ public:
     bool Ready() const { return open_ && ready_; }
     // The card folder of the camera on the usual bus (0) or without a bus limit (1), by root.
     SdkSourceDescriptor* Folder(bool unlimited) {
-        for (int i = 0; i < 2; ++i) {
-            const bool limitless = std::strcmp(cameras_[i].identification, "TLX00043") == 0;
-            if (limitless == unlimited) return &folders_[i];
-        }
-        return nullptr;
+        const int i = Index(unlimited);
+        return i < 0 ? nullptr : &folders_[i];
+    }
+    SdkSourceDescriptor* Camera(bool unlimited) {
+        const int i = Index(unlimited);
+        return i < 0 ? nullptr : &cameras_[i];
     }
 
 private:
     static void Complain(const char* what) { std::fprintf(stderr, "bench_sdk_studio_copy_rate: %s\n", what); }
+    int Index(bool unlimited) const {
+        for (int i = 0; i < 2; ++i) {
+            const bool limitless = std::strcmp(cameras_[i].identification, "TLX00043") == 0;
+            if (limitless == unlimited) return i;
+        }
+        return -1;
+    }
 
     std::string scene_;
     bool open_ = false;
@@ -103,17 +114,34 @@ Studio& TheStudio() {
 
 int32_t GoOn(int32_t, int32_t, int32_t, void*) { return 1; }
 
-// Works for a millisecond at each report while the copy runs.
-int32_t WorkAMillisecond(int32_t state, int32_t, int32_t, void*) {
+// Works for 2 ms at each report while the copy runs.
+int32_t WorkTwoMilliseconds(int32_t state, int32_t, int32_t, void*) {
     if (state != DC_PROGRESS_RUNNING) return 1;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
     while (std::chrono::steady_clock::now() < until) {
     }
     return 1;
 }
 
+// The camera whose property a client reads at each report, and the property.
+struct PropertyReader {
+    SdkSourceDescriptor* camera = nullptr;
+    int32_t property = 0;
+    int32_t failures = 0;
+};
+
+// Reads the property at each report while the copy runs.
+int32_t ReadAProperty(int32_t state, int32_t, int32_t, void* user) {
+    auto* reader = static_cast<PropertyReader*>(user);
+    uint8_t value[4] = {};
+    if (state == DC_PROGRESS_RUNNING && DCGetProperty(reader->camera, reader->property, 4, value) != 0)
+        ++reader->failures;
+    return 1;
+}
+
 // Args: {on disk (0) or in memory (1), the usual bus (0) or none (1), without a progress callback
-// (0), with one that answers at once (1) or with one that works for 1 ms at each report (2)}.
+// (0), with one that answers at once (1), one that works for 2 ms at each report (2) or one that
+// reads a property at each report (3)}.
 void BM_CopyChart(benchmark::State& state) {
     Studio& studio = TheStudio();
     if (!studio.Ready()) {
@@ -122,7 +150,20 @@ void BM_CopyChart(benchmark::State& state) {
     }
     const bool inMemory = state.range(0) != 0;
     const bool unlimited = state.range(1) != 0;
-    const DCProgressRecord progress{state.range(2) == 2 ? &WorkAMillisecond : &GoOn, nullptr};
+    PropertyReader reader{studio.Camera(unlimited)};
+    SdkPropertyRecord record;
+    std::memset(&record, 0, sizeof record);
+    std::strcpy(record.key, "storageImagesRemaining");
+    if (state.range(2) == 3) {
+        if (reader.camera == nullptr || DCGetPropertyStructByName(reader.camera, &record) != 0) {
+            state.SkipWithError("the camera has no property to read");
+            return;
+        }
+        reader.property = record.id;
+    }
+    const DCProgressRecord progress = state.range(2) == 3   ? DCProgressRecord{&ReadAProperty, &reader}
+                                      : state.range(2) == 2 ? DCProgressRecord{&WorkTwoMilliseconds, nullptr}
+                                                            : DCProgressRecord{&GoOn, nullptr};
     const DCProgressRecord* reporting = state.range(2) != 0 ? &progress : nullptr;
     const fs::path folder =
         fs::path(inMemory ? "/dev/shm" : TemporaryFolder()) / ("tethrix-bench-copy-rate-" + std::to_string(getpid()));
@@ -154,6 +195,7 @@ void BM_CopyChart(benchmark::State& state) {
         state.ResumeTiming();
     }
     fs::remove_all(folder);
+    if (reader.failures != 0) state.SkipWithError("a property read failed during a copy");
     const double mean = seconds / double(state.iterations());
     state.counters["chart_MB"] = double(bytes) / 1e6;
     state.counters["copy_MBps"] = double(bytes) / 1e6 / mean;
@@ -169,6 +211,8 @@ BENCHMARK(BM_CopyChart)
     ->Args({1, 0, 1})
     ->Args({0, 0, 2})
     ->Args({1, 0, 2})
+    ->Args({0, 0, 3})
+    ->Args({1, 0, 3})
     ->Args({0, 1, 0})
     ->Args({1, 1, 0})
     ->Iterations(8)

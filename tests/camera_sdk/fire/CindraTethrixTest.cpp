@@ -290,4 +290,34 @@ TEST_F(CindraTethrixTest, ARemovalOfACameraNoLongerListedStillReachesTheCallback
     ExpectCleanBus();
 }
 
+// A camera that left the bus answers no close, however often it is asked: whether the client has
+// not heard of the removal yet (the device is gone) or the manager has marked it removed, the close
+// answers at once, not after three more attempts a second apart.
+TEST_F(CindraTethrixTest, ACloseOfACameraThatLeftTheBusIsNotAskedAgain) {
+    struct Row {
+        const char* what;
+        bool noticeTaken;
+        int32_t answer;
+    };
+    const Row rows[] = {
+        {"the device is gone", false, int32_t(Platform::fw1394::kNotConnected)},
+        {"the manager marked it removed", true, int32_t(CindraCamera::kMarkedRemoved)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const uint32_t plugged = Plug();
+        ASSERT_EQ(manager_.Initialize(&RecordDevice), 0);
+        const uint32_t handle = Handles()[0];
+        const uint16_t id = 3;
+        ASSERT_EQ(manager_.Open(handle, "TLX00042\\FIRMWARE\\FW0302.BIN", id), 0);
+        Bus().Unplug(plugged);
+        if (row.noticeTaken) Platform::devices::PumpDeviceNotices();
+        const uint64_t before = Now();
+        EXPECT_EQ(manager_.Close(handle, id), row.answer);
+        EXPECT_EQ(Now(), before) << "no attempt after the first";
+        EXPECT_EQ(manager_.CloseManager(), 0);
+        ExpectCleanBus();
+    }
+}
+
 }  // namespace

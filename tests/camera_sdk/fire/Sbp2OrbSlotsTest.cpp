@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ClientClock.h"
 #include "FireSimFixture.h"
 #include "camera_sdk/fire/CindraCamera.h"
 #include "camera_sdk/fire/Sbp2Initiator.h"
@@ -202,44 +203,60 @@ TEST_F(Sbp2OrbSlotsTest, CommandsTakeTurnsInTheirSlotsAwayFromTheManagementOrb) 
     EXPECT_NE(management.back().find(" at 60"), std::string::npos);
 }
 
-// Reads queued behind each other go in linked ORBs (one ORB_POINTER, then a DOORBELL for each
-// link), and each read's data lands where its caller asked. A command sent meanwhile, as a
-// client's call within a copy's progress report sends one, waits until the queued reads are
-// answered, whose results then wait for their callers.
-TEST_F(Sbp2OrbSlotsTest, QueuedReadsAreLinkedAndACommandMeanwhileWaitsForThem) {
+// Reads queued behind each other go in linked ORBs (a list begins at ORB_POINTER, a DOORBELL rings
+// for each link), two at a time on the camera, and each read's data lands where its caller asked. A
+// command sent meanwhile, as a client's call within a copy's progress report sends one, is linked
+// behind the two reads on the camera and waits for them only: it goes before the reads queued behind
+// them, which the list then goes on with, and every read's result waits for its caller.
+TEST_F(Sbp2OrbSlotsTest, ACommandMeanwhileWaitsForTheReadsOnTheCameraOnly) {
+    constexpr uint32_t kLatencyMs = 100;
     simfire::CameraConfig config;
-    config.opcodeLatencyMs[simfire::kOpRead] = 100;
+    config.opcodeLatencyMs[simfire::kOpRead] = kLatencyMs;
     auto camera = Camera(config);
     ASSERT_EQ(camera->Open(kFirmware, kFileId), 0u);
+    // From here on the clock moves only while this thread waits: the Get is on its way before the
+    // first read ends. The camera's transcript stamps each ORB with the clock's ms.
+    ClientClock clock(Bus(), Now());
+    const Platform::ScopedClock scoped(clock);
     const std::vector<uint8_t> firmware = firegen::PatternBytes(4096, 1);
     Bus().ClearTranscript();
     constexpr uint32_t kPart = 1000;
-    std::array<std::vector<uint8_t>, 3> parts;
-    std::array<uint64_t, 3> tickets{};
+    std::array<std::vector<uint8_t>, 4> parts;
+    std::array<uint64_t, 4> tickets{};
     for (uint32_t i = 0; i < parts.size(); ++i) {
         parts[i].assign(kPart, 0xEE);
         ASSERT_EQ(camera->QueueRead(parts[i].data(), kPart, kFileId, kPart * i, &tickets[i]), 0u);
     }
-    const ClockDriver driver(clock_, Bus());
+    // The first at ORB_POINTER, the second linked behind it; the other two wait.
+    EXPECT_EQ(Lines("command ORB fetch").size(), 1u);
+    EXPECT_EQ(Lines("DOORBELL").size(), 1u);
+    const uint64_t start = clock.NowMs();
     uint8_t value[4] = {};
     ASSERT_EQ(camera->Get(value, 4, 2), 0u);
     EXPECT_EQ(Platform::LoadBig32(value), 250u);
+    // The camera ran the Get once the two reads had taken their time, not four.
+    uint64_t getMs = 0;
+    for (const std::string& line : Bus().Transcript()) {
+        if (line.find("ORB E4") != std::string::npos) getMs = std::stoull(line);
+    }
+    EXPECT_EQ(getMs - start, 2 * kLatencyMs) << "the Get went after two reads, not four";
     for (uint32_t i = 0; i < parts.size(); ++i) {
         EXPECT_EQ(camera->WaitQueuedRead(tickets[i]), 0u) << i;
         EXPECT_EQ(parts[i], std::vector<uint8_t>(firmware.begin() + kPart * i, firmware.begin() + kPart * (i + 1)));
     }
-    EXPECT_EQ(Lines("DOORBELL").size(), 2u);
-    const std::vector<std::string> orbs = Lines("ORB E");
-    ASSERT_EQ(orbs.size(), 4u);
-    EXPECT_EQ(orbs.back().substr(0, 6), "ORB E4") << "the Get went once the reads were answered";
+    EXPECT_EQ(Lines("DOORBELL").size(), 4u) << "one list: each ORB after the first linked";
+    std::vector<std::string> orbs;
+    for (const std::string& orb : Lines("ORB E")) orbs.push_back(orb.substr(0, 6));
+    EXPECT_EQ(orbs, (std::vector<std::string>{"ORB E2", "ORB E2", "ORB E4", "ORB E2", "ORB E2"}));
     EXPECT_EQ(camera->Connection()->QueuedReads(), 0u);
     EXPECT_EQ(Bus().ExposedRanges(camera->GetDeviceHandle()).size(), 5u);
+    EXPECT_EQ(camera->Remove(), 0u);
 }
 
-// A bus reset, or a status that never comes, while three reads are queued: the reads the camera
-// did not answer fail (0x110313 after the reset, to be sent again; 258 at the time-out, when the
-// agent drops the list), the camera reaches none of their buffers any more, and a read queued
-// afterwards begins a list of its own.
+// A bus reset, or a status that never comes, while three reads are queued (two on the camera): the
+// reads on the camera that it did not answer fail (0x110313 after the reset, to be sent again; 258 at
+// the time-out), the read waiting behind them goes in a list of its own and is answered, the camera
+// reaches none of their buffers any more, and a read queued afterwards begins a list of its own.
 TEST_F(Sbp2OrbSlotsTest, AQueueCutShortFailsWhatWasNotAnsweredAndTheNextBeginsAfresh) {
     struct Row {
         const char* what;
@@ -249,7 +266,7 @@ TEST_F(Sbp2OrbSlotsTest, AQueueCutShortFailsWhatWasNotAnsweredAndTheNextBeginsAf
     const Row rows[] = {
         {"a bus reset instead of the first status",
          FaultAction::kResetBeforeStatus,
-         {fire_status::kBusReset, fire_status::kBusReset, fire_status::kBusReset}},
+         {fire_status::kBusReset, fire_status::kBusReset, 0}},
         {"the first status never comes", FaultAction::kDropStatus, {258, 0, 0}},
     };
     for (const Row& row : rows) {
