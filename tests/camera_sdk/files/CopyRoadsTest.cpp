@@ -60,7 +60,9 @@ protected:
         out_ = folder_.AddFolder("out");
     }
     void TearDown() override {
-        if (opened_) EXPECT_EQ(source_.Close(), sdk_status::kOk);
+        if (opened_) {
+            EXPECT_EQ(source_.Close(), sdk_status::kOk);
+        }
         FolderSourceFixture::TearDown();
     }
     void Open() {

@@ -98,8 +98,12 @@ protected:
     }
     void Close()
     {
-        if (image_.handle != 0) EXPECT_EQ(DCCloseImage(&image_), 0);
-        if (source_.handle != 0) EXPECT_EQ(DCCloseSource(&source_), 0);
+        if (image_.handle != 0) {
+            EXPECT_EQ(DCCloseImage(&image_), 0);
+        }
+        if (source_.handle != 0) {
+            EXPECT_EQ(DCCloseSource(&source_), 0);
+        }
         image_ = {};
         source_ = {};
     }

@@ -123,8 +123,12 @@ protected:
     }
     void TearDown() override
     {
-        if (image_.handle != 0) EXPECT_EQ(DCCloseImage(&image_), 0);
-        if (source_.handle != 0) EXPECT_EQ(DCCloseSource(&source_), 0);
+        if (image_.handle != 0) {
+            EXPECT_EQ(DCCloseImage(&image_), 0);
+        }
+        if (source_.handle != 0) {
+            EXPECT_EQ(DCCloseSource(&source_), 0);
+        }
         if (volume_.Mounted()) {
             while (DCCloseDriver() == 0) {
             }
