@@ -5,7 +5,7 @@
 # Set by the including file: TETHRIX_EXE (the executable), TETHRIX_PREFIX (name prefix),
 # TETHRIX_LABELS, TETHRIX_ENV (the tests' environment, a list), TETHRIX_WORKDIR, TETHRIX_TIMEOUT
 # (the seconds a suite may run, read each time), TETHRIX_CACHE (where the listed tests are kept
-# until the executable changes), TETHRIX_EACH_CASE (true: one test per case instead, for cases
+# until the executable or these settings change), TETHRIX_EACH_CASE (true: one test per case instead, for cases
 # that need a process of their own).
 
 if(NOT EXISTS "${TETHRIX_EXE}")
@@ -14,7 +14,9 @@ if(NOT EXISTS "${TETHRIX_EXE}")
   return()
 endif()
 
-if(NOT EXISTS "${TETHRIX_CACHE}" OR "${TETHRIX_EXE}" IS_NEWER_THAN "${TETHRIX_CACHE}")
+# The including file is written again only when a setting (the labels, say) changed.
+if(NOT EXISTS "${TETHRIX_CACHE}" OR "${TETHRIX_EXE}" IS_NEWER_THAN "${TETHRIX_CACHE}"
+   OR "${CMAKE_PARENT_LIST_FILE}" IS_NEWER_THAN "${TETHRIX_CACHE}")
   foreach(assignment IN LISTS TETHRIX_ENV)
     if(assignment MATCHES "^([^=]+)=(.*)$")
       set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")

@@ -36,6 +36,37 @@ using testsupport::ValidatorRunner;
 
 namespace {
 
+// The big-endian word at `at`, written in place.
+void PutBigEndian32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.at(at + size_t(i)) = uint8_t(value >> (24 - 8 * i));
+}
+
+uint32_t BigEndian32(const std::vector<uint8_t>& bytes, size_t at) {
+    return uint32_t(bytes.at(at)) << 24 | uint32_t(bytes.at(at + 1)) << 16 | uint32_t(bytes.at(at + 2)) << 8 |
+           bytes.at(at + 3);
+}
+
+// Where the profile's tag `signature` starts (its tag table follows the 128-byte header).
+size_t TagOffset(const std::vector<uint8_t>& profile, const char (&signature)[5]) {
+    const uint32_t count = BigEndian32(profile, 128);
+    for (size_t i = 0; i < count; ++i) {
+        if (std::memcmp(&profile.at(132 + 12 * i), signature, 4) == 0) return BigEndian32(profile, 136 + 12 * i);
+    }
+    ADD_FAILURE() << "the profile has no tag " << signature;
+    return 0;
+}
+
+// The start of a command line that runs a program of the sanitized builds with every
+// allocation above 64 MiB ending it (the sanitizers' own cap; other builds run it as it is).
+std::vector<std::string> WithAllocationsAbove64MiBFatal() {
+    const auto withCap = [](const char* name) {
+        const char* options = std::getenv(name);
+        return std::string(name) + "=" + (options ? std::string(options) + ":" : "") +
+               "max_allocation_size_mb=64:allocator_may_return_null=0";
+    };
+    return {"env", withCap("ASAN_OPTIONS"), withCap("TSAN_OPTIONS")};
+}
+
 class ExportToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -388,6 +419,41 @@ TEST_F(ExportToolTest, AnOutputProfileThatCannotServeIsNamed) {
     }
     // A profile the engine holds is taken in the linear copy too (it renders through none).
     EXPECT_EQ(Run({"--profile", "Talvo sRGB", input_, target}).exitCode, 0);
+}
+
+// A profile whose description claims more than its bytes hold is no profile, refused before
+// anything is sized by that claim: the tool runs with every allocation above 64 MiB fatal, and
+// the largest claim would take 2 GiB.
+TEST_F(ExportToolTest, AProfileWhoseDescriptionClaimsMoreThanItHoldsIsNoProfile) {
+    struct Case {
+        const char* what;
+        double version;
+        uint32_t count;  // of characters (v2) or of records (v4)
+    };
+    const Case cases[] = {
+        {"a v2 description of two billion characters", 2.1, 0x7FFFFFF0},
+        {"a v4 description of 33554432 records", 4.3, 0x02000000},
+    };
+    const std::string damaged = folder_ / "damaged.icc";
+    const std::string target = folder_ / "profiled.jpg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        iccgen::ProfileSpec spec;
+        spec.fileName = "damaged.icc";
+        spec.matrix = iccgen::SrgbMatrix();
+        spec.description = "Damaged";
+        spec.version = c.version;
+        std::vector<uint8_t> bytes = iccgen::BuildProfile(spec);
+        PutBigEndian32(bytes, TagOffset(bytes, "desc") + 8, c.count);
+        std::ofstream(damaged, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::vector<std::string> argv = WithAllocationsAbove64MiBFatal();
+        argv.insert(argv.end(), {tool_, "--colour-mode", "0", "--profile-file", damaged, input_, target});
+        const ToolResult run = ValidatorRunner::Run(argv);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find("\"" + damaged + "\" is not an ICC profile"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::ifstream(target).good());
+    }
 }
 
 TEST_F(ExportToolTest, AFullDiskLeavesNeitherTargetNorScratchAndKeepsTheOlderFile) {
