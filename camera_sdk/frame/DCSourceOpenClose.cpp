@@ -60,6 +60,12 @@ void UnregisterAndDestroy(int32_t handle) {
     }
 }
 
+// Whether `handle` still names `source`: a close asked for inside a callback takes it off at once.
+bool StillRegistered(int32_t handle, const SdkSource& source) {
+    SdkSourceTable* sources = SdkFrame::Sources();
+    return sources != nullptr && sources->Find(handle) == &source;
+}
+
 }  // namespace
 
 int32_t DCOpenSource(SdkSourceDescriptor* descriptor) {
@@ -148,6 +154,12 @@ int32_t DCOpenCameraFolder(SdkSourceDescriptor* camera, SdkSourceDescriptor* fol
         }
         const SdkStatus status = folderSource->Open(folder);
         SdkFrame::AddMemory(int64_t{folderSource->MemorySize()} - sizeBeforeOpen);
+        if (!StillRegistered(handle, *folderSource)) {
+            // A callback of the open (a camera's event) closed the SDK, or the folder: it goes
+            // when this call returns, and its handle names nothing.
+            folder->handle = 0;
+            return status != 0 ? status : sdk_status::kInvalid;
+        }
         if (status != 0) {
             return status;
         }

@@ -1,9 +1,11 @@
 // A client whose IEEE-1394 camera's event callback closes the SDK: the event reaches it inside
-// whatever call the client makes next, here an open of another source or of an image. The close
-// answers, and the open that called back finds the SDK closed: it answers so and keeps nothing,
-// and what the close closed goes when the open returns.
+// whatever call the client makes next, here an open of another source, of another folder of the
+// camera or of an image. The close answers, and the open that called back finds the SDK closed: it
+// answers so and keeps nothing (a folder's handle names nothing), and what the close closed goes
+// when the open returns.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include <tethrix_fire.h>
@@ -31,7 +33,7 @@ struct EventClose {
 // The open a client makes next, with the camera and its card folder open.
 struct NextOpen {
     const char* name;
-    std::function<int32_t(SdkSourceDescriptor& folder)> open;
+    std::function<int32_t(SdkSourceDescriptor& camera, SdkSourceDescriptor& folder)> open;
 };
 
 class CloseFromEvent : public FireSourceFixture, public ::testing::WithParamInterface<NextOpen> {
@@ -56,7 +58,7 @@ TEST_P(CloseFromEvent, TheOpenThatCalledBackFindsTheSdkClosed) {
         return camera != nullptr && camera->Connection() != nullptr && camera->Connection()->PendingStatuses() > 0;
     }));
 
-    EXPECT_EQ(GetParam().open(folder), DC_STATUS_INVALID) << "the SDK closed while it opened";
+    EXPECT_EQ(GetParam().open(camera_, folder), DC_STATUS_INVALID) << "the SDK closed while it opened";
     EXPECT_EQ(close.closes, 1);
     EXPECT_EQ(close.answer, 0);
     EXPECT_EQ(DCCloseDriver(), DC_STATUS_INVALID) << "closed once";
@@ -69,7 +71,7 @@ TEST_P(CloseFromEvent, TheOpenThatCalledBackFindsTheSdkClosed) {
 
 const NextOpen kOpens[] = {
     {"AnotherSourceOnTheCamera",
-     [](SdkSourceDescriptor&) {
+     [](SdkSourceDescriptor&, SdkSourceDescriptor&) {
          SdkSourceDescriptor again{};
          again.type = DC_DESCRIPTOR_CAMERA;
          again.kind = DC_CAMERA_KIND_FIRE;
@@ -77,9 +79,18 @@ const NextOpen kOpens[] = {
          return DCOpenSource(&again);
      }},
     {"AnImageOfItsFolder",
-     [](SdkSourceDescriptor& folder) {
+     [](SdkSourceDescriptor&, SdkSourceDescriptor& folder) {
          SdkImageDescriptor image{};
          return DCOpenImage(&folder, 0, nullptr, &image);
+     }},
+    {"AnotherFolderOfTheCamera",
+     [](SdkSourceDescriptor& camera, SdkSourceDescriptor&) {
+         SdkSourceDescriptor other{};
+         other.type = DC_DESCRIPTOR_CAMERA_FOLDER;
+         std::strncpy(other.location.path, "\\CARD0\\DCIM\\100", sizeof other.location.path - 1);
+         const int32_t answer = DCOpenCameraFolder(&camera, &other);
+         EXPECT_EQ(other.handle, 0u) << "the folder the close took names nothing";
+         return answer;
      }},
 };
 
