@@ -187,11 +187,7 @@ void Sbp2Initiator::WithdrawAddressRanges() {
     {
         // Whoever still waits for a queued read learns that no answer comes.
         std::lock_guard<std::mutex> lock(mutex_);
-        for (auto& [ticket, listed] : orbs_) {
-            if (listed.state != OrbState::kSettled) SettleLocked(ticket, listed, fw::kNotConnected);
-        }
-        listOpen_ = false;
-        TidyLocked();
+        FailEveryOrbLocked(fw::kNotConnected);
         for (HostRange& range : slotRanges_) WithdrawRange(range);
     }
     for (HostRange& range : ranges_) WithdrawRange(range);
@@ -845,6 +841,13 @@ void Sbp2Initiator::FailOrbsOnCameraLocked(uint32_t failure) {
     TidyLocked();
 }
 
+void Sbp2Initiator::FailEveryOrbLocked(uint32_t failure) {
+    for (auto& [ticket, listed] : orbs_) {
+        if (listed.state == OrbState::kWaiting) SettleLocked(ticket, listed, failure);
+    }
+    FailOrbsOnCameraLocked(failure);
+}
+
 void Sbp2Initiator::TidyLocked() {
     // An ORB stays exposed while the camera may read it: until it is settled and, when an ORB was
     // linked to it, until that one is settled too (the camera found it through this ORB's
@@ -1009,13 +1012,8 @@ void Sbp2Initiator::OnFifoWrite() {
 void Sbp2Initiator::StatusReadsEnded(uint32_t error) {
     std::lock_guard<std::mutex> lock(mutex_);
     statusReadError_ = error;
-    // Whoever waits learns that no answer comes: also a read not on the camera yet, which none
-    // would answer.
-    for (auto& [ticket, listed] : orbs_) {
-        if (listed.state != OrbState::kSettled) SettleLocked(ticket, listed, error);
-    }
-    listOpen_ = false;
-    TidyLocked();
+    // Whoever waits learns that no answer comes.
+    FailEveryOrbLocked(error);
 }
 
 void Sbp2Initiator::OnStatus(const Sbp2Status& status) {
