@@ -97,6 +97,11 @@ uint32_t XorOfQuadlets(const uint8_t* bytes, uint32_t length) {
     return sum;
 }
 
+// The status carries a check word (quadlet 3 set) that the read's data does not match.
+bool FailsDataCheck(const Sbp2Status& status, const uint8_t* data, uint32_t wireLength) {
+    return status.q[3] != 0 && XorOfQuadlets(data, wireLength) != status.q[2];
+}
+
 // Starts a request and waits for it; the driver's result.
 template <typename Start>
 uint32_t RunRequest(fw::Handle device, Start start) {
@@ -572,7 +577,7 @@ Sbp2Initiator::ListedOrb Sbp2Initiator::RunInList(const ListedOrb& command) {
 
 uint32_t Sbp2Initiator::FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status) {
     if (block.direction != kFromCamera || block.data == nullptr || block.length == 0) return 0;
-    if (status.q[3] != 0 && XorOfQuadlets(data_.get(), wireLength) != status.q[2]) return fire_status::kDataCheckFailed;
+    if (FailsDataCheck(status, data_.get(), wireLength)) return fire_status::kDataCheckFailed;
     std::memcpy(block.data, data_.get(), block.length);
     return 0;
 }
@@ -647,8 +652,7 @@ uint32_t Sbp2Initiator::WaitQueuedRead(uint64_t ticket) {
 uint32_t Sbp2Initiator::ResultOf(const ListedOrb& read) {
     if (read.failure != 0) return read.failure;
     uint32_t result = read.status.Map();
-    if (result == 0 && read.status.q[3] != 0 && XorOfQuadlets(read.data, read.wireLength) != read.status.q[2])
-        result = fire_status::kDataCheckFailed;
+    if (result == 0 && FailsDataCheck(read.status, read.data, read.wireLength)) result = fire_status::kDataCheckFailed;
     if (result == fire_status::kLoginIdUnknown) loggedIn_ = false;
     return result;
 }
