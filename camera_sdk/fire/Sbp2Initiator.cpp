@@ -97,6 +97,11 @@ uint32_t XorOfQuadlets(const uint8_t* bytes, uint32_t length) {
     return sum;
 }
 
+// The status carries a check word (quadlet 3 set) that the read's data does not match.
+bool FailsDataCheck(const Sbp2Status& status, const uint8_t* data, uint32_t wireLength) {
+    return status.q[3] != 0 && XorOfQuadlets(data, wireLength) != status.q[2];
+}
+
 // Starts a request and waits for it; the driver's result.
 template <typename Start>
 uint32_t RunRequest(fw::Handle device, Start start) {
@@ -187,11 +192,7 @@ void Sbp2Initiator::WithdrawAddressRanges() {
     {
         // Whoever still waits for a queued read learns that no answer comes.
         std::lock_guard<std::mutex> lock(mutex_);
-        for (auto& [ticket, listed] : orbs_) {
-            if (listed.state != OrbState::kSettled) SettleLocked(ticket, listed, fw::kNotConnected);
-        }
-        listOpen_ = false;
-        TidyLocked();
+        FailEveryOrbLocked(fw::kNotConnected);
         for (HostRange& range : slotRanges_) WithdrawRange(range);
     }
     for (HostRange& range : ranges_) WithdrawRange(range);
@@ -576,7 +577,7 @@ Sbp2Initiator::ListedOrb Sbp2Initiator::RunInList(const ListedOrb& command) {
 
 uint32_t Sbp2Initiator::FinishRead(TlxCommandBlock& block, uint32_t wireLength, const Sbp2Status& status) {
     if (block.direction != kFromCamera || block.data == nullptr || block.length == 0) return 0;
-    if (status.q[3] != 0 && XorOfQuadlets(data_.get(), wireLength) != status.q[2]) return fire_status::kDataCheckFailed;
+    if (FailsDataCheck(status, data_.get(), wireLength)) return fire_status::kDataCheckFailed;
     std::memcpy(block.data, data_.get(), block.length);
     return 0;
 }
@@ -651,8 +652,7 @@ uint32_t Sbp2Initiator::WaitQueuedRead(uint64_t ticket) {
 uint32_t Sbp2Initiator::ResultOf(const ListedOrb& read) {
     if (read.failure != 0) return read.failure;
     uint32_t result = read.status.Map();
-    if (result == 0 && read.status.q[3] != 0 && XorOfQuadlets(read.data, read.wireLength) != read.status.q[2])
-        result = fire_status::kDataCheckFailed;
+    if (result == 0 && FailsDataCheck(read.status, read.data, read.wireLength)) result = fire_status::kDataCheckFailed;
     if (result == fire_status::kLoginIdUnknown) loggedIn_ = false;
     return result;
 }
@@ -845,6 +845,13 @@ void Sbp2Initiator::FailOrbsOnCameraLocked(uint32_t failure) {
     TidyLocked();
 }
 
+void Sbp2Initiator::FailEveryOrbLocked(uint32_t failure) {
+    for (auto& [ticket, listed] : orbs_) {
+        if (listed.state == OrbState::kWaiting) SettleLocked(ticket, listed, failure);
+    }
+    FailOrbsOnCameraLocked(failure);
+}
+
 void Sbp2Initiator::TidyLocked() {
     // An ORB stays exposed while the camera may read it: until it is settled and, when an ORB was
     // linked to it, until that one is settled too (the camera found it through this ORB's
@@ -1009,13 +1016,8 @@ void Sbp2Initiator::OnFifoWrite() {
 void Sbp2Initiator::StatusReadsEnded(uint32_t error) {
     std::lock_guard<std::mutex> lock(mutex_);
     statusReadError_ = error;
-    // Whoever waits learns that no answer comes: also a read not on the camera yet, which none
-    // would answer.
-    for (auto& [ticket, listed] : orbs_) {
-        if (listed.state != OrbState::kSettled) SettleLocked(ticket, listed, error);
-    }
-    listOpen_ = false;
-    TidyLocked();
+    // Whoever waits learns that no answer comes.
+    FailEveryOrbLocked(error);
 }
 
 void Sbp2Initiator::OnStatus(const Sbp2Status& status) {

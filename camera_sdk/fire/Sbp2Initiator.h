@@ -38,7 +38,6 @@ class Sbp2Initiator {
 public:
     static constexpr uint32_t kDataBufferBytes = 0xFFFC;
     static constexpr int kStatusThreadPriority = 15;
-    // The answer of a read whose data fails the check word of its status block.
 
     // Low 32 bits of the five host buffers' addresses (the high 16 bits are the range id).
     static constexpr uint32_t kStatusFifoLow = 0;
@@ -248,6 +247,9 @@ private:
     void SettleLocked(uint64_t ticket, ListedOrb& listed, uint32_t failure);
     // Under mutex_: every ORB on the camera fails with `failure`, and the list ends.
     void FailOrbsOnCameraLocked(uint32_t failure);
+    // Under mutex_: every ORB not settled yet fails with `failure`, also one not on the camera yet,
+    // which nothing would answer any more.
+    void FailEveryOrbLocked(uint32_t failure);
     // Under mutex_: withdraws the ORBs the camera no longer reads and forgets those no one waits
     // for, then wakes the waiters.
     void TidyLocked();
