@@ -148,12 +148,12 @@ OrxRef<LumoCapture> LumoCaptureManager::StartRawCapture(const std::string& path)
     const OrxRef<LumoCapture> capture = TakeUp(path, waits, &CaptureManager::NotifyNewCapture);
     if (!capture) return capture;
     GiveUpCurrentCapture();
-    currentCapture_ = OrxRef<Capture>(capture.Get());
+    currentCapture_ = capture;
     if (capture->RendersOnArrival()) capture->RenderPreview();
     if (memoryType == "DCR") {
         // The raw file is also the file to save.
         capture->NotifyCompanionFile();
-        if (saveMode_ == kSaveAutomatic) SaveNow(OrxRef<Capture>(capture.Get()));
+        if (saveMode_ == kSaveAutomatic) SaveNow(capture);
     }
     return capture;
 }
@@ -161,7 +161,7 @@ OrxRef<LumoCapture> LumoCaptureManager::StartRawCapture(const std::string& path)
 OrxRef<LumoCapture> LumoCaptureManager::StartFileCapture(const std::string& path) {
     const OrxRef<LumoCapture> capture =
         TakeUp(path, saveMode_ == kSaveAutomatic, &CaptureManager::NotifyNewFileCapture);
-    if (capture && saveMode_ == kSaveAutomatic) SaveNow(OrxRef<Capture>(capture.Get()));
+    if (capture && saveMode_ == kSaveAutomatic) SaveNow(capture);
     return capture;
 }
 
