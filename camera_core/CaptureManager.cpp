@@ -7,27 +7,12 @@
 #include "camera_core/CoreErrorCodes.h"
 #include "camera_core/FileNaming.h"
 #include "camera_core/PropertyKeys.h"
+#include "camera_core/StFlag.h"
 #include "foundation/Folder.h"
 
 namespace TethrixCore {
 
 using PictavelCore::FilePathSpec;
-
-namespace {
-
-// Sets a flag of the session for the life of the scope.
-class SessionFlagScope {
-public:
-    explicit SessionFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~SessionFlagScope() { flag_ = false; }
-    SessionFlagScope(const SessionFlagScope&) = delete;
-    SessionFlagScope& operator=(const SessionFlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
-}  // namespace
 
 CaptureManager::CaptureManager(const OrxRef<Camera>& camera) : camera_(camera) {}
 
@@ -144,7 +129,7 @@ void CaptureManager::SaveNow(const OrxRef<Capture>& capture) {
 void CaptureManager::SaveAgainWhatFailed() {
     // Their own saves end here too, and are not the moment to start over.
     if (savingAgain_) return;
-    const SessionFlagScope savingAgain(savingAgain_);
+    const StFlag savingAgain(savingAgain_);
     std::vector<OrxRef<Capture>> failed;
     {
         Platform::ScopedLock lock(captureLock_);

@@ -8,6 +8,7 @@
 #include "camera_core/FileNaming.h"
 #include "camera_core/LumoCapture.h"
 #include "camera_core/PropertyKeys.h"
+#include "camera_core/StFlag.h"
 #include "foundation/EndedError.h"
 
 namespace TethrixCore {
@@ -18,18 +19,6 @@ constexpr char kDigitalBackModel[] = "OmniBack";
 constexpr char kLongExposure[] = "longExposure";
 
 LumoDCCamera* AsPlugInCamera(const OrxRef<Camera>& camera) { return dynamic_cast<LumoDCCamera*>(camera.Get()); }
-
-// Sets a flag for the life of the scope.
-class StManagerFlag {
-public:
-    explicit StManagerFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~StManagerFlag() { flag_ = false; }
-    StManagerFlag(const StManagerFlag&) = delete;
-    StManagerFlag& operator=(const StManagerFlag&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -159,12 +148,12 @@ OrxRef<LumoCapture> LumoCaptureManager::StartRawCapture(const std::string& path)
     const OrxRef<LumoCapture> capture = TakeUp(path, waits, &CaptureManager::NotifyNewCapture);
     if (!capture) return capture;
     GiveUpCurrentCapture();
-    currentCapture_ = OrxRef<Capture>(capture.Get());
+    currentCapture_ = capture;
     if (capture->RendersOnArrival()) capture->RenderPreview();
     if (memoryType == "DCR") {
         // The raw file is also the file to save.
         capture->NotifyCompanionFile();
-        if (saveMode_ == kSaveAutomatic) SaveNow(OrxRef<Capture>(capture.Get()));
+        if (saveMode_ == kSaveAutomatic) SaveNow(capture);
     }
     return capture;
 }
@@ -172,7 +161,7 @@ OrxRef<LumoCapture> LumoCaptureManager::StartRawCapture(const std::string& path)
 OrxRef<LumoCapture> LumoCaptureManager::StartFileCapture(const std::string& path) {
     const OrxRef<LumoCapture> capture =
         TakeUp(path, saveMode_ == kSaveAutomatic, &CaptureManager::NotifyNewFileCapture);
-    if (capture && saveMode_ == kSaveAutomatic) SaveNow(OrxRef<Capture>(capture.Get()));
+    if (capture && saveMode_ == kSaveAutomatic) SaveNow(capture);
     return capture;
 }
 
@@ -207,7 +196,7 @@ void LumoCaptureManager::SetUpFailed(const std::string& path, const OrxErrp& err
 void LumoCaptureManager::TakeUpWaitingPictures() {
     // A listener that lets the camera be polled meanwhile leaves the waiting ones to this call.
     if (saveMode_ != kSaveAutomatic || takingUpAgain_ || waiting_.empty()) return;
-    const StManagerFlag takingUp(takingUpAgain_);
+    const StFlag takingUp(takingUpAgain_);
     const std::vector<WaitingPicture> waiting = waiting_;
     for (const WaitingPicture& picture : waiting) {
         // Listeners may have changed the save mode, or the camera removed the file.
