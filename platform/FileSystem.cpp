@@ -218,10 +218,12 @@ int RenameOnce(const std::string& from, const std::string& to) {
 }
 
 // A rename without replacing by whatever road the file system offers (RenameNoReplace): the
-// errno of the last road tried, or 0.
+// errno of the last road tried, or 0. Each road's answer is judged by its own step: a rename
+// refused with EPERM is a failure, not a file system without hard links.
 int RenameWithoutReplacing(const std::string& from, const std::string& to) {
     int err = RenameOnce(from, to);
-    if (FileSystemLacks(FsStep::kRenameNoReplace, err)) err = LinkInsteadOfRename(from, to);
+    if (!FileSystemLacks(FsStep::kRenameNoReplace, err)) return err;
+    err = LinkInsteadOfRename(from, to);
     if (!FileSystemLacks(FsStep::kLink, err)) return err;
     // A folder cannot be renamed over a file: it keeps the answer that it cannot be linked.
     struct stat moved {};

@@ -1,15 +1,11 @@
 #include "platform/testing/ScopedFsFault.h"
 
-#include <fnmatch.h>
 #include <signal.h>
-#include <unistd.h>
-
-#include <climits>
-#include <cstdio>
 
 #include <algorithm>
 
 #include "platform/testing/FaultTable.h"
+#include "platform/testing/FdPath.h"
 
 namespace Platform {
 namespace {
@@ -24,15 +20,12 @@ FaultTable<CallRule>& FsFaults() {
     return table;
 }
 
-bool Names(const std::string& rulePath, const std::string& path) {
-    return !path.empty() && (rulePath == path || ::fnmatch(rulePath.c_str(), path.c_str(), FNM_PATHNAME) == 0);
-}
-
 // A call on two paths (a rename, a copy) passes both; a fault for either path applies. A fault
 // that raises a signal keeps it as a negative code (errors are positive).
 int TakeFsFault(FsOp op, const std::string& path, const std::string& otherPath) {
     const int code = FsFaults().Take([&](const CallRule& rule) {
-        return rule.op == op && (rule.path.empty() || Names(rule.path, path) || Names(rule.path, otherPath));
+        return rule.op == op &&
+               (rule.path.empty() || PathMatches(rule.path, path) || PathMatches(rule.path, otherPath));
     });
     if (code >= 0) return code;
     ::raise(-code);
@@ -41,13 +34,7 @@ int TakeFsFault(FsOp op, const std::string& path, const std::string& otherPath) 
 
 int TakeFsFaultOnFd(FsOp op, int fd) {
     if (!FsFaults().Armed()) return 0;
-    // The path the descriptor has now, as the system names it; none when it cannot say.
-    char link[32];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    char target[PATH_MAX];
-    const ssize_t length = fd >= 0 ? ::readlink(link, target, sizeof target) : -1;
-    const std::string path = length > 0 ? std::string(target, size_t(length)) : std::string();
-    return TakeFsFault(op, path, std::string());
+    return TakeFsFault(op, PathOfFd(fd), std::string());
 }
 
 // The first fault puts the table in place of the calls' answers; it stays there, asked only

@@ -213,9 +213,7 @@ SdkStatus SdkJpegImage::ComposeRewrite(std::vector<uint8_t>& rewritten, uint32_t
         if (status != 0) status = MapStatus(status);
     }
     if (status == 0) {
-        iptc_.dataPosition = markers_.iptcDataPosition;
-        iptc_.recordPosition = markers_.iptcRecordPosition;
-        iptc_.sizeOnFile = iptc_.length;
+        iptc_.sizeOnFile = iptc_.length;  // the marker scan gave the record its new positions
         if (alsoWrite) status = alsoWrite();
     }
     if (status == 0) status = UpdateResolution(false);

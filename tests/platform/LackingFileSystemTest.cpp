@@ -175,6 +175,28 @@ TEST(LackingFileSystem, TheClaimOfAKilledWriterIsTakenByTheNextWriteAndNothingEl
     }
 }
 
+// A rename refused with EPERM (a folder's sticky bit, an immutable file) is the failure it is,
+// not a file system without hard links: RenameNoReplace takes no other road, claims no name, and
+// nothing comes to the name.
+TEST(LackingFileSystem, ARenameRefusedWithEpermIsAFailureNotALackOfLinks) {
+    static bool claimed = false;
+    ReplacementFile::SetStepObserverForTesting([](ReplacementFile::Step step) {
+        if (step == ReplacementFile::Step::kClaimed) claimed = true;
+    });
+    ScratchFolder folder;
+    folder.Write("mover", "bytes of their own");
+    const testsupport::FolderSnapshot before = testsupport::SnapshotOf(folder.Path());
+    {
+        const Platform::ScopedFsFault refused(Platform::FsOp::kRenameNoReplace, EPERM);
+        EXPECT_FALSE(Platform::RenameNoReplace(folder / "mover", folder / "picture.jpg"));
+        EXPECT_EQ(Platform::GetLastError(), Platform::kErrorAccessDenied);
+        EXPECT_EQ(refused.Hits(), 1);
+    }
+    ReplacementFile::SetStepObserverForTesting(nullptr);
+    EXPECT_FALSE(claimed);
+    EXPECT_EQ(testsupport::SnapshotOf(folder.Path()), before);
+}
+
 // A folder cannot be renamed over a claim: it keeps the answer that it cannot be linked, and
 // nothing comes to the new name.
 TEST(LackingFileSystem, AFolderIsNotRenamedOverAClaim) {
