@@ -42,18 +42,6 @@ bool IsRegularFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string FindModuleFile(const std::string& bare) {
-    for (const auto& folder : ModuleSearchPath()) {
-        for (const auto& file : ModuleFileNames(bare)) {
-            std::string full = folder;
-            if (!full.empty() && full.back() != '/') full += '/';
-            full += file;
-            if (IsRegularFile(full)) return full;
-        }
-    }
-    return {};
-}
-
 ModuleHandle Register(LoadedModule module) {
     auto& t = LoadedModules();
     std::lock_guard<std::mutex> lock(t.mutex);
@@ -77,6 +65,18 @@ std::vector<std::string> ModuleFileNames(const std::string& bare) {
     const auto dot = stem.find_last_of('.');
     if (dot != std::string::npos && FoldAscii(stem.substr(dot)) == ".dll") stem.resize(dot);
     return {"lib" + stem + ".so", stem + ".so"};
+}
+
+std::string FindModuleFile(const std::string& bare) {
+    for (const auto& folder : ModuleSearchPath()) {
+        for (const auto& file : ModuleFileNames(bare)) {
+            std::string full = folder;
+            if (!full.empty() && full.back() != '/') full += '/';
+            full += file;
+            if (IsRegularFile(full)) return full;
+        }
+    }
+    return {};
 }
 
 std::vector<std::string> ModuleSearchPath() {

@@ -27,6 +27,9 @@ std::string ModulePath(ModuleHandle module);
 std::vector<std::string> ModuleSearchPath();
 // The file names a bare name is looked up as in each folder, in order ("X.dll": libX.so, X.so).
 std::vector<std::string> ModuleFileNames(const std::string& bare);
+// The file a bare name is loaded from: the first of its file names in the first folder of the
+// search path that holds one; empty when none does.
+std::string FindModuleFile(const std::string& bare);
 
 // A system module served from inside the program ("Wnaspi32.dll", "Setupapi.dll").
 // `lookup` answers an entry point's address or nullptr.

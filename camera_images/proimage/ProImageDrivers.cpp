@@ -2,8 +2,6 @@
 // program's PlugIns folder. Opened by the image pool at its first use, closed when it ends.
 #include "camera_images/proimage/ProImage.h"
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -38,27 +36,10 @@ constexpr DriverKind kKinds[] = {
 
 bool ValidKind(int32_t kind) { return kind >= 0 && kind < 3; }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The file the module search takes for `module`: the first of its file names in the first
-// module folder that holds one; empty when none does.
-std::string ModuleFile(const std::string& module) {
-    for (const std::string& folder : Platform::ModuleSearchPath()) {
-        for (const std::string& name : Platform::ModuleFileNames(module)) {
-            const std::string path = folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + name;
-            if (IsRegularFile(path)) return path;
-        }
-    }
-    return std::string();
-}
-
 // Why a driver module gave no driver: the file it was loaded from lacks calls, the file found
 // could not be loaded, or no module folder holds a file of the names the program looks for.
 std::string DriverRefusal(const std::string& module, bool loaded) {
-    const std::string file = ModuleFile(module);
+    const std::string file = Platform::FindModuleFile(module);
     if (loaded) return "the camera driver " + (file.empty() ? module : file) + " lacks calls every camera driver has";
     if (!file.empty()) return "the camera driver " + file + " cannot be loaded";
     const std::vector<std::string> names = Platform::ModuleFileNames(module);

@@ -62,11 +62,16 @@ struct TagView {
     }
 };
 
-// The cells of the grid whose `sides` sides are the bytes at `at`.
-uint64_t GridCells(const TagView& t, uint64_t at, uint32_t sides) {
+// A colour table of `inputs` sides, whose points a side are the bytes at `at` (the caller has
+// checked that all 16 are there), and `outputs` values of `precision` bytes a cell from `values`.
+std::string ColourTableOverrun(const TagView& t, uint64_t at, uint64_t inputs, uint64_t outputs, uint64_t precision,
+                               uint64_t values) {
+    if (inputs > kGridSides)
+        return "its colour table has " + std::to_string(inputs) + " inputs; a grid has at most " +
+               std::to_string(kGridSides);
     uint64_t cells = 1;
-    for (uint32_t side = 0; side < sides; ++side) cells = Times(cells, t.Byte(at + side));
-    return cells;
+    for (uint64_t side = 0; side < inputs; ++side) cells = Times(cells, t.Byte(at + side));
+    return t.Need("its colour table", values, Times(Times(cells, outputs), precision));
 }
 
 std::string MultiLocalizedOverrun(const TagView& t) {
@@ -145,11 +150,8 @@ std::string LutABOverrun(const TagView& t, bool aToB) {
     }
     const uint64_t table = t.Word(24);
     if (table == 0 || !t.Has(table, 20)) return std::string();
-    if (inputs > kGridSides)
-        return "its colour table has " + std::to_string(inputs) + " inputs; a grid has at most " +
-               std::to_string(kGridSides);
     const uint64_t precision = t.Byte(table + 16) == 1 ? 1 : 2;
-    return t.Need("its colour table", table + 20, Times(Times(GridCells(t, table, inputs), outputs), precision));
+    return ColourTableOverrun(t, table, inputs, outputs, precision, table + 20);
 }
 
 std::string SegmentedCurveOverrun(const TagView& c) {
@@ -193,10 +195,7 @@ std::string ProcessElementOverrun(const TagView& e) {
             return e.Need("its matrix", 12, Times(Plus(Times(inputs, outputs), outputs), 4));
         case kTableElement:
             if (!e.Has(12, kGridSides)) return std::string();
-            if (inputs > kGridSides)
-                return "its colour table has " + std::to_string(inputs) + " inputs; a grid has at most " +
-                       std::to_string(kGridSides);
-            return e.Need("its colour table", 28, Times(Times(GridCells(e, 12, uint32_t(inputs)), outputs), 4));
+            return ColourTableOverrun(e, 12, inputs, outputs, 4, 28);
         default:
             return std::string();
     }
